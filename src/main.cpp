@@ -1,0 +1,10 @@
+#include <QApplication>
+
+#include "shell/view/application.h"
+
+int main(int argc, char* argv[]) {
+  QApplication qt(argc, argv);
+  pentavore::Application application;
+  application.Start();
+  return qt.exec();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The OS activity log window (one for the system) and its clock.
+
+#include <cstdint>
+#include <string>
+
+#include "shell/form.h"
+
+namespace pentavore {
+
+class Simulator;
+
+class OSLogForm : public Form {
+ public:
+  explicit OSLogForm(Simulator& sim);
+  RichText LogTextBox{"LogTextBox"};
+  Button CloseCommand{"CloseCommand", "CLOSE"};
+
+  // Milliseconds of the log clock.
+  int32_t GetSystemUpTime() const;
+  // The difference as hh:mm:ss.mmm.
+  static std::string WriteTimeElapsed(int32_t StartTime, int32_t EndTime);
+
+ private:
+  Simulator& Sim;
+};
+
+}  // namespace pentavore

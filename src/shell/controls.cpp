@@ -1,0 +1,292 @@
+#include "shell/controls.h"
+
+#include <algorithm>
+
+#include "shell/form.h"
+#include "shell/platform.h"
+
+namespace pentavore {
+
+Control::Control(ControlKind kind, std::string name, int index) : Kind_(kind), Name_(std::move(name)), Index_(index) {}
+
+Control::~Control() = default;
+
+void Control::SetEnabled(bool enabled) {
+  if (Enabled_ == enabled) return;
+  Enabled_ = enabled;
+  Changed(Change::State);
+}
+
+void Control::SetVisible(bool visible) {
+  if (Visible_ == visible) return;
+  Visible_ = visible;
+  Changed(Change::State);
+}
+
+void Control::Move(int left, int top, int width, int height) {
+  if (Left == left && Top == top && Width == width && Height == height) return;
+  Left = left;
+  Top = top;
+  Width = width;
+  Height = height;
+  Changed(Change::Layout);
+}
+
+void Control::SetFontSize(double size) {
+  if (FontSize == size) return;
+  FontSize = size;
+  Changed(Change::Layout);
+}
+
+int Control::Subscribe(ChangeHandler handler) {
+  const int id = NextObserver_++;
+  Observers_.emplace(id, std::move(handler));
+  return id;
+}
+
+void Control::Unsubscribe(int id) { Observers_.erase(id); }
+
+void Control::Changed(Change what) {
+  for (auto& [id, observer] : Observers_) observer(*this, what);
+}
+
+void Container::Adopt(Control& child) {
+  child.Parent_ = this;
+  Children_.push_back(&child);
+}
+
+void Frame::SetCaption(std::string caption) {
+  if (Caption_ == caption) return;
+  Caption_ = std::move(caption);
+  Changed(Change::Text);
+}
+
+void Button::SetCaption(std::string caption) {
+  if (Caption_ == caption) return;
+  Caption_ = std::move(caption);
+  Changed(Change::Text);
+}
+
+void Label::SetCaption(std::string caption) {
+  if (Caption_ == caption) return;
+  Caption_ = std::move(caption);
+  Changed(Change::Text);
+}
+
+void CheckBox::SetCaption(std::string caption) {
+  Caption_ = std::move(caption);
+  Changed(Change::Text);
+}
+
+void CheckBox::SetValue(int value) {
+  const bool changed = Value_ != value;
+  Value_ = value;
+  if (changed) Changed(Change::Selection);
+  if (changed) RaiseClick();
+}
+
+void OptionButton::SetCaption(std::string caption) {
+  Caption_ = std::move(caption);
+  Changed(Change::Text);
+}
+
+void OptionButton::SetValue(bool selected) {
+  // Option buttons of one container form a group; those placed on the window itself form one too.
+  const std::vector<Control*>* group = Parent() ? &Parent()->Children() : Owner() ? &Owner()->TopLevel() : nullptr;
+  if (selected && group) {
+    for (Control* sibling : *group) {
+      if (sibling == this || sibling->Kind() != ControlKind::OptionButton) continue;
+      auto* option = static_cast<OptionButton*>(sibling);
+      if (option->Value_) {
+        option->Value_ = false;
+        option->Changed(Change::Selection);
+      }
+    }
+  }
+  const bool changed = Value_ != selected;
+  Value_ = selected;
+  if (changed) Changed(Change::Selection);
+  if (selected && changed) RaiseClick();
+}
+
+void TextBox::SetText(std::string text) {
+  if (Text_ == text) return;
+  Text_ = std::move(text);
+  Changed(Change::Text);
+  if (ChangeEvent) ChangeEvent();
+}
+
+std::string RichText::Text() const {
+  std::string text;
+  for (const auto& run : Runs_) text += run.Text;
+  return text;
+}
+
+void RichText::Clear() {
+  Runs_.clear();
+  Changed(Change::Text);
+}
+
+void RichText::Append(TextRun run) {
+  Runs_.push_back(std::move(run));
+  Changed(Change::Text);
+}
+
+void ComboBox::AddItem(std::string item) {
+  List_.push_back(std::move(item));
+  Changed(Change::Items);
+}
+
+void ComboBox::Clear() {
+  List_.clear();
+  ListIndex_ = -1;
+  Changed(Change::Items);
+}
+
+void ComboBox::SetListIndex(int index) {
+  if (index < -1 || index >= ListCount()) index = -1;
+  const bool changed = ListIndex_ != index;
+  ListIndex_ = index;
+  if (changed) Changed(Change::Selection);
+  if (index >= 0) RaiseClick();
+}
+
+std::string ComboBox::Text() const { return ListIndex_ >= 0 ? List_[ListIndex_] : std::string(); }
+
+void Slider::SetValue(int value) {
+  value = std::clamp(value, Min, Max);
+  if (Value_ == value) return;
+  Value_ = value;
+  Changed(Change::Selection);
+  if (ChangeEvent) ChangeEvent();
+}
+
+void ProgressBar::SetValue(int value) {
+  value = std::clamp(value, Min, Max);
+  if (Value_ == value) return;
+  Value_ = value;
+  Changed(Change::State);
+}
+
+void StatusBar::SetText(std::string text) {
+  if (Text_ == text) return;
+  Text_ = std::move(text);
+  Changed(Change::Text);
+}
+
+void TabStrip::SelectTab(int number) {
+  SelectedTab_ = number;
+  Changed(Change::Selection);
+  RaiseClick();
+}
+
+void TabStrip::SetHighlighted(int number, bool highlighted) {
+  if (number < 1 || number > TabCount()) return;
+  Tabs_[number - 1].Highlighted = highlighted;
+  Changed(Change::Selection);
+}
+
+int ListView::ColumnIndex(const std::string& key) const {
+  for (size_t i = 0; i < ColumnHeaders_.size(); ++i)
+    if (ColumnHeaders_[i].Key == key) return static_cast<int>(i);
+  return -1;
+}
+
+void ListView::SetColumnWidth(const std::string& key, int width) {
+  const int column = ColumnIndex(key);
+  if (column < 0) return;
+  ColumnHeaders_[column].Width = width;
+  Changed(Change::Layout);
+}
+
+void ListView::SetColumnHeader(int column, std::string text, std::string tag) {
+  auto& header = ColumnHeaders_.at(column);
+  header.Text = std::move(text);
+  header.Tag = std::move(tag);
+  Changed(Change::Layout);
+}
+
+int ListView::AddItem(std::string text, std::string tag) {
+  ListItem item;
+  item.SubItems.assign(std::max<size_t>(1, ColumnHeaders_.size()), std::string());
+  item.SubItems[0] = std::move(text);
+  item.Tag = std::move(tag);
+  Items_.push_back(std::move(item));
+  Changed(Change::Items);
+  return Count() - 1;
+}
+
+void ListView::RemoveItem(int row) {
+  Items_.erase(Items_.begin() + row);
+  if (Selected_ == row) Selected_ = -1;
+  else if (Selected_ > row) --Selected_;
+  Changed(Change::Items);
+}
+
+void ListView::Clear() {
+  Items_.clear();
+  Selected_ = -1;
+  Changed(Change::Items);
+}
+
+const std::string& ListView::Cell(int row, const std::string& key) const {
+  static const std::string kEmpty;
+  const int column = ColumnIndex(key);
+  if (column < 0) return kEmpty;
+  return Items_.at(row).SubItems[column];
+}
+
+void ListView::SetCell(int row, const std::string& key, std::string text) {
+  const int column = ColumnIndex(key);
+  if (column >= 0) SetCell(row, column, std::move(text));
+}
+
+void ListView::SetCell(int row, int column, std::string text) {
+  auto& cell = Items_.at(row).SubItems.at(column);
+  if (cell == text) return;
+  cell = std::move(text);
+  Changed(Change::Items);
+}
+
+void ListView::SetItemTag(int row, std::string tag) { Items_.at(row).Tag = std::move(tag); }
+
+void ListView::SetChecked(int row, bool checked) {
+  Items_.at(row).Checked = checked;
+  Changed(Change::Items);
+}
+
+void ListView::SetItemStyle(int row, uint32_t colour, bool bold) {
+  Items_.at(row).ForeColour = colour;
+  Items_.at(row).Bold = bold;
+  Changed(Change::Items);
+}
+
+void ListView::SetSelectedIndex(int row) {
+  if (row < -1 || row >= Count()) row = -1;
+  if (Selected_ == row) return;
+  Selected_ = row;
+  Changed(Change::Selection);
+}
+
+Timer::~Timer() {
+  if (Scheduler_) Scheduler_->TimerRemoved(*this);
+}
+
+void Timer::Attach(Platform& platform) {
+  Scheduler_ = &platform;
+  Scheduler_->TimerChanged(*this);
+}
+
+void Timer::SetInterval(int milliseconds) {
+  if (Interval_ == milliseconds) return;
+  Interval_ = milliseconds;
+  if (Scheduler_) Scheduler_->TimerChanged(*this);
+}
+
+void Timer::SetEnabled(bool enabled) {
+  if (Enabled() == enabled) return;
+  Control::SetEnabled(enabled);
+  if (Scheduler_) Scheduler_->TimerChanged(*this);
+}
+
+}  // namespace pentavore

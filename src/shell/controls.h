@@ -1,0 +1,362 @@
+#pragma once
+// Headless controls. A window (Form) holds its controls as members; each control knows
+// its name, its control-array index, its container and its placement, and tells its
+// observers when it changes. The views draw them; the core and the tests drive them.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pentavore {
+
+class Container;
+class Form;
+class Platform;
+
+enum class ControlKind : int {
+  Button, CheckBox, OptionButton, TextBox, Label, ComboBox, ListBox, Slider, ProgressBar,
+  Frame, PictureBox, TabStrip, ListView, Timer, RichText, StatusBar
+};
+
+// What changed, so that a view repaints only what it must.
+enum class Change : int { State, Text, Items, Selection, Layout };
+
+using ChangeHandler = std::function<void(class Control&, Change)>;
+using EventHandler = std::function<void()>;
+
+class Control {
+ public:
+  Control(ControlKind kind, std::string name, int index = -1);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  ControlKind Kind() const { return Kind_; }
+  const std::string& Name() const { return Name_; }
+  int Index() const { return Index_; }  // position in a control array, -1 when none
+  Container* Parent() const { return Parent_; }
+  Form* Owner() const { return Owner_; }
+
+  bool Enabled() const { return Enabled_; }
+  virtual void SetEnabled(bool enabled);
+  bool Visible() const { return Visible_; }
+  void SetVisible(bool visible);
+  const std::string& Tag() const { return Tag_; }
+  void SetTag(std::string tag) { Tag_ = std::move(tag); }
+  std::string ToolTipText;
+
+  // Placement in twips inside the container, and the font size in points. The
+  // proportional layout records and rescales these; the views draw from them.
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  double FontSize = 8;
+  bool HasSize() const { return Kind_ != ControlKind::Timer; }
+  bool HasFont() const { return Kind_ != ControlKind::Timer && Kind_ != ControlKind::PictureBox; }
+  void Move(int left, int top, int width, int height);
+  void SetFontSize(double size);
+
+  // Events a person raises; the form binds each to its handler.
+  EventHandler Click, DblClick, ChangeEvent;
+  void RaiseClick() { if (Click) Click(); }
+
+  int Subscribe(ChangeHandler handler);
+  void Unsubscribe(int id);
+  void Changed(Change what = Change::State);
+
+ private:
+  friend class Container;
+  friend class Form;
+  ControlKind Kind_;
+  std::string Name_;
+  int Index_;
+  Container* Parent_ = nullptr;
+  Form* Owner_ = nullptr;
+  bool Enabled_ = true;
+  bool Visible_ = true;
+  std::string Tag_;
+  std::map<int, ChangeHandler> Observers_;
+  int NextObserver_ = 1;
+};
+
+// How a container's children are laid out when the form arranges them.
+enum class Arrangement : int { Manual, Column, Row, Grid };
+
+class Container : public Control {
+ public:
+  using Control::Control;
+  const std::vector<Control*>& Children() const { return Children_; }
+  void Adopt(Control& child);
+  Arrangement Arrange = Arrangement::Manual;
+  int GridColumns = 2;
+
+ private:
+  std::vector<Control*> Children_;
+};
+
+class Frame : public Container {
+ public:
+  explicit Frame(std::string name, std::string caption = {}, int index = -1)
+      : Container(ControlKind::Frame, std::move(name), index), Caption_(std::move(caption)) {}
+  const std::string& Caption() const { return Caption_; }
+  void SetCaption(std::string caption);
+
+ private:
+  std::string Caption_;
+};
+
+class PictureBox : public Container {
+ public:
+  explicit PictureBox(std::string name, int index = -1) : Container(ControlKind::PictureBox, std::move(name), index) {}
+};
+
+class Button : public Control {
+ public:
+  Button(std::string name, std::string caption, int index = -1)
+      : Control(ControlKind::Button, std::move(name), index), Caption_(std::move(caption)) {}
+  const std::string& Caption() const { return Caption_; }
+  void SetCaption(std::string caption);
+
+ private:
+  std::string Caption_;
+};
+
+class Label : public Control {
+ public:
+  Label(std::string name, std::string caption, int index = -1)
+      : Control(ControlKind::Label, std::move(name), index), Caption_(std::move(caption)) {}
+  const std::string& Caption() const { return Caption_; }
+  void SetCaption(std::string caption);
+
+ private:
+  std::string Caption_;
+};
+
+// Check boxes hold 0 (unticked), 1 (ticked) or 2 (greyed). Setting the value in code
+// raises the click event, as a person's click does.
+class CheckBox : public Control {
+ public:
+  CheckBox(std::string name, std::string caption, int index = -1)
+      : Control(ControlKind::CheckBox, std::move(name), index), Caption_(std::move(caption)) {}
+  const std::string& Caption() const { return Caption_; }
+  void SetCaption(std::string caption);
+  int Value() const { return Value_; }
+  void SetValue(int value);
+  bool Ticked() const { return Value_ == 1; }
+
+ private:
+  std::string Caption_;
+  int Value_ = 0;
+};
+
+// Option buttons of one container exclude one another: selecting one clears the others.
+class OptionButton : public Control {
+ public:
+  OptionButton(std::string name, std::string caption, int index = -1)
+      : Control(ControlKind::OptionButton, std::move(name), index), Caption_(std::move(caption)) {}
+  const std::string& Caption() const { return Caption_; }
+  void SetCaption(std::string caption);
+  bool Value() const { return Value_; }
+  void SetValue(bool selected);
+
+ private:
+  std::string Caption_;
+  bool Value_ = false;
+};
+
+class TextBox : public Control {
+ public:
+  TextBox(std::string name, std::string text = {}, int index = -1)
+      : Control(ControlKind::TextBox, std::move(name), index), Text_(std::move(text)) {}
+  const std::string& Text() const { return Text_; }
+  void SetText(std::string text);
+  bool MultiLine = false;
+  bool Locked = false;
+  std::string Caption;  // the label shown beside the box
+
+ private:
+  std::string Text_;
+};
+
+// A run of text in one colour, for the rich-text boxes.
+struct TextRun {
+  std::string Text;
+  uint32_t Colour = 0;  // 0x00BBGGRR
+  bool Bold = false, Italic = false, Underline = false;
+};
+
+class RichText : public Control {
+ public:
+  explicit RichText(std::string name, int index = -1) : Control(ControlKind::RichText, std::move(name), index) {}
+  const std::vector<TextRun>& Runs() const { return Runs_; }
+  std::string Text() const;
+  void Clear();
+  // Inserts at the end (the caret stays behind the inserted text).
+  void Append(TextRun run);
+  std::string Caption;
+
+ private:
+  std::vector<TextRun> Runs_;
+};
+
+class ComboBox : public Control {
+ public:
+  ComboBox(std::string name, std::vector<std::string> items = {}, int index = -1)
+      : ComboBox(ControlKind::ComboBox, std::move(name), std::move(items), index) {}
+  const std::vector<std::string>& List() const { return List_; }
+  int ListCount() const { return static_cast<int>(List_.size()); }
+  void AddItem(std::string item);
+  void Clear();
+  int ListIndex() const { return ListIndex_; }
+  // Selecting an entry in code raises the click event, as a person's choice does.
+  void SetListIndex(int index);
+  std::string Text() const;
+  std::string Caption;  // the label shown beside the list
+
+ protected:
+  ComboBox(ControlKind kind, std::string name, std::vector<std::string> items, int index)
+      : Control(kind, std::move(name), index), List_(std::move(items)) {}
+
+ private:
+  std::vector<std::string> List_;
+  int ListIndex_ = -1;
+};
+
+class ListBox : public ComboBox {
+ public:
+  ListBox(std::string name, std::vector<std::string> items = {}, int index = -1)
+      : ComboBox(ControlKind::ListBox, std::move(name), std::move(items), index) {}
+};
+
+class Slider : public Control {
+ public:
+  Slider(std::string name, int min, int max, int value)
+      : Control(ControlKind::Slider, std::move(name)), Min(min), Max(max), Value_(value) {}
+  int Min, Max;
+  int SmallChange = 1, LargeChange = 10;
+  std::string MinCaption, MaxCaption;
+  int Value() const { return Value_; }
+  void SetValue(int value);
+
+ private:
+  int Value_;
+};
+
+class ProgressBar : public Control {
+ public:
+  explicit ProgressBar(std::string name) : Control(ControlKind::ProgressBar, std::move(name)) {}
+  int Min = 0, Max = 100;
+  int Value() const { return Value_; }
+  void SetValue(int value);
+
+ private:
+  int Value_ = 0;
+};
+
+class StatusBar : public Control {
+ public:
+  explicit StatusBar(std::string name) : Control(ControlKind::StatusBar, std::move(name)) {}
+  const std::string& Text() const { return Text_; }
+  void SetText(std::string text);
+
+ private:
+  std::string Text_;
+};
+
+struct Tab {
+  Tab(std::string caption, std::string key, std::string toolTipText = {})
+      : Caption(std::move(caption)), Key(std::move(key)), ToolTipText(std::move(toolTipText)) {}
+  std::string Caption, Key, ToolTipText;
+  bool Highlighted = false;
+};
+
+// Tabs count from 1. Selecting a tab in code raises the click event.
+class TabStrip : public Control {
+ public:
+  TabStrip(std::string name, std::vector<Tab> tabs)
+      : Control(ControlKind::TabStrip, std::move(name)), Tabs_(std::move(tabs)) {}
+  const std::vector<Tab>& Tabs() const { return Tabs_; }
+  int TabCount() const { return static_cast<int>(Tabs_.size()); }
+  int SelectedTab() const { return SelectedTab_; }
+  void SelectTab(int number);
+  void SetHighlighted(int number, bool highlighted);
+  // The container of the page array that this strip switches.
+  Container* Pages = nullptr;
+
+ private:
+  std::vector<Tab> Tabs_;
+  int SelectedTab_ = 0;
+};
+
+struct ColumnHeader {
+  ColumnHeader(std::string key, std::string text, int width = 1000, std::string tag = {})
+      : Key(std::move(key)), Text(std::move(text)), Width(width), Tag(std::move(tag)) {}
+  std::string Key, Text;
+  int Width = 1000;  // twips; 0 hides the column
+  std::string Tag;
+};
+
+struct ListItem {
+  std::vector<std::string> SubItems;  // one cell per column, the first is the row's text
+  std::string Tag;
+  bool Checked = false;
+  uint32_t ForeColour = 0;
+  bool Bold = false;
+  const std::string& Text() const { return SubItems.front(); }
+};
+
+class ListView : public Control {
+ public:
+  ListView(std::string name, std::vector<ColumnHeader> columns)
+      : Control(ControlKind::ListView, std::move(name)), ColumnHeaders_(std::move(columns)) {}
+
+  const std::vector<ColumnHeader>& ColumnHeaders() const { return ColumnHeaders_; }
+  int ColumnIndex(const std::string& key) const;  // -1 when no column has the key
+  void SetColumnWidth(const std::string& key, int width);
+  void SetColumnHeader(int column, std::string text, std::string tag);
+
+  const std::vector<ListItem>& ListItems() const { return Items_; }
+  int Count() const { return static_cast<int>(Items_.size()); }
+  const ListItem& Item(int row) const { return Items_.at(row); }
+  int AddItem(std::string text, std::string tag = {});
+  void RemoveItem(int row);
+  void Clear();
+  const std::string& Cell(int row, const std::string& key) const;
+  void SetCell(int row, const std::string& key, std::string text);
+  void SetCell(int row, int column, std::string text);
+  void SetItemTag(int row, std::string tag);
+  void SetChecked(int row, bool checked);
+  void SetItemStyle(int row, uint32_t colour, bool bold);
+
+  int SelectedIndex() const { return Selected_; }  // -1 when no row is selected
+  void SetSelectedIndex(int row);
+  bool CheckBoxes = false;
+  std::function<void(int)> ItemClick, ItemCheck, ColumnClick;
+
+ private:
+  std::vector<ColumnHeader> ColumnHeaders_;
+  std::vector<ListItem> Items_;
+  int Selected_ = -1;
+};
+
+// A periodic timer. The platform schedules it; each tick calls Tick.
+class Timer : public Control {
+ public:
+  // Timers start disabled; a form enables the ones that run from the start.
+  explicit Timer(std::string name, int interval = 0) : Control(ControlKind::Timer, std::move(name)), Interval_(interval) {
+    Control::SetEnabled(false);
+  }
+  ~Timer() override;
+  void Attach(Platform& platform);
+  int Interval() const { return Interval_; }
+  void SetInterval(int milliseconds);
+  bool Running() const { return Enabled() && Interval_ > 0; }
+  void SetEnabled(bool enabled) override;
+  EventHandler Tick;
+
+ private:
+  Platform* Scheduler_ = nullptr;
+  int Interval_;
+};
+
+}  // namespace pentavore

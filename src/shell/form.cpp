@@ -1,0 +1,62 @@
+#include "shell/form.h"
+
+namespace pentavore {
+
+Form::Form(std::string name) : Name_(std::move(name)) {}
+
+Form::~Form() { Notify(Event::Destroyed); }
+
+void Form::SetCaption(std::string caption) {
+  if (Caption_ == caption) return;
+  Caption_ = std::move(caption);
+  Notify(Event::Caption);
+}
+
+void Form::Show() {
+  if (Visible_) return;
+  Visible_ = true;
+  Notify(Event::Visibility);
+}
+
+void Form::Hide() {
+  if (!Visible_) return;
+  Visible_ = false;
+  Notify(Event::Visibility);
+}
+
+void Form::Resize(int scaleWidth, int scaleHeight) {
+  if (ScaleWidth == scaleWidth && ScaleHeight == scaleHeight) return;
+  ScaleWidth = scaleWidth;
+  ScaleHeight = scaleHeight;
+  Notify(Event::Size);
+  FormResize();
+}
+
+Control* Form::FindControl(const std::string& name, int index) const {
+  for (Control* control : Controls_)
+    if (control->Name() == name && control->Index() == index) return control;
+  return nullptr;
+}
+
+int Form::Subscribe(std::function<void(Event)> handler) {
+  const int id = NextObserver_++;
+  Observers_.emplace(id, std::move(handler));
+  return id;
+}
+
+void Form::Unsubscribe(int id) { Observers_.erase(id); }
+
+void Form::AddControl(Control& control, Container* parent) {
+  control.Owner_ = this;
+  Controls_.push_back(&control);
+  if (parent) parent->Adopt(control);
+  else TopLevel_.push_back(&control);
+}
+
+void Form::Notify(Event what) {
+  // Copy: an observer may unsubscribe while it is told.
+  auto observers = Observers_;
+  for (auto& [id, observer] : observers) observer(what);
+}
+
+}  // namespace pentavore

@@ -1,0 +1,73 @@
+#pragma once
+// A window as a headless object: its caption, visibility, inner size and the collection
+// of its controls in the order they were added. Views observe a form and draw it.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/controls.h"
+
+namespace pentavore {
+
+class Form {
+ public:
+  explicit Form(std::string name);
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  const std::string& Name() const { return Name_; }
+  // A number that identifies the window, given when the window is announced.
+  int32_t HWnd = 0;
+  const std::string& Caption() const { return Caption_; }
+  void SetCaption(std::string caption);
+  bool Visible() const { return Visible_; }
+  void Show();
+  void Hide();
+  // Tool windows are hidden, not destroyed, when the user closes them.
+  bool HideOnClose = true;
+  bool Resizable = true;
+
+  // Inner size in twips.
+  int ScaleWidth = 9000, ScaleHeight = 6000;
+  void Resize(int scaleWidth, int scaleHeight);
+
+  // Controls in collection order.
+  const std::vector<Control*>& Controls() const { return Controls_; }
+  const std::vector<Control*>& TopLevel() const { return TopLevel_; }
+  Control* FindControl(const std::string& name, int index = -1) const;
+
+  // Notified when the caption, visibility or size changes, or when the form goes away.
+  enum class Event { Caption, Visibility, Size, Destroyed };
+  int Subscribe(std::function<void(Event)> handler);
+  void Unsubscribe(int id);
+
+  // Resize event of the window; a form that scales its controls overrides it.
+  virtual void FormResize() {}
+  // The user closed the window.
+  virtual void QueryClose() { if (HideOnClose) Hide(); }
+
+ protected:
+  // Adds a control to the collection, inside a container or at the top of the window.
+  template <typename C>
+  C& Add(C& control, Container* parent = nullptr) {
+    AddControl(control, parent);
+    return control;
+  }
+  void AddControl(Control& control, Container* parent);
+  void Notify(Event what);
+
+ private:
+  std::string Name_;
+  std::string Caption_;
+  bool Visible_ = false;
+  std::vector<Control*> Controls_;
+  std::vector<Control*> TopLevel_;
+  std::map<int, std::function<void(Event)>> Observers_;
+  int NextObserver_ = 1;
+};
+
+}  // namespace pentavore

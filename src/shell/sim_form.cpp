@@ -1,0 +1,749 @@
+#include "shell/sim_form.h"
+
+#include <cstdlib>
+
+#include "cache/cache_form.h"
+#include "compiler/window/compiler_user_form.h"
+#include "compiler/window/program_tool_form.h"
+#include "cpu/interrupt_vectors_form.h"
+#include "cpu/io_device_form.h"
+#include "os/kernel/os_user_form.h"
+#include "pipeline/inst_pipeline_form.h"
+#include "pipeline/jpredict_table_form.h"
+#include "programs/new_instruction_form.h"
+#include "shell/number_text.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+
+namespace {
+
+constexpr int kF9 = 120;
+constexpr int kButtonHeight = 375;
+constexpr int kBoxHeight = 315;
+constexpr int kDependencyColumnWidth = 400;
+
+std::string CPUNumberText(int number) { return std::to_string(number); }
+
+}  // namespace
+
+SimForm::SimForm(Simulator& sim) : Form("SimForm"), Sim(sim) {
+  HideOnClose = false;
+  ScaleWidth = 16755;
+  ScaleHeight = 10830;
+  DeclareControls();
+  BindHandlers();
+}
+
+SimForm::~SimForm() = default;
+
+// ---------------------------------------------------------------------------
+// The window's arrangement: the frames sit where the advanced layout puts them;
+// the controls inside are laid out in grids.
+
+void SimForm::DeclareControls() {
+  DeclareMemoryArea();
+  DeclareExecutionUnit();
+  DeclareProgramList();
+  DeclareProgramControl();
+  DeclareRegisters();
+  DeclareAdvanced();
+}
+
+void SimForm::DeclareMemoryArea() {
+  Add(MemoryFrame).Move(45, 15, 4815, 10770);
+  Add(MemoryListView, &MemoryFrame).Move(120, 240, 4575, 7260);
+  MemoryListView.CheckBoxes = true;
+  Add(InstructionsFrame, &MemoryFrame).Move(120, 7560, 4575, 3090);
+  Add(TabStripInstructions, &InstructionsFrame).Move(120, 240, 4335, 360);
+  TabStripInstructions.Pages = &InstructionsFrame;
+  for (auto& page : InstructionFrame) Add(page, &InstructionsFrame).Move(120, 600, 4335, 2370);
+
+  Add(NewProgramFrame, &InstructionFrame[0]).Move(0, 0, 2130, 2340);
+  NewProgNameText.Caption = "Program Name";
+  ProgBaseAddrText.Caption = "Base Address";
+  ProgPagesCombo.Caption = "Pages";
+  for (Control* c : std::initializer_list<Control*>{&NewProgNameText, &ProgBaseAddrText, &ProgPagesCombo,
+                                                     &AddNewProgCommand})
+    Add(*c, &NewProgramFrame);
+  SupportModule::ArrangeInGrid(NewProgramFrame, 1, kButtonHeight);
+  Add(FilesFrame, &InstructionFrame[0]).Move(2205, 0, 2130, 2340);
+  LoadBaseAdrrText.Caption = "Base Address";
+  for (Control* c : std::initializer_list<Control*>{&SaveCommand, &LoadCommand, &ProgramListCombo, &LoadBaseAdrrText,
+                                                     &AutoBaseAddressCheck})
+    Add(*c, &FilesFrame);
+  SupportModule::ArrangeInGrid(FilesFrame, 1, kBoxHeight, 120, 240);
+  FileBackupTimer.Attach(Sim.Host());
+  Add(FileBackupTimer, &InstructionFrame[0]);
+
+  for (Control* c : std::initializer_list<Control*>{&AddNewCommand, &InsertAboveCommand, &InsertBelowCommand,
+                                                     &ShowCommand, &MoveUpCommand, &MoveDownCommand, &UndoCommand,
+                                                     &EditCommand, &DeleteCommand})
+    Add(*c, &InstructionFrame[1]);
+  SupportModule::ArrangeInGrid(InstructionFrame[1], 3, 435, 60, 120);
+
+  InstIndexText.Caption = "Instruction Index";
+  for (Control* c : std::initializer_list<Control*>{&AssembleCommand, &OptimizeCommand, &GOToCommand, &InstIndexText,
+                                                     &ProgMemCommand, &ResetCommand, &RemProgCommand})
+    Add(*c, &InstructionFrame[2]);
+  for (Button* never : {&ProgMemCommand, &ResetCommand, &RemProgCommand}) never->SetVisible(false);
+  SupportModule::ArrangeInGrid(InstructionFrame[2], 2, 435, 60, 120);
+}
+
+void SimForm::DeclareExecutionUnit() {
+  Add(EUMainFrame).Move(4920, 15, 3945, 3720);
+  Add(ExecutionUnitTabStrip, &EUMainFrame).Move(60, 60, 3825, 360);
+  ExecutionUnitTabStrip.Pages = &EUMainFrame;
+  for (auto& page : EUFrame) Add(page, &EUMainFrame).Move(60, 420, 3825, 3240);
+
+  Add(PipelineFrame, &EUFrame[0]).Move(60, 60, 3705, 1560);
+  for (Control* c : std::initializer_list<Control*>{&SinglePipelineOption, &DualPipelineOption, &CPUPipelinesCombo,
+                                                     &ShowPipelineCommand})
+    Add(*c, &PipelineFrame);
+  SupportModule::ArrangeInGrid(PipelineFrame, 2, 435);
+  Add(CacheFrame, &EUFrame[0]).Move(60, 1680, 3705, 1200);
+  Add(CPUCachesCombo, &CacheFrame);
+  Add(InstCacheCommand, &CacheFrame);
+  SupportModule::ArrangeInGrid(CacheFrame, 2, 435);
+  SinglePipelineOption.SetValue(true);
+  DualPipelineOption.SetEnabled(false);
+
+  Add(FetchCommand, &EUFrame[1]).Move(60, 60, 1200, kButtonHeight);
+  Add(DecodeCommand, &EUFrame[1]).Move(1320, 60, 1200, kButtonHeight);
+  Add(ExecuteCommand, &EUFrame[1]).Move(2580, 60, 1200, kButtonHeight);
+  FetchInstTextBox.Caption = "Instruction";
+  OpCodeTextBox.Caption = "OpCode";
+  Add(FetchInstTextBox, &EUFrame[1]).Move(60, 540, 2460, kBoxHeight);
+  Add(OpCodeTextBox, &EUFrame[1]).Move(2580, 540, 1200, kBoxHeight);
+  Add(Opnd1Frame, &EUFrame[1]).Move(60, 960, 1830, 1200);
+  Add(Opnd1TextBox, &Opnd1Frame);
+  Add(Opnd1ValTextBox, &Opnd1Frame);
+  SupportModule::ArrangeInGrid(Opnd1Frame, 1, kBoxHeight);
+  Add(Opnd2Frame, &EUFrame[1]).Move(1950, 960, 1830, 1200);
+  Add(Opnd2TextBox, &Opnd2Frame);
+  Add(Opnd2ValTextBox, &Opnd2Frame);
+  SupportModule::ArrangeInGrid(Opnd2Frame, 1, kBoxHeight);
+}
+
+void SimForm::DeclareProgramList() {
+  Add(ResetFrame).Move(4905, 3765, 3885, 4155);
+  Add(ProgramInfoListView, &ResetFrame).Move(120, 240, 3645, 2160);
+  const std::initializer_list<Button*> buttons{&TransferCommandButton, &ShowMemoryCommand,     &RemoveProgramCommand,
+                                               &ClearCommandButton,    &CreateInstanceCommand, &DeleteInstanceCommand};
+  int position = 0;
+  for (Button* button : buttons) {
+    Add(*button, &ResetFrame).Move(120 + (position % 2) * 1860, 2520 + (position / 2) * 510, 1785, 450);
+    ++position;
+  }
+}
+
+void SimForm::DeclareProgramControl() {
+  Add(ControlFrame).Move(4905, 7935, 3975, 2865);
+  Add(ControlTabStrip, &ControlFrame).Move(60, 60, 3855, 360);
+  ControlTabStrip.Pages = &ControlFrame;
+  for (auto& page : ProgramFrame) Add(page, &ControlFrame).Move(60, 420, 3855, 2385);
+
+  Add(StepCommand, &ProgramFrame[0]).Move(60, 60, 1380, kButtonHeight);
+  Add(RunCommand, &ProgramFrame[0]).Move(1500, 60, 1380, kButtonHeight);
+  Add(StopCommandButton, &ProgramFrame[0]).Move(60, 495, 1380, kButtonHeight);
+  Add(ResetCommandButton, &ProgramFrame[0]).Move(1500, 495, 1380, kButtonHeight);
+  Add(ByInstOption, &ProgramFrame[0]).Move(60, 960, 1380, kBoxHeight);
+  Add(ByClkOption, &ProgramFrame[0]).Move(1500, 960, 1380, kBoxHeight);
+  Add(ShowPCBCommand, &ProgramFrame[0]).Move(60, 1440, 2820, kButtonHeight);
+  SpeedSlider.MinCaption = "Fast";
+  SpeedSlider.MaxCaption = "Slow";
+  Add(SpeedSlider, &ProgramFrame[0]).Move(3000, 60, 780, 2220);
+  ByInstOption.SetValue(true);
+  CPUCycleTimer.Attach(Sim.Host());
+  Add(CPUCycleTimer, &ProgramFrame[0]);
+
+  Add(SimpleCommand, &ProgramFrame[1]).Move(60, 120, 2400, 435);
+  Add(HelpCommand, &ProgramFrame[2]).Move(60, 120, 2400, 435);
+}
+
+void SimForm::DeclareRegisters() {
+  Add(RegistersFrame).Move(8865, 45, 3615, 3630);
+  PCRegTextBox.Caption = "PC";
+  SRRegTextBox.Caption = "SR";
+  SPRegTextBox.Caption = "SP";
+  BaseRegTextBox.Caption = "BR";
+  IRRegTextBox.Caption = "IR";
+  MemAddrRegText.Caption = "MAR";
+  MemDataRegText.Caption = "MDR";
+  Add(PCRegTextBox, &RegistersFrame).Move(120, 240, 1620, kBoxHeight);
+  Add(SRRegTextBox, &RegistersFrame).Move(1860, 240, 1620, kBoxHeight);
+  Add(SPRegTextBox, &RegistersFrame).Move(120, 660, 1620, kBoxHeight);
+  Add(BaseRegTextBox, &RegistersFrame).Move(1860, 660, 1620, kBoxHeight);
+  Add(StatusFlagsFrame, &RegistersFrame).Move(120, 1080, 3375, 660);
+  Add(OVFlagCheck, &StatusFlagsFrame);
+  Add(ZFlagCheck, &StatusFlagsFrame);
+  Add(NFlagCheck, &StatusFlagsFrame);
+  SupportModule::ArrangeInGrid(StatusFlagsFrame, 3, kBoxHeight, 120, 270);
+  Add(IRRegTextBox, &RegistersFrame).Move(120, 1860, 3375, kBoxHeight);
+  Add(MemAddrRegText, &RegistersFrame).Move(120, 2280, 3375, kBoxHeight);
+  Add(MemDataRegText, &RegistersFrame).Move(120, 2700, 3375, kBoxHeight);
+  for (TextBox* box : {&PCRegTextBox, &SRRegTextBox, &SPRegTextBox, &BaseRegTextBox, &IRRegTextBox, &MemAddrRegText,
+                       &MemDataRegText})
+    box->Locked = true;
+
+  Add(StackFrame).Move(8850, 3750, 3615, 4185);
+  Add(StackListView, &StackFrame).Move(120, 240, 3375, 3825);
+  StackListView.CheckBoxes = true;
+
+  Add(RegisterSetFrame).Move(12525, 30, 4200, 10785);
+  Add(RegSetListView, &RegisterSetFrame).Move(120, 240, 3960, 7440);
+  RegSetListView.CheckBoxes = true;
+  Add(RegisterFileFrame, &RegisterSetFrame).Move(120, 7800, 3960, 2880);
+  Add(RegisterFileTabStrip, &RegisterFileFrame).Move(60, 60, 3840, 360);
+  RegisterFileTabStrip.Pages = &RegisterFileFrame;
+  for (auto& page : RegFileFrame) Add(page, &RegisterFileFrame).Move(60, 420, 3840, 2400);
+
+  RegValTextBox.Caption = "Value";
+  CPURegistersCombo.Caption = "Registers";
+  for (Control* c : std::initializer_list<Control*>{&RegValTextBox, &ChangeCommandButton, &CPURegistersCombo,
+                                                     &ResetRegsCommand, &ShowRegAccessStatusCheck})
+    Add(*c, &RegFileFrame[0]);
+  SupportModule::ArrangeInGrid(RegFileFrame[0], 2, kButtonHeight, 60, 120);
+  StackEntryValText.Caption = "Value";
+  for (Control* c : std::initializer_list<Control*>{&StackEntryValText, &StackChangeCommand, &StackPushCommand,
+                                                     &StackPopCommand})
+    Add(*c, &RegFileFrame[1]);
+  SupportModule::ArrangeInGrid(RegFileFrame[1], 2, kButtonHeight, 60, 120);
+  WatchCondCombo.Caption = "Condition";
+  WatchValText.Caption = "Value";
+  for (Control* c : std::initializer_list<Control*>{&WatchCondCombo, &WatchValText, &SetWatchCommand, &ResetWatchCommand})
+    Add(*c, &RegFileFrame[2]);
+  SupportModule::ArrangeInGrid(RegFileFrame[2], 2, kButtonHeight, 60, 120);
+}
+
+void SimForm::DeclareAdvanced() {
+  Add(AdvancedFrame).Move(8880, 7920, 3615, 2880);
+  Add(AdvancedTabStrip, &AdvancedFrame).Move(60, 60, 3495, 360);
+  AdvancedTabStrip.Pages = &AdvancedFrame;
+  for (auto& page : AdvFrame) Add(page, &AdvancedFrame).Move(60, 420, 3495, 2400);
+
+  for (Control* c : std::initializer_list<Control*>{&CloseCompilerCommandButton, &OS0CommandButton, &IOCommandButton,
+                                                     &IntsCommandButton, &OSXCommand})
+    Add(*c, &AdvFrame[0]);
+  SupportModule::ArrangeInGrid(AdvFrame[0], 2, 435, 60, 120);
+
+  Add(CPUListCombo, &AdvFrame[1]).Move(60, 60, 3375, kBoxHeight);
+  Add(CouplingFrame, &AdvFrame[1]).Move(60, 480, 1650, 1020);
+  Add(CouplingTightOption, &CouplingFrame);
+  Add(CouplingLooseOption, &CouplingFrame);
+  SupportModule::ArrangeInGrid(CouplingFrame, 1, kBoxHeight);
+  Add(EndiannessFrame, &AdvFrame[1]).Move(1785, 480, 1650, 1020);
+  Add(LittleEndianOption, &EndiannessFrame);
+  Add(BigEndianOption, &EndiannessFrame);
+  SupportModule::ArrangeInGrid(EndiannessFrame, 1, kBoxHeight);
+  Add(NewCPUCommand, &AdvFrame[1]).Move(60, 1620, 3375, 435);
+  CouplingTightOption.SetValue(true);
+  LittleEndianOption.SetValue(true);
+}
+
+void SimForm::BindHandlers() {
+  ClearCommandButton.Click = [this] { ClearCommandButtonClick(); };
+  TabStripInstructions.Click = [this] { TabStripInstructionsClick(); };
+  ExecutionUnitTabStrip.Click = [this] { ExecutionUnitTabStripClick(); };
+  ControlTabStrip.Click = [this] { ControlTabStripClick(); };
+  RegisterFileTabStrip.Click = [this] { RegisterFileTabStripClick(); };
+  AdvancedTabStrip.Click = [this] { AdvancedTabStripClick(); };
+  CPUCycleTimer.Tick = [this] { CPUCycleTimerTimer(); };
+  FileBackupTimer.Tick = [this] { FileBackupTimerTimer(); };
+  SinglePipelineOption.Click = [this] { SinglePipelineOptionClick(); };
+  IntsCommandButton.Click = [this] { ShowToolWindow(IntVectorsFrm); };
+  OSXCommand.Click = [this] { ShowToolWindow(OSUserFrm); };
+  OS0CommandButton.Click = [this] { ShowToolWindow(Sim.CPUTable[0].OSWindow); };
+  IOCommandButton.Click = [this] { ShowToolWindow(Sim.IODeviceFrm.get()); };
+  InstCacheCommand.Click = [this] { ShowCacheWindows(); };
+  ShowPipelineCommand.Click = [this] {
+    const int slot = std::atoi(CPUPipelinesCombo.Text().c_str());
+    if (slot >= 0 && slot < static_cast<int>(Pipelines.size())) ShowToolWindow(Pipelines[slot].Window.get());
+  };
+  CloseCompilerCommandButton.Click = [this] {
+    ShowToolWindow(Sim.CompilerUserFrm.get());
+    auto& compiler = *Sim.CompilerUserFrm;
+    if (compiler.TempFilesRecovered > 0) {
+      Sim.Host().MessageBox("Unsaved files recovered = " + std::to_string(compiler.TempFilesRecovered),
+                            MessageStyle::Information, Simulator::kProductName, false);
+      compiler.TempFilesRecovered = 0;
+    }
+  };
+  HelpCommand.Click = [this] {
+    ShowToolWindow(Sim.ProgramToolFrm.get());
+    Sim.ProgramToolFrm->ClickHelperTab(2);
+  };
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+void SimForm::InitialiseCPUInstance() {
+  InstList.assign(kInstructionListSize, InstructionRecord{});
+  SetUpInProgress = true;
+
+  int16_t slot = 0;
+  while (slot < kMaxCPUs && Sim.CPUTable[slot].InUse) ++slot;
+  auto& entry = Sim.CPUTable.at(slot);
+  entry = CPUTableEntry{};
+  entry.InUse = true;
+  entry.CPUWindow = this;
+  MyProcessorNo = slot;
+  SimpleCPUFrame = false;
+
+  SetCaption("CPU Simulator: CPU " + CPUNumberText(MyProcessorNo) + Simulator::CaptionSuffix());
+  FormLoad();
+
+  if (MyProcessorNo == 0) {
+    Sim.CreatingCPU = 0;
+    Sim.LoadOnceOnlyWindows();
+    Sim.ActiveSchedulerCount = 0;
+    Sim.UndoStackCount = 0;
+    Sim.DeadlockedPidCount = 0;
+    Sim.DemoModeActive = false;
+  }
+
+  const int dependencyWidth = Sim.CompilerUserFrm->DependencyCheck.Ticked() ? kDependencyColumnWidth : 0;
+  MemoryListView.SetColumnWidth("RAWDEPENDENCY", dependencyWidth);
+  MemoryListView.SetColumnWidth("WAWDEPENDENCY", dependencyWidth);
+
+  SimForm& creator = *Sim.CPUTable.at(Sim.CreatingCPU).CPUWindow;
+  if (creator.CouplingTightOption.Value()) {
+    entry.LooselyCoupled = 0;
+  } else {
+    entry.LooselyCoupled = 1;
+    OS0CommandButton.SetEnabled(false);
+    OSXCommand.SetCaption("OS " + CPUNumberText(MyProcessorNo) + "...");
+  }
+  entry.ByteOrder = creator.LittleEndianOption.Value() ? 0 : 1;
+
+  TickInProgress = StepRun = HaltInstruction = false;
+  StopRun = true;
+
+  CreateToolWindows();
+
+  CPUCachesCombo.Clear();
+  for (const char* cache : {"Data", "Instruction", "Both"}) CPUCachesCombo.AddItem(cache);
+  CPUCachesCombo.SetListIndex(0);
+
+  CPURegistersCombo.Clear();
+  for (const char* size : {"8", "16", "32", "64"}) CPURegistersCombo.AddItem(size);
+  CPURegistersCombo.SetListIndex(MyProcessorNo == 0 ? 2 : Sim.CPUTable[0].CPUWindow->CPURegistersCombo.ListIndex());
+  CPURegistersCombo.SetTag(std::to_string(CPURegistersCombo.ListIndex()));
+
+  for (int16_t number = 0; number < static_cast<int16_t>(Pipelines.size()); ++number) {
+    auto& window = Pipelines[number].Window;
+    window = std::make_unique<InstPipelineForm>(Sim);
+    window->SetCaption("Instruction Pipeline " + std::to_string(number) + ": CPU " + CPUNumberText(MyProcessorNo));
+    window->SetProcessorNo(*this, MyProcessorNo, number);
+    Sim.Announce(*window);
+  }
+  InstPipelineFrm = Pipelines[0].Window.get();
+
+  JumpPredictWindow_ = std::make_unique<JPredictTableForm>(Sim);
+  JumpPredictWindow_->SetCaption("Jump Predict Table: CPU " + CPUNumberText(MyProcessorNo));
+  JumpPredictWindow_->SetProcessorNo(*this, MyProcessorNo);
+  Sim.Announce(*JumpPredictWindow_);
+  entry.JumpPredictWindow = JPredictTableFrm = JumpPredictWindow_.get();
+
+  Pipelines[0].Enabled = true;
+  Pipelines[1].Enabled = false;
+  CPUPipelinesCombo.Clear();
+  CPUPipelinesCombo.AddItem("0");
+  CPUPipelinesCombo.SetListIndex(0);
+
+  ClearSimState(false, true);
+  InstPipelineFrm->PipelineStagesCombo.SetListIndex(0);
+
+  InstructionsWindow_ = std::make_unique<NewInstructionForm>(Sim);
+  InstructionsWindow_->SetCaption("Instructions: CPU " + CPUNumberText(MyProcessorNo));
+  InstructionsWindow_->SetProcessorNo(MyProcessorNo);
+  Sim.Announce(*InstructionsWindow_);
+  entry.InstructionsWindow = NewInstructionFrm = InstructionsWindow_.get();
+
+  OSWindow_ = std::make_unique<OSUserForm>(Sim);
+  OSWindow_->SetCaption("OS Simulator: CPU " + CPUNumberText(MyProcessorNo) + Simulator::CaptionSuffix());
+  OSWindow_->SetProcessorNo(MyProcessorNo);
+  Sim.Announce(*OSWindow_);
+  entry.OSWindow = OSUserFrm = OSWindow_.get();
+
+  for (const auto& cpu : Sim.CPUTable)
+    if (cpu.InUse && cpu.OSWindow) cpu.OSWindow->ReadyQueueFrm->ActivateCPUShape(MyProcessorNo);
+
+  ProgramListCombo.Clear();
+  ProgramListCombo.AddItem("ALL");
+  ProgramListCombo.SetListIndex(0);
+  ++Sim.CPUWindowsSetUp;
+
+  WatchCondCombo.SetListIndex(0);
+  UndoActionsPtr = 0;
+  UndoCommandInProgress = false;
+  StringInputAddress = -1;
+
+  CyclePeriod = SpeedSlider.Value();
+  CyclePeriodIsMinimum = SpeedSlider.Value() == SpeedSlider.Min;
+  CPUCycleTimer.SetInterval(CyclePeriod);
+
+  ProgPagesCombo.SetListIndex(0);
+
+  if (MyProcessorNo > 0 && entry.LooselyCoupled == 0) {
+    for (const auto& cpu : Sim.CPUTable) {
+      if (cpu.InUse && cpu.LooselyCoupled == 0 && cpu.CPUWindow != this) {
+        CopyProgramsFrom(*cpu.CPUWindow);
+        break;
+      }
+    }
+  }
+  RebuildCPULists(Sim);
+
+  if (MyProcessorNo == 0)
+    Sim.CompilerUserFrm->SetCaption("Program Compiler" + Simulator::CaptionSuffix());
+
+  for (TabStrip* strip : {&TabStripInstructions, &ExecutionUnitTabStrip, &ControlTabStrip, &RegisterFileTabStrip,
+                          &AdvancedTabStrip})
+    strip->SelectTab(1);
+
+  SetUpInProgress = false;
+  TransferCommandButton.SetEnabled(Sim.CompilerUserFrm->TransferCommandButton.Enabled());
+  Sim.Host().BeginTimerResolution(1);
+}
+
+void SimForm::FormLoad() {
+  SupportModule::RecordControlLayout(*this, DesignLayout, true);
+  SupportModule::RecordControlLayout(*this, CurrentLayout, true);
+  SimpleLayoutPending = true;
+  ProgramNumberCounter = 0;
+}
+
+void SimForm::CreateToolWindows() {
+  auto& entry = Sim.CPUTable[MyProcessorNo];
+  const std::string cpu = CPUNumberText(MyProcessorNo);
+
+  InterruptsWindow_ = std::make_unique<InterruptVectorsForm>(Sim);
+  InterruptsWindow_->SetCaption("Interrupts: CPU " + cpu);
+  InterruptsWindow_->SetProcessorNo(MyProcessorNo);
+  Sim.Announce(*InterruptsWindow_);
+  entry.InterruptsWindow = IntVectorsFrm = InterruptsWindow_.get();
+
+  InstCacheWindow_ = std::make_unique<InstCacheForm>(Sim);
+  InstCacheWindow_->SetCaption("Instruction Cache: CPU " + cpu);
+  InstCacheWindow_->SetProcessorNo(MyProcessorNo);
+  Sim.Announce(*InstCacheWindow_);
+  entry.InstCacheWindow = InstCacheFrm = InstCacheWindow_.get();
+  InstCacheFrm->InitializeCacheType();
+
+  DataCacheWindow_ = std::make_unique<DataCacheForm>(Sim);
+  DataCacheWindow_->SetCaption("Data Cache: CPU " + cpu);
+  DataCacheWindow_->SetProcessorNo(MyProcessorNo);
+  Sim.Announce(*DataCacheWindow_);
+  entry.DataCacheWindow = DataCacheFrm = DataCacheWindow_.get();
+  DataCacheFrm->InitializeCacheType();
+}
+
+// A new tightly coupled CPU shares the memory of the others, so it takes their programs.
+// Only an empty program list can be shared until programs can be loaded.
+void SimForm::CopyProgramsFrom(SimForm& source) {
+  if (source.ProgramInfoListView.Count() == 0) return;
+}
+
+void RebuildCPULists(Simulator& sim) {
+  auto& compiler = *sim.CompilerUserFrm;
+  for (int16_t j = 0; j < kMaxCPUs; ++j) {
+    if (!sim.CPUTable[j].InUse) continue;
+    SimForm& window = *sim.CPUTable[j].CPUWindow;
+    window.CPUListCombo.Clear();
+    compiler.CPUXferListCombo.Clear();
+    int own = -1;
+    for (int16_t k = 0; k < kMaxCPUs; ++k) {
+      if (!sim.CPUTable[k].InUse) continue;
+      if (k == j) own = window.CPUListCombo.ListCount();
+      window.CPUListCombo.AddItem(std::to_string(k) + ":" +
+                                  (sim.CPUTable[k].LooselyCoupled ? " Loosely coupled" : " Tightly coupled"));
+      compiler.CPUXferListCombo.AddItem(std::to_string(k));
+    }
+    window.CPUListCombo.SetListIndex(own);
+    compiler.CPUXferListCombo.SetListIndex(0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Reset
+
+void SimForm::BuildRegisterRows(int16_t count) {
+  if (RegSetListView.Count() > 0) {
+    // Rows that exist keep their watch boxes; only the values and access marks go back to 0.
+    for (int row = 0; row < RegSetListView.Count() && row < count; ++row) {
+      RegSetListView.SetCell(row, "REGVALUE", "0");
+      RegSetListView.SetItemTag(row, "0");
+    }
+    return;
+  }
+  for (int16_t r = 0; r < count; ++r) {
+    const int row = RegSetListView.AddItem("R" + SupportModule::PaddedNumber(r, 2), "0");
+    RegSetListView.SetCell(row, "REGVALUE", "0");
+  }
+}
+
+bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
+  if (!StopRun) {
+    Sim.ShowMessage("CPU" + CPUNumberText(MyProcessorNo) + ": Please stop running program first",
+                    MessageStyle::Information);
+    return false;
+  }
+  const auto count = static_cast<int16_t>(std::atoi(CPURegistersCombo.Text().c_str()));
+  Sim.RegisterCount = count;
+  Sim.CallSaveRegisterRange = {1, static_cast<int16_t>(count - 1)};
+  Sim.RegisterRange = {1, static_cast<int16_t>(count - 1)};
+  Sim.RegisterTable.assign(count + 1, RegisterEntry{});
+
+  if (NewRegSet) RegSetListView.Clear();
+  BuildRegisterRows(count);
+  for (int16_t r = 0; r < count; ++r) Sim.RegisterTable[r].SpillAddress = -1;
+
+  TickInProgress = false;
+  EndOfInstructions = false;
+  InstLocation = 0;
+  InstListPtr = 0;
+  UndoActionsPtr = 0;
+  StopRun = true;
+  StringInputAddress = -1;
+  CurrentOSNo = -1;
+  SelectedProgram = -1;
+
+  for (Button* button : {&AddNewCommand, &InsertAboveCommand, &InsertBelowCommand, &DeleteCommand, &EditCommand,
+                         &MoveUpCommand, &MoveDownCommand, &AssembleCommand, &OptimizeCommand})
+    button->SetEnabled(false);
+
+  PCRegisterVirtual = 0;
+  PCRegTextBox.SetText("0");
+  PCRegTextBox.SetTag("0");
+  NextInstAddr = "0";
+  SRRegTextBox.SetText("0");
+  SRRegTextBox.SetTag("0");
+  BaseRegTextBox.SetText("0");
+  MemAddrRegText.SetText("0");
+  ShowStatusFlags();
+
+  if (!Initializing) {
+    const size_t count = Sim.ProcessTable.size();
+    for (size_t index = 0; index < count; ++index) {
+      const auto& record = Sim.ProcessTable[index];
+      const bool ownMemory = Sim.CPUTable[MyProcessorNo].LooselyCoupled == 1;
+      // Each CPU clears only the memory it holds: its own, or the memory it shares.
+      if (record.InUse && record.OwnerCPU == (ownMemory ? MyProcessorNo : -1))
+        RemoveSelectedProgram(static_cast<int16_t>(index));
+      Sim.Host().DoEvents();
+    }
+  }
+
+  ProgramListCombo.Clear();
+  ProgramListCombo.AddItem("ALL");
+  ProgramListCombo.SetListIndex(0);
+
+  StackListView.Clear();
+  StackFrameReg = -1;
+  SPRegTextBox.SetTag("0");
+  SPRegTextBox.SetText("8096");
+
+  MemoryListView.Clear();
+
+  for (Button* button : {&RunCommand, &StepCommand, &FetchCommand, &DecodeCommand, &ExecuteCommand,
+                         &InsertAboveCommand, &InsertBelowCommand, &EditCommand, &DeleteCommand, &MoveUpCommand,
+                         &MoveDownCommand, &SaveCommand, &ShowMemoryCommand, &ResetCommandButton, &ShowPCBCommand,
+                         &CreateInstanceCommand, &RemoveProgramCommand, &DeleteInstanceCommand, &ClearCommandButton,
+                         &ProgMemCommand, &ResetCommand, &RemProgCommand})
+    button->SetEnabled(false);
+
+  IRRegTextBox.SetText("");
+  IntVectorsFrm->ResetInterruptState();
+  IntVectorsFrm->ClearInterruptVectors();
+  Sim.CPUTable[MyProcessorNo].CurrentProcess = -1;
+  Sim.CPUTable[MyProcessorNo].Busy = false;
+  InstCacheFrm->FlushInstCache(false);
+  DataCacheFrm->FlushDataCache(false);
+  FlushAllPipelines();
+  ResetPredictJumpTableData();
+  return true;
+}
+
+void SimForm::ClearCPUSimState() {
+  for (int16_t cpu = 0; cpu < kMaxCPUs; ++cpu) {
+    const auto& entry = Sim.CPUTable[cpu];
+    if (entry.InUse && entry.LooselyCoupled == 0 && !entry.CPUWindow->StopRun) {
+      Sim.ShowMessage("CPU" + CPUNumberText(cpu) + ": Please stop running program first", MessageStyle::Information);
+      return;
+    }
+  }
+  int unsaved = 0;
+  for (int row = 0; row < ProgramInfoListView.Count(); ++row)
+    if (ProgramInfoListView.Cell(row, "SAVESTATUS") == "1") ++unsaved;
+  const std::string question = unsaved == 0 ? "Do you really wish to remove all programs?"
+                                            : "There are unsaved programs. Do you still wish to remove all programs?";
+  if (Sim.Ask(question, MessageStyle::YesNo + MessageStyle::Exclamation) != Answer::Yes) return;
+
+  if (Sim.CPUTable[MyProcessorNo].LooselyCoupled == 1) {
+    ClearSimState(false, false);
+  } else {
+    for (const auto& entry : Sim.CPUTable)
+      if (entry.InUse && entry.LooselyCoupled == 0) entry.CPUWindow->ClearSimState(false, false);
+  }
+  OSUserFrm->ClearProcessQueues();
+  Sim.CompilerUserFrm->BaseAddressTextBox.SetText("0");
+  FileBackupTimer.SetEnabled(false);
+  TempRecoveryCodeFileRemoveAll();
+}
+
+// ---------------------------------------------------------------------------
+// Running and idle control states
+
+void SimForm::EnableSimControls(bool EnableIt) {
+  auto& compiler = *Sim.CompilerUserFrm;
+  const auto osStopped = [this] { return OSUserFrm->StopOS; };
+  if (osStopped() && !EnableIt) {
+    SavedCompilerRunEnabled = compiler.RunCommandButton.Enabled();
+    SavedCompilerLoadEnabled = compiler.TransferCommandButton.Enabled();
+  }
+  // While this CPU's OS scheduler runs, the controls stay disabled.
+  if (EnableIt) EnableIt = osStopped();
+
+  for (int page = 0; page < TabStripInstructions.TabCount(); ++page)
+    SupportModule::EnableIndexedContainerControls(*this, "InstructionFrame", page, EnableIt);
+  UndoCommand.SetEnabled(Sim.UndoStackCount > 0);
+  for (int page = 0; page < RegisterFileTabStrip.TabCount(); ++page)
+    SupportModule::EnableIndexedContainerControls(*this, "RegFileFrame", page, EnableIt);
+  SupportModule::EnableIndexedContainerControls(*this, "EUFrame", 1, EnableIt);
+  SupportModule::EnableContainerControls(*this, "StatusFlagsFrame", EnableIt);
+  SupportModule::EnableContainerControls(*this, "StackFrame", EnableIt);
+  CPURegistersCombo.SetEnabled(EnableIt);
+  ResetCommandButton.SetEnabled(EnableIt);
+  NewCPUCommand.SetEnabled(EnableIt);
+
+  if (EnableIt) {
+    compiler.RunCommandButton.SetEnabled(SavedCompilerRunEnabled && osStopped());
+    compiler.TransferCommandButton.SetEnabled(SavedCompilerLoadEnabled && osStopped());
+    compiler.SetCPUTransferCommandButtonState(MyProcessorNo, compiler.TransferCommandButton.Enabled());
+  } else {
+    compiler.RunCommandButton.SetEnabled(false);
+    compiler.TransferCommandButton.SetEnabled(false);
+  }
+  MemoryListView.SetTag(EnableIt ? "0" : "1");
+  SupportModule::EnableContainerControls(*this, "ResetFrame", EnableIt, ShowMemoryCommand.Name());
+  TransferCommandButton.SetEnabled(compiler.TransferCommandButton.Enabled() && EnableIt);
+  ShowMemoryCommand.SetEnabled(true);
+  InstCacheCommand.SetEnabled(true);
+  ShowPipelineCommand.SetEnabled(true);
+
+  EnableCacheControls(*InstCacheFrm, InstCacheFrm->InstCacheType, EnableIt);
+  EnableCacheControls(*DataCacheFrm, DataCacheFrm->DataCacheType, EnableIt);
+  SupportModule::EnableContainerControls(*DataCacheFrm, "WritePolicyFrame", EnableIt);
+}
+
+// The sets list applies only to a set associative cache, the replacement options to any
+// cache that is not direct mapped.
+void SimForm::EnableCacheControls(CacheForm& cache, int16_t type, bool EnableIt) {
+  SupportModule::EnableContainerControls(cache, "CacheControlFrame", EnableIt);
+  cache.SetsCombo.SetEnabled(type == 1 ? EnableIt : false);
+  SupportModule::EnableContainerControls(cache, "ReplacementFrame", type != 0 ? EnableIt : false);
+}
+
+// ---------------------------------------------------------------------------
+// Tabs, tool windows, keys and timers
+
+void SimForm::TabStripInstructionsClick() { SupportModule::SelectTabPage(TabStripInstructions, InstructionsFrame, *this); }
+void SimForm::ExecutionUnitTabStripClick() { SupportModule::SelectTabPage(ExecutionUnitTabStrip, EUMainFrame, *this); }
+void SimForm::ControlTabStripClick() { SupportModule::SelectTabPage(ControlTabStrip, ControlFrame, *this); }
+void SimForm::RegisterFileTabStripClick() {
+  SupportModule::SelectTabPage(RegisterFileTabStrip, RegisterFileFrame, *this);
+}
+void SimForm::AdvancedTabStripClick() { SupportModule::SelectTabPage(AdvancedTabStrip, AdvancedFrame, *this); }
+
+void SimForm::ShowToolWindow(Form* window) {
+  if (!window) return;
+  window->Show();
+  Sim.Host().BringToForeground(*window);
+}
+
+void SimForm::ShowCacheWindows() {
+  const std::string choice = CPUCachesCombo.Text();
+  if (choice == "Instruction" || choice == "Both") ShowToolWindow(InstCacheFrm);
+  if (choice == "Data" || choice == "Both") ShowToolWindow(DataCacheFrm);
+}
+
+void SimForm::SinglePipelineOptionClick() {
+  CPUPipelinesCombo.Clear();
+  CPUPipelinesCombo.AddItem("0");
+  CPUPipelinesCombo.SetListIndex(0);
+  Pipelines[1].Enabled = false;
+  if (Pipelines[1].Window && Pipelines[1].Window->Visible()) Pipelines[1].Window->Hide();
+}
+
+void SimForm::FormKeyDown(int KeyCode) {
+  if (KeyCode != kF9) return;
+  if (MyProcessorNo != 0) {
+    Sim.ShowMessage("Demo mode can only be entered from CPU 0", MessageStyle::Exclamation);
+    return;
+  }
+  ClearSimState(false, false);
+  Sim.DemoModeActive = true;
+  RunDemoMode();
+  Sim.DemoModeActive = false;
+}
+
+// Closing CPU 0's window ends the application.
+void SimForm::QueryClose() {
+  if (MyProcessorNo == 0) Hide();
+}
+
+void SimForm::FormResize() {
+  if (!LayoutBusy) SupportModule::ScaleControls(*this, CurrentLayout);
+}
+
+// A tick that arrives while a run step yields to the event loop does nothing.
+void SimForm::CPUCycleTimerTimer() {
+  if (TickInProgress) return;
+  TickInProgress = true;
+  RunOneCycle();
+  TickInProgress = false;
+}
+
+void SimForm::FileBackupTimerTimer() {
+  if (MyProcessorNo == 0) TempRecoveryCodeFileSaveAll();
+}
+
+// ---------------------------------------------------------------------------
+// Operations of the neighbouring subsystems that this window calls. Each acts on what
+// exists so far; where its subsystem holds nothing yet, there is nothing to do.
+
+void SimForm::ShowStatusFlags() {
+  const int sr = std::atoi(SRRegTextBox.Text().c_str());
+  OVFlagCheck.SetValue((sr & 4) ? 1 : 0);
+  NFlagCheck.SetValue((sr & 2) ? 1 : 0);
+  ZFlagCheck.SetValue((sr & 1) ? 1 : 0);
+}
+
+void SimForm::RemoveSelectedProgram(int16_t Pid) {
+  if (Pid < 0 || Pid >= static_cast<int16_t>(Sim.ProcessTable.size())) return;
+  Sim.ProcessTable[Pid].InUse = false;
+  for (const auto& entry : Sim.CPUTable) {
+    if (!entry.InUse) continue;
+    auto& list = entry.CPUWindow->ProgramInfoListView;
+    for (int row = list.Count() - 1; row >= 0; --row)
+      if (list.Item(row).Tag == std::to_string(Pid)) list.RemoveItem(row);
+  }
+  InstCacheFrm->FlushInstCache(false);
+  DataCacheFrm->FlushDataCache(false);
+  FileBackupTimer.SetEnabled(false);
+}
+
+void SimForm::FlushAllPipelines() {
+  for (auto& slot : Pipelines)
+    if (slot.Enabled && slot.Window) slot.Window->FlushPipeline();
+}
+
+void SimForm::ResetPredictJumpTableData() {}
+void SimForm::TempRecoveryCodeFileRemoveAll() {}
+void SimForm::TempRecoveryCodeFileSaveAll() {}
+void SimForm::RunDemoMode() {}
+void SimForm::RunOneCycle() {}
+
+}  // namespace pentavore

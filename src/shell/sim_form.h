@@ -1,0 +1,328 @@
+#pragma once
+// The CPU window: the start-up window of the application and the window of each
+// simulated CPU. It owns the CPU's tool windows and shows the CPU's state.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/form.h"
+#include "shell/window_services.h"
+
+namespace pentavore {
+
+class Simulator;
+class InterruptVectorsForm;
+class NewInstructionForm;
+class InstCacheForm;
+class DataCacheForm;
+class OSUserForm;
+class JPredictTableForm;
+class InstPipelineForm;
+class CacheForm;
+
+// One record of the CPU window's instruction list.
+struct InstructionRecord {
+  int16_t Address = 0;
+  int16_t InstType = 0;
+  int16_t InstBytes = 0;
+  std::string Instruction;
+  int16_t OwnerBaseAddress = 0;
+  bool BreakPoint = false;
+  bool BadJump = false;
+  bool IsJumpInstLabel = false;
+  std::string JumpAddrMarker;
+  int16_t LabelIndex = 0;
+  int16_t LabelAddress = 0;
+};
+
+inline constexpr int kInstructionListSize = 4097;  // records 0 to 4096
+
+// A pipeline slot of the CPU: whether it is in use and the window that shows it.
+struct PipelineSlot {
+  bool Enabled = false;
+  std::unique_ptr<InstPipelineForm> Window;
+};
+
+class SimForm : public Form {
+ public:
+  explicit SimForm(Simulator& sim);
+  ~SimForm() override;
+
+  // ---- Set-up, reset and control states ----
+  void InitialiseCPUInstance();
+  bool ClearSimState(bool NewRegSet, bool Initializing);
+  void ClearCPUSimState();
+  void EnableSimControls(bool EnableIt);
+
+  // ---- Operations of neighbouring subsystems ----
+  void ShowStatusFlags();
+  void RemoveSelectedProgram(int16_t Pid);
+  void FlushAllPipelines();
+  void ResetPredictJumpTableData();
+  void TempRecoveryCodeFileRemoveAll();
+  void TempRecoveryCodeFileSaveAll();
+  void RunDemoMode();
+  void RunOneCycle();
+
+  // ---- Event handlers ----
+  void ClearCommandButtonClick() { ClearCPUSimState(); }
+  void TabStripInstructionsClick();
+  void ExecutionUnitTabStripClick();
+  void ControlTabStripClick();
+  void RegisterFileTabStripClick();
+  void AdvancedTabStripClick();
+  void FormKeyDown(int KeyCode);
+  void FormResize() override;
+  void QueryClose() override;
+  void CPUCycleTimerTimer();
+  void FileBackupTimerTimer();
+
+  // ---- Public state ----
+  int16_t MyProcessorNo = -1;
+  bool SimpleCPUFrame = false;
+  bool StopRun = true;
+  bool StepRun = false;
+  bool HaltInstruction = false;
+  bool SetUpInProgress = false;
+  bool TickInProgress = false;
+  bool EndOfInstructions = false;
+  int16_t InstLocation = 0;
+  int16_t InstListPtr = 0;
+  int16_t UndoActionsPtr = 0;
+  bool UndoCommandInProgress = false;
+  int16_t StringInputAddress = -1;
+  int16_t CurrentOSNo = -1;
+  int16_t SelectedProgram = -1;
+  int16_t PCRegisterVirtual = 0;
+  std::string NextInstAddr = "0";
+  int16_t StackFrameReg = -1;
+  int16_t BaseAddress = 0;
+  int CyclePeriod = 0;
+  bool CyclePeriodIsMinimum = false;
+  int ProgramNumberCounter = 0;
+  bool SavedCompilerRunEnabled = false;
+  bool SavedCompilerLoadEnabled = false;
+  std::vector<InstructionRecord> InstList;
+
+  // References to this CPU's tool windows, the same as its CPU table entry.
+  InterruptVectorsForm* IntVectorsFrm = nullptr;
+  InstCacheForm* InstCacheFrm = nullptr;
+  DataCacheForm* DataCacheFrm = nullptr;
+  InstPipelineForm* InstPipelineFrm = nullptr;
+  JPredictTableForm* JPredictTableFrm = nullptr;
+  NewInstructionForm* NewInstructionFrm = nullptr;
+  OSUserForm* OSUserFrm = nullptr;
+  std::array<PipelineSlot, 2> Pipelines;
+
+  // Placements recorded when the window loads, for proportional resizing.
+  ControlLayout DesignLayout, CurrentLayout;
+  bool SimpleLayoutPending = false;
+  bool LayoutBusy = false;
+
+  // ---- Controls ----
+  // Instruction memory.
+  Frame MemoryFrame{"MemoryFrame", "CPU INSTRUCTIONS IN MEMORY (RAM)"};
+  ListView MemoryListView{"MemoryListView",
+                          {{"PHYSICALADDR", "PAdd", 2117}, {"LOGICALADDR", "LAdd", 1411},
+                           {"INSTRUCTION", "Instruction", 3881}, {"BASEADDRESS", "Base", 1411},
+                           {"INSTTYPE", "T", 706}, {"RAWDEPENDENCY", "RF", 706}, {"WAWDEPENDENCY", "WF", 706},
+                           {"RAWREFDEPENDENCY", "RB", 706}, {"WAWREFDEPENDENCY", "WB", 706},
+                           {"JUMPADDRMARKER", "JMrk", 0}}};
+  Frame InstructionsFrame{"InstructionsFrame", "PROGRAM INSTRUCTIONS"};
+  TabStrip TabStripInstructions{"TabStripInstructions",
+                                {{"Program", "PROGRAM", "Create, load and save CPU programs"},
+                                 {"Instructions", "EDITPROGRAM", "Program code edit commands"},
+                                 {"Optimize - Assemble", "OPTIMIZEASSEMBLE", "Optimize and assemble CPU programs"}}};
+  std::array<PictureBox, 3> InstructionFrame{PictureBox{"InstructionFrame", 0}, PictureBox{"InstructionFrame", 1},
+                                             PictureBox{"InstructionFrame", 2}};
+  // "Program" page.
+  Frame NewProgramFrame{"NewProgramFrame", "New Program"};
+  TextBox NewProgNameText{"NewProgNameText"};
+  TextBox ProgBaseAddrText{"ProgBaseAddrText", "0"};
+  ComboBox ProgPagesCombo{"ProgPagesCombo", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}};
+  Button AddNewProgCommand{"AddNewProgCommand", "ADD"};
+  Frame FilesFrame{"FilesFrame", "Files"};
+  Button SaveCommand{"SaveCommand", "SAVE..."};
+  Button LoadCommand{"LoadCommand", "LOAD..."};
+  ComboBox ProgramListCombo{"ProgramListCombo"};
+  TextBox LoadBaseAdrrText{"LoadBaseAdrrText", "-1"};
+  CheckBox AutoBaseAddressCheck{"AutoBaseAddressCheck", "Auto"};
+  Timer FileBackupTimer{"FileBackupTimer", 30000};
+  // "Instructions" page.
+  Button AddNewCommand{"AddNewCommand", "ADD NEW..."};
+  Button InsertAboveCommand{"InsertAboveCommand", "INSERT ABOVE..."};
+  Button InsertBelowCommand{"InsertBelowCommand", "INSERT BELOW..."};
+  Button ShowCommand{"ShowCommand", "SHOW..."};
+  Button MoveUpCommand{"MoveUpCommand", "MOVE UP"};
+  Button MoveDownCommand{"MoveDownCommand", "MOVE DOWN"};
+  Button UndoCommand{"UndoCommand", "UNDO"};
+  Button EditCommand{"EditCommand", "EDIT..."};
+  Button DeleteCommand{"DeleteCommand", "DELETE"};
+  // "Optimize - Assemble" page.
+  Button AssembleCommand{"AssembleCommand", "ASSEMBLE"};
+  Button OptimizeCommand{"OptimizeCommand", "OPTIMIZE"};
+  Button GOToCommand{"GOToCommand", "GO TO"};
+  TextBox InstIndexText{"InstIndexText"};
+  Button ProgMemCommand{"ProgMemCommand", "SHOW DATA MEMORY..."};
+  Button ResetCommand{"ResetCommand", "RESET"};
+  Button RemProgCommand{"RemProgCommand", "REMOVE PROGRAM"};
+
+  // Execution unit.
+  Frame EUMainFrame{"EUMainFrame"};
+  TabStrip ExecutionUnitTabStrip{"ExecutionUnitTabStrip",
+                                 {{"Cache - Pipeline", "CACHEPIPELINE", "Cache and pipeline views and parameters"},
+                                  {"Execution Unit", "EXECUTIONUNIT", "Execution unit parameters"}}};
+  std::array<PictureBox, 2> EUFrame{PictureBox{"EUFrame", 0}, PictureBox{"EUFrame", 1}};
+  Frame PipelineFrame{"PipelineFrame", "Pipeline"};
+  OptionButton SinglePipelineOption{"SinglePipelineOption", "Single pipeline"};
+  OptionButton DualPipelineOption{"DualPipelineOption", "Dual pipeline"};
+  ComboBox CPUPipelinesCombo{"CPUPipelinesCombo"};
+  Button ShowPipelineCommand{"ShowPipelineCommand", "  SHOW      PIPELINE..."};
+  Frame CacheFrame{"CacheFrame", "Cache"};
+  ComboBox CPUCachesCombo{"CPUCachesCombo"};
+  Button InstCacheCommand{"InstCacheCommand", "SHOW CACHE..."};
+  Button FetchCommand{"FetchCommand", "1. FETCH"};
+  Button DecodeCommand{"DecodeCommand", "2. DECODE"};
+  Button ExecuteCommand{"ExecuteCommand", "3. EXECUTE"};
+  TextBox FetchInstTextBox{"FetchInstTextBox"};
+  TextBox OpCodeTextBox{"OpCodeTextBox"};
+  Frame Opnd1Frame{"Opnd1Frame", "Operand 1"};
+  TextBox Opnd1TextBox{"Opnd1TextBox"};
+  TextBox Opnd1ValTextBox{"Opnd1ValTextBox"};
+  Frame Opnd2Frame{"Opnd2Frame", "Operand 2"};
+  TextBox Opnd2TextBox{"Opnd2TextBox"};
+  TextBox Opnd2ValTextBox{"Opnd2ValTextBox"};
+
+  // Program list.
+  Frame ResetFrame{"ResetFrame", "PROGRAM LIST"};
+  ListView ProgramInfoListView{"ProgramInfoListView",
+                               {{"PROGNAME", "Name", 2823}, {"BASEADDRESS", "Base", 1411},
+                                {"STARTADDRESS", "Start", 1411}, {"CODETYPE", "Type", 1235},
+                                {"SAVESTATUS", "S", 0}, {"CLONEINDEX", "CIndex", 0}, {"TEMPSAVESATUS", "TS", 0},
+                                {"TEMPUNIQUEID", "", 0}}};
+  Button TransferCommandButton{"TransferCommandButton", "LOAD COMPILED CODE IN MEMORY"};
+  Button ShowMemoryCommand{"ShowMemoryCommand", "SHOW PROGRAM   DATA MEMORY..."};
+  Button RemoveProgramCommand{"RemoveProgramCommand", "REMOVE PROGRAM"};
+  Button ClearCommandButton{"ClearCommandButton", "REMOVE ALL PROGRAMS"};
+  Button CreateInstanceCommand{"CreateInstanceCommand", "CREATE PROGRAM INSTANCE"};
+  Button DeleteInstanceCommand{"DeleteInstanceCommand", "DELETE PROGRAM INSTANCE"};
+
+  // Program control.
+  Frame ControlFrame{"ControlFrame"};
+  TabStrip ControlTabStrip{"ControlTabStrip",
+                           {{"Program Control", "PROGRAMCONTROL", "Control running of CPU programs"},
+                            {"CPU View", "CPUVIEW", "Switch to simple or advanced CPU views"},
+                            {"CPU Help", "HELPKEY", "Help information on CPU simulator"}}};
+  std::array<PictureBox, 3> ProgramFrame{PictureBox{"ProgramFrame", 0}, PictureBox{"ProgramFrame", 1},
+                                         PictureBox{"ProgramFrame", 2}};
+  Button StepCommand{"StepCommand", "STEP"};
+  Button RunCommand{"RunCommand", "RUN"};
+  Button StopCommandButton{"StopCommandButton", "STOP"};
+  OptionButton ByInstOption{"ByInstOption", "by instruction"};
+  OptionButton ByClkOption{"ByClkOption", "by clock"};
+  Slider SpeedSlider{"SpeedSlider", 1, 500, 100};
+  Button ResetCommandButton{"ResetCommandButton", "RESET PROGRAM"};
+  Button ShowPCBCommand{"ShowPCBCommand", "SHOW PCB..."};
+  Button SimpleCommand{"SimpleCommand", "SHOW SIMPLE CPU..."};
+  Button HelpCommand{"HelpCommand", "SHOW HELP INFORMATION..."};
+  Timer CPUCycleTimer{"CPUCycleTimer"};
+
+  // Special registers.
+  Frame RegistersFrame{"RegistersFrame", "SPECIAL CPU REGISTERS"};
+  TextBox PCRegTextBox{"PCRegTextBox", "0"};
+  TextBox SRRegTextBox{"SRRegTextBox", "0"};
+  TextBox SPRegTextBox{"SPRegTextBox", "8096"};
+  TextBox BaseRegTextBox{"BaseRegTextBox", "0"};
+  Frame StatusFlagsFrame{"StatusFlagsFrame", "Status Flags"};
+  CheckBox OVFlagCheck{"OVFlagCheck", "OV"};
+  CheckBox ZFlagCheck{"ZFlagCheck", "Z"};
+  CheckBox NFlagCheck{"NFlagCheck", "N"};
+  TextBox IRRegTextBox{"IRRegTextBox"};
+  TextBox MemAddrRegText{"MemAddrRegText", "0"};
+  TextBox MemDataRegText{"MemDataRegText"};
+
+  // Program stack.
+  Frame StackFrame{"StackFrame", "PROGRAM STACK (RAM)"};
+  ListView StackListView{"StackListView",
+                         {{"STACKLABEL", "", 600}, {"STACKPOINTER", "Pos", 700}, {"STACKVALUE", "Val(D)", 1100},
+                          {"INSTADDR", "Addr", 900}}};
+
+  // Advanced features and new CPUs.
+  Frame AdvancedFrame{"AdvancedFrame"};
+  TabStrip AdvancedTabStrip{"AdvancedTabStrip", {{"Advanced", "ADVANCED", "Advanced features accessed here"},
+                                                 {"New CPU", "NEWCPU", "Create a new CPU and set its parameters"}}};
+  std::array<PictureBox, 2> AdvFrame{PictureBox{"AdvFrame", 0}, PictureBox{"AdvFrame", 1}};
+  Button CloseCompilerCommandButton{"CloseCompilerCommandButton", "COMPILER..."};
+  Button OS0CommandButton{"OS0CommandButton", "OS 0..."};
+  Button IOCommandButton{"IOCommandButton", "INPUT OUTPUT..."};
+  Button IntsCommandButton{"IntsCommandButton", "INTERRUPTS..."};
+  Button OSXCommand{"OSXCommand", "VIRTUAL OS..."};
+  ComboBox CPUListCombo{"CPUListCombo"};
+  Frame CouplingFrame{"CouplingFrame", "Coupling"};
+  OptionButton CouplingTightOption{"CouplingTightOption", "TIGHT"};
+  OptionButton CouplingLooseOption{"CouplingLooseOption", "LOOSE"};
+  Frame EndiannessFrame{"EndiannessFrame", "Endianness"};
+  OptionButton LittleEndianOption{"LittleEndianOption", "LITTLE"};
+  OptionButton BigEndianOption{"BigEndianOption", "BIG"};
+  Button NewCPUCommand{"NewCPUCommand", "START NEW CPU..."};
+
+  // General purpose registers.
+  Frame RegisterSetFrame{"RegisterSetFrame", "GENERAL PURPOSE CPU REGISTERS"};
+  ListView RegSetListView{"RegSetListView",
+                          {{"REGINDEX", "Reg", 700}, {"REGVALUE", "Val(D)", 1100}, {"WCONDITION", "C", 400},
+                           {"WVALUE", "Val(D)", 900}, {"GHOSTVALUE", "GVal", 700}, {"GHOSTVALUEPENDING", "GValP", 0}}};
+  Frame RegisterFileFrame{"RegisterFileFrame"};
+  TabStrip RegisterFileTabStrip{
+      "RegisterFileTabStrip",
+      {{"Registers", "REGISTERS", "CPU register set parameters/values set here"},
+       {"Program Stack", "PROGRAMSTACK", "Program stack parameters and manual push/pop commands"},
+       {"Watch", "WATCH", "Set register set watch parameters for debugging"}}};
+  std::array<PictureBox, 3> RegFileFrame{PictureBox{"RegFileFrame", 0}, PictureBox{"RegFileFrame", 1},
+                                         PictureBox{"RegFileFrame", 2}};
+  TextBox RegValTextBox{"RegValTextBox"};
+  Button ChangeCommandButton{"ChangeCommandButton", "CHANGE"};
+  Button ResetRegsCommand{"ResetRegsCommand", "RESET ALL"};
+  CheckBox ShowRegAccessStatusCheck{"ShowRegAccessStatusCheck", "Show Reg Access Status"};
+  ComboBox CPURegistersCombo{"CPURegistersCombo"};
+  TextBox StackEntryValText{"StackEntryValText"};
+  Button StackChangeCommand{"StackChangeCommand", "CHANGE"};
+  Button StackPushCommand{"StackPushCommand", "PUSH"};
+  Button StackPopCommand{"StackPopCommand", "POP"};
+  ComboBox WatchCondCombo{"WatchCondCombo", {"* ", "= ", "> ", "< ", ">=", "<="}};
+  TextBox WatchValText{"WatchValText"};
+  Button SetWatchCommand{"SetWatchCommand", "SET WATCH"};
+  Button ResetWatchCommand{"ResetWatchCommand", "RESET"};
+
+ private:
+  void DeclareControls();
+  void DeclareMemoryArea();
+  void DeclareExecutionUnit();
+  void DeclareProgramList();
+  void DeclareProgramControl();
+  void DeclareRegisters();
+  void DeclareAdvanced();
+  void BindHandlers();
+  void FormLoad();
+  void CreateToolWindows();
+  void BuildRegisterRows(int16_t count);
+  void CopyProgramsFrom(SimForm& source);
+  void ShowToolWindow(Form* window);
+  void ShowCacheWindows();
+  void SinglePipelineOptionClick();
+  void EnableCacheControls(CacheForm& cache, int16_t type, bool EnableIt);
+  Simulator& Sim;
+  std::unique_ptr<InterruptVectorsForm> InterruptsWindow_;
+  std::unique_ptr<InstCacheForm> InstCacheWindow_;
+  std::unique_ptr<DataCacheForm> DataCacheWindow_;
+  std::unique_ptr<JPredictTableForm> JumpPredictWindow_;
+  std::unique_ptr<NewInstructionForm> InstructionsWindow_;
+  std::unique_ptr<OSUserForm> OSWindow_;
+};
+
+// Rebuilds every CPU window's CPU list and the compiler's list of CPUs.
+void RebuildCPULists(Simulator& sim);
+
+}  // namespace pentavore

@@ -1,0 +1,178 @@
+#include "shell/simulator.h"
+
+#include "compiler/window/compiler_user_form.h"
+#include "compiler/window/program_tool_form.h"
+#include "cpu/io_device_form.h"
+#include "memory/memory_form.h"
+#include "os/kernel/os_log_form.h"
+#include "shell/sim_form.h"
+
+namespace pentavore {
+
+Simulator::Simulator(Platform& platform) : Platform_(platform) {}
+
+Simulator::~Simulator() {
+  // CPU windows first: their tool windows still reach the once-only windows as they go.
+  for (auto& window : CpuWindows_) window.reset();
+}
+
+std::string Simulator::CaptionSuffix() {
+  return "     [" + kProductName + ",  Version: " + std::to_string(PENTAVORE_VERSION_MAJOR) + "." +
+         std::to_string(PENTAVORE_VERSION_MINOR) + "." + std::to_string(PENTAVORE_VERSION_PATCH) + "]";
+}
+
+void Simulator::Announce(Form& form) {
+  form.HWnd = NextWindowHandle_++;
+  if (FormCreated) FormCreated(form);
+}
+
+SimForm* Simulator::StartCpu() {
+  if (CountActiveCPUs() >= kMaxCPUs) {
+    ShowMessage("Number of CPUs cannot exceed " + std::to_string(kMaxCPUs), MessageStyle::Exclamation);
+    return nullptr;
+  }
+  auto window = std::make_unique<SimForm>(*this);
+  Announce(*window);
+  try {
+    window->InitialiseCPUInstance();
+  } catch (...) {
+    // A half-built window must not stay reachable through the CPU table.
+    for (auto& entry : CPUTable)
+      if (entry.CPUWindow == window.get()) entry = CPUTableEntry{};
+    throw;
+  }
+  const int16_t number = window->MyProcessorNo;
+  CpuWindows_[number] = std::move(window);
+  return CpuWindows_[number].get();
+}
+
+SimForm* Simulator::Cpu(int number) const {
+  if (number < 0 || number >= kMaxCPUs || !CPUTable[number].InUse) return nullptr;
+  return CPUTable[number].CPUWindow;
+}
+
+int16_t Simulator::CountActiveCPUs() const {
+  int16_t count = 0;
+  for (const auto& entry : CPUTable)
+    if (entry.InUse) ++count;
+  return count;
+}
+
+void Simulator::LoadOnceOnlyWindows() {
+  if (!MemoryFrm) Announce(*(MemoryFrm = std::make_unique<MemoryForm>()));
+  if (!OSLogFrm) Announce(*(OSLogFrm = std::make_unique<OSLogForm>(*this)));
+  if (!CompilerUserFrm) Announce(*(CompilerUserFrm = std::make_unique<CompilerUserForm>(*this)));
+  if (!IODeviceFrm) Announce(*(IODeviceFrm = std::make_unique<IODeviceForm>()));
+  if (!ProgramToolFrm) Announce(*(ProgramToolFrm = std::make_unique<ProgramToolForm>()));
+}
+
+// ---------------------------------------------------------------------------
+// Common message box and stay-on-top registry
+
+void Simulator::ShowMessage(const std::string& Prompt, int Style) {
+  auto& table = StayOnTop;
+  for (int i = 0; i < table.StayOnTopCount; ++i) {
+    auto& entry = table.Entries[i];
+    if (entry.HWnd == -1 || !entry.Window->Visible()) continue;
+    entry.WasTopMost = true;
+    Platform_.SetTopMost(*entry.Window, false);
+  }
+  Platform_.MessageBox(Prompt, Style, kProductName, true);
+  for (int i = 0; i < table.StayOnTopCount; ++i) {
+    auto& entry = table.Entries[i];
+    if (entry.HWnd == -1 || !entry.Window->Visible() || !entry.WasTopMost) continue;
+    entry.WasTopMost = false;
+    Platform_.SetTopMost(*entry.Window, true);
+  }
+}
+
+Answer Simulator::Ask(const std::string& Prompt, int Style) {
+  return Platform_.MessageBox(Prompt, Style, kProductName, false);
+}
+
+void Simulator::SetStayOnTop(int CheckValue, Form& Window) {
+  auto& table = StayOnTop;
+  StayOnTopEntry* own = nullptr;
+  for (int i = 0; i < table.StayOnTopCount && !own; ++i)
+    if (table.Entries[i].HWnd == Window.HWnd) own = &table.Entries[i];
+
+  if (CheckValue != 1) {
+    if (!own) return;
+    Platform_.SetTopMost(Window, false);
+    own->HWnd = -1;
+    return;
+  }
+  Platform_.SetTopMost(Window, true);
+  if (!own) {
+    if (table.StayOnTopCount < StayOnTopTable::kCapacity) {
+      own = &table.Entries[table.StayOnTopCount++];
+    } else {
+      // A full table reuses an entry that was given up; with none free the window still
+      // goes on top, it is just not taken out of the way by message boxes.
+      for (auto& entry : table.Entries)
+        if (entry.HWnd == -1 && !own) own = &entry;
+      if (!own) return;
+    }
+    own->WasTopMost = false;
+  }
+  own->Window = &Window;
+  own->HWnd = Window.HWnd;
+}
+
+void Simulator::StayOnTopOnActivate(int, Form&) {}
+
+void Simulator::ToggleStayOnTopWindows() {
+  auto& table = StayOnTop;
+  for (int i = 0; i < table.StayOnTopCount; ++i) {
+    auto& entry = table.Entries[i];
+    if (entry.HWnd == -1 || !entry.Window->Visible()) continue;
+    try {
+      if (!entry.WasTopMost) {
+        entry.WasTopMost = true;
+        Platform_.SendToBack(*entry.Window);
+      } else {
+        entry.WasTopMost = false;
+        Platform_.BringToFront(*entry.Window);
+      }
+    } catch (...) {
+      // One window that cannot be moved must not keep the others where they are.
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Error reporter
+
+void Simulator::ReportProgramError(int16_t ErrNumber, const std::string& ErrText, const std::string& Source,
+                                   bool Quiet) {
+  if (ErrNumber <= 0) return;
+  std::string title = "Error " + std::to_string(ErrNumber);
+  if (!Source.empty()) title += " - " + Source;
+  Platform_.SetMousePointer(MousePointer::Default);
+
+  if (ErrNumber < 1000) {
+    if (CompilerUserFrm && CompilerUserFrm->CompilingSourceCode) {
+      auto& boxes = CompilerUserFrm->ProgressTextBox;
+      const size_t index = static_cast<size_t>(CompilerUserFrm->CurrentSourceIndex);
+      if (index < boxes.size()) {
+        RichText& progress = *boxes[index];
+        progress.Append({"\r\n"});
+        progress.Append({"Compiler encountered an unexpected error - Please report the following error: (" +
+                             std::to_string(ErrNumber) + ") " + ErrText,
+                         0x0000FF, true});
+        progress.Append({"\r\n"});
+      }
+      return;
+    }
+    ShowMessage("*** FOLLOWING SIMULATOR PROGRAM ERROR DETECTED: \"(" + std::to_string(ErrNumber) + ") " + ErrText +
+                    "\". PLEASE REPORT THIS ERROR!",
+                MessageStyle::Critical);
+    return;
+  }
+  if (Quiet) return;
+  ToggleStayOnTopWindows();
+  Platform_.MessageBox(ErrText, MessageStyle::Critical, title, false);
+  ToggleStayOnTopWindows();
+}
+
+}  // namespace pentavore

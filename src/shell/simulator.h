@@ -1,0 +1,141 @@
+#pragma once
+// The Simulator owns the module-level state of the system (the CPU table, the process
+// table, the instruction set, the register set, the counters) and every window.
+// main creates one; every test creates its own.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cpu/interrupt_vectors_form.h"
+#include "cpu/opcode_table.h"
+#include "programs/process_record.h"
+#include "shell/platform.h"
+#include "shell/stay_on_top_table.h"
+
+namespace pentavore {
+
+class SimForm;
+class InterruptVectorsForm;
+class NewInstructionForm;
+class InstCacheForm;
+class DataCacheForm;
+class OSUserForm;
+class JPredictTableForm;
+class CompilerUserForm;
+class MemoryForm;
+class OSLogForm;
+class IODeviceForm;
+class ProgramToolForm;
+class Form;
+
+inline constexpr int kMaxCPUs = 4;
+
+// One slot of the CPU table. The references are non-owning: the CPU window owns its tool
+// windows, and the Simulator owns the CPU windows.
+struct CPUTableEntry {
+  bool InUse = false;
+  bool Busy = false;
+  int16_t BusyCycleCount = 0;
+  int16_t CurrentProcess = -1;
+  int16_t ByteOrder = 0;       // 0 little ("LITTLE"), 1 big ("BIG")
+  int16_t LooselyCoupled = 0;  // 0 shares program memory, 1 has its own
+  SimForm* CPUWindow = nullptr;
+  InterruptVectorsForm* InterruptsWindow = nullptr;
+  NewInstructionForm* InstructionsWindow = nullptr;
+  InstCacheForm* InstCacheWindow = nullptr;
+  DataCacheForm* DataCacheWindow = nullptr;
+  OSUserForm* OSWindow = nullptr;
+  JPredictTableForm* JumpPredictWindow = nullptr;
+};
+
+struct RegisterRangeType {
+  int16_t First = 1;
+  int16_t Last = 31;
+};
+
+// The compiler's allocation state of one register and the watch set on it.
+struct RegisterEntry {
+  int16_t VariableIndex = 0;
+  int16_t InUse = 0;
+  int16_t Locked = 0;
+  int16_t UseCount = 0;
+  int16_t SpillAddress = 0;
+  int16_t WatchCondition = 0;
+  int16_t WatchValue = 0;
+  bool WatchSet = false;
+};
+
+class Simulator {
+ public:
+  explicit Simulator(Platform& platform);
+  ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  Platform& Host() { return Platform_; }
+
+  // Creates a CPU window and runs its set-up; the first call creates CPU 0 and with it
+  // the windows that exist once. Returns the new window.
+  SimForm* StartCpu();  // nullptr when four CPUs already run
+  SimForm* Cpu(int number) const;
+  int16_t CountActiveCPUs() const;
+
+  // ---- Common message box, stay-on-top registry and error reporter ----
+  void ShowMessage(const std::string& Prompt, int Style);
+  Answer Ask(const std::string& Prompt, int Style);
+  void SetStayOnTop(int CheckValue, Form& Window);
+  void StayOnTopOnActivate(int CheckValue, Form& Window);
+  void ToggleStayOnTopWindows();
+  void ReportProgramError(int16_t ErrNumber, const std::string& ErrText, const std::string& Source = {},
+                          bool Quiet = false);
+  static inline const std::string kProductName = "Pentavore";
+  // "     [Pentavore,  Version: 1.0.0]"
+  static std::string CaptionSuffix();
+
+  // ---- Module-level state ----
+  std::array<CPUTableEntry, kMaxCPUs> CPUTable{};
+  std::vector<ProcessRecord> ProcessTable;
+  OpcodeTableType OpcodeTable;  // built by the instruction dialog's Initialise
+
+  int16_t RegisterCount = 32;
+  RegisterRangeType RegisterRange{1, 31};
+  RegisterRangeType CallSaveRegisterRange{1, 31};
+  std::vector<RegisterEntry> RegisterTable;
+
+  int16_t CreatingCPU = 0;
+  int16_t CPUWindowsSetUp = 0;
+  int16_t ActiveSchedulerCount = 0;
+  int16_t UndoStackCount = 0;
+  int16_t DeadlockedPidCount = 0;
+  bool DemoModeActive = false;
+  int16_t CurrentInstBytes = 0;
+  // The up-time tick counter, advanced every millisecond by the compiler window's clock.
+  int32_t UpTimeTicks = 0;
+  std::array<InterruptVectorEntry, kInterruptVectorCount> InterruptVectorTable{};
+
+  StayOnTopTable StayOnTop;
+
+  // Windows that exist once; created by CPU 0's set-up.
+  std::unique_ptr<CompilerUserForm> CompilerUserFrm;
+  std::unique_ptr<MemoryForm> MemoryFrm;
+  std::unique_ptr<OSLogForm> OSLogFrm;
+  std::unique_ptr<IODeviceForm> IODeviceFrm;
+  std::unique_ptr<ProgramToolForm> ProgramToolFrm;
+  void LoadOnceOnlyWindows();
+
+  // Called when a form is created, so that the application can make its window.
+  std::function<void(Form&)> FormCreated;
+  void Announce(Form& form);
+
+ private:
+  Platform& Platform_;
+  std::array<std::unique_ptr<SimForm>, kMaxCPUs> CpuWindows_;
+  int32_t NextWindowHandle_ = 1;
+};
+
+}  // namespace pentavore

@@ -1,0 +1,51 @@
+#include "shell/view/application.h"
+
+#include <QApplication>
+
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+#include "shell/view/form_window.h"
+
+namespace pentavore {
+
+Application::Application() : Quit([] { QCoreApplication::quit(); }), Sim_(std::make_unique<Simulator>(Host_)) {
+  // Tool windows are hidden, never closed, so only CPU 0's window decides the end.
+  QApplication::setQuitOnLastWindowClosed(false);
+  Sim_->FormCreated = [this](Form& form) { MakeWindow(form); };
+}
+
+Application::~Application() {
+  if (MainForm_) MainForm_->Unsubscribe(MainFormWatch_);
+  Sim_.reset();
+  // The windows of the destroyed forms have asked to be deleted; do it while Qt is here.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Application::Start() {
+  SimForm* cpu0 = Sim_->StartCpu();
+  if (!cpu0) return;
+  WatchMainWindow(*cpu0);
+  cpu0->Show();
+}
+
+// Each window starts hidden or shown as its form is, and deletes itself with its form.
+void Application::MakeWindow(Form& form) {
+  auto* window = new FormWindow(form);
+  Host_.RegisterWindow(form, *window);
+}
+
+void Application::WatchMainWindow(Form& form) {
+  MainForm_ = &form;
+  MainFormWatch_ = form.Subscribe([this](Form::Event event) { MainWindowEvent(event); });
+}
+
+void Application::MainWindowEvent(Form::Event event) {
+  if (event == Form::Event::Destroyed) {
+    MainForm_ = nullptr;
+    Quit();
+  } else if (event == Form::Event::Visibility && !MainForm_->Visible()) {
+    Quit();
+  }
+}
+
+}  // namespace pentavore

@@ -1,0 +1,143 @@
+#include "shell/view/form_window.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QShowEvent>
+
+#include "shell/view/qt_conversions.h"
+
+namespace pentavore {
+
+FormWindow::FormWindow(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), Form_(&form) {
+  RefreshTimer_.setSingleShot(true);
+  connect(&RefreshTimer_, &QTimer::timeout, this, &FormWindow::Refresh);
+  setWindowTitle(ToQt(form.Caption()));
+  for (Control* control : form.TopLevel()) Build(*control, *this);
+  for (auto& binding : Bindings_) Noted(*binding, kEveryChange);
+  Refresh();
+  FitToForm();
+  FormSubscription_ = form.Subscribe([this](Form::Event event) { Follow(event); });
+  ShowVisibility();
+}
+
+FormWindow::~FormWindow() {
+  if (!Form_) return;
+  for (auto& [control, id] : Subscriptions_) control->Unsubscribe(id);
+  Form_->Unsubscribe(FormSubscription_);
+  Form_ = nullptr;
+}
+
+QWidget* FormWindow::WidgetOf(const Control& control) const {
+  const auto found = BindingOf_.find(&control);
+  return found == BindingOf_.end() ? nullptr : found->second->Widget();
+}
+
+void FormWindow::RefreshNow() { Refresh(); }
+
+void FormWindow::Build(Control& control, QWidget& parent) {
+  std::unique_ptr<ControlBinding> made = BindControl(control, parent, *this);
+  if (!made) return;
+  ControlBinding* binding = made.get();
+  Bindings_.push_back(std::move(made));
+  BindingOf_[&control] = binding;
+  const int id = control.Subscribe([this, binding](Control&, Change what) { Noted(*binding, ChangeBit(what)); });
+  Subscriptions_.emplace_back(&control, id);
+  if (QWidget* area = binding->ChildArea())
+    for (Control* child : static_cast<Container&>(control).Children()) Build(*child, *area);
+}
+
+void FormWindow::Follow(Form::Event event) {
+  switch (event) {
+    case Form::Event::Caption:
+      setWindowTitle(ToQt(Form_->Caption()));
+      break;
+    case Form::Event::Visibility:
+      ShowVisibility();
+      break;
+    case Form::Event::Size:
+      FitToForm();
+      break;
+    case Form::Event::Destroyed:
+      FormGone();
+      break;
+  }
+}
+
+void FormWindow::FitToForm() {
+  const QSize size(PixelsOf(Form_->ScaleWidth), PixelsOf(Form_->ScaleHeight));
+  if (!Form_->Resizable) setFixedSize(size);
+  else if (this->size() != size) resize(size);
+}
+
+void FormWindow::ShowVisibility() {
+  if (!Form_->Visible()) {
+    hide();
+    return;
+  }
+  show();
+}
+
+// The form's controls are already gone when it says so: from here on the window
+// touches nothing of it, and deletes itself once control is back in the event loop
+// (it may be inside one of its own widgets' signals now).
+void FormWindow::FormGone() {
+  Form_ = nullptr;
+  Subscriptions_.clear();
+  FormSubscription_ = 0;
+  Dirty_.clear();
+  RefreshTimer_.stop();
+  hide();
+  deleteLater();
+}
+
+void FormWindow::Noted(ControlBinding& binding, Changes changes) {
+  if (!binding.Pending()) Dirty_.push_back(&binding);
+  binding.Note(changes);
+  ScheduleRefresh();
+}
+
+void FormWindow::ScheduleRefresh() {
+  if (RefreshTimer_.isActive() || !SinceRefresh_.isValid() || !isVisible()) return;
+  const qint64 wait = kRefreshSpacingMs - SinceRefresh_.elapsed();
+  RefreshTimer_.start(wait > 0 ? static_cast<int>(wait) : 0);
+}
+
+void FormWindow::Refresh() {
+  RefreshTimer_.stop();
+  if (!Form_ || Dirty_.empty()) return;
+  const std::vector<ControlBinding*> dirty = std::move(Dirty_);
+  Dirty_.clear();
+  Refreshing_ = true;
+  for (ControlBinding* binding : dirty) binding->Refresh();
+  Refreshing_ = false;
+  ++RefreshCount_;
+  SinceRefresh_.start();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!Form_ || (width() == PixelsOf(Form_->ScaleWidth) && height() == PixelsOf(Form_->ScaleHeight))) return;
+  Form_->Resize(TwipsOf(width()), TwipsOf(height()));
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+  Refresh();
+  QWidget::showEvent(event);
+}
+
+// Closing asks the form; the window follows what the form then does (hides, stays, or
+// goes away with it).
+void FormWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (Form_) Form_->QueryClose();
+}
+
+bool SaveWidgetPicture(QWidget& window, const QString& path) {
+  if (auto* formWindow = qobject_cast<FormWindow*>(&window)) formWindow->RefreshNow();
+  const bool bitmap = QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0;
+  return window.grab().save(path, bitmap ? "BMP" : "PNG");
+}
+
+}  // namespace pentavore

@@ -1,0 +1,137 @@
+// List views in report style: keyed columns, rows of cells, optional check boxes, and a
+// colour and weight per row. A refresh rewrites only the rows that differ from what is
+// shown, so a large memory view costs little when one cell changes.
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include "shell/view/control_binding.h"
+#include "shell/view/qt_conversions.h"
+
+namespace pentavore {
+namespace {
+
+bool SameLook(const ListItem& a, const ListItem& b) {
+  return a.SubItems == b.SubItems && a.Checked == b.Checked && a.ForeColour == b.ForeColour && a.Bold == b.Bold;
+}
+
+class ListViewBinding : public ControlBinding {
+ public:
+  ListViewBinding(ListView& view, QWidget& parent, BindingHost& host)
+      : ControlBinding(view, new QTreeWidget(&parent), host), View_(view) {
+    QTreeWidget& tree = Tree();
+    tree.setRootIsDecorated(false);
+    tree.setUniformRowHeights(true);
+    tree.setAllColumnsShowFocus(true);
+    tree.setSelectionMode(QAbstractItemView::SingleSelection);
+    tree.header()->setStretchLastSection(false);
+    tree.header()->setSectionsClickable(true);
+    tree.header()->setSectionsMovable(false);
+    connect(&tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+      if (item) Act([this, row = RowOf(item)] { View_.SetSelectedIndex(row); });
+    });
+    connect(&tree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { Act([this, row = RowOf(item)] { RowClicked(row); }); });
+    connect(&tree, &QTreeWidget::itemDoubleClicked, this,
+            [this] { Act([this] { if (View_.DblClick) View_.DblClick(); }); });
+    connect(&tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+      if (column == 0 && View_.CheckBoxes) Act([this, item] { CheckToggled(RowOf(item), item->checkState(0) == Qt::Checked); });
+    });
+    connect(tree.header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { Act([this, column] { if (View_.ColumnClick) View_.ColumnClick(column); }); });
+  }
+
+ private:
+  QTreeWidget& Tree() const { return *static_cast<QTreeWidget*>(Widget()); }
+  int RowOf(QTreeWidgetItem* item) const { return Tree().indexOfTopLevelItem(item); }
+
+  // A click selects the row, then raises the row's event and the control's click.
+  void RowClicked(int row) {
+    View_.SetSelectedIndex(row);
+    if (FormAlive() && View_.ItemClick) View_.ItemClick(row);
+    if (FormAlive()) View_.RaiseClick();
+  }
+
+  void CheckToggled(int row, bool checked) {
+    if (row < 0 || row >= View_.Count() || View_.Item(row).Checked == checked) return;
+    View_.SetChecked(row, checked);
+    if (FormAlive() && View_.ItemCheck) View_.ItemCheck(row);
+  }
+
+  void ShowLayout() override {
+    QTreeWidget& tree = Tree();
+    const auto& columns = View_.ColumnHeaders();
+    tree.setColumnCount(static_cast<int>(columns.size()));
+    QStringList titles;
+    for (const auto& column : columns) titles.append(ToQt(column.Text));
+    tree.setHeaderLabels(titles);
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+      tree.setColumnHidden(i, columns[i].Width <= 0);
+      if (columns[i].Width > 0) tree.setColumnWidth(i, PixelsOf(columns[i].Width));
+    }
+  }
+
+  void ShowContent(Changes changes) override {
+    if (changes & (ChangeBit(Change::Items) | ChangeBit(Change::Layout))) ShowRows();
+    ShowSelection();
+  }
+
+  void ShowRows() {
+    QTreeWidget& tree = Tree();
+    const auto& items = View_.ListItems();
+    const int count = static_cast<int>(items.size());
+    while (tree.topLevelItemCount() > count) delete tree.takeTopLevelItem(tree.topLevelItemCount() - 1);
+    while (tree.topLevelItemCount() < count) tree.addTopLevelItem(new QTreeWidgetItem);
+    // A row never shown has no cells, so it always differs from the core's.
+    Shown_.resize(items.size());
+    const bool everyRow = ShownWithChecks_ != View_.CheckBoxes;
+    ShownWithChecks_ = View_.CheckBoxes;
+    for (int row = 0; row < count; ++row) {
+      if (!everyRow && SameLook(Shown_[row], items[row])) continue;
+      ShowRow(*tree.topLevelItem(row), items[row]);
+      Shown_[row] = items[row];
+    }
+  }
+
+  void ShowRow(QTreeWidgetItem& row, const ListItem& item) {
+    QFont font = Tree().font();
+    font.setBold(item.Bold);
+    const QColor colour = ColourOf(item.ForeColour);
+    for (int column = 0; column < static_cast<int>(item.SubItems.size()); ++column) {
+      row.setText(column, ToQt(item.SubItems[column]));
+      row.setForeground(column, colour);
+      row.setFont(column, font);
+    }
+    if (View_.CheckBoxes) {
+      row.setFlags(row.flags() | Qt::ItemIsUserCheckable);
+      row.setCheckState(0, item.Checked ? Qt::Checked : Qt::Unchecked);
+    } else {
+      row.setFlags(row.flags() & ~Qt::ItemIsUserCheckable);
+      row.setData(0, Qt::CheckStateRole, QVariant());
+    }
+  }
+
+  void ShowSelection() {
+    QTreeWidget& tree = Tree();
+    QTreeWidgetItem* selected = tree.topLevelItem(View_.SelectedIndex());
+    if (tree.currentItem() == selected && (!selected || selected->isSelected())) return;
+    if (selected) {
+      tree.setCurrentItem(selected);
+    } else {
+      tree.clearSelection();
+      tree.setCurrentItem(nullptr);
+    }
+  }
+
+  ListView& View_;
+  std::vector<ListItem> Shown_;
+  bool ShownWithChecks_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ControlBinding> BindListView(ListView& view, QWidget& parent, BindingHost& host) {
+  return std::make_unique<ListViewBinding>(view, parent, host);
+}
+
+}  // namespace pentavore

@@ -1,0 +1,173 @@
+#include "shell/view/qt_platform.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "shell/controls.h"
+#include "shell/view/form_window.h"
+#include "shell/view/qt_conversions.h"
+
+namespace pentavore {
+namespace {
+
+QMessageBox::StandardButtons ButtonsOf(int style) {
+  switch (style & 0x0F) {
+    case MessageStyle::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageStyle::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    default:
+      return QMessageBox::Ok;
+  }
+}
+
+QMessageBox::Icon IconOf(int style) {
+  switch (style & 0x70) {
+    case MessageStyle::Critical:
+      return QMessageBox::Critical;
+    case MessageStyle::Question:
+      return QMessageBox::Question;
+    case MessageStyle::Exclamation:
+      return QMessageBox::Warning;
+    case MessageStyle::Information:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+// A box closed without a button (Escape, the title bar) gives the answer of its
+// cancelling button.
+Answer AnswerOf(int pressed, int style) {
+  switch (pressed) {
+    case QMessageBox::Ok:
+      return Answer::Ok;
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    case QMessageBox::Cancel:
+      return Answer::Cancel;
+    default:
+      return (style & 0x0F) == MessageStyle::YesNo ? Answer::No
+             : (style & 0x0F) == MessageStyle::OkCancel ? Answer::Cancel
+                                                        : Answer::Ok;
+  }
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform() { Clock_.start(); }
+
+QtPlatform::~QtPlatform() {
+  SetMousePointer(MousePointer::Default);
+  for (auto& [timer, qtTimer] : Timers_) qtTimer->stop();
+}
+
+void QtPlatform::RegisterWindow(const Form& form, QWidget& window) {
+  std::erase_if(Windows_, [](const auto& entry) { return entry.second.isNull(); });
+  Windows_[&form] = &window;
+}
+
+QWidget* QtPlatform::WindowOf(const Form& form) const {
+  const auto found = Windows_.find(&form);
+  return found == Windows_.end() ? nullptr : found->second.data();
+}
+
+Answer QtPlatform::MessageBox(const std::string& Prompt, int Style, const std::string& Title, bool Foreground) {
+  QMessageBox box(IconOf(Style), ToQt(Title), ToQt(Prompt), ButtonsOf(Style), QApplication::activeWindow());
+  if (Foreground) {
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.show();
+    box.raise();
+    box.activateWindow();
+  }
+  return AnswerOf(box.exec(), Style);
+}
+
+void QtPlatform::SetMousePointer(MousePointer Pointer) {
+  if (Pointer == Pointer_) return;
+  if (Pointer_ != MousePointer::Default) QApplication::restoreOverrideCursor();
+  if (Pointer == MousePointer::Hourglass) QApplication::setOverrideCursor(Qt::WaitCursor);
+  Pointer_ = Pointer;
+}
+
+// Changing a window's flags hides it; a shown window is shown again.
+void QtPlatform::SetTopMost(Form& Window, bool TopMost) {
+  QWidget* window = WindowOf(Window);
+  if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == TopMost) return;
+  const bool shown = window->isVisible();
+  window->setWindowFlag(Qt::WindowStaysOnTopHint, TopMost);
+  if (shown) window->show();
+}
+
+void QtPlatform::SendToBack(Form& Window) {
+  if (QWidget* window = WindowOf(Window)) window->lower();
+}
+
+void QtPlatform::BringToFront(Form& Window) {
+  if (QWidget* window = WindowOf(Window)) window->raise();
+}
+
+// The form is shown through the core, so that its Visible stays true to the screen.
+void QtPlatform::BringToForeground(Form& Window) {
+  Window.Show();
+  QWidget* window = WindowOf(Window);
+  if (!window) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void QtPlatform::TimerChanged(Timer& Which) {
+  auto& timer = Timers_[&Which];
+  if (!timer) {
+    timer = std::make_unique<QTimer>();
+    timer->setTimerType(Qt::PreciseTimer);
+    // The tick may close the window that owns the timer; nothing follows it here.
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [&Which] {
+      if (Which.Tick) Which.Tick();
+    });
+  }
+  if (!Which.Running()) {
+    timer->stop();
+    return;
+  }
+  if (!timer->isActive() || timer->interval() != Which.Interval()) timer->start(Which.Interval());
+}
+
+// The timer control may be going away inside its own tick, so its Qt timer is stopped
+// now and deleted once that tick has returned.
+void QtPlatform::TimerRemoved(Timer& Which) {
+  const auto found = Timers_.find(&Which);
+  if (found == Timers_.end()) return;
+  found->second->stop();
+  found->second.release()->deleteLater();
+  Timers_.erase(found);
+}
+
+bool QtPlatform::TimerActive(const Timer& Which) const {
+  const auto found = Timers_.find(&Which);
+  return found != Timers_.end() && found->second->isActive();
+}
+
+void QtPlatform::DoEvents() { QCoreApplication::processEvents(); }
+
+// Wraps like a 32-bit millisecond counter.
+int32_t QtPlatform::TickCount() const { return static_cast<int32_t>(static_cast<uint32_t>(Clock_.elapsed())); }
+
+void QtPlatform::BeginTimerResolution(int) { ++ResolutionRequests_; }
+
+void QtPlatform::EndTimerResolution(int) {
+  if (ResolutionRequests_ > 0) --ResolutionRequests_;
+}
+
+bool QtPlatform::SaveWindowPicture(Form& Window, const std::string& Path) {
+  QWidget* window = WindowOf(Window);
+  return window && SaveWidgetPicture(*window, ToQt(Path));
+}
+
+void QtPlatform::Beep(int, int) { QApplication::beep(); }
+
+}  // namespace pentavore

@@ -1,0 +1,66 @@
+#pragma once
+// A platform for tests: scripted answers to questions, every box recorded, and virtual
+// time that Advance moves forward, firing the timers that fall due in order.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/platform.h"
+
+namespace pentavore {
+
+struct Notice {
+  std::string Text;
+  int Style = 0;
+  std::string Title = "Pentavore";
+  bool operator==(const Notice&) const = default;
+};
+
+class FakePlatform : public Platform {
+ public:
+  Answer MessageBox(const std::string& Prompt, int Style, const std::string& Title, bool Foreground) override;
+  void SetMousePointer(MousePointer Pointer) override { Pointer_ = Pointer; }
+  MousePointer GetMousePointer() const override { return Pointer_; }
+  void SetTopMost(Form& Window, bool TopMost) override;
+  void SendToBack(Form& Window) override;
+  void BringToFront(Form& Window) override;
+  void BringToForeground(Form& Window) override;
+  void TimerChanged(Timer& Which) override;
+  void TimerRemoved(Timer& Which) override;
+  void DoEvents() override;
+  int32_t TickCount() const override { return static_cast<int32_t>(Now_); }
+  void BeginTimerResolution(int) override { ++TimerResolutionRequests; }
+  void EndTimerResolution(int) override { --TimerResolutionRequests; }
+  bool SaveWindowPicture(Form&, const std::string& Path) override;
+  void Beep(int Frequency, int Milliseconds) override { Beeps.push_back({Frequency, Milliseconds}); }
+
+  // Moves virtual time forward, firing due timers in order of their due time.
+  void Advance(int64_t Milliseconds);
+  // The answer the next question gets; a question without a scripted answer fails the test.
+  void ScriptAnswer(Answer answer) { Answers_.push_back(answer); }
+
+  // Boxes shown, in order: notices (OK only) and questions alike.
+  std::vector<Notice> Boxes;
+  Notice LastNotice() const { return Boxes.empty() ? Notice{} : Boxes.back(); }
+  // What happened to windows, in order: "topmost:<caption>", "nottopmost:", "back:", "front:", "fore:".
+  std::vector<std::string> WindowMoves;
+  std::vector<std::pair<int, int>> Beeps;
+  std::vector<std::string> SavedPictures;
+  int TimerResolutionRequests = 0;
+  int64_t DoEventsStep = 0;  // virtual milliseconds that each DoEvents lets pass
+
+ private:
+  struct Scheduled {
+    int64_t Due = 0;
+  };
+  void FireDue(int64_t until);
+  MousePointer Pointer_ = MousePointer::Default;
+  std::deque<Answer> Answers_;
+  std::map<Timer*, Scheduled> Timers_;
+  int64_t Now_ = 0;
+};
+
+}  // namespace pentavore

@@ -1,0 +1,105 @@
+// The application as a person starts it: CPU 0's window is shown, its tabs switch its
+// pages, and its picture can be saved.
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+#include "shell/view/application.h"
+#include "shell/view/form_window.h"
+#include "view_tests.h"
+
+namespace pentavore {
+namespace {
+
+const QString kCpu0Caption = QStringLiteral("CPU Simulator: CPU 0     [Pentavore,  Version: 1.0.0]");
+
+FormWindow* WindowCaptioned(const QString& caption) {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->windowTitle() == caption) return qobject_cast<FormWindow*>(widget);
+  return nullptr;
+}
+
+bool IsPage(const Control& control) {
+  return control.Kind() == ControlKind::PictureBox || control.Kind() == ControlKind::Frame;
+}
+
+// The page widgets of a tab strip that a person can see now.
+std::vector<QWidget*> ShownPages(const FormWindow& window, const TabStrip& strip) {
+  std::vector<QWidget*> shown;
+  for (Control* control : strip.Pages->Children())
+    if (IsPage(*control) && window.WidgetOf(*control)->isVisible()) shown.push_back(window.WidgetOf(*control));
+  return shown;
+}
+
+class CpuWindowTests : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<Application> App;
+  int Quits = 0;
+
+ private slots:
+  void init() {
+    Quits = 0;
+    App = std::make_unique<Application>();
+    App->Quit = [this] { ++Quits; };
+    App->Start();
+  }
+
+  // Every window goes with the application.
+  void cleanup() {
+    App.reset();
+    for (QWidget* widget : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<FormWindow*>(widget));
+  }
+
+  void StartsWithCpu0sWindowShown() {
+    FormWindow* window = WindowCaptioned(kCpu0Caption);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(App->Host().WindowOf(*App->Sim().Cpu(0)), window);
+    // The tool windows exist, hidden.
+    FormWindow* cache = WindowCaptioned(QStringLiteral("Instruction Cache: CPU 0"));
+    QVERIFY(cache);
+    QVERIFY(!cache->isVisible());
+  }
+
+  void ClickingATabShowsAnotherPage() {
+    FormWindow* window = WindowCaptioned(kCpu0Caption);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* strip = static_cast<TabStrip*>(window->Model()->FindControl("ControlTabStrip"));
+    QVERIFY(strip && strip->Pages);
+    const std::vector<QWidget*> before = ShownPages(*window, *strip);
+    QCOMPARE(before.size(), size_t{1});
+
+    auto* bar = window->WidgetOf(*strip)->findChild<QTabBar*>();
+    const int target = bar->currentIndex() == 0 ? 1 : 0;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(target).center());
+    QCOMPARE(strip->SelectedTab(), target + 1);
+    QTRY_VERIFY(!window->RefreshPending());
+    const std::vector<QWidget*> after = ShownPages(*window, *strip);
+    QCOMPARE(after.size(), size_t{1});
+    QVERIFY(after != before);
+    QCOMPARE(bar->currentIndex(), target);
+
+    QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("cpu_window.png")));
+  }
+
+  void Cpu0sWindowGoingEndsTheApplication() {
+    App->Sim().Cpu(0)->Hide();
+    QCOMPARE(Quits, 1);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> MakeCpuWindowTests() { return std::make_unique<CpuWindowTests>(); }
+
+}  // namespace pentavore
+
+#include "cpu_window_test.moc"
