@@ -24,7 +24,7 @@ test: deps
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENTAVORE_TESTS=OFF -DPENTAVORE_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	for b in build/bench/bench_*; do $$b; done
+	for b in build/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done
 
 clean:
 	rm -rf build

@@ -5,25 +5,19 @@
 
 namespace pentavore {
 
-CacheForm::CacheForm(Simulator& sim, std::string name) : Form(std::move(name)), Sim(sim) {
+CacheForm::CacheForm(Simulator& sim, std::string name) : ToolForm(sim, std::move(name)) {
   ScaleWidth = 6000;
   ScaleHeight = 3600;
   Add(CacheControlFrame).Move(120, 120, 3600, 2400);
-  for (Control* c : std::initializer_list<Control*>{&CacheTypeCombo, &CacheSizeCombo, &BlockSizeCombo, &SetsCombo,
-                                                     &NoCacheCheck})
-    Add(*c, &CacheControlFrame);
   CacheTypeCombo.Caption = "Cache Type";
   CacheSizeCombo.Caption = "Cache Size";
   BlockSizeCombo.Caption = "Block Size";
   SetsCombo.Caption = "Set Blocks";
-  SupportModule::ArrangeInGrid(CacheControlFrame, 1, 375);
+  AddArranged(CacheControlFrame, {&CacheTypeCombo, &CacheSizeCombo, &BlockSizeCombo, &SetsCombo, &NoCacheCheck}, 1,
+              375);
   Add(ReplacementFrame).Move(3840, 120, 2040, 1500);
-  Add(RandReplacementOption, &ReplacementFrame);
-  Add(FIFOReplacementOption, &ReplacementFrame);
-  Add(LRUReplacementOption, &ReplacementFrame);
-  SupportModule::ArrangeInGrid(ReplacementFrame, 1, 315);
-  Add(StayOnTopCheck).Move(120, 3000, 1800, 315);
-  Add(CloseCommand).Move(4680, 3000, 1200, 435);
+  AddArranged(ReplacementFrame, {&RandReplacementOption, &FIFOReplacementOption, &LRUReplacementOption}, 1, 315);
+  AddWindowControls(true);
 
   CacheTypeCombo.SetListIndex(0);
   CacheSizeCombo.SetListIndex(2);
@@ -31,12 +25,11 @@ CacheForm::CacheForm(Simulator& sim, std::string name) : Form(std::move(name)), 
   SetsCombo.SetListIndex(1);
   SetsCombo.SetEnabled(false);
   FIFOReplacementOption.SetValue(true);
-  for (auto* option : {&RandReplacementOption, &FIFOReplacementOption, &LRUReplacementOption}) option->SetEnabled(false);
+  for (auto* option : {&RandReplacementOption, &FIFOReplacementOption, &LRUReplacementOption})
+    option->SetEnabled(false);
 
   CacheTypeCombo.Click = [this] { InitializeCacheType(); };
   NoCacheCheck.Click = [this] { CacheEnabled = !NoCacheCheck.Ticked(); };
-  StayOnTopCheck.Click = [this] { Sim.SetStayOnTop(StayOnTopCheck.Value(), *this); };
-  CloseCommand.Click = [this] { Hide(); };
   SetupComplete = true;
 }
 
@@ -64,9 +57,7 @@ void InstCacheForm::FlushInstCache(bool ResetStats) {
 
 DataCacheForm::DataCacheForm(Simulator& sim) : CacheForm(sim, "DataCacheForm") {
   Add(WritePolicyFrame).Move(3840, 1680, 2040, 1020);
-  Add(WriteBackOption, &WritePolicyFrame);
-  Add(WriteThroughOption, &WritePolicyFrame);
-  SupportModule::ArrangeInGrid(WritePolicyFrame, 1, 315);
+  AddArranged(WritePolicyFrame, {&WriteBackOption, &WriteThroughOption}, 1, 315);
   WriteThroughOption.SetValue(true);
 }
 

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "shell/form.h"
+#include "shell/tool_form.h"
 
 namespace pentavore {
 
 class Simulator;
 
-class CacheForm : public Form {
+class CacheForm : public ToolForm {
  public:
   CacheForm(Simulator& sim, std::string name);
 
@@ -24,8 +24,6 @@ class CacheForm : public Form {
   OptionButton RandReplacementOption{"RandReplacementOption", "Random"};
   OptionButton FIFOReplacementOption{"FIFOReplacementOption", "FIFO"};
   OptionButton LRUReplacementOption{"LRUReplacementOption", "LRU"};
-  CheckBox StayOnTopCheck{"StayOnTopCheck", "Stay on top"};
-  Button CloseCommand{"CloseCommand", "CLOSE"};
 
   // Stores the CPU number and the cache's on/off state (the reverse of "No cache").
   void SetProcessorNo(int16_t CPUNo);
@@ -39,7 +37,6 @@ class CacheForm : public Form {
 
  protected:
   virtual void SetCacheType(int16_t type) = 0;
-  Simulator& Sim;
   bool SetupComplete = false;
 };
 

@@ -5,17 +5,15 @@
 
 namespace pentavore {
 
-InterruptVectorsForm::InterruptVectorsForm(Simulator& sim) : Form("InterruptVectorsForm"), Sim(sim) {
+InterruptVectorsForm::InterruptVectorsForm(Simulator& sim) : ToolForm(sim, "InterruptVectorsForm") {
   ScaleWidth = 4200;
   ScaleHeight = 3300;
   Add(VectorsListView).Move(120, 120, 3960, 2400);
-  Add(StayOnTopCheck).Move(120, 2700, 1800, 315);
-  Add(CloseCommand).Move(2880, 2640, 1200, 435);
+  AddWindowControls(true);
   UserTimer.Attach(sim.Host());
   Add(UserTimer);
-  StayOnTopCheck.Click = [this] { Sim.SetStayOnTop(StayOnTopCheck.Value(), *this); };
-  CloseCommand.Click = [this] { Hide(); };
-  for (int vector = 1; vector <= kInterruptVectorCount; ++vector) VectorsListView.AddItem("INT" + std::to_string(vector));
+  for (int vector = 1; vector <= kInterruptVectorCount; ++vector)
+    VectorsListView.AddItem("INT" + std::to_string(vector));
   ShowVectors();
 }
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/form.h"
+#include "shell/tool_form.h"
 
 namespace pentavore {
 
@@ -18,14 +18,12 @@ struct InterruptVectorEntry {
 
 inline constexpr int kInterruptVectorCount = 6;
 
-class InterruptVectorsForm : public Form {
+class InterruptVectorsForm : public ToolForm {
  public:
   explicit InterruptVectorsForm(Simulator& sim);
 
-  ListView VectorsListView{"VectorsListView", {{"INTNO", "Int", 900}, {"ADDRESS", "Address", 1400},
-                                              {"PENDING", "Pending", 1200}}};
-  CheckBox StayOnTopCheck{"StayOnTopCheck", "Stay on top"};
-  Button CloseCommand{"CloseCommand", "CLOSE"};
+  ListView VectorsListView{"VectorsListView",
+                           {{"INTNO", "Int", 900}, {"ADDRESS", "Address", 1400}, {"PENDING", "Pending", 1200}}};
   Timer UserTimer{"UserTimer", 1000};
 
   void SetProcessorNo(int16_t CPUNo);
@@ -40,7 +38,6 @@ class InterruptVectorsForm : public Form {
 
  private:
   void ShowVectors();
-  Simulator& Sim;
 };
 
 }  // namespace pentavore

@@ -2,15 +2,14 @@
 
 namespace pentavore {
 
-IODeviceForm::IODeviceForm() : Form("IODeviceForm") {
+IODeviceForm::IODeviceForm(Simulator& sim) : ToolForm(sim, "IODeviceForm") {
   SetCaption("Console");
   ScaleWidth = 6000;
   ScaleHeight = 4800;
   Add(DisplayTextBox).Move(120, 120, 5760, 3600);
   Add(InputTextBox).Move(120, 3840, 4200, 315);
   InputTextBox.Caption = "Input";
-  Add(CloseCommand).Move(4680, 3840, 1200, 435);
-  CloseCommand.Click = [this] { Hide(); };
+  AddWindowControls(false);
 }
 
 }  // namespace pentavore

@@ -1,16 +1,15 @@
 #pragma once
 // The console window: the one input-output device of all CPUs.
 
-#include "shell/form.h"
+#include "shell/tool_form.h"
 
 namespace pentavore {
 
-class IODeviceForm : public Form {
+class IODeviceForm : public ToolForm {
  public:
-  IODeviceForm();
+  explicit IODeviceForm(Simulator& sim);
   TextBox InputTextBox{"InputTextBox"};
   RichText DisplayTextBox{"DisplayTextBox"};
-  Button CloseCommand{"CloseCommand", "CLOSE"};
 };
 
 }  // namespace pentavore

@@ -82,7 +82,7 @@ inline constexpr std::array<int16_t, kInstructionGroupCount> InstructionGroupOrd
 
 class OpcodeTableType {
  public:
-  static constexpr int16_t kNotFound = -1;      // FindOpCode's answer for an unknown mnemonic
+  static constexpr int16_t kNotFound = -1;        // FindOpCode's answer for an unknown mnemonic
   static constexpr uint8_t kUnknownOpcode = 255;  // OpcodeOf's answer for an unknown mnemonic
   // Opcodes fit in one byte, and 255 already means "no such mnemonic".
   static constexpr int kCapacity = 255;

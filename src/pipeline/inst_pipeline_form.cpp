@@ -3,27 +3,23 @@
 #include <cstdlib>
 
 #include "shell/simulator.h"
-#include "shell/window_services.h"
 
 namespace pentavore {
 
-InstPipelineForm::InstPipelineForm(Simulator& sim) : Form("InstPipelineForm"), Sim(sim) {
+InstPipelineForm::InstPipelineForm(Simulator& sim) : ToolForm(sim, "InstPipelineForm") {
   ScaleWidth = 7200;
   ScaleHeight = 3600;
   Add(ControlFrame).Move(120, 120, 3600, 3240);
-  for (CheckBox* box : {&StayOnTopCheck, &NoBubblesCheck, &NoInstPipelineCheck, &NoHistoryCheck, &EnableSoundCheck,
-                        &OpndFwdCheck, &JumpPredCheck})
-    Add(*box, &ControlFrame);
-  Add(PipelineStagesCombo, &ControlFrame);
   PipelineStagesCombo.Caption = "Stages";
-  SupportModule::ArrangeInGrid(ControlFrame, 1, 315);
-  Add(CloseCommand).Move(5880, 3000, 1200, 435);
+  AddArranged(ControlFrame,
+              {&StayOnTopCheck, &NoBubblesCheck, &NoInstPipelineCheck, &NoHistoryCheck, &EnableSoundCheck,
+               &OpndFwdCheck, &JumpPredCheck, &PipelineStagesCombo},
+              1, 315);
+  AddWindowControls(false);
   NoInstPipelineCheck.SetValue(1);
   NoHistoryCheck.SetValue(1);
-  StayOnTopCheck.Click = [this] { Sim.SetStayOnTop(StayOnTopCheck.Value(), *this); };
   NoInstPipelineCheck.Click = [this] { UpdatePipelineOptions(); };
   PipelineStagesCombo.Click = [this] { UpdatePipelineOptions(); };
-  CloseCommand.Click = [this] { Hide(); };
 }
 
 void InstPipelineForm::SetProcessorNo(SimForm& simForm, int16_t CPUNo, int16_t PipelineNo) {

@@ -3,19 +3,18 @@
 
 #include <cstdint>
 
-#include "shell/form.h"
+#include "shell/tool_form.h"
 
 namespace pentavore {
 
 class Simulator;
 class SimForm;
 
-class InstPipelineForm : public Form {
+class InstPipelineForm : public ToolForm {
  public:
   explicit InstPipelineForm(Simulator& sim);
 
   Frame ControlFrame{"ControlFrame", "Control"};
-  CheckBox StayOnTopCheck{"StayOnTopCheck", "Stay on top"};
   CheckBox NoBubblesCheck{"NoBubblesCheck", "Do not insert bubbles"};
   CheckBox NoInstPipelineCheck{"NoInstPipelineCheck", "No instruction pipeline "};
   CheckBox NoHistoryCheck{"NoHistoryCheck", "No history recording"};
@@ -23,7 +22,6 @@ class InstPipelineForm : public Form {
   CheckBox OpndFwdCheck{"OpndFwdCheck", "Enable operand forwarding"};
   CheckBox JumpPredCheck{"JumpPredCheck", "Enable jump prediction"};
   ComboBox PipelineStagesCombo{"PipelineStagesCombo", {"5", "4", "7"}};
-  Button CloseCommand{"CloseCommand", "CLOSE"};
 
   void SetProcessorNo(SimForm& MySimForm, int16_t CPUNo, int16_t PipelineNo);
   // Empties the pipeline's stage registers.
@@ -37,9 +35,6 @@ class InstPipelineForm : public Form {
   int16_t MyProcessorNo = -1;
   int16_t MyPipelineNo = 0;
   SimForm* MySimForm = nullptr;
-
- private:
-  Simulator& Sim;
 };
 
 }  // namespace pentavore

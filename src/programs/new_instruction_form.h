@@ -1,17 +1,19 @@
 #pragma once
 // The instruction dialog of one CPU: composes instruction texts for the program being edited.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
-#include "shell/form.h"
+#include "cpu/opcode_table.h"
+#include "shell/tool_form.h"
 
 namespace pentavore {
 
 class Simulator;
 class SimForm;
 
-class NewInstructionForm : public Form {
+class NewInstructionForm : public ToolForm {
  public:
   explicit NewInstructionForm(Simulator& sim);
 
@@ -19,12 +21,21 @@ class NewInstructionForm : public Form {
   TextBox LabelTextBox{"LabelTextBox"};
   Button EnterLabelCommand{"EnterLabelCommand", "ENTER LABEL -->"};
   Button ApplyCommand{"ApplyCommand", "APPLY"};
-  Button CloseCommand{"CloseCommand", "CLOSE"};
   TextBox InstHelpText{"InstHelpText"};
+  // One tab and one list of mnemonics per instruction group.
+  TabStrip InstTabStrip{"InstTabStrip", GroupTabs()};
+  std::array<ListBox, kInstructionGroupCount> InstructionList{
+      ListBox{"InstructionList", {}, 0}, ListBox{"InstructionList", {}, 1}, ListBox{"InstructionList", {}, 2},
+      ListBox{"InstructionList", {}, 3}, ListBox{"InstructionList", {}, 4}, ListBox{"InstructionList", {}, 5},
+      ListBox{"InstructionList", {}, 6}};
 
   // Builds the instruction set shared by every CPU window.
   void Initialise();
   void SetProcessorNo(int16_t CPUNo);
+  void InstTabStripClick();
+  void InstructionListClick(int Group);
+  // CLOSE leaves no composed instruction behind.
+  void CloseCommandClick() override;
 
   int16_t MyProcessorNo = -1;
   SimForm* CPUWindow = nullptr;
@@ -34,7 +45,7 @@ class NewInstructionForm : public Form {
   int16_t InstBytes = 0;
 
  private:
-  Simulator& Sim;
+  static std::vector<Tab> GroupTabs();
 };
 
 }  // namespace pentavore

@@ -218,8 +218,10 @@ int ListView::AddItem(std::string text, std::string tag) {
 
 void ListView::RemoveItem(int row) {
   Items_.erase(Items_.begin() + row);
-  if (Selected_ == row) Selected_ = -1;
-  else if (Selected_ > row) --Selected_;
+  if (Selected_ == row)
+    Selected_ = -1;
+  else if (Selected_ > row)
+    --Selected_;
   Changed(Change::Items);
 }
 

@@ -16,8 +16,22 @@ class Form;
 class Platform;
 
 enum class ControlKind : int {
-  Button, CheckBox, OptionButton, TextBox, Label, ComboBox, ListBox, Slider, ProgressBar,
-  Frame, PictureBox, TabStrip, ListView, Timer, RichText, StatusBar
+  Button,
+  CheckBox,
+  OptionButton,
+  TextBox,
+  Label,
+  ComboBox,
+  ListBox,
+  Slider,
+  ProgressBar,
+  Frame,
+  PictureBox,
+  TabStrip,
+  ListView,
+  Timer,
+  RichText,
+  StatusBar
 };
 
 // What changed, so that a view repaints only what it must.
@@ -58,7 +72,9 @@ class Control {
 
   // Events a person raises; the form binds each to its handler.
   EventHandler Click, DblClick, ChangeEvent;
-  void RaiseClick() { if (Click) Click(); }
+  void RaiseClick() {
+    if (Click) Click();
+  }
 
   int Subscribe(ChangeHandler handler);
   void Unsubscribe(int id);
@@ -343,7 +359,8 @@ class ListView : public Control {
 class Timer : public Control {
  public:
   // Timers start disabled; a form enables the ones that run from the start.
-  explicit Timer(std::string name, int interval = 0) : Control(ControlKind::Timer, std::move(name)), Interval_(interval) {
+  explicit Timer(std::string name, int interval = 0)
+      : Control(ControlKind::Timer, std::move(name)), Interval_(interval) {
     Control::SetEnabled(false);
   }
   ~Timer() override;

@@ -1,5 +1,7 @@
 #include "shell/form.h"
 
+#include "shell/window_services.h"
+
 namespace pentavore {
 
 Form::Form(std::string name) : Name_(std::move(name)) {}
@@ -49,8 +51,16 @@ void Form::Unsubscribe(int id) { Observers_.erase(id); }
 void Form::AddControl(Control& control, Container* parent) {
   control.Owner_ = this;
   Controls_.push_back(&control);
-  if (parent) parent->Adopt(control);
-  else TopLevel_.push_back(&control);
+  if (parent)
+    parent->Adopt(control);
+  else
+    TopLevel_.push_back(&control);
+}
+
+void Form::AddArranged(Container& Box, std::initializer_list<Control*> Children, int Columns, int RowHeight, int Margin,
+                       int TopMargin) {
+  for (Control* child : Children) AddControl(*child, &Box);
+  SupportModule::ArrangeInGrid(Box, Columns, RowHeight, Margin, TopMargin);
 }
 
 void Form::Notify(Event what) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,7 +49,9 @@ class Form {
   // Resize event of the window; a form that scales its controls overrides it.
   virtual void FormResize() {}
   // The user closed the window.
-  virtual void QueryClose() { if (HideOnClose) Hide(); }
+  virtual void QueryClose() {
+    if (HideOnClose) Hide();
+  }
 
  protected:
   // Adds a control to the collection, inside a container or at the top of the window.
@@ -58,6 +61,9 @@ class Form {
     return control;
   }
   void AddControl(Control& control, Container* parent);
+  // Adds controls to a container and lays them out in a grid of Columns.
+  void AddArranged(Container& Box, std::initializer_list<Control*> Children, int Columns, int RowHeight,
+                   int Margin = 120, int TopMargin = 240);
   void Notify(Event what);
 
  private:

@@ -21,8 +21,7 @@ bool SetSelectedSubItemValue(ListView& List, const std::string& Key, int16_t& Va
   int16_t parsed = 0;
   if (!ParseNumber16(Text, parsed)) return false;
   Value = parsed;
-  if (List.SelectedIndex() >= 0)
-    List.SetCell(List.SelectedIndex(), Key, Int16ToText(parsed, IsHexColumn(List, Key)));
+  if (List.SelectedIndex() >= 0) List.SetCell(List.SelectedIndex(), Key, Int16ToText(parsed, IsHexColumn(List, Key)));
   return true;
 }
 

@@ -32,8 +32,7 @@ class Platform {
 
   // A modal message box; Foreground asks the host to bring it in front of other programs.
   // The answer tells which button closed it (Ok for a box with an OK button only).
-  virtual Answer MessageBox(const std::string& Prompt, int Style, const std::string& Title,
-                            bool Foreground) = 0;
+  virtual Answer MessageBox(const std::string& Prompt, int Style, const std::string& Title, bool Foreground) = 0;
 
   virtual void SetMousePointer(MousePointer Pointer) = 0;
   virtual MousePointer GetMousePointer() const = 0;

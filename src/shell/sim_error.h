@@ -12,7 +12,9 @@ namespace pentavore {
 class SimError : public std::runtime_error {
  public:
   SimError(int16_t number, std::string description, std::string source = {})
-      : std::runtime_error(description), Number(number), Description(std::move(description)),
+      : std::runtime_error(description),
+        Number(number),
+        Description(std::move(description)),
         Source(std::move(source)) {}
 
   int16_t Number;

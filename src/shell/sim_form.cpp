@@ -11,6 +11,7 @@
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
 #include "programs/new_instruction_form.h"
+#include "shell/list_view_values.h"
 #include "shell/number_text.h"
 #include "shell/simulator.h"
 
@@ -63,31 +64,27 @@ void SimForm::DeclareMemoryArea() {
   NewProgNameText.Caption = "Program Name";
   ProgBaseAddrText.Caption = "Base Address";
   ProgPagesCombo.Caption = "Pages";
-  for (Control* c : std::initializer_list<Control*>{&NewProgNameText, &ProgBaseAddrText, &ProgPagesCombo,
-                                                     &AddNewProgCommand})
-    Add(*c, &NewProgramFrame);
-  SupportModule::ArrangeInGrid(NewProgramFrame, 1, kButtonHeight);
+  AddArranged(NewProgramFrame, {&NewProgNameText, &ProgBaseAddrText, &ProgPagesCombo, &AddNewProgCommand}, 1,
+              kButtonHeight);
   Add(FilesFrame, &InstructionFrame[0]).Move(2205, 0, 2130, 2340);
   LoadBaseAdrrText.Caption = "Base Address";
-  for (Control* c : std::initializer_list<Control*>{&SaveCommand, &LoadCommand, &ProgramListCombo, &LoadBaseAdrrText,
-                                                     &AutoBaseAddressCheck})
-    Add(*c, &FilesFrame);
-  SupportModule::ArrangeInGrid(FilesFrame, 1, kBoxHeight, 120, 240);
+  AddArranged(FilesFrame, {&SaveCommand, &LoadCommand, &ProgramListCombo, &LoadBaseAdrrText, &AutoBaseAddressCheck}, 1,
+              kBoxHeight);
   FileBackupTimer.Attach(Sim.Host());
   Add(FileBackupTimer, &InstructionFrame[0]);
 
-  for (Control* c : std::initializer_list<Control*>{&AddNewCommand, &InsertAboveCommand, &InsertBelowCommand,
-                                                     &ShowCommand, &MoveUpCommand, &MoveDownCommand, &UndoCommand,
-                                                     &EditCommand, &DeleteCommand})
-    Add(*c, &InstructionFrame[1]);
-  SupportModule::ArrangeInGrid(InstructionFrame[1], 3, 435, 60, 120);
+  AddArranged(InstructionFrame[1],
+              {&AddNewCommand, &InsertAboveCommand, &InsertBelowCommand, &ShowCommand, &MoveUpCommand, &MoveDownCommand,
+               &UndoCommand, &EditCommand, &DeleteCommand},
+              3, 435, 60, 120);
 
   InstIndexText.Caption = "Instruction Index";
-  for (Control* c : std::initializer_list<Control*>{&AssembleCommand, &OptimizeCommand, &GOToCommand, &InstIndexText,
-                                                     &ProgMemCommand, &ResetCommand, &RemProgCommand})
-    Add(*c, &InstructionFrame[2]);
+  // Three buttons of this page are never shown.
   for (Button* never : {&ProgMemCommand, &ResetCommand, &RemProgCommand}) never->SetVisible(false);
-  SupportModule::ArrangeInGrid(InstructionFrame[2], 2, 435, 60, 120);
+  AddArranged(InstructionFrame[2],
+              {&AssembleCommand, &OptimizeCommand, &GOToCommand, &InstIndexText, &ProgMemCommand, &ResetCommand,
+               &RemProgCommand},
+              2, 435, 60, 120);
 }
 
 void SimForm::DeclareExecutionUnit() {
@@ -97,14 +94,10 @@ void SimForm::DeclareExecutionUnit() {
   for (auto& page : EUFrame) Add(page, &EUMainFrame).Move(60, 420, 3825, 3240);
 
   Add(PipelineFrame, &EUFrame[0]).Move(60, 60, 3705, 1560);
-  for (Control* c : std::initializer_list<Control*>{&SinglePipelineOption, &DualPipelineOption, &CPUPipelinesCombo,
-                                                     &ShowPipelineCommand})
-    Add(*c, &PipelineFrame);
-  SupportModule::ArrangeInGrid(PipelineFrame, 2, 435);
+  AddArranged(PipelineFrame, {&SinglePipelineOption, &DualPipelineOption, &CPUPipelinesCombo, &ShowPipelineCommand}, 2,
+              435);
   Add(CacheFrame, &EUFrame[0]).Move(60, 1680, 3705, 1200);
-  Add(CPUCachesCombo, &CacheFrame);
-  Add(InstCacheCommand, &CacheFrame);
-  SupportModule::ArrangeInGrid(CacheFrame, 2, 435);
+  AddArranged(CacheFrame, {&CPUCachesCombo, &InstCacheCommand}, 2, 435);
   SinglePipelineOption.SetValue(true);
   DualPipelineOption.SetEnabled(false);
 
@@ -116,13 +109,9 @@ void SimForm::DeclareExecutionUnit() {
   Add(FetchInstTextBox, &EUFrame[1]).Move(60, 540, 2460, kBoxHeight);
   Add(OpCodeTextBox, &EUFrame[1]).Move(2580, 540, 1200, kBoxHeight);
   Add(Opnd1Frame, &EUFrame[1]).Move(60, 960, 1830, 1200);
-  Add(Opnd1TextBox, &Opnd1Frame);
-  Add(Opnd1ValTextBox, &Opnd1Frame);
-  SupportModule::ArrangeInGrid(Opnd1Frame, 1, kBoxHeight);
+  AddArranged(Opnd1Frame, {&Opnd1TextBox, &Opnd1ValTextBox}, 1, kBoxHeight);
   Add(Opnd2Frame, &EUFrame[1]).Move(1950, 960, 1830, 1200);
-  Add(Opnd2TextBox, &Opnd2Frame);
-  Add(Opnd2ValTextBox, &Opnd2Frame);
-  SupportModule::ArrangeInGrid(Opnd2Frame, 1, kBoxHeight);
+  AddArranged(Opnd2Frame, {&Opnd2TextBox, &Opnd2ValTextBox}, 1, kBoxHeight);
 }
 
 void SimForm::DeclareProgramList() {
@@ -175,15 +164,18 @@ void SimForm::DeclareRegisters() {
   Add(SPRegTextBox, &RegistersFrame).Move(120, 660, 1620, kBoxHeight);
   Add(BaseRegTextBox, &RegistersFrame).Move(1860, 660, 1620, kBoxHeight);
   Add(StatusFlagsFrame, &RegistersFrame).Move(120, 1080, 3375, 660);
-  Add(OVFlagCheck, &StatusFlagsFrame);
-  Add(ZFlagCheck, &StatusFlagsFrame);
-  Add(NFlagCheck, &StatusFlagsFrame);
+  StatusFlagsFrame.SetCaption(std::string(kStatusFlagsFrameCaption));
+  for (const auto& box : StatusFlagBoxes) {
+    CheckBox& check = FlagBox(box.Flag);
+    check.ToolTipText = std::string(box.ToolTipText);
+    Add(check, &StatusFlagsFrame);
+  }
   SupportModule::ArrangeInGrid(StatusFlagsFrame, 3, kBoxHeight, 120, 270);
   Add(IRRegTextBox, &RegistersFrame).Move(120, 1860, 3375, kBoxHeight);
   Add(MemAddrRegText, &RegistersFrame).Move(120, 2280, 3375, kBoxHeight);
   Add(MemDataRegText, &RegistersFrame).Move(120, 2700, 3375, kBoxHeight);
-  for (TextBox* box : {&PCRegTextBox, &SRRegTextBox, &SPRegTextBox, &BaseRegTextBox, &IRRegTextBox, &MemAddrRegText,
-                       &MemDataRegText})
+  for (TextBox* box :
+       {&PCRegTextBox, &SRRegTextBox, &SPRegTextBox, &BaseRegTextBox, &IRRegTextBox, &MemAddrRegText, &MemDataRegText})
     box->Locked = true;
 
   Add(StackFrame).Move(8850, 3750, 3615, 4185);
@@ -200,20 +192,16 @@ void SimForm::DeclareRegisters() {
 
   RegValTextBox.Caption = "Value";
   CPURegistersCombo.Caption = "Registers";
-  for (Control* c : std::initializer_list<Control*>{&RegValTextBox, &ChangeCommandButton, &CPURegistersCombo,
-                                                     &ResetRegsCommand, &ShowRegAccessStatusCheck})
-    Add(*c, &RegFileFrame[0]);
-  SupportModule::ArrangeInGrid(RegFileFrame[0], 2, kButtonHeight, 60, 120);
+  AddArranged(RegFileFrame[0],
+              {&RegValTextBox, &ChangeCommandButton, &CPURegistersCombo, &ResetRegsCommand, &ShowRegAccessStatusCheck},
+              2, kButtonHeight, 60, 120);
   StackEntryValText.Caption = "Value";
-  for (Control* c : std::initializer_list<Control*>{&StackEntryValText, &StackChangeCommand, &StackPushCommand,
-                                                     &StackPopCommand})
-    Add(*c, &RegFileFrame[1]);
-  SupportModule::ArrangeInGrid(RegFileFrame[1], 2, kButtonHeight, 60, 120);
+  AddArranged(RegFileFrame[1], {&StackEntryValText, &StackChangeCommand, &StackPushCommand, &StackPopCommand}, 2,
+              kButtonHeight, 60, 120);
   WatchCondCombo.Caption = "Condition";
   WatchValText.Caption = "Value";
-  for (Control* c : std::initializer_list<Control*>{&WatchCondCombo, &WatchValText, &SetWatchCommand, &ResetWatchCommand})
-    Add(*c, &RegFileFrame[2]);
-  SupportModule::ArrangeInGrid(RegFileFrame[2], 2, kButtonHeight, 60, 120);
+  AddArranged(RegFileFrame[2], {&WatchCondCombo, &WatchValText, &SetWatchCommand, &ResetWatchCommand}, 2, kButtonHeight,
+              60, 120);
 }
 
 void SimForm::DeclareAdvanced() {
@@ -222,26 +210,27 @@ void SimForm::DeclareAdvanced() {
   AdvancedTabStrip.Pages = &AdvancedFrame;
   for (auto& page : AdvFrame) Add(page, &AdvancedFrame).Move(60, 420, 3495, 2400);
 
-  for (Control* c : std::initializer_list<Control*>{&CloseCompilerCommandButton, &OS0CommandButton, &IOCommandButton,
-                                                     &IntsCommandButton, &OSXCommand})
-    Add(*c, &AdvFrame[0]);
-  SupportModule::ArrangeInGrid(AdvFrame[0], 2, 435, 60, 120);
+  AddArranged(AdvFrame[0],
+              {&CloseCompilerCommandButton, &OS0CommandButton, &IOCommandButton, &IntsCommandButton, &OSXCommand}, 2,
+              435, 60, 120);
 
   Add(CPUListCombo, &AdvFrame[1]).Move(60, 60, 3375, kBoxHeight);
   Add(CouplingFrame, &AdvFrame[1]).Move(60, 480, 1650, 1020);
-  Add(CouplingTightOption, &CouplingFrame);
-  Add(CouplingLooseOption, &CouplingFrame);
-  SupportModule::ArrangeInGrid(CouplingFrame, 1, kBoxHeight);
+  AddArranged(CouplingFrame, {&CouplingTightOption, &CouplingLooseOption}, 1, kBoxHeight);
   Add(EndiannessFrame, &AdvFrame[1]).Move(1785, 480, 1650, 1020);
-  Add(LittleEndianOption, &EndiannessFrame);
-  Add(BigEndianOption, &EndiannessFrame);
-  SupportModule::ArrangeInGrid(EndiannessFrame, 1, kBoxHeight);
+  AddArranged(EndiannessFrame, {&LittleEndianOption, &BigEndianOption}, 1, kBoxHeight);
   Add(NewCPUCommand, &AdvFrame[1]).Move(60, 1620, 3375, 435);
   CouplingTightOption.SetValue(true);
   LittleEndianOption.SetValue(true);
 }
 
 void SimForm::BindHandlers() {
+  for (const auto& box : StatusFlagBoxes) {
+    CheckBox& check = FlagBox(box.Flag);
+    check.Click = [this, flag = box.Flag, &check] { StatusFlagCheckClick(flag, check); };
+  }
+  RegSetListView.ColumnClick = [this](int column) { RegSetListViewColumnClick(column); };
+  StackListView.ColumnClick = [this](int column) { StackListViewColumnClick(column); };
   ClearCommandButton.Click = [this] { ClearCommandButtonClick(); };
   TabStripInstructions.Click = [this] { TabStripInstructionsClick(); };
   ExecutionUnitTabStrip.Click = [this] { ExecutionUnitTabStripClick(); };
@@ -307,6 +296,7 @@ void SimForm::InitialiseCPUInstance() {
   MemoryListView.SetColumnWidth("RAWDEPENDENCY", dependencyWidth);
   MemoryListView.SetColumnWidth("WAWDEPENDENCY", dependencyWidth);
 
+  Labels.ClearProgramLabelTable();
   SimForm& creator = *Sim.CPUTable.at(Sim.CreatingCPU).CPUWindow;
   if (creator.CouplingTightOption.Value()) {
     entry.LooselyCoupled = 0;
@@ -333,17 +323,13 @@ void SimForm::InitialiseCPUInstance() {
 
   for (int16_t number = 0; number < static_cast<int16_t>(Pipelines.size()); ++number) {
     auto& window = Pipelines[number].Window;
-    window = std::make_unique<InstPipelineForm>(Sim);
-    window->SetCaption("Instruction Pipeline " + std::to_string(number) + ": CPU " + CPUNumberText(MyProcessorNo));
-    window->SetProcessorNo(*this, MyProcessorNo, number);
-    Sim.Announce(*window);
+    CreateToolWindow(window, "Instruction Pipeline " + std::to_string(number) + ": CPU " + CPUNumberText(MyProcessorNo))
+        .SetProcessorNo(*this, MyProcessorNo, number);
   }
   InstPipelineFrm = Pipelines[0].Window.get();
 
-  JumpPredictWindow_ = std::make_unique<JPredictTableForm>(Sim);
-  JumpPredictWindow_->SetCaption("Jump Predict Table: CPU " + CPUNumberText(MyProcessorNo));
-  JumpPredictWindow_->SetProcessorNo(*this, MyProcessorNo);
-  Sim.Announce(*JumpPredictWindow_);
+  CreateToolWindow(JumpPredictWindow_, "Jump Predict Table: CPU " + CPUNumberText(MyProcessorNo))
+      .SetProcessorNo(*this, MyProcessorNo);
   entry.JumpPredictWindow = JPredictTableFrm = JumpPredictWindow_.get();
 
   Pipelines[0].Enabled = true;
@@ -355,16 +341,12 @@ void SimForm::InitialiseCPUInstance() {
   ClearSimState(false, true);
   InstPipelineFrm->PipelineStagesCombo.SetListIndex(0);
 
-  InstructionsWindow_ = std::make_unique<NewInstructionForm>(Sim);
-  InstructionsWindow_->SetCaption("Instructions: CPU " + CPUNumberText(MyProcessorNo));
-  InstructionsWindow_->SetProcessorNo(MyProcessorNo);
-  Sim.Announce(*InstructionsWindow_);
+  CreateToolWindow(InstructionsWindow_, "Instructions: CPU " + CPUNumberText(MyProcessorNo))
+      .SetProcessorNo(MyProcessorNo);
   entry.InstructionsWindow = NewInstructionFrm = InstructionsWindow_.get();
 
-  OSWindow_ = std::make_unique<OSUserForm>(Sim);
-  OSWindow_->SetCaption("OS Simulator: CPU " + CPUNumberText(MyProcessorNo) + Simulator::CaptionSuffix());
-  OSWindow_->SetProcessorNo(MyProcessorNo);
-  Sim.Announce(*OSWindow_);
+  CreateToolWindow(OSWindow_, "OS Simulator: CPU " + CPUNumberText(MyProcessorNo) + Simulator::CaptionSuffix())
+      .SetProcessorNo(MyProcessorNo);
   entry.OSWindow = OSUserFrm = OSWindow_.get();
 
   for (const auto& cpu : Sim.CPUTable)
@@ -396,11 +378,10 @@ void SimForm::InitialiseCPUInstance() {
   }
   RebuildCPULists(Sim);
 
-  if (MyProcessorNo == 0)
-    Sim.CompilerUserFrm->SetCaption("Program Compiler" + Simulator::CaptionSuffix());
+  if (MyProcessorNo == 0) Sim.CompilerUserFrm->SetCaption("Program Compiler" + Simulator::CaptionSuffix());
 
-  for (TabStrip* strip : {&TabStripInstructions, &ExecutionUnitTabStrip, &ControlTabStrip, &RegisterFileTabStrip,
-                          &AdvancedTabStrip})
+  for (TabStrip* strip :
+       {&TabStripInstructions, &ExecutionUnitTabStrip, &ControlTabStrip, &RegisterFileTabStrip, &AdvancedTabStrip})
     strip->SelectTab(1);
 
   SetUpInProgress = false;
@@ -415,27 +396,26 @@ void SimForm::FormLoad() {
   ProgramNumberCounter = 0;
 }
 
+template <typename W>
+W& SimForm::CreateToolWindow(std::unique_ptr<W>& Holder, const std::string& Caption) {
+  Holder = std::make_unique<W>(Sim);
+  Holder->SetCaption(Caption);
+  Sim.Announce(*Holder);
+  return *Holder;
+}
+
 void SimForm::CreateToolWindows() {
   auto& entry = Sim.CPUTable[MyProcessorNo];
   const std::string cpu = CPUNumberText(MyProcessorNo);
 
-  InterruptsWindow_ = std::make_unique<InterruptVectorsForm>(Sim);
-  InterruptsWindow_->SetCaption("Interrupts: CPU " + cpu);
-  InterruptsWindow_->SetProcessorNo(MyProcessorNo);
-  Sim.Announce(*InterruptsWindow_);
+  CreateToolWindow(InterruptsWindow_, "Interrupts: CPU " + cpu).SetProcessorNo(MyProcessorNo);
   entry.InterruptsWindow = IntVectorsFrm = InterruptsWindow_.get();
 
-  InstCacheWindow_ = std::make_unique<InstCacheForm>(Sim);
-  InstCacheWindow_->SetCaption("Instruction Cache: CPU " + cpu);
-  InstCacheWindow_->SetProcessorNo(MyProcessorNo);
-  Sim.Announce(*InstCacheWindow_);
+  CreateToolWindow(InstCacheWindow_, "Instruction Cache: CPU " + cpu).SetProcessorNo(MyProcessorNo);
   entry.InstCacheWindow = InstCacheFrm = InstCacheWindow_.get();
   InstCacheFrm->InitializeCacheType();
 
-  DataCacheWindow_ = std::make_unique<DataCacheForm>(Sim);
-  DataCacheWindow_->SetCaption("Data Cache: CPU " + cpu);
-  DataCacheWindow_->SetProcessorNo(MyProcessorNo);
-  Sim.Announce(*DataCacheWindow_);
+  CreateToolWindow(DataCacheWindow_, "Data Cache: CPU " + cpu).SetProcessorNo(MyProcessorNo);
   entry.DataCacheWindow = DataCacheFrm = DataCacheWindow_.get();
   DataCacheFrm->InitializeCacheType();
 }
@@ -479,7 +459,7 @@ void SimForm::BuildRegisterRows(int16_t count) {
     return;
   }
   for (int16_t r = 0; r < count; ++r) {
-    const int row = RegSetListView.AddItem("R" + SupportModule::PaddedNumber(r, 2), "0");
+    const int row = RegSetListView.AddItem(RegisterName(r), "0");
     RegSetListView.SetCell(row, "REGVALUE", "0");
   }
 }
@@ -495,6 +475,7 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   Sim.CallSaveRegisterRange = {1, static_cast<int16_t>(count - 1)};
   Sim.RegisterRange = {1, static_cast<int16_t>(count - 1)};
   Sim.RegisterTable.assign(count + 1, RegisterEntry{});
+  Registers.Reset(count);
 
   if (NewRegSet) RegSetListView.Clear();
   BuildRegisterRows(count);
@@ -514,15 +495,15 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
                          &MoveUpCommand, &MoveDownCommand, &AssembleCommand, &OptimizeCommand})
     button->SetEnabled(false);
 
-  PCRegisterVirtual = 0;
+  PCRegisterVirtual = Registers.PCRegisterVirtual = 0;
   PCRegTextBox.SetText("0");
   PCRegTextBox.SetTag("0");
   NextInstAddr = "0";
-  SRRegTextBox.SetText("0");
   SRRegTextBox.SetTag("0");
   BaseRegTextBox.SetText("0");
   MemAddrRegText.SetText("0");
-  ShowStatusFlags();
+  Registers.Flags.Reset();
+  RefreshStatusFlags();
 
   if (!Initializing) {
     const size_t count = Sim.ProcessTable.size();
@@ -540,18 +521,20 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   ProgramListCombo.AddItem("ALL");
   ProgramListCombo.SetListIndex(0);
 
-  StackListView.Clear();
+  StackValues.clear();
+  RefreshStack();
   StackFrameReg = -1;
   SPRegTextBox.SetTag("0");
   SPRegTextBox.SetText("8096");
 
   MemoryListView.Clear();
 
-  for (Button* button : {&RunCommand, &StepCommand, &FetchCommand, &DecodeCommand, &ExecuteCommand,
-                         &InsertAboveCommand, &InsertBelowCommand, &EditCommand, &DeleteCommand, &MoveUpCommand,
-                         &MoveDownCommand, &SaveCommand, &ShowMemoryCommand, &ResetCommandButton, &ShowPCBCommand,
-                         &CreateInstanceCommand, &RemoveProgramCommand, &DeleteInstanceCommand, &ClearCommandButton,
-                         &ProgMemCommand, &ResetCommand, &RemProgCommand})
+  for (Button* button : {&RunCommand,           &StepCommand,           &FetchCommand,       &DecodeCommand,
+                         &ExecuteCommand,       &InsertAboveCommand,    &InsertBelowCommand, &EditCommand,
+                         &DeleteCommand,        &MoveUpCommand,         &MoveDownCommand,    &SaveCommand,
+                         &ShowMemoryCommand,    &ResetCommandButton,    &ShowPCBCommand,     &CreateInstanceCommand,
+                         &RemoveProgramCommand, &DeleteInstanceCommand, &ClearCommandButton, &ProgMemCommand,
+                         &ResetCommand,         &RemProgCommand})
     button->SetEnabled(false);
 
   IRRegTextBox.SetText("");
@@ -649,7 +632,9 @@ void SimForm::EnableCacheControls(CacheForm& cache, int16_t type, bool EnableIt)
 // ---------------------------------------------------------------------------
 // Tabs, tool windows, keys and timers
 
-void SimForm::TabStripInstructionsClick() { SupportModule::SelectTabPage(TabStripInstructions, InstructionsFrame, *this); }
+void SimForm::TabStripInstructionsClick() {
+  SupportModule::SelectTabPage(TabStripInstructions, InstructionsFrame, *this);
+}
 void SimForm::ExecutionUnitTabStripClick() { SupportModule::SelectTabPage(ExecutionUnitTabStrip, EUMainFrame, *this); }
 void SimForm::ControlTabStripClick() { SupportModule::SelectTabPage(ControlTabStrip, ControlFrame, *this); }
 void SimForm::RegisterFileTabStripClick() {
@@ -711,15 +696,102 @@ void SimForm::FileBackupTimerTimer() {
 }
 
 // ---------------------------------------------------------------------------
-// Operations of the neighbouring subsystems that this window calls. Each acts on what
-// exists so far; where its subsystem holds nothing yet, there is nothing to do.
+// Registers, status flags and stack
+
+CheckBox& SimForm::FlagBox(StatusFlag Flag) {
+  switch (Flag) {
+    case StatusFlag::OV:
+      return SRRegOVCheckBox;
+    case StatusFlag::N:
+      return SRRegNCheckBox;
+    case StatusFlag::Z:
+      break;
+  }
+  return SRRegZCheckBox;
+}
 
 void SimForm::ShowStatusFlags() {
-  const int sr = std::atoi(SRRegTextBox.Text().c_str());
-  OVFlagCheck.SetValue((sr & 4) ? 1 : 0);
-  NFlagCheck.SetValue((sr & 2) ? 1 : 0);
-  ZFlagCheck.SetValue((sr & 1) ? 1 : 0);
+  Registers.Flags.ShowStatusFlags();
+  RefreshStatusFlags();
 }
+
+void SimForm::RefreshStatusFlags() {
+  // Setting a box raises its click; while the boxes follow the model, that is no person's tick.
+  RefreshingFlags_ = true;
+  for (const auto& box : StatusFlagBoxes) FlagBox(box.Flag).SetValue(Registers.Flags.IsSet(box.Flag) ? 1 : 0);
+  RefreshingFlags_ = false;
+  SRRegTextBox.SetText(std::to_string(Registers.Flags.SR()));
+}
+
+void SimForm::StatusFlagCheckClick(StatusFlag Flag, const CheckBox& Box) {
+  if (RefreshingFlags_) return;
+  try {
+    Registers.Flags.FlagBoxClicked(Flag, Box.Ticked());
+  } catch (const SimError& error) {
+    Sim.ReportProgramError(error.Number, error.Description, error.Source);
+  }
+  RefreshStatusFlags();
+}
+
+void SimForm::RefreshRegisterRow(int16_t RegNo) {
+  if (RegNo < 0 || RegNo >= RegSetListView.Count() || !Registers.IsGeneralRegister(RegNo)) return;
+  const bool hex = SupportModule::IsHexColumn(RegSetListView, "REGVALUE");
+  RegSetListView.SetCell(RegNo, "REGVALUE", Registers.RegisterValueText(RegNo, hex));
+}
+
+void SimForm::RefreshRegisterRows() {
+  for (int16_t r = 0; r < Registers.RegisterCount(); ++r) RefreshRegisterRow(r);
+}
+
+void SimForm::RegisterWritten(int16_t RegNo) {
+  RefreshRegisterRow(RegNo);
+  RegSetListView.SetSelectedIndex(RegNo);
+}
+
+void SimForm::RegisterAccessMarked(int16_t RegNo) {
+  if (RegNo >= 0 && RegNo < RegSetListView.Count())
+    RegSetListView.SetItemTag(RegNo, std::to_string(Registers.AccessWord(RegNo)));
+}
+
+void SimForm::RegSetListViewColumnClick(int Column) {
+  SupportModule::ToggleHexColumn(Sim, Column, "REGVALUE", RegSetListView);
+}
+
+void SimForm::StackListViewColumnClick(int Column) {
+  SupportModule::ToggleHexColumn(Sim, Column, "STACKVALUE", StackListView);
+}
+
+// The stack starts at 8096 and every value takes two bytes.
+int16_t SimForm::StackPointer() const { return static_cast<int16_t>(8096 + 2 * StackValues.size()); }
+
+void SimForm::PushToStack(int16_t Value) {
+  StackValues.push_back(Value);
+  RefreshStack();
+}
+
+void SimForm::PopFromStack() {
+  if (StackValues.empty()) return;
+  StackValues.pop_back();
+  RefreshStack();
+}
+
+// Top row first: "TOS->" on the top, "BOS->" on the bottom when there are two or more.
+void SimForm::RefreshStack() {
+  StackListView.Clear();
+  const bool hex = SupportModule::IsHexColumn(StackListView, "STACKVALUE");
+  const int count = static_cast<int>(StackValues.size());
+  for (int position = count - 1; position >= 0; --position) {
+    const std::string label = position == count - 1 ? "TOS->" : (position == 0 ? "BOS->" : "");
+    const int row = StackListView.AddItem(label);
+    StackListView.SetCell(row, "STACKPOINTER", std::to_string(position));
+    StackListView.SetCell(row, "STACKVALUE", SupportModule::Int16ToText(StackValues[position], hex));
+  }
+  SPRegTextBox.SetText(std::to_string(StackPointer()));
+}
+
+// ---------------------------------------------------------------------------
+// Operations of the neighbouring subsystems that this window calls. Each acts on what
+// exists so far; where its subsystem holds nothing yet, there is nothing to do.
 
 void SimForm::RemoveSelectedProgram(int16_t Pid) {
   if (Pid < 0 || Pid >= static_cast<int16_t>(Sim.ProcessTable.size())) return;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cpu/register_file.h"
+#include "programs/program_label_table.h"
 #include "shell/form.h"
 #include "shell/window_services.h"
 
@@ -46,7 +48,7 @@ struct PipelineSlot {
   std::unique_ptr<InstPipelineForm> Window;
 };
 
-class SimForm : public Form {
+class SimForm : public Form, public RegisterFileHost {
  public:
   explicit SimForm(Simulator& sim);
   ~SimForm() override;
@@ -57,8 +59,29 @@ class SimForm : public Form {
   void ClearCPUSimState();
   void EnableSimControls(bool EnableIt);
 
-  // ---- Operations of neighbouring subsystems ----
+  // ---- Registers, status flags and stack ----
+  // Shows SR's bits in the flag boxes, then the boxes and the SR box from the model.
   void ShowStatusFlags();
+  // Refreshes the SR box and the flag boxes from the model.
+  void RefreshStatusFlags();
+  // Refreshes one register row, or every row, from the model, in the value column's base.
+  void RefreshRegisterRow(int16_t RegNo);
+  void RefreshRegisterRows();
+  void RegSetListViewColumnClick(int Column);
+  void StackListViewColumnClick(int Column);
+  void StatusFlagCheckClick(StatusFlag Flag, const CheckBox& Box);
+
+  int16_t StackPointer() const override;
+  void PushToStack(int16_t Value) override;
+  void PopFromStack() override;
+  void RegisterWritten(int16_t RegNo) override;
+  void RegisterAccessMarked(int16_t RegNo) override;
+
+  RegisterFile Registers{*this, 32};
+  ProgramLabelTable Labels;
+  std::vector<int16_t> StackValues;  // bottom first
+
+  // ---- Operations of neighbouring subsystems ----
   void RemoveSelectedProgram(int16_t Pid);
   void FlushAllPipelines();
   void ResetPredictJumpTableData();
@@ -126,10 +149,15 @@ class SimForm : public Form {
   // Instruction memory.
   Frame MemoryFrame{"MemoryFrame", "CPU INSTRUCTIONS IN MEMORY (RAM)"};
   ListView MemoryListView{"MemoryListView",
-                          {{"PHYSICALADDR", "PAdd", 2117}, {"LOGICALADDR", "LAdd", 1411},
-                           {"INSTRUCTION", "Instruction", 3881}, {"BASEADDRESS", "Base", 1411},
-                           {"INSTTYPE", "T", 706}, {"RAWDEPENDENCY", "RF", 706}, {"WAWDEPENDENCY", "WF", 706},
-                           {"RAWREFDEPENDENCY", "RB", 706}, {"WAWREFDEPENDENCY", "WB", 706},
+                          {{"PHYSICALADDR", "PAdd", 2117},
+                           {"LOGICALADDR", "LAdd", 1411},
+                           {"INSTRUCTION", "Instruction", 3881},
+                           {"BASEADDRESS", "Base", 1411},
+                           {"INSTTYPE", "T", 706},
+                           {"RAWDEPENDENCY", "RF", 706},
+                           {"WAWDEPENDENCY", "WF", 706},
+                           {"RAWREFDEPENDENCY", "RB", 706},
+                           {"WAWREFDEPENDENCY", "WB", 706},
                            {"JUMPADDRMARKER", "JMrk", 0}}};
   Frame InstructionsFrame{"InstructionsFrame", "PROGRAM INSTRUCTIONS"};
   TabStrip TabStripInstructions{"TabStripInstructions",
@@ -199,9 +227,13 @@ class SimForm : public Form {
   // Program list.
   Frame ResetFrame{"ResetFrame", "PROGRAM LIST"};
   ListView ProgramInfoListView{"ProgramInfoListView",
-                               {{"PROGNAME", "Name", 2823}, {"BASEADDRESS", "Base", 1411},
-                                {"STARTADDRESS", "Start", 1411}, {"CODETYPE", "Type", 1235},
-                                {"SAVESTATUS", "S", 0}, {"CLONEINDEX", "CIndex", 0}, {"TEMPSAVESATUS", "TS", 0},
+                               {{"PROGNAME", "Name", 2823},
+                                {"BASEADDRESS", "Base", 1411},
+                                {"STARTADDRESS", "Start", 1411},
+                                {"CODETYPE", "Type", 1235},
+                                {"SAVESTATUS", "S", 0},
+                                {"CLONEINDEX", "CIndex", 0},
+                                {"TEMPSAVESATUS", "TS", 0},
                                 {"TEMPUNIQUEID", "", 0}}};
   Button TransferCommandButton{"TransferCommandButton", "LOAD COMPILED CODE IN MEMORY"};
   Button ShowMemoryCommand{"ShowMemoryCommand", "SHOW PROGRAM   DATA MEMORY..."};
@@ -237,9 +269,9 @@ class SimForm : public Form {
   TextBox SPRegTextBox{"SPRegTextBox", "8096"};
   TextBox BaseRegTextBox{"BaseRegTextBox", "0"};
   Frame StatusFlagsFrame{"StatusFlagsFrame", "Status Flags"};
-  CheckBox OVFlagCheck{"OVFlagCheck", "OV"};
-  CheckBox ZFlagCheck{"ZFlagCheck", "Z"};
-  CheckBox NFlagCheck{"NFlagCheck", "N"};
+  CheckBox SRRegOVCheckBox{"SRRegOVCheckBox", "OV"};
+  CheckBox SRRegZCheckBox{"SRRegZCheckBox", "Z"};
+  CheckBox SRRegNCheckBox{"SRRegNCheckBox", "N"};
   TextBox IRRegTextBox{"IRRegTextBox"};
   TextBox MemAddrRegText{"MemAddrRegText", "0"};
   TextBox MemDataRegText{"MemDataRegText"};
@@ -247,13 +279,16 @@ class SimForm : public Form {
   // Program stack.
   Frame StackFrame{"StackFrame", "PROGRAM STACK (RAM)"};
   ListView StackListView{"StackListView",
-                         {{"STACKLABEL", "", 600}, {"STACKPOINTER", "Pos", 700}, {"STACKVALUE", "Val(D)", 1100},
+                         {{"STACKLABEL", "", 600},
+                          {"STACKPOINTER", "Pos", 700},
+                          {"STACKVALUE", "Val(D)", 1100},
                           {"INSTADDR", "Addr", 900}}};
 
   // Advanced features and new CPUs.
   Frame AdvancedFrame{"AdvancedFrame"};
-  TabStrip AdvancedTabStrip{"AdvancedTabStrip", {{"Advanced", "ADVANCED", "Advanced features accessed here"},
-                                                 {"New CPU", "NEWCPU", "Create a new CPU and set its parameters"}}};
+  TabStrip AdvancedTabStrip{"AdvancedTabStrip",
+                            {{"Advanced", "ADVANCED", "Advanced features accessed here"},
+                             {"New CPU", "NEWCPU", "Create a new CPU and set its parameters"}}};
   std::array<PictureBox, 2> AdvFrame{PictureBox{"AdvFrame", 0}, PictureBox{"AdvFrame", 1}};
   Button CloseCompilerCommandButton{"CloseCompilerCommandButton", "COMPILER..."};
   Button OS0CommandButton{"OS0CommandButton", "OS 0..."};
@@ -272,8 +307,12 @@ class SimForm : public Form {
   // General purpose registers.
   Frame RegisterSetFrame{"RegisterSetFrame", "GENERAL PURPOSE CPU REGISTERS"};
   ListView RegSetListView{"RegSetListView",
-                          {{"REGINDEX", "Reg", 700}, {"REGVALUE", "Val(D)", 1100}, {"WCONDITION", "C", 400},
-                           {"WVALUE", "Val(D)", 900}, {"GHOSTVALUE", "GVal", 700}, {"GHOSTVALUEPENDING", "GValP", 0}}};
+                          {{"REGINDEX", "Reg", 700},
+                           {"REGVALUE", "Val(D)", 1100},
+                           {"WCONDITION", "C", 400},
+                           {"WVALUE", "Val(D)", 900},
+                           {"GHOSTVALUE", "GVal", 700},
+                           {"GHOSTVALUEPENDING", "GValP", 0}}};
   Frame RegisterFileFrame{"RegisterFileFrame"};
   TabStrip RegisterFileTabStrip{
       "RegisterFileTabStrip",
@@ -312,6 +351,12 @@ class SimForm : public Form {
   void ShowToolWindow(Form* window);
   void ShowCacheWindows();
   void SinglePipelineOptionClick();
+  // Creates one of this CPU's tool windows, hidden, captioned with the CPU number.
+  template <typename W>
+  W& CreateToolWindow(std::unique_ptr<W>& Holder, const std::string& Caption);
+  void RefreshStack();
+  CheckBox& FlagBox(StatusFlag Flag);
+  bool RefreshingFlags_ = false;
   void EnableCacheControls(CacheForm& cache, int16_t type, bool EnableIt);
   Simulator& Sim;
   std::unique_ptr<InterruptVectorsForm> InterruptsWindow_;

@@ -59,11 +59,11 @@ int16_t Simulator::CountActiveCPUs() const {
 }
 
 void Simulator::LoadOnceOnlyWindows() {
-  if (!MemoryFrm) Announce(*(MemoryFrm = std::make_unique<MemoryForm>()));
+  if (!MemoryFrm) Announce(*(MemoryFrm = std::make_unique<MemoryForm>(*this)));
   if (!OSLogFrm) Announce(*(OSLogFrm = std::make_unique<OSLogForm>(*this)));
   if (!CompilerUserFrm) Announce(*(CompilerUserFrm = std::make_unique<CompilerUserForm>(*this)));
-  if (!IODeviceFrm) Announce(*(IODeviceFrm = std::make_unique<IODeviceForm>()));
-  if (!ProgramToolFrm) Announce(*(ProgramToolFrm = std::make_unique<ProgramToolForm>()));
+  if (!IODeviceFrm) Announce(*(IODeviceFrm = std::make_unique<IODeviceForm>(*this)));
+  if (!ProgramToolFrm) Announce(*(ProgramToolFrm = std::make_unique<ProgramToolForm>(*this)));
 }
 
 // ---------------------------------------------------------------------------

@@ -41,8 +41,13 @@ constexpr double kStandardFontSize = 8;
 
 bool TakesStandardFont(const Control& control) {
   switch (control.Kind()) {
-    case ControlKind::Button: case ControlKind::Frame: case ControlKind::Label: case ControlKind::OptionButton:
-    case ControlKind::CheckBox: case ControlKind::TabStrip: case ControlKind::ComboBox:
+    case ControlKind::Button:
+    case ControlKind::Frame:
+    case ControlKind::Label:
+    case ControlKind::OptionButton:
+    case ControlKind::CheckBox:
+    case ControlKind::TabStrip:
+    case ControlKind::ComboBox:
       return true;
     default:
       return false;

@@ -19,7 +19,7 @@ TEST_F(ControlStates, RunningDisablesTheEditingControlsButNotTheViewers) {
   Cpu0.EnableSimControls(false);
   for (const Control* control : std::initializer_list<const Control*>{
            &Cpu0.AddNewProgCommand, &Cpu0.SaveCommand, &Cpu0.ChangeCommandButton, &Cpu0.StackPushCommand,
-           &Cpu0.SetWatchCommand, &Cpu0.FetchCommand, &Cpu0.OVFlagCheck, &Cpu0.StackListView,
+           &Cpu0.SetWatchCommand, &Cpu0.FetchCommand, &Cpu0.SRRegOVCheckBox, &Cpu0.StackListView,
            &Cpu0.CPURegistersCombo, &Cpu0.ResetCommandButton, &Cpu0.NewCPUCommand, &Cpu0.ProgramInfoListView,
            &Cpu0.TransferCommandButton})
     EXPECT_FALSE(control->Enabled()) << control->Name();

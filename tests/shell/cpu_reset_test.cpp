@@ -45,11 +45,11 @@ TEST_F(CpuReset, ARunningCpuRefusesAndChangesNothing) {
 
 TEST_F(CpuReset, ClearsTheRunStateAndTheSpecialRegisters) {
   Cpu0.PCRegTextBox.SetText("12");
-  Cpu0.SRRegTextBox.SetText("7");
+  Cpu0.Registers.Flags.WriteSR(7);
   Cpu0.ShowStatusFlags();
   Cpu0.SPRegTextBox.SetText("8090");
   Cpu0.IRRegTextBox.SetText("NOP");
-  Cpu0.StackListView.AddItem("TOS->");
+  Cpu0.PushToStack(5);
   Cpu0.MemoryListView.AddItem("0000");
   Cpu0.InstListPtr = 4;
   Cpu0.SelectedProgram = 2;
@@ -59,7 +59,7 @@ TEST_F(CpuReset, ClearsTheRunStateAndTheSpecialRegisters) {
   ASSERT_TRUE(Cpu0.ClearSimState(false, false));
   EXPECT_EQ(Cpu0.PCRegTextBox.Text(), "0");
   EXPECT_EQ(Cpu0.SRRegTextBox.Text(), "0");
-  EXPECT_EQ(Cpu0.OVFlagCheck.Value() + Cpu0.NFlagCheck.Value() + Cpu0.ZFlagCheck.Value(), 0);
+  EXPECT_EQ(Cpu0.SRRegOVCheckBox.Value() + Cpu0.SRRegNCheckBox.Value() + Cpu0.SRRegZCheckBox.Value(), 0);
   EXPECT_EQ(Cpu0.SPRegTextBox.Text(), "8096");
   EXPECT_EQ(Cpu0.IRRegTextBox.Text(), "");
   EXPECT_EQ(Cpu0.StackListView.Count(), 0);
@@ -80,7 +80,7 @@ TEST_F(CpuReset, AResetRemovesOnlyTheProgramsOfTheMemoryItClears) {
   ASSERT_TRUE(Cpu0.ClearSimState(false, false));
   EXPECT_FALSE(Sim.ProcessTable[0].InUse);  // the shared memory's program
   EXPECT_TRUE(Sim.ProcessTable[1].InUse);
-  EXPECT_TRUE(Sim.ProcessTable[2].InUse);   // CPU 0 is tightly coupled: its own-memory slot is not its to clear
+  EXPECT_TRUE(Sim.ProcessTable[2].InUse);  // CPU 0 is tightly coupled: its own-memory slot is not its to clear
 
   Sim.CPUTable[0].LooselyCoupled = 1;
   ASSERT_TRUE(Cpu0.ClearSimState(false, false));

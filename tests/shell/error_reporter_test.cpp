@@ -36,8 +36,9 @@ TEST_F(ErrorReporter, QuietSystemErrorsShowNothingButStillResetThePointer) {
 
 TEST_F(ErrorReporter, UnexpectedFaultsAskToBeReported) {
   Sim.ReportProgramError(6, "Overflow", "", true);
-  EXPECT_EQ(Platform.LastNotice(),
-            (Notice{"*** FOLLOWING SIMULATOR PROGRAM ERROR DETECTED: \"(6) Overflow\". PLEASE REPORT THIS ERROR!", 16}));
+  EXPECT_EQ(
+      Platform.LastNotice(),
+      (Notice{"*** FOLLOWING SIMULATOR PROGRAM ERROR DETECTED: \"(6) Overflow\". PLEASE REPORT THIS ERROR!", 16}));
 }
 
 TEST_F(ErrorReporter, UnexpectedFaultsDuringACompilationGoIntoTheProgressBox) {

@@ -17,10 +17,11 @@ struct ParseCase {
 
 TEST(NumberText, ParsesDecimalAndHexadecimalTexts) {
   const ParseCase cases[] = {
-      {"", std::nullopt},        {"H", std::nullopt},          {"h1f", 31, "H1F"},       {"HFFFF", -1, "HFFFF"},
-      {"H8000", -32768, "H8000"}, {"H7FFF", 32767, "H7FFF"},   {"H12G", std::nullopt},  {"32767", 32767, "32767"},
-      {"-5", -5, "-5"},          {"12.5", 12, "12.5"},         {"13.5", 14, "13.5"},     {" 7 ", 7, " 7 "},
-      {"abc", std::nullopt},     {"1e2", 100, "1e2"},          {"H0000FFFF", -1, "H0000FFFF"},
+      {"", std::nullopt},     {"H", std::nullopt},        {"h1f", 31, "H1F"},
+      {"HFFFF", -1, "HFFFF"}, {"H8000", -32768, "H8000"}, {"H7FFF", 32767, "H7FFF"},
+      {"H12G", std::nullopt}, {"32767", 32767, "32767"},  {"-5", -5, "-5"},
+      {"12.5", 12, "12.5"},   {"13.5", 14, "13.5"},       {" 7 ", 7, " 7 "},
+      {"abc", std::nullopt},  {"1e2", 100, "1e2"},        {"H0000FFFF", -1, "H0000FFFF"},
   };
   for (const auto& c : cases) {
     int16_t value = 0;
@@ -90,8 +91,8 @@ TEST(NumberText, TicksSinceCountsAcrossTheCounterWrap) {
 }  // namespace pentavore::SupportModule
 
 #include "shell/list_view_values.h"
-#include "support/fake_platform.h"
 #include "shell/simulator.h"
+#include "support/fake_platform.h"
 
 namespace pentavore::SupportModule {
 namespace {

@@ -28,8 +28,10 @@ void FakePlatform::BringToFront(Form& Window) { WindowMoves.push_back("front:" +
 void FakePlatform::BringToForeground(Form& Window) { WindowMoves.push_back("fore:" + Window.Caption()); }
 
 void FakePlatform::TimerChanged(Timer& Which) {
-  if (Which.Running()) Timers_[&Which] = {Now_ + Which.Interval()};
-  else Timers_.erase(&Which);
+  if (Which.Running())
+    Timers_[&Which] = {Now_ + Which.Interval()};
+  else
+    Timers_.erase(&Which);
 }
 
 void FakePlatform::TimerRemoved(Timer& Which) { Timers_.erase(&Which); }

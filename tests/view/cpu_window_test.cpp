@@ -2,8 +2,12 @@
 // pages, and its picture can be saved.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <memory>
 #include <vector>
 
@@ -88,6 +92,35 @@ class CpuWindowTests : public QObject {
     QCOMPARE(bar->currentIndex(), target);
 
     QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("cpu_window.png")));
+  }
+
+  // Register values show in the list, in hexadecimal after a click on the value header,
+  // and a tick of a flag box reaches SR.
+  void RegisterPanelAndFlagBoxesFollowTheModel() {
+    FormWindow* window = WindowCaptioned(kCpu0Caption);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    SimForm& cpu = *App->Sim().Cpu(0);
+    cpu.Registers.SetRegisterValue(1, 31);
+    cpu.Registers.SetRegisterValue(2, -1);
+    QVERIFY(Refreshed(*window));
+    auto* registers = WidgetOf<QTreeWidget>(*window, cpu.RegSetListView);
+    QVERIFY(registers);
+    QCOMPARE(registers->topLevelItem(1)->text(1), QString("31"));
+
+    registers->header()->sectionClicked(1);
+    QVERIFY(Refreshed(*window));
+    QCOMPARE(registers->headerItem()->text(1), QString("Val(H)"));
+    QCOMPARE(registers->topLevelItem(1)->text(1), QString("1F"));
+    QCOMPARE(registers->topLevelItem(2)->text(1), QString("FFFF"));
+
+    auto* overflow = WidgetOf<QCheckBox>(*window, cpu.SRRegOVCheckBox);
+    QVERIFY(overflow);
+    overflow->click();
+    QVERIFY(Refreshed(*window));
+    QCOMPARE(cpu.SRRegTextBox.Text(), std::string("4"));
+    QCOMPARE(WidgetOf<QLineEdit>(*window, cpu.SRRegTextBox)->text(), QString("4"));
+    QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("register_panel.png")));
   }
 
   void Cpu0sWindowGoingEndsTheApplication() {

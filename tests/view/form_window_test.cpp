@@ -2,6 +2,8 @@
 // form's changes reach the widgets after one deferred refresh, and the window follows
 // the form's caption, visibility, size and lifetime.
 
+#include "shell/view/form_window.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -20,7 +22,6 @@
 #include <vector>
 
 #include "shell/form.h"
-#include "shell/view/form_window.h"
 #include "shell/window_services.h"
 #include "view_tests.h"
 
@@ -34,7 +35,8 @@ class SampleForm : public Form {
   CheckBox TraceCheck{"TraceCheck", "TRACE"};
   ComboBox SpeedCombo{"SpeedCombo", {"SLOW", "FAST"}};
   Frame PagesFrame{"PagesFrame", "PAGES"};
-  TabStrip PageTabStrip{"PageTabStrip", {{"First", "FIRST", "The first page"}, {"Second", "SECOND", "The second page"}}};
+  TabStrip PageTabStrip{"PageTabStrip",
+                        {{"First", "FIRST", "The first page"}, {"Second", "SECOND", "The second page"}}};
   std::array<PictureBox, 2> Page{PictureBox{"Page", 0}, PictureBox{"Page", 1}};
   Label FirstPageLabel{"FirstPageLabel", "On the first page"};
   Label SecondPageLabel{"SecondPageLabel", "On the second page"};

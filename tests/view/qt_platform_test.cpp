@@ -1,6 +1,8 @@
 // The Qt host: message boxes answer with the button pressed, timers tick while their
 // control runs and stop with it, and window order and the pointer reach Qt.
 
+#include "shell/view/qt_platform.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -11,7 +13,6 @@
 
 #include "shell/form.h"
 #include "shell/view/form_window.h"
-#include "shell/view/qt_platform.h"
 #include "view_tests.h"
 
 Q_DECLARE_METATYPE(pentavore::Answer)
@@ -38,8 +39,10 @@ struct BoxAnswerer {
       Buttons = box->standardButtons();
       Title = box->windowTitle();
       Text = box->text();
-      if (button == QMessageBox::NoButton) box->reject();
-      else box->button(button)->click();
+      if (button == QMessageBox::NoButton)
+        box->reject();
+      else
+        box->button(button)->click();
     });
   }
 };
@@ -56,9 +59,9 @@ class QtPlatformTests : public QObject {
     QTest::addColumn<Answer>("answer");
     QTest::newRow("OK, information") << 64 << int(QMessageBox::Ok) << int(QMessageBox::Ok)
                                      << int(QMessageBox::Information) << Answer::Ok;
-    QTest::newRow("OK/Cancel, critical, Cancel") << 1 + 16 << int(QMessageBox::Cancel)
-                                                 << int(QMessageBox::Ok | QMessageBox::Cancel)
-                                                 << int(QMessageBox::Critical) << Answer::Cancel;
+    QTest::newRow("OK/Cancel, critical, Cancel")
+        << 1 + 16 << int(QMessageBox::Cancel) << int(QMessageBox::Ok | QMessageBox::Cancel)
+        << int(QMessageBox::Critical) << Answer::Cancel;
     QTest::newRow("Yes/No, question, Yes") << 4 + 32 << int(QMessageBox::Yes) << int(QMessageBox::Yes | QMessageBox::No)
                                            << int(QMessageBox::Question) << Answer::Yes;
     QTest::newRow("Yes/No, warning, No") << 4 + 48 << int(QMessageBox::No) << int(QMessageBox::Yes | QMessageBox::No)

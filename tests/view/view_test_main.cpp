@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   std::vector<std::unique_ptr<QObject>> all;
   for (auto make : {pentavore::MakeFormWindowTests, pentavore::MakeControlBindingTests, pentavore::MakeQtPlatformTests,
-                     pentavore::MakeCpuWindowTests})
+                    pentavore::MakeCpuWindowTests})
     all.push_back(make());
   auto isFunction = [&all](const QByteArray& argument) {
     for (const auto& tests : all)
@@ -49,8 +49,10 @@ int main(int argc, char* argv[]) {
     std::vector<char*> arguments{argv[0]};
     bool mine = !named;
     for (int i = 1; i < argc; ++i) {
-      if (!isFunction(argv[i])) arguments.push_back(argv[i]);
-      else if (HasTestFunction(*tests, argv[i])) arguments.push_back(argv[i]), mine = true;
+      if (!isFunction(argv[i]))
+        arguments.push_back(argv[i]);
+      else if (HasTestFunction(*tests, argv[i]))
+        arguments.push_back(argv[i]), mine = true;
     }
     if (mine) failures += QTest::qExec(tests.get(), static_cast<int>(arguments.size()), arguments.data());
   }

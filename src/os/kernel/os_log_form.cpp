@@ -6,13 +6,12 @@
 
 namespace pentavore {
 
-OSLogForm::OSLogForm(Simulator& sim) : Form("OSLogForm"), Sim(sim) {
+OSLogForm::OSLogForm(Simulator& sim) : ToolForm(sim, "OSLogForm") {
   SetCaption("OS Activity Log");
   ScaleWidth = 9000;
   ScaleHeight = 6000;
   Add(LogTextBox).Move(120, 120, 8760, 5100);
-  Add(CloseCommand).Move(7680, 5400, 1200, 435);
-  CloseCommand.Click = [this] { Hide(); };
+  AddWindowControls(false);
 }
 
 int32_t OSLogForm::GetSystemUpTime() const { return Sim.Host().TickCount(); }

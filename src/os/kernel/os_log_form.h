@@ -4,25 +4,21 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/form.h"
+#include "shell/tool_form.h"
 
 namespace pentavore {
 
 class Simulator;
 
-class OSLogForm : public Form {
+class OSLogForm : public ToolForm {
  public:
   explicit OSLogForm(Simulator& sim);
   RichText LogTextBox{"LogTextBox"};
-  Button CloseCommand{"CloseCommand", "CLOSE"};
 
   // Milliseconds of the log clock.
   int32_t GetSystemUpTime() const;
   // The difference as hh:mm:ss.mmm.
   static std::string WriteTimeElapsed(int32_t StartTime, int32_t EndTime);
-
- private:
-  Simulator& Sim;
 };
 
 }  // namespace pentavore

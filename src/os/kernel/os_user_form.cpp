@@ -4,7 +4,8 @@
 
 namespace pentavore {
 
-OSUserForm::OSUserForm(Simulator& sim) : Form("OSUserForm"), ReadyQueueFrm(std::make_unique<ReadyQueueForm>()), Sim(sim) {
+OSUserForm::OSUserForm(Simulator& sim)
+    : ToolForm(sim, "OSUserForm"), ReadyQueueFrm(std::make_unique<ReadyQueueForm>()) {
   ScaleWidth = 9000;
   ScaleHeight = 6000;
   Add(ProgramsListView).Move(120, 120, 4200, 4200);
@@ -14,10 +15,9 @@ OSUserForm::OSUserForm(Simulator& sim) : Form("OSUserForm"), ReadyQueueFrm(std::
   Add(LoadProgCommand).Move(4560, 1200, 1500, 435);
   Add(RemoveProgCommand).Move(4560, 1740, 1500, 435);
   Add(CPUCommand).Move(4560, 2280, 1500, 435);
-  Add(StayOnTopCheck).Move(120, 5400, 1800, 315);
+  AddWindowControls(true);
   OSCycleTimer.Attach(sim.Host());
   Add(OSCycleTimer);
-  StayOnTopCheck.Click = [this] { Sim.SetStayOnTop(StayOnTopCheck.Value(), *this); };
   Sim.Announce(*ReadyQueueFrm);
 }
 

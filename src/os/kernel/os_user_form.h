@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "os/monitor/ready_queue_form.h"
-#include "shell/form.h"
+#include "shell/tool_form.h"
 
 namespace pentavore {
 
 class Simulator;
 class SimForm;
 
-class OSUserForm : public Form {
+class OSUserForm : public ToolForm {
  public:
   explicit OSUserForm(Simulator& sim);
   ~OSUserForm() override;
@@ -24,7 +24,6 @@ class OSUserForm : public Form {
   Button LoadProgCommand{"LoadProgCommand", "LOAD..."};
   Button RemoveProgCommand{"RemoveProgCommand", "REMOVE"};
   Button CPUCommand{"CPUCommand", "CPU..."};
-  CheckBox StayOnTopCheck{"StayOnTopCheck", "Stay on top"};
   Timer OSCycleTimer{"OSCycleTimer", 100};
 
   // Binds the OS window to its CPU: its OS number, its CPU window and its CPU button.
@@ -38,9 +37,6 @@ class OSUserForm : public Form {
   int16_t OSNumber = -1;
   SimForm* CPUWindow = nullptr;
   std::unique_ptr<ReadyQueueForm> ReadyQueueFrm;
-
- private:
-  Simulator& Sim;
 };
 
 }  // namespace pentavore

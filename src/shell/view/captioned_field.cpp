@@ -9,7 +9,8 @@ namespace pentavore {
 
 CaptionedField::CaptionedField(QWidget& parent, QWidget* field, Qt::Orientation orientation)
     : QWidget(&parent), Field_(field), Caption_(new QLabel(this)) {
-  auto* layout = new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
+  auto* layout =
+      new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   Caption_->setTextFormat(Qt::PlainText);

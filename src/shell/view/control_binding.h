@@ -21,7 +21,8 @@ using Changes = unsigned;
 constexpr Changes ChangeBit(Change what) { return 1u << static_cast<int>(what); }
 inline constexpr Changes kEveryChange = ~0u;
 // What a person's action may have left out of step: the value shown, never the placement.
-inline constexpr Changes kContentChanges = ChangeBit(Change::Text) | ChangeBit(Change::Items) | ChangeBit(Change::Selection);
+inline constexpr Changes kContentChanges =
+    ChangeBit(Change::Text) | ChangeBit(Change::Items) | ChangeBit(Change::Selection);
 
 // The window that holds the bindings: it collects changes and refreshes them later.
 class BindingHost {

@@ -67,8 +67,10 @@ void FormWindow::Follow(Form::Event event) {
 
 void FormWindow::FitToForm() {
   const QSize size(PixelsOf(Form_->ScaleWidth), PixelsOf(Form_->ScaleHeight));
-  if (!Form_->Resizable) setFixedSize(size);
-  else if (this->size() != size) resize(size);
+  if (!Form_->Resizable)
+    setFixedSize(size);
+  else if (this->size() != size)
+    resize(size);
 }
 
 void FormWindow::ShowVisibility() {

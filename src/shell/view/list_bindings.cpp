@@ -26,7 +26,8 @@ class ComboBoxBinding : public ControlBinding {
  public:
   ComboBoxBinding(ComboBox& combo, QWidget& parent, BindingHost& host)
       : ControlBinding(combo, new CaptionedField(parent, new QComboBox, Qt::Horizontal), host), Combo_(combo) {
-    connect(Box(), &QComboBox::activated, this, [this](int index) { Act([this, index] { Combo_.SetListIndex(index); }); });
+    connect(Box(), &QComboBox::activated, this,
+            [this](int index) { Act([this, index] { Combo_.SetListIndex(index); }); });
   }
 
  private:
@@ -48,7 +49,9 @@ class ListBoxBinding : public ControlBinding {
       if (row >= 0 && row != List_.ListIndex()) Act([this, row] { List_.SetListIndex(row); });
     });
     connect(Rows(), &QListWidget::itemDoubleClicked, this, [this] {
-      Act([this] { if (List_.DblClick) List_.DblClick(); });
+      Act([this] {
+        if (List_.DblClick) List_.DblClick();
+      });
     });
   }
 

@@ -32,13 +32,20 @@ class ListViewBinding : public ControlBinding {
     });
     connect(&tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { Act([this, row = RowOf(item)] { RowClicked(row); }); });
-    connect(&tree, &QTreeWidget::itemDoubleClicked, this,
-            [this] { Act([this] { if (View_.DblClick) View_.DblClick(); }); });
-    connect(&tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-      if (column == 0 && View_.CheckBoxes) Act([this, item] { CheckToggled(RowOf(item), item->checkState(0) == Qt::Checked); });
+    connect(&tree, &QTreeWidget::itemDoubleClicked, this, [this] {
+      Act([this] {
+        if (View_.DblClick) View_.DblClick();
+      });
     });
-    connect(tree.header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { Act([this, column] { if (View_.ColumnClick) View_.ColumnClick(column); }); });
+    connect(&tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+      if (column == 0 && View_.CheckBoxes)
+        Act([this, item] { CheckToggled(RowOf(item), item->checkState(0) == Qt::Checked); });
+    });
+    connect(tree.header(), &QHeaderView::sectionClicked, this, [this](int column) {
+      Act([this, column] {
+        if (View_.ColumnClick) View_.ColumnClick(column);
+      });
+    });
   }
 
  private:

@@ -13,9 +13,7 @@ namespace pentavore {
 // The core places controls in twips; fifteen make one pixel on the screens it was laid out for.
 inline constexpr int kTwipsPerPixel = 15;
 
-inline int PixelsOf(int twips) {
-  return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
-}
+inline int PixelsOf(int twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel)); }
 inline int TwipsOf(int pixels) { return pixels * kTwipsPerPixel; }
 
 // The core's font sizes were chosen for a narrower face than the desktop's usual sans
@@ -26,7 +24,9 @@ inline QString ToQt(const std::string& text) { return QString::fromStdString(tex
 inline std::string ToCore(const QString& text) { return text.toStdString(); }
 
 // Multi-line texts keep the two-character line break in the core; Qt's editors use one.
-inline QString ToQtLines(const std::string& text) { return ToQt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+inline QString ToQtLines(const std::string& text) {
+  return ToQt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 inline std::string ToCoreLines(const QString& text) {
   QString lines = text;
   return ToCore(lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
@@ -34,7 +34,9 @@ inline std::string ToCoreLines(const QString& text) {
 
 // Buttons, check boxes, group boxes and tabs treat '&' as a shortcut marker; the core's
 // captions mean it literally.
-inline QString ToQtCaption(const std::string& caption) { return ToQt(caption).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+inline QString ToQtCaption(const std::string& caption) {
+  return ToQt(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 inline QColor ColourOf(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 

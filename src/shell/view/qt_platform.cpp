@@ -50,7 +50,7 @@ Answer AnswerOf(int pressed, int style) {
     case QMessageBox::Cancel:
       return Answer::Cancel;
     default:
-      return (style & 0x0F) == MessageStyle::YesNo ? Answer::No
+      return (style & 0x0F) == MessageStyle::YesNo      ? Answer::No
              : (style & 0x0F) == MessageStyle::OkCancel ? Answer::Cancel
                                                         : Answer::Ok;
   }

@@ -16,12 +16,15 @@ class SliderWidget : public QWidget {
  public:
   explicit SliderWidget(QWidget& parent, Qt::Orientation orientation)
       : QWidget(&parent), Slider(new QSlider(orientation)), MinCaption(new QLabel), MaxCaption(new QLabel) {
-    auto* layout = new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
+    auto* layout =
+        new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(MinCaption);
     layout->addWidget(Slider, 1);
     layout->addWidget(MaxCaption);
+    // The minimum sits at the top of a vertical slider, next to its caption.
+    Slider->setInvertedAppearance(orientation == Qt::Vertical);
     setFocusProxy(Slider);
   }
   QSlider* Slider;

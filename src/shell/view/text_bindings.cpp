@@ -120,7 +120,8 @@ class RichTextBinding : public ControlBinding {
     if (Shown_ == Text_.Runs().size()) return;
     QTextCursor cursor(Editor()->document());
     cursor.movePosition(QTextCursor::End);
-    for (; Shown_ < Text_.Runs().size(); ++Shown_) cursor.insertText(ToQtLines(Text_.Runs()[Shown_].Text), FormatOf(Text_.Runs()[Shown_]));
+    for (; Shown_ < Text_.Runs().size(); ++Shown_)
+      cursor.insertText(ToQtLines(Text_.Runs()[Shown_].Text), FormatOf(Text_.Runs()[Shown_]));
     Editor()->verticalScrollBar()->setValue(Editor()->verticalScrollBar()->maximum());
   }
 

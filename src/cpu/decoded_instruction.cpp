@@ -1,0 +1,53 @@
+#include "cpu/decoded_instruction.h"
+
+#include <cstdlib>
+
+namespace pentavore {
+
+void OperandFields::Reset() {
+  Text.clear();
+  Mode = 0;
+  Val.clear();
+  Present = false;
+  IsRegister = false;
+  RegNo = 0;
+  Increment = 0;
+  Sign = 0;
+  LitVal = false;
+  RegIndirect = false;
+  MemIndirect = false;
+  Value = 0;
+}
+
+int16_t RegisterNumberOf(const OperandFields& Operand) {
+  const auto mode = Operand.ModeKind();
+  if (mode != OperandMode::RelativeRegister && mode != OperandMode::RelativeRegisterIndirect) return Operand.RegNo;
+  const int magnitude = std::abs(static_cast<int>(Operand.RegNo));
+  return static_cast<int16_t>(magnitude > INT16_MAX ? INT16_MAX : magnitude);
+}
+
+void DecodedInstruction::Reset() {
+  Address = 0;
+  ByteSize = 0;
+  FetchRow = 0;
+  OpCode.clear();
+  OpcodeIndex = 0;
+  Opnd1.Reset();
+  Opnd2.Reset();
+  Result = 0;
+  JumpTarget = 0;
+  JumpState = 0;
+  StatusPending = 0;
+  NewBaseAddress = 0;
+  BaseAddressChanged = 0;
+  IsRelative = false;
+  PredictedTaken = false;
+  StageNo = 0;
+  SwapPending = false;
+  HaltPending = false;
+  PendingWriteSlot = -1;
+  ClockCountdown = 0;
+  MemoryWait = 0;
+}
+
+}  // namespace pentavore

@@ -1,0 +1,85 @@
+#pragma once
+// The instruction a CPU is working on, taken apart: the mnemonic, its opcode and its two
+// operands with their addressing modes. The decoder fills it from the instruction text;
+// the stages and the pipeline read it and add what they work out.
+
+#include <cstdint>
+#include <string>
+
+namespace pentavore {
+
+// How an operand finds its value; the number is also the mode byte of the instruction bytes.
+enum class OperandMode : int16_t {
+  Absent = -1,
+  Literal = 0,                   // #5
+  Register = 1,                  // R01, PC, SR, SP
+  DirectAddress = 2,             // 100, $label
+  RegisterIndirect = 3,          // @R02
+  MemoryIndirect = 4,            // @100
+  Relative = 5,                  // +6, -12
+  RelativeRegister = 6,          // +R03, -R03
+  RelativeRegisterIndirect = 7,  // +@R03, -@R03
+};
+
+inline constexpr int16_t kStackPointerRegister = 253;    // SP
+inline constexpr int16_t kStatusRegister = 254;          // SR
+inline constexpr int16_t kProgramCounterRegister = 255;  // PC
+
+inline constexpr bool IsSpecialRegisterNo(int16_t RegNo) {
+  return RegNo == kStackPointerRegister || RegNo == kStatusRegister || RegNo == kProgramCounterRegister;
+}
+
+struct OperandFields {
+  std::string Text;
+  int16_t Mode = 0;
+  std::string Val;
+  bool Present = false;
+  bool IsRegister = false;
+  int16_t RegNo = 0;
+  int16_t Increment = 0;
+  int16_t Sign = 0;
+  bool LitVal = false;
+  bool RegIndirect = false;
+  bool MemIndirect = false;
+  int16_t Value = 0;
+
+  OperandMode ModeKind() const { return static_cast<OperandMode>(Mode); }
+
+  // Back to the empty operand. The texts keep their storage, so decoding the next
+  // instruction allocates nothing for operands of ordinary length.
+  void Reset();
+};
+
+// The register an operand names. The relative register forms carry their sign in RegNo
+// ("-R03" and "-@R03" hold -3); the register itself is the magnitude, so a negative
+// number never indexes the register file.
+int16_t RegisterNumberOf(const OperandFields& Operand);
+
+struct DecodedInstruction {
+  int16_t Address = 0;
+  int16_t ByteSize = 0;
+  int16_t FetchRow = 0;
+  std::string OpCode;
+  int16_t OpcodeIndex = 0;
+  OperandFields Opnd1;
+  OperandFields Opnd2;
+  int16_t Result = 0;
+  int16_t JumpTarget = 0;
+  int16_t JumpState = 0;
+  int16_t StatusPending = 0;
+  int16_t NewBaseAddress = 0;
+  int16_t BaseAddressChanged = 0;
+  bool IsRelative = false;
+  bool PredictedTaken = false;
+  int16_t StageNo = 0;
+  bool SwapPending = false;
+  bool HaltPending = false;
+  int16_t PendingWriteSlot = -1;
+  int16_t ClockCountdown = 0;
+  int16_t MemoryWait = 0;
+
+  // Back to the empty record that every fetch and every decode starts from.
+  void Reset();
+};
+
+}  // namespace pentavore

@@ -1,0 +1,19 @@
+#include "shell/tool_form.h"
+
+#include "shell/simulator.h"
+
+namespace pentavore {
+
+ToolForm::ToolForm(Simulator& sim, std::string name) : Form(std::move(name)), Sim(sim) {
+  StayOnTopCheck.Click = [this] { StayOnTopCheckClick(); };
+  CloseCommand.Click = [this] { CloseCommandClick(); };
+}
+
+void ToolForm::StayOnTopCheckClick() { Sim.SetStayOnTop(StayOnTopCheck.Value(), *this); }
+
+void ToolForm::AddWindowControls(bool WithStayOnTop) {
+  if (WithStayOnTop) Add(StayOnTopCheck).Move(120, ScaleHeight - 435, 1800, 315);
+  Add(CloseCommand).Move(ScaleWidth - 1320, ScaleHeight - 555, 1200, 435);
+}
+
+}  // namespace pentavore

@@ -1,0 +1,31 @@
+#pragma once
+// A tool window: hidden, not destroyed, when closed, with a CLOSE button and, for most,
+// a "Stay on top" box that keeps it above the other windows.
+
+#include <initializer_list>
+#include <string>
+
+#include "shell/form.h"
+
+namespace pentavore {
+
+class Simulator;
+
+class ToolForm : public Form {
+ public:
+  ToolForm(Simulator& sim, std::string name);
+
+  CheckBox StayOnTopCheck{"StayOnTopCheck", "Stay on top"};
+  Button CloseCommand{"CloseCommand", "CLOSE"};
+
+  void StayOnTopCheckClick();
+  virtual void CloseCommandClick() { Hide(); }
+
+ protected:
+  // Puts CLOSE in the bottom right corner and, when the window has one of its own, the
+  // "Stay on top" box in the bottom left; a window that keeps the box elsewhere adds it itself.
+  void AddWindowControls(bool WithStayOnTop);
+  Simulator& Sim;
+};
+
+}  // namespace pentavore
