@@ -67,6 +67,12 @@ void Button::SetCaption(std::string caption) {
   Changed(Change::Text);
 }
 
+void Button::SetPressed(bool pressed) {
+  if (Pressed_ == pressed) return;
+  Pressed_ = pressed;
+  Changed(Change::Text);
+}
+
 void Label::SetCaption(std::string caption) {
   if (Caption_ == caption) return;
   Caption_ = std::move(caption);

@@ -132,9 +132,13 @@ class Button : public Control {
       : Control(ControlKind::Button, std::move(name), index), Caption_(std::move(caption)) {}
   const std::string& Caption() const { return Caption_; }
   void SetCaption(std::string caption);
+  // The pressed look, shown while a guide presses the button in front of the user.
+  bool Pressed() const { return Pressed_; }
+  void SetPressed(bool pressed);
 
  private:
   std::string Caption_;
+  bool Pressed_ = false;
 };
 
 class Label : public Control {

@@ -50,6 +50,8 @@ class Platform {
 
   // Lets pending events (clicks, timer ticks) run once.
   virtual void DoEvents() = 0;
+  // Waits without letting any event run.
+  virtual void Sleep(int Milliseconds) = 0;
   // Milliseconds since some fixed moment; wraps like a 32-bit counter.
   virtual int32_t TickCount() const = 0;
   // Asks for (and gives back) a finer timer resolution while a CPU window exists.

@@ -121,3 +121,31 @@ TEST(ProportionalLayout, ARecordWithoutSizeLeavesControlsAlone) {
 
 }  // namespace
 }  // namespace pentavore
+
+#include "shell/sim_error.h"
+#include "shell/timed_waits.h"
+#include "support/fake_platform.h"
+
+namespace pentavore {
+namespace {
+
+TEST(TimedWaits, PressingAButtonVisiblyShowsItPressedThenClicksIt) {
+  FakePlatform platform;
+  Button button{"Go", "GO"};
+  std::vector<std::string> seen;
+  button.Subscribe([&](Control&, Change) { seen.push_back(button.Pressed() ? "down" : "up"); });
+  button.Click = [&] { seen.push_back("click at " + std::to_string(platform.TickCount())); };
+  SupportModule::PressButtonVisibly(platform, button);
+  EXPECT_EQ(seen, (std::vector<std::string>{"down", "up", "click at 1000"}));
+  EXPECT_EQ(platform.TickCount(), 2000);
+}
+
+TEST(TimedWaits, PausesBeyondThirtyTwoSecondsOverflow) {
+  FakePlatform platform;
+  EXPECT_THROW(SupportModule::PauseSeconds(platform, 33), SimError);
+  SupportModule::PauseSeconds(platform, 32);
+  EXPECT_EQ(platform.TickCount(), 32000);
+}
+
+}  // namespace
+}  // namespace pentavore

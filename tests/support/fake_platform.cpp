@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "shell/controls.h"
 #include "shell/form.h"
 
@@ -56,7 +58,7 @@ void FakePlatform::FireDue(int64_t until) {
       }
     }
     if (!next) break;
-    Now_ = due;
+    Now_ = std::max(Now_, due);
     Timers_[next].Due = due + std::max(1, next->Interval());
     if (next->Tick) next->Tick();
   }

@@ -31,6 +31,8 @@ class FakePlatform : public Platform {
   void TimerChanged(Timer& Which) override;
   void TimerRemoved(Timer& Which) override;
   void DoEvents() override;
+  // Time passes, but no timer fires until events are let run again.
+  void Sleep(int Milliseconds) override { Now_ += Milliseconds; }
   int32_t TickCount() const override { return static_cast<int32_t>(Now_); }
   void BeginTimerResolution(int) override { ++TimerResolutionRequests; }
   void EndTimerResolution(int) override { --TimerResolutionRequests; }

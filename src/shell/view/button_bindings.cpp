@@ -49,7 +49,11 @@ class ButtonBinding : public ControlBinding {
   }
 
  private:
-  void ShowContent(Changes) override { static_cast<WrappingButton*>(Widget())->ShowCaption(Button_.Caption()); }
+  void ShowContent(Changes) override {
+    auto* widget = static_cast<WrappingButton*>(Widget());
+    widget->ShowCaption(Button_.Caption());
+    widget->setDown(Button_.Pressed());
+  }
   Button& Button_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include "shell/controls.h"
 #include "shell/view/form_window.h"
@@ -153,6 +155,8 @@ bool QtPlatform::TimerActive(const Timer& Which) const {
 }
 
 void QtPlatform::DoEvents() { QCoreApplication::processEvents(); }
+
+void QtPlatform::Sleep(int Milliseconds) { QThread::msleep(static_cast<unsigned long>(std::max(0, Milliseconds))); }
 
 // Wraps like a 32-bit millisecond counter.
 int32_t QtPlatform::TickCount() const { return static_cast<int32_t>(static_cast<uint32_t>(Clock_.elapsed())); }

@@ -42,6 +42,7 @@ class QtPlatform : public Platform {
   bool TimerActive(const Timer& Which) const;
 
   void DoEvents() override;
+  void Sleep(int Milliseconds) override;
   int32_t TickCount() const override;
   void BeginTimerResolution(int Milliseconds) override;
   void EndTimerResolution(int Milliseconds) override;

@@ -1,0 +1,31 @@
+#include "shell/timed_waits.h"
+
+#include "shell/controls.h"
+#include "shell/platform.h"
+#include "shell/sim_error.h"
+
+namespace pentavore::SupportModule {
+
+// The pause is counted in 16-bit milliseconds, so 32 seconds is the longest.
+void PauseSeconds(Platform& Host, int16_t Seconds) {
+  const int32_t milliseconds = static_cast<int32_t>(Seconds) * 1000;
+  if (milliseconds > 32767 || milliseconds < -32768) throw OverflowFault();
+  if (milliseconds > 0) Host.Sleep(milliseconds);
+}
+
+void WaitSeconds(Platform& Host, int16_t Seconds) {
+  for (int16_t second = 0; second < Seconds; ++second) {
+    Host.DoEvents();
+    PauseSeconds(Host, 1);
+  }
+}
+
+void PressButtonVisibly(Platform& Host, Button& Which) {
+  Which.SetPressed(true);
+  WaitSeconds(Host, 1);
+  Which.SetPressed(false);
+  Which.RaiseClick();
+  WaitSeconds(Host, 1);
+}
+
+}  // namespace pentavore::SupportModule
