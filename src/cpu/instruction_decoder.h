@@ -17,11 +17,6 @@ class ProgramLabelTable;
 
 inline constexpr int16_t kIllegalInstructionError = 2002;
 
-// A text that should have been a number and is not: a fault of the run time rather than
-// one of the system's own errors, like the overflow fault.
-inline constexpr int16_t kConversionFault = 13;
-inline SimError ConversionFault() { return SimError(kConversionFault, "Type mismatch"); }
-
 // The pipeline's jump prediction, as the decoder sees it. The CPU window passes one only
 // while a run is going on with jump prediction switched on.
 class JumpPredictionSeam {

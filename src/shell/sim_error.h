@@ -26,6 +26,10 @@ class SimError : public std::runtime_error {
 // unexpected faults rather than as the system's own errors.
 inline constexpr int16_t kOverflowFault = 6;
 
+inline constexpr int16_t kConversionFault = 13;
+
 inline SimError OverflowFault() { return SimError(kOverflowFault, "Overflow"); }
+// A text that should hold a number holds something else.
+inline SimError ConversionFault() { return SimError(kConversionFault, "Type mismatch"); }
 
 }  // namespace pentavore

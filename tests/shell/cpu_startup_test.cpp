@@ -116,9 +116,27 @@ TEST_F(CpuStartup, DependencyColumnsFollowTheCompilersOption) {
 }
 
 TEST_F(CpuStartup, FunctionKeyNineOutsideCpuZeroOnlyWarns) {
-  Cpu0.FormKeyDown(120);
-  EXPECT_TRUE(Platform.Boxes.empty());
-  EXPECT_FALSE(Sim.DemoModeActive);
+  SimForm& cpu1 = *Sim.StartCpu();
+  cpu1.Registers.SetRegisterValue(1, 9);
+  cpu1.FormKeyDown(120);
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Demo mode can only be entered from CPU 0", 48}));
+  EXPECT_EQ(cpu1.RegSetListView.Cell(1, "REGVALUE"), "9");
+}
+
+TEST_F(CpuStartup, ASecondCpuTakesTheNextSlotAndEveryCpuListNamesBoth) {
+  Cpu0.CPURegistersCombo.SetListIndex(1);
+  SimForm& cpu1 = *Sim.StartCpu();
+  EXPECT_EQ(cpu1.MyProcessorNo, 1);
+  EXPECT_EQ(cpu1.Caption(), "CPU Simulator: CPU 1     [Pentavore,  Version: 1.0.0]");
+  EXPECT_EQ(cpu1.CPURegistersCombo.Text(), "16");  // CPU 0's register-set size
+  const std::vector<std::string> cpus{"0: Tightly coupled", "1: Tightly coupled"};
+  EXPECT_EQ(Cpu0.CPUListCombo.List(), cpus);
+  EXPECT_EQ(cpu1.CPUListCombo.List(), cpus);
+  EXPECT_EQ(Cpu0.CPUListCombo.ListIndex(), 0);
+  EXPECT_EQ(cpu1.CPUListCombo.ListIndex(), 1);
+  EXPECT_TRUE(Sim.CPUTable[0].OSWindow->ReadyQueueFrm->CPUShapeActive(1));
+  EXPECT_EQ(Sim.CPUTable[1].InterruptsWindow->Caption(), "Interrupts: CPU 1");
+  EXPECT_EQ(Sim.CPUWindowsSetUp, 2);
 }
 
 TEST_F(CpuStartup, CycleTimerTicksDoNotNest) {
