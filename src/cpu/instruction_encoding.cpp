@@ -100,6 +100,11 @@ std::string SignedText(std::string_view plus, std::string_view minus, int value)
   return value < 0 ? Joined(minus, std::to_string(-value)) : Joined(plus, std::to_string(value));
 }
 
+// A relative register operand names its register in two digits, as every register text does.
+std::string SignedRegisterText(std::string_view plus, std::string_view minus, int value) {
+  return value < 0 ? RegisterText(minus, -value) : RegisterText(plus, value);
+}
+
 }  // namespace
 
 InstructionBytes EncodeInstruction(const DecodedInstruction& Decoded, const OpcodeTableType& OpcodeTable) {
@@ -178,9 +183,9 @@ std::string OperandTextOf(const OperandBytes& Operand) {
     case OperandMode::Relative:
       return SignedText("+", "-", data);
     case OperandMode::RelativeRegister:
-      return SignedText("+R", "-R", data);
+      return SignedRegisterText("+R", "-R", data);
     case OperandMode::RelativeRegisterIndirect:
-      return SignedText("+@R", "-@R", data);
+      return SignedRegisterText("+@R", "-@R", data);
     case OperandMode::Absent:
       break;
   }

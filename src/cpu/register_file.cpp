@@ -187,6 +187,7 @@ void RegisterFile::SetSpecialRegisterValue(int16_t RegNo, int16_t Value) {
     case kStatusRegister:
       *word = MarkAccessWord(*word, static_cast<int16_t>(AccessFlag::Write), false);
       Flags.WriteSR(Value);
+      Host_.StatusRegisterWritten();
       break;
     default:
       PCRegisterVirtual = Value;

@@ -60,6 +60,8 @@ class RegisterFileHost {
   virtual void RegisterWritten(int16_t /*RegNo*/) {}
   // A general register's access marks changed: its row may show the status icon.
   virtual void RegisterAccessMarked(int16_t /*RegNo*/) {}
+  // SR was written: the SR box and the flag boxes show it.
+  virtual void StatusRegisterWritten() {}
 };
 
 // The access-word arithmetic of one mark: Flag 0 clears the word, 1 counts reads, 2 writes.

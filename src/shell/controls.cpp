@@ -269,6 +269,14 @@ void ListView::SetItemStyle(int row, uint32_t colour, bool bold) {
   Changed(Change::Items);
 }
 
+void ListView::SetItemIcon(int row, std::string iconKey, std::string toolTipText) {
+  auto& item = Items_.at(row);
+  if (item.IconKey == iconKey && item.ToolTipText == toolTipText) return;
+  item.IconKey = std::move(iconKey);
+  item.ToolTipText = std::move(toolTipText);
+  Changed(Change::Items);
+}
+
 void ListView::SetSelectedIndex(int row) {
   if (row < -1 || row >= Count()) row = -1;
   if (Selected_ == row) return;

@@ -322,6 +322,8 @@ struct ListItem {
   bool Checked = false;
   uint32_t ForeColour = 0;
   bool Bold = false;
+  std::string IconKey;  // the row's small icon, empty for none
+  std::string ToolTipText;
   const std::string& Text() const { return SubItems.front(); }
 };
 
@@ -347,6 +349,7 @@ class ListView : public Control {
   void SetItemTag(int row, std::string tag);
   void SetChecked(int row, bool checked);
   void SetItemStyle(int row, uint32_t colour, bool bold);
+  void SetItemIcon(int row, std::string iconKey, std::string toolTipText);
 
   int SelectedIndex() const { return Selected_; }  // -1 when no row is selected
   void SetSelectedIndex(int row);

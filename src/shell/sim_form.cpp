@@ -5,6 +5,7 @@
 #include "cache/cache_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_tool_form.h"
+#include "cpu/instruction_verifier.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "cpu/io_device_form.h"
 #include "os/kernel/os_user_form.h"
@@ -495,7 +496,9 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
                          &MoveUpCommand, &MoveDownCommand, &AssembleCommand, &OptimizeCommand})
     button->SetEnabled(false);
 
-  PCRegisterVirtual = Registers.PCRegisterVirtual = 0;
+  Registers.PCRegisterVirtual = 0;
+  Registers.SetAccessWord(kProgramCounterRegister, 0);
+  Registers.SetAccessWord(kStackPointerRegister, 0);
   PCRegTextBox.SetText("0");
   PCRegTextBox.SetTag("0");
   NextInstAddr = "0";
@@ -749,8 +752,37 @@ void SimForm::RegisterWritten(int16_t RegNo) {
 }
 
 void SimForm::RegisterAccessMarked(int16_t RegNo) {
-  if (RegNo >= 0 && RegNo < RegSetListView.Count())
-    RegSetListView.SetItemTag(RegNo, std::to_string(Registers.AccessWord(RegNo)));
+  if (RegNo < 0 || RegNo >= RegSetListView.Count()) return;
+  RegSetListView.SetItemTag(RegNo, std::to_string(Registers.AccessWord(RegNo)));
+  if (!ShowRegAccessStatusCheck.Ticked()) return;
+  const AccessStatusIcon icon = AccessStatusIconOf(Registers.GetRegisterAccessStatus(RegNo));
+  RegSetListView.SetItemIcon(RegNo, std::string(icon.IconKey), std::string(icon.ToolTipText));
+}
+
+void SimForm::ShowInstAtPCAddress() { PCRegTextBox.SetText(std::to_string(Registers.PCRegisterVirtual)); }
+
+// ---------------------------------------------------------------------------
+// Instruction decoding
+
+DecodeContext SimForm::DecodingContext() {
+  return DecodeContext{.OpcodeTable = Sim.OpcodeTable,
+                       .RegisterCount = Sim.RegisterCount,
+                       .PCRegisterVirtual = Registers.PCRegisterVirtual,
+                       .OperandForwarding = InstPipelineFrm && InstPipelineFrm->OpndFwdCheck.Ticked(),
+                       .Labels = &Labels,
+                       .BaseAddress = BaseAddress,
+                       .Prediction = nullptr,
+                       .CurrentInstBytes = &Sim.CurrentInstBytes};
+}
+
+bool SimForm::InstDecoder(std::string_view Instruction) {
+  return pentavore::InstDecoder(Instruction, Decoded, DecodingContext());
+}
+
+bool SimForm::VerifyInstruction(std::string_view Instruction, bool Silent) {
+  return pentavore::VerifyInstruction(Instruction, Decoded, DecodingContext(), Silent, [this](const SimError& error) {
+    Sim.ReportProgramError(error.Number, error.Description, error.Source);
+  });
 }
 
 void SimForm::RegSetListViewColumnClick(int Column) {

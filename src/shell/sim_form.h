@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cpu/decoded_instruction.h"
+#include "cpu/instruction_decoder.h"
 #include "cpu/register_file.h"
 #include "programs/program_label_table.h"
 #include "shell/form.h"
@@ -76,6 +78,18 @@ class SimForm : public Form, public RegisterFileHost {
   void PopFromStack() override;
   void RegisterWritten(int16_t RegNo) override;
   void RegisterAccessMarked(int16_t RegNo) override;
+  void StatusRegisterWritten() override { ShowStatusFlags(); }
+  void ShowInstAtPCAddress() override;
+
+  // ---- Instruction decoding ----
+  // What the decoder needs of this window: the instruction set, the register set, the PC,
+  // the labels and the current program's base address.
+  DecodeContext DecodingContext();
+  // Decodes an instruction text into this window's DecodedInstruction.
+  bool InstDecoder(std::string_view Instruction);
+  // Whether the text is a valid instruction; unless Silent, a fault is reported.
+  bool VerifyInstruction(std::string_view Instruction, bool Silent = false);
+  DecodedInstruction Decoded;
 
   RegisterFile Registers{*this, 32};
   ProgramLabelTable Labels;
@@ -119,7 +133,6 @@ class SimForm : public Form, public RegisterFileHost {
   int16_t StringInputAddress = -1;
   int16_t CurrentOSNo = -1;
   int16_t SelectedProgram = -1;
-  int16_t PCRegisterVirtual = 0;
   std::string NextInstAddr = "0";
   int16_t StackFrameReg = -1;
   int16_t BaseAddress = 0;

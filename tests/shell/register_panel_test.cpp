@@ -63,3 +63,46 @@ TEST_F(RegisterPanel, RegistersThatDoNotExistAreRefusedWithANumberedError) {
 
 }  // namespace
 }  // namespace pentavore
+
+namespace pentavore {
+namespace {
+
+using CpuWindowDecoding = SimulatorFixture;
+
+TEST_F(CpuWindowDecoding, VerifyingReportsFaultsUnlessSilent) {
+  EXPECT_TRUE(Cpu0.VerifyInstruction("MOV #5, R01"));
+  EXPECT_EQ(Sim.CurrentInstBytes, 6);
+  EXPECT_FALSE(Cpu0.VerifyInstruction("MOVE R01, R02", true));
+  EXPECT_TRUE(Platform.Boxes.empty());
+  EXPECT_FALSE(Cpu0.VerifyInstruction("MOVE R01, R02"));
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Illegal op code: MOVE", 16, "Error 2010"}));
+}
+
+TEST_F(CpuWindowDecoding, WritingSpecialRegistersShowsThemInTheirBoxes) {
+  Cpu0.Registers.SetSpecialRegisterValue(254, 3);
+  EXPECT_EQ(Cpu0.SRRegTextBox.Text(), "3");
+  EXPECT_TRUE(Cpu0.SRRegNCheckBox.Ticked());
+  EXPECT_TRUE(Cpu0.SRRegZCheckBox.Ticked());
+  Cpu0.Registers.SetSpecialRegisterValue(255, 42);
+  EXPECT_EQ(Cpu0.PCRegTextBox.Text(), "42");
+}
+
+TEST_F(CpuWindowDecoding, AResetClearsTheMarksOfPCAndSP) {
+  Cpu0.Registers.MarkRegisterAccessStatus(255, 2, true);
+  Cpu0.Registers.MarkRegisterAccessStatus(253, 1, true);
+  ASSERT_TRUE(Cpu0.ClearSimState(false, false));
+  EXPECT_EQ(Cpu0.Registers.AccessWord(255), 0);
+  EXPECT_EQ(Cpu0.Registers.AccessWord(253), 0);
+}
+
+TEST_F(CpuWindowDecoding, AccessStatusIconsShowOnlyWhenAsked) {
+  Cpu0.Registers.MarkRegisterAccessStatus(4, 2, true);
+  EXPECT_TRUE(Cpu0.RegSetListView.Item(4).IconKey.empty());
+  Cpu0.ShowRegAccessStatusCheck.SetValue(1);
+  Cpu0.Registers.MarkRegisterAccessStatus(5, 2, true);
+  EXPECT_EQ(Cpu0.RegSetListView.Item(5).IconKey, AccessStatusIconOf(2).IconKey);
+  EXPECT_EQ(Cpu0.RegSetListView.Item(5).ToolTipText, AccessStatusIconOf(2).ToolTipText);
+}
+
+}  // namespace
+}  // namespace pentavore

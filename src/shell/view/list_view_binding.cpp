@@ -2,7 +2,11 @@
 // colour and weight per row. A refresh rewrites only the rows that differ from what is
 // shown, so a large memory view costs little when one cell changes.
 
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QTreeWidget>
 
 #include "shell/view/control_binding.h"
@@ -11,8 +15,25 @@
 namespace pentavore {
 namespace {
 
+// A row's small icon: a round mark whose colour stands for its key (the PC marker is red).
+QIcon IconFor(const std::string& key) {
+  if (key.empty()) return {};
+  const QString name = ToQt(key);
+  const QColor colour =
+      name.startsWith("RED") ? QColor(Qt::red) : QColor::fromHsv(static_cast<int>(qHash(name) % 360), 200, 220);
+  QPixmap mark(10, 10);
+  mark.fill(Qt::transparent);
+  QPainter painter(&mark);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(colour);
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(1, 1, 8, 8);
+  return QIcon(mark);
+}
+
 bool SameLook(const ListItem& a, const ListItem& b) {
-  return a.SubItems == b.SubItems && a.Checked == b.Checked && a.ForeColour == b.ForeColour && a.Bold == b.Bold;
+  return a.SubItems == b.SubItems && a.Checked == b.Checked && a.ForeColour == b.ForeColour && a.Bold == b.Bold &&
+         a.IconKey == b.IconKey && a.ToolTipText == b.ToolTipText;
 }
 
 class ListViewBinding : public ControlBinding {
@@ -108,7 +129,9 @@ class ListViewBinding : public ControlBinding {
       row.setText(column, ToQt(item.SubItems[column]));
       row.setForeground(column, colour);
       row.setFont(column, font);
+      row.setToolTip(column, ToQt(item.ToolTipText));
     }
+    row.setIcon(0, IconFor(item.IconKey));
     if (View_.CheckBoxes) {
       row.setFlags(row.flags() | Qt::ItemIsUserCheckable);
       row.setCheckState(0, item.Checked ? Qt::Checked : Qt::Unchecked);

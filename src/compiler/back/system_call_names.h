@@ -1,0 +1,16 @@
+#pragma once
+// The operating-system calls that a program makes with SWI and a call number, by name.
+
+#include <string>
+
+namespace pentavore {
+
+inline constexpr int kFirstSystemCall = 3;
+inline constexpr int kLastSystemCall = 20;
+
+// The name of system call Number (3 to 20), or an empty text.
+std::string SystemCallName(int Number);
+// "OS system call: " followed by the call's name: how SWI with that number is explained.
+std::string SystemCallExplanation(int Number);
+
+}  // namespace pentavore
