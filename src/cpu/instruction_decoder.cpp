@@ -12,23 +12,10 @@ namespace {
 // Bytes an operand adds to the instruction, mode byte included, by mode 0 to 7.
 constexpr int16_t kOperandSize[] = {3, 2, 3, 2, 3, 2, 3, 3};
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
+using SupportModule::IsWholeNumber;
+using SupportModule::TrimBlanks;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A whole number as people write it: an optional sign and decimal digits, blanks around allowed.
-bool IsDecimalNumber(std::string_view text) {
-  text = TrimBlanks(text);
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-  if (text.empty()) return false;
-  for (const char c : text)
-    if (!IsDigit(c)) return false;
-  return true;
-}
 
 // Register numbers are written in decimal digits; anything else is not a number at all.
 int16_t ReadRegisterNumber(std::string_view digits) {
@@ -40,24 +27,6 @@ int16_t ReadRegisterNumber(std::string_view digits) {
     if (value > INT16_MAX) throw OverflowFault();
   }
   return static_cast<int16_t>(value);
-}
-
-// The common case of a number, an optional sign and decimal digits, read without the
-// general number reader; the result is the same, an overflow included.
-bool ReadWholeNumber(std::string_view text, int16_t& value) {
-  const bool negative = !text.empty() && text.front() == '-';
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-  if (text.empty()) return false;
-  int32_t magnitude = 0;
-  for (const char c : text) {
-    if (!IsDigit(c)) return false;
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > 32768) magnitude = 32769;  // too large either way; keep reading to check the digits
-  }
-  const int32_t result = negative ? -magnitude : magnitude;
-  if (result < INT16_MIN || result > INT16_MAX) throw OverflowFault();
-  value = static_cast<int16_t>(result);
-  return true;
 }
 
 void SetDecimalText(std::string& text, int16_t value) {
@@ -116,7 +85,7 @@ class OperandDecoder {
       return;
     }
     TakeLiteralMark(op);
-    if (IsDecimalNumber(op.Text)) {
+    if (IsWholeNumber(op.Text)) {
       op.Val = op.Text;
       SetMode(op, op.Mode == 0 ? OperandMode::Literal : OperandMode::DirectAddress);
       return;
@@ -158,7 +127,7 @@ class OperandDecoder {
       MarkRelativeRegister(op, ReadRegisterNumber(text.substr(3, 2)), sign, OperandMode::RelativeRegisterIndirect);
     } else {
       // A distance must be a number, or the instruction could be stored and then never assembled.
-      if (!IsDecimalNumber(text.substr(1))) Refuse();
+      if (!IsWholeNumber(text.substr(1))) Refuse();
       op.LitVal = true;
       op.Val = op.Text;
       SetMode(op, OperandMode::Relative);
@@ -176,7 +145,9 @@ class OperandDecoder {
   // value in decimal.
   bool DecodeFirstNumber(OperandFields& op) {
     int16_t value = 0;
-    if (ReadWholeNumber(op.Text, value)) {
+    // The common case of a whole number is read without the general number reader; the
+    // result is the same, an overflow included.
+    if (SupportModule::ReadWholeNumber16(op.Text, value)) {
       SetDecimalText(op.Val, value);
       SetMode(op, op.Mode == 0 ? OperandMode::Literal : OperandMode::DirectAddress);
       return true;
@@ -199,7 +170,7 @@ class OperandDecoder {
       op.RegIndirect = true;
       op.RegNo = ReadRegisterNumber(text.substr(2));
       SetMode(op, OperandMode::RegisterIndirect);
-    } else if (IsDecimalNumber(text.substr(1))) {
+    } else if (IsWholeNumber(text.substr(1))) {
       op.MemIndirect = true;
       op.Val.assign(text.substr(1));
       SetMode(op, OperandMode::MemoryIndirect);

@@ -24,23 +24,9 @@ bool IsValidMode(int mode) { return mode >= 0 && mode <= 7; }
 
 // A value text of the decoder: an optional sign and decimal digits, blanks around allowed.
 int16_t ValueOfText(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) throw ConversionFault();
-  int32_t magnitude = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') throw ConversionFault();
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > 32768) throw OverflowFault();
-  }
-  const int32_t value = negative ? -magnitude : magnitude;
-  if (value > INT16_MAX) throw OverflowFault();
-  return static_cast<int16_t>(value);
+  int16_t value = 0;
+  if (!SupportModule::ReadWholeNumber16(SupportModule::TrimBlanks(text), value)) throw ConversionFault();
+  return value;
 }
 
 uint8_t RegisterByte(int16_t regNo) {

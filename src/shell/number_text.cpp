@@ -11,11 +11,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A number in the platform's sense: optional sign, digits with an optional fraction,
 // an optional exponent, surrounding blanks allowed.
@@ -64,6 +60,37 @@ int16_t CheckedInt16(int32_t value) {
 }
 
 }  // namespace
+
+std::string_view TrimBlanks(std::string_view Text) {
+  while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
+bool ReadWholeNumber16(std::string_view Text, int16_t& Value) {
+  const bool negative = !Text.empty() && Text.front() == '-';
+  if (!Text.empty() && (Text.front() == '+' || Text.front() == '-')) Text.remove_prefix(1);
+  if (Text.empty()) return false;
+  int32_t magnitude = 0;
+  for (const char c : Text) {
+    if (!IsDigit(c)) return false;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > 32768) magnitude = 32769;  // too large either way; keep reading to check the digits
+  }
+  const int32_t result = negative ? -magnitude : magnitude;
+  if (result < -32768 || result > 32767) throw OverflowFault();
+  Value = static_cast<int16_t>(result);
+  return true;
+}
+
+bool IsWholeNumber(std::string_view Text) {
+  Text = TrimBlanks(Text);
+  if (!Text.empty() && (Text.front() == '+' || Text.front() == '-')) Text.remove_prefix(1);
+  if (Text.empty()) return false;
+  for (const char c : Text)
+    if (!IsDigit(c)) return false;
+  return true;
+}
 
 bool NormaliseHexDigits(std::string_view Text, std::string* Normalised) {
   std::string result = "H";

@@ -9,6 +9,15 @@
 
 namespace pentavore::SupportModule {
 
+// Text without the blanks around it.
+std::string_view TrimBlanks(std::string_view Text);
+
+// An optional sign and decimal digits, nothing else: true with its value, false for any
+// other text. A number outside 16 bits raises the overflow fault.
+bool ReadWholeNumber16(std::string_view Text, int16_t& Value);
+// The same test with blanks around allowed, and without reading the value.
+bool IsWholeNumber(std::string_view Text);
+
 // Whether Text is a number in decimal or in the "H" notation. On true, Value holds it and
 // Normalised the text as typed (decimal) or "H" with upper-case digits. A number that does
 // not fit 16 bits raises the overflow fault.

@@ -27,6 +27,13 @@ constexpr int kDependencyColumnWidth = 400;
 
 std::string CPUNumberText(int number) { return std::to_string(number); }
 
+// Fills a list with its entries and selects one (which raises the list's click).
+void ResetList(ComboBox& list, std::initializer_list<const char*> entries, int selected) {
+  list.Clear();
+  for (const char* entry : entries) list.AddItem(entry);
+  list.SetListIndex(selected);
+}
+
 }  // namespace
 
 SimForm::SimForm(Simulator& sim) : Form("SimForm"), Sim(sim) {
@@ -272,14 +279,7 @@ void SimForm::InitialiseCPUInstance() {
   InstList.assign(kInstructionListSize, InstructionRecord{});
   SetUpInProgress = true;
 
-  int16_t slot = 0;
-  while (slot < kMaxCPUs && Sim.CPUTable[slot].InUse) ++slot;
-  auto& entry = Sim.CPUTable.at(slot);
-  entry = CPUTableEntry{};
-  entry.InUse = true;
-  entry.CPUWindow = this;
-  MyProcessorNo = slot;
-  SimpleCPUFrame = false;
+  CPUTableEntry& entry = TakeFreeCPUSlot();
 
   SetCaption("CPU Simulator: CPU " + CPUNumberText(MyProcessorNo) + Simulator::CaptionSuffix());
   FormLoad();
@@ -298,46 +298,27 @@ void SimForm::InitialiseCPUInstance() {
   MemoryListView.SetColumnWidth("WAWDEPENDENCY", dependencyWidth);
 
   Labels.ClearProgramLabelTable();
-  SimForm& creator = *Sim.CPUTable.at(Sim.CreatingCPU).CPUWindow;
-  if (creator.CouplingTightOption.Value()) {
-    entry.LooselyCoupled = 0;
-  } else {
-    entry.LooselyCoupled = 1;
-    OS0CommandButton.SetEnabled(false);
-    OSXCommand.SetCaption("OS " + CPUNumberText(MyProcessorNo) + "...");
-  }
-  entry.ByteOrder = creator.LittleEndianOption.Value() ? 0 : 1;
+  TakeCreatorsCouplingAndByteOrder(entry);
 
   TickInProgress = StepRun = HaltInstruction = false;
   StopRun = true;
 
   CreateToolWindows();
 
-  CPUCachesCombo.Clear();
-  for (const char* cache : {"Data", "Instruction", "Both"}) CPUCachesCombo.AddItem(cache);
-  CPUCachesCombo.SetListIndex(0);
-
-  CPURegistersCombo.Clear();
-  for (const char* size : {"8", "16", "32", "64"}) CPURegistersCombo.AddItem(size);
-  CPURegistersCombo.SetListIndex(MyProcessorNo == 0 ? 2 : Sim.CPUTable[0].CPUWindow->CPURegistersCombo.ListIndex());
+  ResetList(CPUCachesCombo, {"Data", "Instruction", "Both"}, 0);
+  // Every CPU takes CPU 0's register-set size; the choice is kept in the tag to see it change.
+  ResetList(CPURegistersCombo, {"8", "16", "32", "64"},
+            MyProcessorNo == 0 ? 2 : Sim.CPUTable[0].CPUWindow->CPURegistersCombo.ListIndex());
   CPURegistersCombo.SetTag(std::to_string(CPURegistersCombo.ListIndex()));
 
-  for (int16_t number = 0; number < static_cast<int16_t>(Pipelines.size()); ++number) {
-    auto& window = Pipelines[number].Window;
-    CreateToolWindow(window, "Instruction Pipeline " + std::to_string(number) + ": CPU " + CPUNumberText(MyProcessorNo))
-        .SetProcessorNo(*this, MyProcessorNo, number);
-  }
-  InstPipelineFrm = Pipelines[0].Window.get();
-
+  CreatePipelineWindows();
   CreateToolWindow(JumpPredictWindow_, "Jump Predict Table: CPU " + CPUNumberText(MyProcessorNo))
       .SetProcessorNo(*this, MyProcessorNo);
   entry.JumpPredictWindow = JPredictTableFrm = JumpPredictWindow_.get();
 
   Pipelines[0].Enabled = true;
   Pipelines[1].Enabled = false;
-  CPUPipelinesCombo.Clear();
-  CPUPipelinesCombo.AddItem("0");
-  CPUPipelinesCombo.SetListIndex(0);
+  ResetList(CPUPipelinesCombo, {"0"}, 0);
 
   ClearSimState(false, true);
   InstPipelineFrm->PipelineStagesCombo.SetListIndex(0);
@@ -353,9 +334,7 @@ void SimForm::InitialiseCPUInstance() {
   for (const auto& cpu : Sim.CPUTable)
     if (cpu.InUse && cpu.OSWindow) cpu.OSWindow->ReadyQueueFrm->ActivateCPUShape(MyProcessorNo);
 
-  ProgramListCombo.Clear();
-  ProgramListCombo.AddItem("ALL");
-  ProgramListCombo.SetListIndex(0);
+  ResetList(ProgramListCombo, {"ALL"}, 0);
   ++Sim.CPUWindowsSetUp;
 
   WatchCondCombo.SetListIndex(0);
@@ -388,6 +367,41 @@ void SimForm::InitialiseCPUInstance() {
   SetUpInProgress = false;
   TransferCommandButton.SetEnabled(Sim.CompilerUserFrm->TransferCommandButton.Enabled());
   Sim.Host().BeginTimerResolution(1);
+}
+
+// The lowest free slot of the CPU table becomes this CPU's number.
+CPUTableEntry& SimForm::TakeFreeCPUSlot() {
+  int16_t slot = 0;
+  while (slot < kMaxCPUs && Sim.CPUTable[slot].InUse) ++slot;
+  auto& entry = Sim.CPUTable.at(slot);
+  entry = CPUTableEntry{};
+  entry.InUse = true;
+  entry.CPUWindow = this;
+  MyProcessorNo = slot;
+  SimpleCPUFrame = false;
+  return entry;
+}
+
+// A new CPU shares memory or not, and orders its bytes, as the window that created it chose.
+void SimForm::TakeCreatorsCouplingAndByteOrder(CPUTableEntry& entry) {
+  const SimForm& creator = *Sim.CPUTable.at(Sim.CreatingCPU).CPUWindow;
+  if (creator.CouplingTightOption.Value()) {
+    entry.LooselyCoupled = 0;
+  } else {
+    entry.LooselyCoupled = 1;
+    OS0CommandButton.SetEnabled(false);
+    OSXCommand.SetCaption("OS " + CPUNumberText(MyProcessorNo) + "...");
+  }
+  entry.ByteOrder = creator.LittleEndianOption.Value() ? 0 : 1;
+}
+
+void SimForm::CreatePipelineWindows() {
+  for (int16_t number = 0; number < static_cast<int16_t>(Pipelines.size()); ++number) {
+    CreateToolWindow(Pipelines[number].Window,
+                     "Instruction Pipeline " + std::to_string(number) + ": CPU " + CPUNumberText(MyProcessorNo))
+        .SetProcessorNo(*this, MyProcessorNo, number);
+  }
+  InstPipelineFrm = Pipelines[0].Window.get();
 }
 
 void SimForm::FormLoad() {
@@ -520,9 +534,7 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
     }
   }
 
-  ProgramListCombo.Clear();
-  ProgramListCombo.AddItem("ALL");
-  ProgramListCombo.SetListIndex(0);
+  ResetList(ProgramListCombo, {"ALL"}, 0);
 
   StackValues.clear();
   RefreshStack();
@@ -658,9 +670,7 @@ void SimForm::ShowCacheWindows() {
 }
 
 void SimForm::SinglePipelineOptionClick() {
-  CPUPipelinesCombo.Clear();
-  CPUPipelinesCombo.AddItem("0");
-  CPUPipelinesCombo.SetListIndex(0);
+  ResetList(CPUPipelinesCombo, {"0"}, 0);
   Pipelines[1].Enabled = false;
   if (Pipelines[1].Window && Pipelines[1].Window->Visible()) Pipelines[1].Window->Hide();
 }

@@ -26,6 +26,7 @@ class OSUserForm;
 class JPredictTableForm;
 class InstPipelineForm;
 class CacheForm;
+struct CPUTableEntry;
 
 // One record of the CPU window's instruction list.
 struct InstructionRecord {
@@ -358,7 +359,10 @@ class SimForm : public Form, public RegisterFileHost {
   void DeclareAdvanced();
   void BindHandlers();
   void FormLoad();
+  CPUTableEntry& TakeFreeCPUSlot();
+  void TakeCreatorsCouplingAndByteOrder(CPUTableEntry& entry);
   void CreateToolWindows();
+  void CreatePipelineWindows();
   void BuildRegisterRows(int16_t count);
   void CopyProgramsFrom(SimForm& source);
   void ShowToolWindow(Form* window);
