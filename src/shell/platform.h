@@ -4,6 +4,7 @@
 // window pictures. QtPlatform serves the application; FakePlatform serves the tests.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pentavore {
@@ -25,6 +26,23 @@ inline constexpr int Information = 64;
 enum class Answer : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 enum class MousePointer : int { Default = 0, Hourglass = 11 };
+
+// A save-file dialog. Filter lists "description|pattern" pairs joined by "|"
+// ("Bitmap (*.bmp)|*.bmp|Jpeg (*.jpg)|*.jpg"); FilterIndex, from 1, picks the one shown.
+struct FileDialogRequest {
+  std::string Title;
+  std::string Filter;
+  int FilterIndex = 1;
+  std::string DefaultExt;  // added to a name typed without one (".bmp")
+  std::string FileName;
+  bool AskBeforeOverwrite = true;
+};
+
+// The file the user chose, and the filter that was chosen with it.
+struct FileDialogChoice {
+  std::string FileName;
+  int FilterIndex = 1;
+};
 
 class Platform {
  public:
@@ -62,6 +80,13 @@ class Platform {
   virtual bool SaveWindowPicture(Form& Window, const std::string& Path) = 0;
 
   virtual void Beep(int Frequency, int Milliseconds) = 0;
+
+  // ---- Save dialogs and bitmaps ----
+  // Asks where to save; nothing when the user cancels.
+  virtual std::optional<FileDialogChoice> ShowSaveDialog(const FileDialogRequest& Request) = 0;
+  // Saves a picture of the window's inside as a bitmap, whatever the file name's
+  // extension; false when it could not be written.
+  virtual bool SaveWindowBitmap(Form& Window, const std::string& Path) = 0;
 };
 
 }  // namespace pentavore

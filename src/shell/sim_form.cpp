@@ -631,8 +631,8 @@ void SimForm::EnableSimControls(bool EnableIt) {
   InstCacheCommand.SetEnabled(true);
   ShowPipelineCommand.SetEnabled(true);
 
-  EnableCacheControls(*InstCacheFrm, InstCacheFrm->InstCacheType, EnableIt);
-  EnableCacheControls(*DataCacheFrm, DataCacheFrm->DataCacheType, EnableIt);
+  EnableCacheControls(*InstCacheFrm, InstCacheFrm->InstCacheType(), EnableIt);
+  EnableCacheControls(*DataCacheFrm, DataCacheFrm->DataCacheType(), EnableIt);
   SupportModule::EnableContainerControls(*DataCacheFrm, "WritePolicyFrame", EnableIt);
 }
 

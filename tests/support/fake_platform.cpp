@@ -45,6 +45,23 @@ bool FakePlatform::SaveWindowPicture(Form&, const std::string& Path) {
   return true;
 }
 
+std::optional<FileDialogChoice> FakePlatform::ShowSaveDialog(const FileDialogRequest& Request) {
+  SaveDialogs.push_back(Request);
+  if (SaveChoices_.empty()) {
+    ADD_FAILURE() << "Unexpected save dialog: " << Request.Title;
+    return std::nullopt;
+  }
+  std::optional<FileDialogChoice> choice = std::move(SaveChoices_.front());
+  SaveChoices_.pop_front();
+  return choice;
+}
+
+bool FakePlatform::SaveWindowBitmap(Form&, const std::string& Path) {
+  if (BitmapSavesFail) return false;
+  SavedBitmaps.push_back(Path);
+  return true;
+}
+
 void FakePlatform::Advance(int64_t Milliseconds) { FireDue(Now_ + Milliseconds); }
 
 void FakePlatform::FireDue(int64_t until) {

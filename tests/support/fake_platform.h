@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct Notice {
   std::string Title = "Pentavore";
   bool operator==(const Notice&) const = default;
 };
+
+// How a failing test shows a notice.
+inline void PrintTo(const Notice& notice, std::ostream* out) {
+  *out << '"' << notice.Text << "\" (" << notice.Style << ", \"" << notice.Title << "\")";
+}
 
 class FakePlatform : public Platform {
  public:
@@ -38,6 +44,16 @@ class FakePlatform : public Platform {
   void EndTimerResolution(int) override { --TimerResolutionRequests; }
   bool SaveWindowPicture(Form&, const std::string& Path) override;
   void Beep(int Frequency, int Milliseconds) override { Beeps.push_back({Frequency, Milliseconds}); }
+
+  // ---- Save dialogs and bitmaps ----
+  // Each dialog takes the next scripted choice (nothing: cancelled); a dialog without one
+  // fails the test.
+  std::optional<FileDialogChoice> ShowSaveDialog(const FileDialogRequest& Request) override;
+  void ScriptSaveDialog(std::optional<FileDialogChoice> Choice) { SaveChoices_.push_back(std::move(Choice)); }
+  bool SaveWindowBitmap(Form& Window, const std::string& Path) override;
+  std::vector<FileDialogRequest> SaveDialogs;
+  std::vector<std::string> SavedBitmaps;
+  bool BitmapSavesFail = false;
 
   // Moves virtual time forward, firing due timers in order of their due time.
   void Advance(int64_t Milliseconds);
@@ -61,6 +77,7 @@ class FakePlatform : public Platform {
   void FireDue(int64_t until);
   MousePointer Pointer_ = MousePointer::Default;
   std::deque<Answer> Answers_;
+  std::deque<std::optional<FileDialogChoice>> SaveChoices_;
   std::map<Timer*, Scheduled> Timers_;
   int64_t Now_ = 0;
 };

@@ -1,11 +1,13 @@
 #include "shell/view/qt_platform.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 
+#include "cache/view/miss_chart_view.h"
 #include "shell/controls.h"
 #include "shell/view/form_window.h"
 #include "shell/view/qt_conversions.h"
@@ -60,7 +62,10 @@ Answer AnswerOf(int pressed, int style) {
 
 }  // namespace
 
-QtPlatform::QtPlatform() { Clock_.start(); }
+QtPlatform::QtPlatform() {
+  Clock_.start();
+  AddWindowExtra(AttachMissCharts);
+}
 
 QtPlatform::~QtPlatform() {
   SetMousePointer(MousePointer::Default);
@@ -70,6 +75,7 @@ QtPlatform::~QtPlatform() {
 void QtPlatform::RegisterWindow(const Form& form, QWidget& window) {
   std::erase_if(Windows_, [](const auto& entry) { return entry.second.isNull(); });
   Windows_[&form] = &window;
+  for (const WindowExtra& extra : WindowExtras_) extra(window);
 }
 
 QWidget* QtPlatform::WindowOf(const Form& form) const {
@@ -173,5 +179,35 @@ bool QtPlatform::SaveWindowPicture(Form& Window, const std::string& Path) {
 }
 
 void QtPlatform::Beep(int, int) { QApplication::beep(); }
+
+
+void QtPlatform::AddWindowExtra(WindowExtra Extra) { WindowExtras_.push_back(std::move(Extra)); }
+
+// Qt lists the filters as "description;;description"; each description already names its
+// pattern.
+std::optional<FileDialogChoice> QtPlatform::ShowSaveDialog(const FileDialogRequest& Request) {
+  const QStringList parts = ToQt(Request.Filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i < parts.size(); i += 2) filters << parts[i];
+  QFileDialog dialog(QApplication::activeWindow(), ToQt(Request.Title), ToQt(Request.FileName));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(filters);
+  if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
+    dialog.selectNameFilter(filters[Request.FilterIndex - 1]);
+  QString suffix = ToQt(Request.DefaultExt);
+  if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+  dialog.setDefaultSuffix(suffix);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !Request.AskBeforeOverwrite);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return FileDialogChoice{ToCore(dialog.selectedFiles().first()),
+                          static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+bool QtPlatform::SaveWindowBitmap(Form& Window, const std::string& Path) {
+  QWidget* window = WindowOf(Window);
+  if (!window) return false;
+  if (auto* formWindow = qobject_cast<FormWindow*>(window)) formWindow->RefreshNow();
+  return window->grab().save(ToQt(Path), "BMP");
+}
 
 }  // namespace pentavore

@@ -7,8 +7,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "shell/platform.h"
 
@@ -54,7 +56,18 @@ class QtPlatform : public Platform {
 
   void Beep(int Frequency, int Milliseconds) override;
 
+  // ---- Save dialogs and bitmaps ----
+  std::optional<FileDialogChoice> ShowSaveDialog(const FileDialogRequest& Request) override;
+  bool SaveWindowBitmap(Form& Window, const std::string& Path) override;
+
+  // ---- Widgets a subsystem's view adds to a form's window (charts) ----
+  // Each extra is given every window as it is registered; it adds its widgets to the
+  // windows of the forms it knows and leaves the others alone.
+  using WindowExtra = std::function<void(QWidget& Window)>;
+  void AddWindowExtra(WindowExtra Extra);
+
  private:
+  std::vector<WindowExtra> WindowExtras_;
   std::unordered_map<const Form*, QPointer<QWidget>> Windows_;
   std::unordered_map<const Timer*, std::unique_ptr<QTimer>> Timers_;
   QElapsedTimer Clock_;

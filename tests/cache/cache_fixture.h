@@ -1,0 +1,124 @@
+#pragma once
+// CPU 0's two cache windows over a small code memory view and fake process data
+// memories that count every direct access.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cache/cache_form.h"
+#include "shell/number_text.h"
+#include "support/simulator_fixture.h"
+
+namespace pentavore {
+
+// Data memories of processes, ten pages each, with the direct accesses counted.
+class FakeDataMemory : public DataMemoryPort {
+ public:
+  static constexpr int kBytes = 2560;
+
+  std::map<int16_t, std::vector<uint8_t>> Memories;
+  std::set<std::pair<int16_t, int>> Watched;  // (pid, logical address) whose change stops the run
+  int Reads = 0, Writes = 0;
+  std::vector<std::array<int, 3>> ShownRows;  // (pid, page, offset) of each ShowMemoryRow
+
+  // A process whose bytes start as (address x 7 + pid) & 0xFF, so that processes differ.
+  void AddProcess(int16_t Pid) {
+    auto& bytes = Memories[Pid];
+    bytes.resize(kBytes);
+    for (int a = 0; a < kBytes; ++a) bytes[a] = static_cast<uint8_t>((a * 7 + Pid) & 0xFF);
+  }
+  void RemoveProcess(int16_t Pid) { Memories.erase(Pid); }
+  uint8_t& Byte(int16_t Pid, int Address) { return Memories.at(Pid).at(Address); }
+
+  bool ProcessInUse(int16_t Pid) const override { return Memories.count(Pid) > 0; }
+  uint8_t ReadMemoryByte(int16_t Pid, int16_t PageNo, int16_t Addr) override {
+    ++Reads;
+    return ProcessInUse(Pid) ? Byte(Pid, PageNo * 256 + Addr) : 0;
+  }
+  bool WriteMemoryByte(int16_t Pid, int16_t PageNo, int16_t Addr, uint8_t DataByte) override {
+    ++Writes;
+    if (!ProcessInUse(Pid)) return true;
+    uint8_t& byte = Byte(Pid, PageNo * 256 + Addr);
+    const bool changed = byte != DataByte;
+    byte = DataByte;
+    return changed && Watched.count({Pid, PageNo * 256 + Addr}) > 0;
+  }
+  // Page p of every process sits in frame p.
+  int32_t LogicalAddr2PhysicalAddr(int16_t, int16_t PageNo, int16_t LAddr) override {
+    return 8224 + 256 * PageNo + LAddr;
+  }
+  void ShowMemoryRow(int16_t Pid, int16_t PageNo, int16_t Offset) override {
+    ShownRows.push_back({Pid, PageNo, Offset});
+  }
+};
+
+class CacheFixture : public SimulatorFixture {
+ protected:
+  CacheFixture() {
+    Data.SetDataMemory(Memory);
+    Memory.AddProcess(1);
+    Memory.AddProcess(2);
+  }
+
+  // Fills CPU 0's code memory view with Rows rows: addresses 0, 3, 6, ... and texts
+  // "NOP 0", "NOP 1", ...
+  void FillCode(int Rows) {
+    for (int i = 0; i < Rows; ++i) {
+      const int row = Cpu0.MemoryListView.AddItem(SupportModule::PaddedNumber(i * 3, 4), "3");
+      Cpu0.MemoryListView.SetCell(row, "INSTRUCTION", "NOP " + std::to_string(i));
+    }
+  }
+
+  // A fetch as the fetch stage makes it: look up, and fill on a miss.
+  bool Fetch(int16_t Position, std::string* Text = nullptr) {
+    std::string instruction;
+    const bool hit = Inst.FindInstInCache(Position, instruction);
+    if (!hit) Inst.AddToInstCache(Position);
+    if (Text) *Text = instruction;
+    return hit;
+  }
+
+  // A cached load as the data memory makes it.
+  uint8_t Load(int16_t Pid, int Address) {
+    uint8_t data = 0;
+    const auto page = static_cast<int16_t>(Address / 256), offset = static_cast<int16_t>(Address % 256);
+    if (Data.FindDataInCache(Pid, page, offset, data)) return data;
+    return Data.AddToDataCache(Pid, page, offset);
+  }
+  bool Store(int16_t Pid, int Address, uint8_t Value) {
+    return Data.WriteToDataCache(Pid, Value, static_cast<int16_t>(Address / 256), static_cast<int16_t>(Address % 256));
+  }
+
+  // Chooses an organisation and sizes in a window, as a person does.
+  static void Configure(CacheForm& Cache, int Type, const std::string& Size, const std::string& Block,
+                        int SetsIndex = 1) {
+    Cache.SetsCombo.SetListIndex(SetsIndex);
+    Cache.CacheTypeCombo.SetListIndex(Type);
+    Cache.CacheSizeCombo.SetListIndex(IndexOf(Cache.CacheSizeCombo, Size));
+    Cache.BlockSizeCombo.SetListIndex(IndexOf(Cache.BlockSizeCombo, Block));
+  }
+  static int IndexOf(const ComboBox& List, const std::string& Text) {
+    for (int i = 0; i < List.ListCount(); ++i)
+      if (List.List()[i] == Text) return i;
+    return -1;
+  }
+
+  // The row of the list whose address text is Address ("0000" form), -1 when none.
+  static int RowWithAddress(const ListView& List, int Address) {
+    const std::string text = SupportModule::PaddedNumber(Address, 4);
+    for (int row = 0; row < List.Count(); ++row)
+      if (List.Item(row).Text() == text) return row;
+    return -1;
+  }
+
+  InstCacheForm& Inst = *Cpu0.InstCacheFrm;
+  DataCacheForm& Data = *Cpu0.DataCacheFrm;
+  FakeDataMemory Memory;
+};
+
+}  // namespace pentavore
