@@ -91,6 +91,18 @@ FillPlace DataCache::FillPlaceOf(LinePlace Place, int32_t Word) const {
   return {Place.Set, Place.Way, Word};
 }
 
+LinePlace DataCache::LinePlaceOf(const FillPlace& Place) const {
+  switch (Geometry.Type) {
+    case CacheType::DirectMapped:
+      return {Place.BlockNo, 0};
+    case CacheType::SetAssociative:
+      return {Place.SetNo, Place.BlockNo};
+    case CacheType::FullyAssociative:
+      break;
+  }
+  return {0, Place.BlockNo};
+}
+
 bool DataCache::WriteToDataCache(int16_t Pid, uint8_t Data, int16_t PageNo, int16_t Addr) {
   if (!CacheEnabled) return Memory_->WriteMemoryByte(Pid, PageNo, Addr, Data);
   bool stop = false;
@@ -135,14 +147,16 @@ void DataCache::StoreMiss(uint8_t Data, bool& Stop, int16_t Pid, int16_t PageNo,
       Stop = Memory_->WriteMemoryByte(Pid, PageNo, Addr, Data);
       break;
     case WritePolicy::WriteBack: {
-      const LinePlace place = FillLine(Pid, PageNo, Addr);
-      if (place.Set < 0) break;
+      // Allocated as a load fills, the byte it returns unused.
+      FillPlace where;
+      AddToDataCache(Pid, PageNo, Addr, &where);
+      const LinePlace place = LinePlaceOf(where);
+      if (!Store_.Holds(place)) break;
       DataCacheLine& line = Store_.At(place);
       line.Dirty = true;
       Display().DirtyChanged(place);
-      const int32_t word = Addr & (Geometry.BlockSize - 1);
-      line.Bytes[word].Data = Data;
-      Display().WordStored(place, word);
+      line.Bytes[where.WordNo].Data = Data;
+      Display().WordStored(place, where.WordNo);
       break;
     }
     case WritePolicy::None:

@@ -30,7 +30,7 @@ enum class WritePolicy : int16_t { None = 0, WriteThrough = 1, WriteBack = 2 };
 // Where a fill put the block: the set (set associative), the line and the byte's word.
 struct FillPlace {
   int32_t SetNo = 0;
-  int32_t BlockNo = 0;
+  int32_t BlockNo = -1;
   int32_t WordNo = 0;
 };
 
@@ -80,6 +80,7 @@ class DataCache : public CacheModel {
   // The fill itself; the line it took, or Set -1 before the store has been made.
   LinePlace FillLine(int16_t Pid, int16_t PageNo, int16_t Addr);
   FillPlace FillPlaceOf(LinePlace Place, int32_t Word) const;
+  LinePlace LinePlaceOf(const FillPlace& Place) const;
   void StoreHit(const Found& Hit, uint8_t Data, bool& Stop, int16_t Pid, int16_t PageNo, int16_t Addr);
   void StoreMiss(uint8_t Data, bool& Stop, int16_t Pid, int16_t PageNo, int16_t Addr);
   // Stores the line's bytes at their own pages and offsets, while its owner exists.
