@@ -43,10 +43,10 @@ CacheForm::CacheForm(Simulator& sim, std::string name, const std::vector<ColumnH
 CacheForm::~CacheForm() = default;
 
 void CacheForm::PlaceSharedControls() {
-  Add(CacheDataFrame).Move(120, 120, 5700, 4560);
-  Add(CacheListView, &CacheDataFrame).Move(120, 240, 5460, 4200);
+  Add(CacheDataFrame).Move(120, 120, 5700, 5280);
+  Add(CacheListView, &CacheDataFrame).Move(120, 240, 5460, 4920);
 
-  Add(CacheStatsFrame).Move(120, 4740, 5700, 1140);
+  Add(CacheStatsFrame).Move(120, 5520, 5700, 1140);
   HitsText.Caption = "Hits";
   MissesText.Caption = "Misses";
   BlocksText.Caption = "Blocks";
@@ -54,13 +54,13 @@ void CacheForm::PlaceSharedControls() {
   for (TextBox* box : {&HitsText, &MissesText, &BlocksText, &SetsText}) box->Locked = true;
   Add(HitsText, &CacheStatsFrame).Move(120, 240, 1800, kRowHeight);
   Add(MissesText, &CacheStatsFrame).Move(2040, 240, 1800, kRowHeight);
-  Add(PercentMissesLabel, &CacheStatsFrame).Move(3960, 240, 1080, kRowHeight);
-  Add(PercentSignLabel, &CacheStatsFrame).Move(5100, 240, 360, kRowHeight);
+  Add(PercentMissesLabel, &CacheStatsFrame).Move(3960, 300, 840, kRowHeight);
+  Add(PercentSignLabel, &CacheStatsFrame).Move(4800, 300, 360, kRowHeight);
   Add(BlocksText, &CacheStatsFrame).Move(120, 660, 1800, kRowHeight);
   Add(SetsText, &CacheStatsFrame).Move(2040, 660, 1800, kRowHeight);
   Add(ResetCommand, &CacheStatsFrame).Move(3960, 630, 1560, kButtonHeight);
 
-  Add(EnableSoundCheck).Move(120, 6000, 3000, kRowHeight);
+  Add(EnableSoundCheck).Move(120, 6780, 3000, kRowHeight);
 
   Add(CacheChartFrame).Move(6000, 120, 5880, 4560);
   Add(TabStrip1, &CacheChartFrame).Move(120, 240, 5640, 360);
