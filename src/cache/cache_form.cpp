@@ -143,6 +143,12 @@ bool CacheForm::CPURunning() const {
   return cpu && !cpu->StopRun;
 }
 
+void CacheForm::BringForward(Form* Window) {
+  if (!Window) return;
+  Window->Show();
+  Sim.Host().BringToForeground(*Window);
+}
+
 void CacheForm::InitializeCacheType() {
   if (!SetupComplete) return;
   const int index = CacheTypeCombo.ListIndex();

@@ -128,6 +128,8 @@ class CacheForm : public ToolForm {
   // The CPU window of this window's CPU, when it exists.
   SimForm* CPUWindow() const;
   bool CPURunning() const;
+  // Shows the window, hidden or not, in front of the others.
+  void BringForward(Form* Window);
 
   // The window's set-up, run by each window once its own controls are in place.
   void SetUp();

@@ -19,6 +19,16 @@ void SetTagAbove(CacheGeometry& Geometry, int32_t LowBitsSpan) {
   Geometry.TagMask = ~(LowBitsSpan - 1) & ~kBit31;
 }
 
+// The sizes every organisation takes; nothing is taken for a cache smaller than a block.
+bool TakeSizes(CacheGeometry& Geometry, int16_t CacheSize, int16_t BlockSize) {
+  const int32_t blocks = CacheSize / BlockSize;
+  if (blocks == 0) return false;
+  Geometry.CacheSize = CacheSize;
+  Geometry.BlockSize = BlockSize;
+  Geometry.Blocks = static_cast<int16_t>(blocks);
+  return true;
+}
+
 }  // namespace
 
 int32_t CacheGeometry::StoreSets() const {
@@ -53,12 +63,8 @@ std::string CorrectionMessage(CacheType Type, GeometryCorrection Correction) {
 }
 
 GeometryCorrection ConfigureDirectMappedCache(CacheGeometry& Geometry, int16_t CacheSize, int16_t BlockSize) {
-  const int32_t blocks = CacheSize / BlockSize;
-  if (blocks == 0) return GeometryCorrection::IncreaseCacheSize;
-  Geometry.CacheSize = CacheSize;
-  Geometry.BlockSize = BlockSize;
-  Geometry.Blocks = static_cast<int16_t>(blocks);
-  const int32_t count = IndexCount(blocks);
+  if (!TakeSizes(Geometry, CacheSize, BlockSize)) return GeometryCorrection::IncreaseCacheSize;
+  const int32_t count = IndexCount(Geometry.Blocks);
   Geometry.BlockMask = BlockSize * (count - 1);
   SetTagAbove(Geometry, BlockSize * count);
   return GeometryCorrection::None;
@@ -69,9 +75,7 @@ GeometryCorrection ConfigureSetAssociativeCache(CacheGeometry& Geometry, int16_t
   const int32_t sets = CacheSize / (SetBlocks * BlockSize);
   if (sets == 0)
     return SetBlocksIsFirst ? GeometryCorrection::IncreaseCacheSize : GeometryCorrection::ReduceSetBlocks;
-  Geometry.CacheSize = CacheSize;
-  Geometry.BlockSize = BlockSize;
-  Geometry.Blocks = static_cast<int16_t>(CacheSize / BlockSize);
+  TakeSizes(Geometry, CacheSize, BlockSize);
   Geometry.SetBlocks = SetBlocks;
   Geometry.Sets = static_cast<int16_t>(sets);
   const int32_t count = IndexCount(sets);
@@ -81,11 +85,7 @@ GeometryCorrection ConfigureSetAssociativeCache(CacheGeometry& Geometry, int16_t
 }
 
 GeometryCorrection ConfigureFullyAssociativeCache(CacheGeometry& Geometry, int16_t CacheSize, int16_t BlockSize) {
-  const int32_t blocks = CacheSize / BlockSize;
-  if (blocks == 0) return GeometryCorrection::IncreaseCacheSize;
-  Geometry.CacheSize = CacheSize;
-  Geometry.BlockSize = BlockSize;
-  Geometry.Blocks = static_cast<int16_t>(blocks);
+  if (!TakeSizes(Geometry, CacheSize, BlockSize)) return GeometryCorrection::IncreaseCacheSize;
   SetTagAbove(Geometry, BlockSize);
   return GeometryCorrection::None;
 }

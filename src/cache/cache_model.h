@@ -39,6 +39,12 @@ class CacheModel {
   int32_t SetOf(const CacheFields& Fields) const {
     return Geometry.Type == CacheType::FullyAssociative ? 0 : Fields.Index;
   }
+  // A line taken out of the cache keeps its tag and contents for the list to show.
+  void TakeOut(CacheLineState& Line) const {
+    Line.Valid = false;
+    Line.Hits = 0;
+    if (Associative()) Line.LoadTime = 0;
+  }
   void Count(bool Hit) {
     ++(Hit ? Stats.CacheHits : Stats.CacheMisses);
     Display_->Counted(Hit);

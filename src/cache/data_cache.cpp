@@ -211,9 +211,7 @@ void DataCache::InvalidateCacheData(int16_t Addr) {
     Display().DirtyChanged(place);
     WriteBack(line);
   }
-  line.Valid = false;
-  line.Hits = 0;
-  if (Associative()) line.LoadTime = 0;
+  TakeOut(line);
   line.Bytes[fields.Word].Offset = -1;
   Display().WordInvalidated(place, fields.Word);
 }
@@ -223,8 +221,7 @@ void DataCache::DiscardProcessLines(int16_t Pid) {
   for (int32_t flat = 0; flat < static_cast<int32_t>(Store_.Lines().size()); ++flat) {
     DataCacheLine& line = Store_.Lines()[flat];
     if (!line.Valid || line.OwnerPid != Pid) continue;
-    line.Valid = false;
-    line.Hits = 0;
+    TakeOut(line);
     if (line.Dirty) {
       line.Dirty = false;
       Display().DirtyChanged({flat / ways, flat % ways});

@@ -68,10 +68,8 @@ void DataCacheForm::WritePolicyOptionClick(WritePolicy Policy) {
 }
 
 void DataCacheForm::ShowInstCacheClick() {
-  SimForm* cpu = CPUWindow();
-  if (!cpu || !cpu->InstCacheFrm) return;
-  cpu->InstCacheFrm->Show();
-  Sim.Host().BringToForeground(*cpu->InstCacheFrm);
+  const SimForm* cpu = CPUWindow();
+  BringForward(cpu ? cpu->InstCacheFrm : nullptr);
 }
 
 // Leads to the first byte of the row's line in its owner's data memory window; a line

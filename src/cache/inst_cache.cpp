@@ -72,9 +72,7 @@ void InstCache::InvalidateCacheInst(int16_t Addr) {
   }
   if (way < 0) return;
   InstCacheBlock& block = Store_.At({set, way});
-  block.Valid = false;
-  block.Hits = 0;
-  if (Associative()) block.LoadTime = 0;
+  TakeOut(block);
   block.Words[fields.Word].Address = -1;
   Display().WordInvalidated({set, way}, fields.Word);
 }

@@ -60,10 +60,8 @@ void InstCacheForm::SetRamAccessDelay(int16_t Delay) {
 }
 
 void InstCacheForm::ShowDataCacheClick() {
-  SimForm* cpu = CPUWindow();
-  if (!cpu || !cpu->DataCacheFrm) return;
-  cpu->DataCacheFrm->Show();
-  Sim.Host().BringToForeground(*cpu->DataCacheFrm);
+  const SimForm* cpu = CPUWindow();
+  BringForward(cpu ? cpu->DataCacheFrm : nullptr);
 }
 
 // Leads to the cached instruction's row in the CPU window's code memory view.
