@@ -81,8 +81,7 @@ void CacheForm::PlaceSharedControls() {
               {&NoCacheCheck, &CacheTypeCombo, &CacheSizeCombo, &BlockSizeCombo, &SetsCombo, &FlushCommand}, 1,
               kButtonHeight);
   Add(ReplacementFrame).Move(9120, 4740, 2760, 1380);
-  AddArranged(ReplacementFrame, {&RandReplacementOption, &FIFOReplacementOption, &LRUReplacementOption}, 1,
-              kRowHeight);
+  AddArranged(ReplacementFrame, {&RandReplacementOption, &FIFOReplacementOption, &LRUReplacementOption}, 1, kRowHeight);
   AddWindowControls(true);
 }
 

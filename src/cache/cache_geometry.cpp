@@ -73,8 +73,7 @@ GeometryCorrection ConfigureDirectMappedCache(CacheGeometry& Geometry, int16_t C
 GeometryCorrection ConfigureSetAssociativeCache(CacheGeometry& Geometry, int16_t CacheSize, int16_t BlockSize,
                                                 int16_t SetBlocks, bool SetBlocksIsFirst) {
   const int32_t sets = CacheSize / (SetBlocks * BlockSize);
-  if (sets == 0)
-    return SetBlocksIsFirst ? GeometryCorrection::IncreaseCacheSize : GeometryCorrection::ReduceSetBlocks;
+  if (sets == 0) return SetBlocksIsFirst ? GeometryCorrection::IncreaseCacheSize : GeometryCorrection::ReduceSetBlocks;
   TakeSizes(Geometry, CacheSize, BlockSize);
   Geometry.SetBlocks = SetBlocks;
   Geometry.Sets = static_cast<int16_t>(sets);

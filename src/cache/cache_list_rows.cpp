@@ -121,8 +121,7 @@ void CacheListRows::WordLoaded(LinePlace Place, int32_t Word) {
   const int ageColumn = AgeColumn();
   if (Word != 0 || ageColumn < 0) return;
   const CacheLineState& line = Line(Place);
-  List.SetCell(row, ageColumn,
-               AgeText(Cache.Replacement == ReplacementPolicy::FIFO ? line.LoadTime : line.Age));
+  List.SetCell(row, ageColumn, AgeText(Cache.Replacement == ReplacementPolicy::FIFO ? line.LoadTime : line.Age));
 }
 
 void CacheListRows::WordHit(LinePlace Place, int32_t Word) {

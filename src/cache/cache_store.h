@@ -17,9 +17,9 @@ enum class ReplacementPolicy : int16_t { Random = 0, FIFO = 1, LRU = 2 };
 struct CacheLineState {
   bool Valid = false;
   int32_t Tag = -1;
-  int64_t Hits = 0;      // hits since the fill
-  int32_t LoadTime = 0;  // up-time tick of the fill (associative organisations): the FIFO key
-  int32_t Age = 0;       // 0 at the fill and at a hit: the LRU key (associative organisations)
+  int64_t Hits = 0;       // hits since the fill
+  int32_t LoadTime = 0;   // up-time tick of the fill (associative organisations): the FIFO key
+  int32_t Age = 0;        // 0 at the fill and at a hit: the LRU key (associative organisations)
   int64_t LoadCount = 0;  // fills since the store was made
 };
 

@@ -11,9 +11,8 @@ DataCache::Found DataCache::FindLine(int16_t Pid, int16_t PageNo, int16_t Addr) 
   Found found;
   found.Fields = SplitCacheAddress(Geometry, LogicalAddress(PageNo, Addr));
   found.Set = SetOf(found.Fields);
-  found.Way = Store_.FindWay(found.Set, [&](const DataCacheLine& line) {
-    return line.Tag == found.Fields.Tag && line.OwnerPid == Pid;
-  });
+  found.Way = Store_.FindWay(
+      found.Set, [&](const DataCacheLine& line) { return line.Tag == found.Fields.Tag && line.OwnerPid == Pid; });
   return found;
 }
 
@@ -167,7 +166,8 @@ void DataCache::StoreMiss(uint8_t Data, bool& Stop, int16_t Pid, int16_t PageNo,
 
 void DataCache::WriteBack(const DataCacheLine& Line) {
   if (!Memory_->ProcessInUse(Line.OwnerPid)) return;
-  for (const DataCacheByte& byte : Line.Bytes) Memory_->WriteMemoryByte(Line.OwnerPid, byte.PageNo, byte.Offset, byte.Data);
+  for (const DataCacheByte& byte : Line.Bytes)
+    Memory_->WriteMemoryByte(Line.OwnerPid, byte.PageNo, byte.Offset, byte.Data);
 }
 
 void DataCache::CleanDataCache() {

@@ -38,8 +38,7 @@ DataCacheForm::DataCacheForm(Simulator& sim)
     : CacheForm(sim, "DataCacheForm",
                 {{"ADDR", "Addr", 900}, {"DATA", "Data", 700}, {"DIRTY", "Dirty", 700}, {"HITS", "Hits", 700}}) {
   Add(WritePolicyFrame).Move(9120, 6180, 2760, 1500);
-  AddArranged(WritePolicyFrame, {&NoneOption, &WriteThroughOption, &WriteBackOption, &CleanCommand}, 1, 255, 120,
-              210);
+  AddArranged(WritePolicyFrame, {&NoneOption, &WriteThroughOption, &WriteBackOption, &CleanCommand}, 1, 255, 120, 210);
   Add(ShowInstCache).Move(ScaleWidth - 2880, ScaleHeight - 555, 1440, 435);
   WriteThroughOption.SetValue(true);
   CleanCommand.SetEnabled(false);

@@ -21,7 +21,8 @@ void InstCacheRows::ShowWordContent(int Row, LinePlace Place, int32_t Word) {
 }
 
 InstCacheForm::InstCacheForm(Simulator& sim)
-    : CacheForm(sim, "InstCacheForm", {{"ADDR", "Addr", 900}, {"INSTRUCTION", "Instruction", 2700}, {"HITS", "Hits", 700}}) {
+    : CacheForm(sim, "InstCacheForm",
+                {{"ADDR", "Addr", 900}, {"INSTRUCTION", "Instruction", 2700}, {"HITS", "Hits", 700}}) {
   Add(RAMSpeedFrame).Move(9120, 6180, 2760, 1500);
   AddArranged(RAMSpeedFrame, {&Option1, &FastRAMOption, &NormalRAMOption, &SlowRAMOption}, 1, 255, 120, 210);
   Add(ShowDataCache).Move(ScaleWidth - 2880, ScaleHeight - 555, 1440, 435);

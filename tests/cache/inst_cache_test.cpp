@@ -125,7 +125,7 @@ TEST_F(InstructionCache, AnLruFillReplacesTheFirstOldestBlock) {
 }
 
 TEST(CacheRowColour, HitCountsGiveBlueGreenOrRed) {
-  const std::pair<int64_t, uint32_t> cases[] = {{1, CacheRowColour::Blue},  {2, CacheRowColour::Green},
+  const std::pair<int64_t, uint32_t> cases[] = {{1, CacheRowColour::Blue},   {2, CacheRowColour::Green},
                                                 {10, CacheRowColour::Green}, {11, CacheRowColour::Blue},
                                                 {100, CacheRowColour::Blue}, {101, CacheRowColour::Red}};
   for (const auto& [hits, colour] : cases) EXPECT_EQ(HitColour(hits), colour) << hits;
@@ -206,7 +206,7 @@ TEST(CacheStatistics, CountsBeyondThirtyTwoBitsKeepTheirPercentage) {
 TEST_F(InstructionCache, InvalidationTakesOutTheBlockAndColoursTheRow) {
   FillCode(20);
   Fetch(4);
-  Inst.InvalidateCacheInst(1);  // block 0 holds nothing
+  Inst.InvalidateCacheInst(1);   // block 0 holds nothing
   Inst.InvalidateCacheInst(21);  // block 1 holds another tag
   EXPECT_TRUE(Block(1, 0).Valid);
   Inst.InvalidateCacheInst(6);

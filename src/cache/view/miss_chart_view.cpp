@@ -6,8 +6,8 @@
 #include <QBarSet>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include "cache/cache_form.h"
 #include "shell/view/form_window.h"

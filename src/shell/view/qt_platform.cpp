@@ -180,7 +180,6 @@ bool QtPlatform::SaveWindowPicture(Form& Window, const std::string& Path) {
 
 void QtPlatform::Beep(int, int) { QApplication::beep(); }
 
-
 void QtPlatform::AddWindowExtra(WindowExtra Extra) { WindowExtras_.push_back(std::move(Extra)); }
 
 // Qt lists the filters as "description;;description"; each description already names its
