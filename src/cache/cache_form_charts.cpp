@@ -2,6 +2,7 @@
 // picture of the window that SAVE IMAGE... writes.
 
 #include <cstdint>
+#include <memory>
 
 #include "cache/cache_form.h"
 #include "shell/simulator.h"
@@ -99,11 +100,19 @@ void CacheForm::SaveChartCommandClick() {
     Sim.ShowMessage("File format not implemented yet!", MessageStyle::Information);
 }
 
-// A bitmap, whatever the file name's extension.
+// A bitmap, whatever the file name's extension. Events run while the dialog clears away;
+// should the window be closed meanwhile (its CPU closed), nothing more is done.
 void CacheForm::SaveWindowImage(const std::string& FileName) {
   Platform& host = Sim.Host();
   host.SetMousePointer(MousePointer::Hourglass);
+  auto closed = std::make_shared<bool>(false);
+  const int watch = Subscribe([closed](Event What) { *closed = *closed || What == Event::Destroyed; });
   LetEventsRun(host, 500);
+  if (*closed) {
+    host.SetMousePointer(MousePointer::Default);
+    return;
+  }
+  Unsubscribe(watch);
   const bool saved = host.SaveWindowBitmap(*this, FileName);
   host.SetMousePointer(MousePointer::Default);
   if (!saved) Sim.ShowMessage("Image save error: Cannot write the file " + FileName, MessageStyle::Exclamation);

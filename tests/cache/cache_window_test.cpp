@@ -225,5 +225,22 @@ TEST_F(MissCharts, SaveImageWritesABitmapUnderTheChosenName) {
   EXPECT_EQ(Platform.GetMousePointer(), MousePointer::Default);
 }
 
+// The wait before the picture lets events run; one of them may close the window.
+TEST_F(CacheWindow, AWindowClosedWhileItsPictureWaitsSavesNothing) {
+  auto cache = std::make_unique<InstCacheForm>(Sim);
+  Timer closer{"closer", 100};
+  closer.Attach(Platform);
+  closer.Tick = [&] {
+    closer.SetEnabled(false);
+    cache.reset();
+  };
+  closer.SetEnabled(true);
+  Platform.DoEventsStep = 10;
+  cache->SaveWindowImage("cache.bmp");
+  EXPECT_FALSE(cache);
+  EXPECT_TRUE(Platform.SavedBitmaps.empty());
+  EXPECT_EQ(Platform.GetMousePointer(), MousePointer::Default);
+}
+
 }  // namespace
 }  // namespace pentavore
