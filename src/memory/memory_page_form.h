@@ -29,17 +29,17 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   // ---- Controls ----
   Frame DataMemoryFrame{"DataMemoryFrame", "DATA MEMORY"};
   ListView MemoryPageListView{"MemoryPageListView",
-                              {{"PHYSICALADDR", "PAdd", 660},
+                              {{"PHYSICALADDR", "PAdd", 900},
                                {"LOGICALADDR", "LAdd", 660},
-                               {"BYTE0", "B0", 420},
-                               {"BYTE1", "B1", 420},
-                               {"BYTE2", "B2", 420},
-                               {"BYTE3", "B3", 420},
-                               {"BYTE4", "B4", 420},
-                               {"BYTE5", "B5", 420},
-                               {"BYTE6", "B6", 420},
-                               {"BYTE7", "B7", 420},
-                               {"DATASTRING", "Data", 1080}}};
+                               {"BYTE0", "B0", 400},
+                               {"BYTE1", "B1", 400},
+                               {"BYTE2", "B2", 400},
+                               {"BYTE3", "B3", 400},
+                               {"BYTE4", "B4", 400},
+                               {"BYTE5", "B5", 400},
+                               {"BYTE6", "B6", 400},
+                               {"BYTE7", "B7", 400},
+                               {"DATASTRING", "Data", 960}}};
   Frame DebugFrame{"DebugFrame", "Debug control"};
   Label DebugHintLabel{"DebugHintLabel",
                        "Check boxes to suspend when corresponding data byte addresses are modified by code."};
