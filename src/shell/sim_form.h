@@ -129,6 +129,7 @@ class SimForm : public Form, public RegisterFileHost {
 
   // ---- Operations of neighbouring subsystems ----
   void RemoveSelectedProgram(int16_t Pid);
+  void RemoveFromProgramListCombo(int16_t Pid);
   bool SwapProgramIn(int16_t Pid, bool NoSwapOut);
   void SelectMemoryEntry();
   void EmptyAllInstPipelines();

@@ -4,12 +4,29 @@
 #include "cache/cache_form.h"
 #include "memory/data_memory_windows.h"
 #include "programs/process_context.h"
+#include "os/kernel/os_user_form.h"
+#include "programs/process_table.h"
 #include "programs/program_creation.h"
 #include "shell/number_text.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
 
 namespace pentavore {
+namespace {
+
+// Takes the program's rows out of a list of programs; the rows below move up one.
+void RemoveRowsOf(int16_t Pid, ListView& List, std::array<int16_t, kMaxCPUs> ProcessRecord::*Rows, int16_t Cpu,
+                  ProcessTableType& Table) {
+  for (int row = List.Count() - 1; row >= 0; --row) {
+    if (List.Item(row).Tag != std::to_string(Pid)) continue;
+    List.RemoveItem(row);
+    for (auto& other : Table)
+      if ((other.*Rows)[Cpu] > row) --(other.*Rows)[Cpu];
+  }
+  if (Pid < ProcessTableSize(Table)) (Table[Pid].*Rows)[Cpu] = -1;
+}
+
+}  // namespace
 
 void SimForm::BindProgramListHandlers() {
   ProgramList& part = ProgramListPart;
@@ -47,19 +64,31 @@ void SimForm::RemoveSelectedProgram(int16_t Pid) {
   for (int16_t cpu = 0; cpu < kMaxCPUs; ++cpu) {
     const auto& entry = Sim.CPUTable[cpu];
     if (!entry.InUse) continue;
-    auto& list = entry.CPUWindow->ProgramInfoListView;
-    for (int row = list.Count() - 1; row >= 0; --row) {
-      if (list.Item(row).Tag != std::to_string(Pid)) continue;
-      list.RemoveItem(row);
-      // The rows below move up one.
-      for (auto& other : Sim.ProcessTable)
-        if (other.ProgramListRows[cpu] > row) --other.ProgramListRows[cpu];
-    }
-    record.ProgramListRows[cpu] = -1;
+    RemoveRowsOf(Pid, entry.CPUWindow->ProgramInfoListView, &ProcessRecord::ProgramListRows, cpu, Sim.ProcessTable);
+    if (entry.OSWindow)
+      RemoveRowsOf(Pid, entry.OSWindow->ProgramsListView, &ProcessRecord::OSListRows, cpu, Sim.ProcessTable);
+    entry.CPUWindow->RemoveFromProgramListCombo(Pid);
   }
   InstCacheFrm->FlushInstCache(false);
   DataCacheFrm->FlushDataCache(false);
   FileBackupTimer.SetEnabled(false);
+}
+
+// The list keeps "ALL" and the other programs, and the chosen entry while it stays.
+void SimForm::RemoveFromProgramListCombo(int16_t Pid) {
+  const std::vector<std::string> names = ProgramListCombo.List();
+  const std::vector<int16_t> pids = ProgramListComboItemData;
+  const int16_t chosen = ProgramListCombo.ListIndex() >= 0 ? pids[ProgramListCombo.ListIndex()] : -1;
+  ProgramListCombo.Clear();
+  ProgramListComboItemData.clear();
+  int selection = 0;
+  for (size_t item = 0; item < names.size() && item < pids.size(); ++item) {
+    if (item > 0 && pids[item] == Pid) continue;
+    if (pids[item] == chosen) selection = ProgramListCombo.ListCount();
+    ProgramListCombo.AddItem(names[item]);
+    ProgramListComboItemData.push_back(pids[item]);
+  }
+  ProgramListCombo.SetListIndex(selection);
 }
 
 // ---------------------------------------------------------------------------

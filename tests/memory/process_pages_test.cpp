@@ -71,6 +71,20 @@ TEST_F(ProcessPagesTest, ASharedDataMemoryGoesWithItsLastUserOnly) {
   EXPECT_EQ(Cpu0.MemoryPageFrm, nullptr);
 }
 
+TEST_F(ProcessPagesTest, PagesAreCountedOnlyOnceTheyExist) {
+  Sim.ProcessTable.push_back({.InUse = true});
+  MemoryPageForm& window = Sim.DataMemoryFrms.Create(0);
+  try {
+    window.AllocateMemory(1, 11);
+    FAIL() << "eleven pages were given";
+  } catch (const SimError& error) {
+    EXPECT_EQ(error.Number, 4010);
+  }
+  EXPECT_EQ(window.PageCount(), 10);
+  EXPECT_EQ(Sim.ProcessTable[1].AllocatedPages, 10);
+  EXPECT_EQ(window.PageTableFrm->NumberOfPages(), 10);
+}
+
 TEST_F(ProcessPagesTest, DeallocatingPastTheLastUserChangesNothing) {
   EXPECT_TRUE(Window->DeAllocateMemory());
   EXPECT_EQ(Window->PageTableFrm, nullptr);

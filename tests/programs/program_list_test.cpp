@@ -204,6 +204,11 @@ TEST_F(ProgramListTest, RemoveProgramAsksFirstAndAgainForAnUnsavedOne) {
   EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
   EXPECT_EQ(Sim.ProcessTable[1].ProgramListRows[0], 0);
   EXPECT_EQ(Sim.DataMemoryFrms.Count(), 1);
+  ASSERT_EQ(Cpu0.OSUserFrm->ProgramsListView.Count(), 1);
+  EXPECT_EQ(Cpu0.OSUserFrm->ProgramsListView.Item(0).Text(), "P2");
+  EXPECT_EQ(Sim.ProcessTable[1].OSListRows[0], 0);
+  EXPECT_EQ(Cpu0.ProgramListCombo.List(), (std::vector<std::string>{"ALL", "P2"}));
+  EXPECT_EQ(Cpu0.ProgramListCombo.Text(), "P2");
 }
 
 TEST_F(ProgramListTest, InTheSimpleLayoutANewProgramReplacesTheCurrentOne) {
