@@ -16,7 +16,6 @@ constexpr int kDataStringColumn = 10;
 constexpr int kPhysicalAddressColumn = 0;
 constexpr int kLogicalAddressColumn = 1;
 constexpr const char* kNoFrame = "----";
-constexpr const char* kSelectRowFirst = "Please first select a valid memory location to update";
 
 std::string HexByte(uint8_t Byte) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -174,7 +173,10 @@ void MemoryPageForm::InitMemoryData(uint8_t DataPattern) {
   if (Visible()) ShowAllRows();
 }
 
-int16_t MemoryPageForm::GetMemoryPageViewIndex(int16_t PageNo) const { return PageHeaderRows.at(PageNo); }
+int16_t MemoryPageForm::GetMemoryPageViewIndex(int16_t PageNo) const {
+  CheckPage(PageNo);
+  return PageHeaderRows[PageNo];
+}
 
 void MemoryPageForm::ShowPageCount() {
   DataPagesText.SetText(std::to_string(PageCount()));
@@ -244,6 +246,12 @@ bool MemoryPageForm::SelectedByteRow(int16_t& PageNo, int16_t& Row) const {
   return PageNo < PageCount();
 }
 
+bool MemoryPageForm::ByteRowChosen(int16_t& PageNo, int16_t& Row) {
+  if (SelectedByteRow(PageNo, Row)) return true;
+  Sim.ShowMessage("Please first select a valid memory location to update", MessageStyle::Information);
+  return false;
+}
+
 // While the window is shown the list follows every direct access; while it is hidden the
 // accesses cost no drawing, and the list catches up when it is shown.
 void MemoryPageForm::FormVisibilityChanged() {
@@ -273,15 +281,21 @@ void MemoryPageForm::DirectlyAccessed(int16_t PageNo, int16_t Addr, bool Stored)
 // ---------------------------------------------------------------------------
 // Physical addresses
 
+void MemoryPageForm::CheckPage(int16_t PageNo) const {
+  if (PageNo < 0 || PageNo >= PageCount()) throw SimError(DataMemoryErrors::SubscriptFault, "Subscript out of range");
+}
+
 void MemoryPageForm::UpdateMemoryPageBaseAddress(int16_t PageNo, int16_t NewBaseAddr) {
+  CheckPage(PageNo);
   BaseAddress = static_cast<int16_t>(NewBaseAddr + kMainMemoryBase);
-  PagePhysicalBase_.at(PageNo) = BaseAddress;
-  if (PageNo < PageCount()) ShowPhysicalAddresses(PageNo);
+  PagePhysicalBase_[PageNo] = BaseAddress;
+  ShowPhysicalAddresses(PageNo);
 }
 
 void MemoryPageForm::UnallocateAPagePAddrInfo(int16_t PageNo) {
-  PagePhysicalBase_.at(PageNo) = -1;
-  if (PageNo < PageCount()) ShowPhysicalAddresses(PageNo);
+  CheckPage(PageNo);
+  PagePhysicalBase_[PageNo] = -1;
+  ShowPhysicalAddresses(PageNo);
 }
 
 void MemoryPageForm::UnallocateAllPagePAddrInfo() {
@@ -293,10 +307,7 @@ void MemoryPageForm::UnallocateAllPagePAddrInfo() {
 
 void MemoryPageForm::UpdateMemInfoBoxes() {
   int16_t page = 0, row = 0;
-  if (!SelectedByteRow(page, row)) {
-    Sim.ShowMessage(kSelectRowFirst, MessageStyle::Information);
-    return;
-  }
+  if (!ByteRowChosen(page, row)) return;
   const auto first = static_cast<int16_t>(row * kBytesPerMemoryRow);
   for (int i = 0; i < kBytesPerMemoryRow; ++i) {
     MemDataTextBox[i].SetEnabled(true);
@@ -356,10 +367,7 @@ void MemoryPageForm::ResetValsCommandClick() {
 
 void MemoryPageForm::UpdateValCommandClick() {
   int16_t page = 0, row = 0;
-  if (!SelectedByteRow(page, row)) {
-    Sim.ShowMessage(kSelectRowFirst, MessageStyle::Information);
-    return;
-  }
+  if (!ByteRowChosen(page, row)) return;
   const auto addr = static_cast<int16_t>(std::atoi(PageAddrLocCombo.Text().c_str()));
   if (IntDataOption.Value()) {
     int16_t value = 0;

@@ -120,6 +120,9 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   // The list: a row per byte row, and the page a list row belongs to.
   static int ListRowOf(int16_t PageNo, int16_t Row) { return PageNo * kListRowsPerPage + 1 + Row; }
   bool SelectedByteRow(int16_t& PageNo, int16_t& Row) const;
+  // The selected byte row, or a message asking for one.
+  bool ByteRowChosen(int16_t& PageNo, int16_t& Row);
+  void CheckPage(int16_t PageNo) const;
   void AppendPageRows(int16_t PageNo);
   void ShowByteRow(int16_t PageNo, int16_t Row);
   void ShowWatchMark(int16_t PageNo, int16_t Row);

@@ -53,6 +53,7 @@ void RestoreStack(SimForm& Cpu, const ProcessRecord& Record) {
   Cpu.StackChecks.clear();
   Cpu.RefreshStack();
   Cpu.SPRegTextBox.SetTag("0");
+  Cpu.Registers.SetAccessWord(kStackPointerRegister, 0);
   Cpu.SPRegTextBox.SetText(std::to_string(kEmptyStackPointer));
   // The deepest entry goes first, so the rows come back in their saved order.
   const int depth = std::clamp<int>(Record.SavedStackDepth, 0, kSavedStackEntries);
