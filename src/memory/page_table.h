@@ -12,6 +12,7 @@
 namespace pentavore {
 
 inline constexpr int16_t kMainMemoryBase = 8224;
+inline constexpr int16_t kMainMemoryFrames = 10;
 
 struct PageTableEntry {
   int16_t FrameNo = -1;           // -1 while the page is not in memory

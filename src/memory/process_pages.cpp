@@ -8,8 +8,6 @@
 namespace pentavore {
 namespace {
 
-constexpr int16_t kFrameCount = 10;
-
 PageTable* PageTableOf(ProcessRecord& Record) {
   MemoryPageForm* memory = Record.DataMemoryWindow;
   return memory && memory->PageTableFrm ? &memory->PageTableFrm->Table : nullptr;
@@ -30,7 +28,7 @@ void StartPagesSwappedOut(ProcessRecord& Record) {
 
 void MarkPageInMemory(ProcessRecord& Record, int16_t PageNo, int16_t FrameNo, int32_t Tick) {
   CheckPage(Record, PageNo);
-  if (FrameNo < 0 || FrameNo >= kFrameCount) throw SimError(DataMemoryErrors::SubscriptFault, "Subscript out of range");
+  if (FrameNo < 0 || FrameNo >= kMainMemoryFrames) throw SimError(DataMemoryErrors::SubscriptFault, "Subscript out of range");
   PageEntry& entry = Record.PageEntries[PageNo];
   if (entry.SwappedOut) --Record.SwappedPageCount;
   entry = PageEntry{.SwappedOut = false, .FrameNo = FrameNo, .LoadTick = Tick, .LastUseTick = Tick, .ReferenceBit = true};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cpu/register_file.h"
+#include "memory/data_memory.h"
 
 namespace pentavore {
 
@@ -37,7 +38,6 @@ inline constexpr int16_t Ended = 5;
 inline constexpr int kSavedStackEntries = 65;
 inline constexpr int kPendingStatusEntries = 16;
 inline constexpr int kRoutineStackDepth = 16;
-inline constexpr int kMaxDataPagesPerProcess = 10;
 // The six simulated resources R0 to R5.
 inline constexpr int kResourceCount = 6;
 
@@ -231,7 +231,7 @@ struct ProcessRecord {
   // ---- Data memory ----
   int16_t DataPages = 0;
   int16_t AllocatedPages = 0;
-  std::array<PageEntry, kMaxDataPagesPerProcess> PageEntries{};
+  std::array<PageEntry, kMaxDataPages> PageEntries{};
   int16_t SwappedPageCount = 0;
   int16_t SwapCount = 0;
   MemoryPageForm* DataMemoryWindow = nullptr;  // shared by a process and its threads
