@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compiler_state.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "cpu/opcode_table.h"
 #include "programs/process_record.h"
@@ -31,6 +32,8 @@ class MemoryForm;
 class OSLogForm;
 class IODeviceForm;
 class ProgramToolForm;
+class SymbolTableForm;
+class ASTForm;
 class Form;
 
 inline constexpr int kMaxCPUs = 4;
@@ -127,6 +130,18 @@ class Simulator {
   std::unique_ptr<IODeviceForm> IODeviceFrm;
   std::unique_ptr<ProgramToolForm> ProgramToolFrm;
   void LoadOnceOnlyWindows();
+
+  // ---- The compiler ----
+  // Every table and flag of the compiler, in one value that a source tab can keep a copy of.
+  CompilerState Compiler;
+  // Held while a compilation runs (it yields between tokens), so that nothing else fills
+  // the compiler's tables meanwhile.
+  bool CompilerWorkspaceBusy = false;
+  // The compiler's result windows, created when first used.
+  std::unique_ptr<SymbolTableForm> SymbolTableFrm;
+  std::unique_ptr<ASTForm> ASTFrm;
+  SymbolTableForm& SymbolTableWindow();
+  ASTForm& ASTWindow();
 
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;

@@ -1,0 +1,67 @@
+#pragma once
+// A started simulator with its compiler, and helpers to read the code buffer and the
+// compiler window's boxes as a person would.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "compiler/front/source_compiler.h"
+#include "compiler/window/compiler_user_form.h"
+#include "shell/sim_error.h"
+#include "support/simulator_fixture.h"
+
+namespace pentavore::testing {
+
+class CompilerFixture : public SimulatorFixture {
+ protected:
+  CompilerUserForm& Window = *Sim.CompilerUserFrm;
+  CompilerState& S = Sim.Compiler;
+  SourceCompiler Compiler{Sim};
+
+  static std::string Hex(std::span<const uint8_t> bytes) {
+    std::string text;
+    for (const uint8_t b : bytes) {
+      char digits[4];
+      std::snprintf(digits, sizeof digits, "%s%02X", text.empty() ? "" : " ", b);
+      text += digits;
+    }
+    return text;
+  }
+
+  // The error an action raises; number 0 when it raises none.
+  template <class Action>
+  static SimError ErrorOf(Action&& action) {
+    try {
+      action();
+    } catch (const SimError& error) {
+      return error;
+    }
+    return SimError(0, "");
+  }
+
+  const CodeEntry& Entry(int index) const { return S.CodeBuffer.at(static_cast<size_t>(index)); }
+
+  // Entry i as the code list shows it: "MNEMONIC op1, op2" and, when it has one, " ; comment".
+  std::string Row(int index) const {
+    const CodeEntry& e = Entry(index);
+    std::string text = e.Mnemonic;
+    if (!e.Op1.empty()) text += " " + e.Op1;
+    if (!e.Op2.empty()) text += ", " + e.Op2;
+    if (!e.Comment.empty()) text += " ; " + e.Comment;
+    return text;
+  }
+
+  std::vector<std::string> Rows(int from = 0) const {
+    std::vector<std::string> rows;
+    for (int i = from; i < S.CodeCount; ++i) rows.push_back(Row(i));
+    return rows;
+  }
+
+  std::string Progress() const { return Window.CurrentProgressBox().Text(); }
+};
+
+}  // namespace pentavore::testing
