@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,6 +63,38 @@ class CompilerFixture : public SimulatorFixture {
   }
 
   std::string Progress() const { return Window.CurrentProgressBox().Text(); }
+
+  // Lines of a source, each ended by a line break, as the compile driver hands it over.
+  static std::string Source(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (const auto line : lines) (text += line) += "\r\n";
+    return text;
+  }
+
+  // Compiles as the compile driver does: the text in the current source box, a fresh
+  // progress box, the errors that end the compilation caught (number 0: none raised).
+  SimError Compile(const std::string& source, bool displayAllErrors = false, bool noCodeGeneration = false) {
+    Window.CurrentSourceBox().SetText(source);
+    Window.CurrentProgressBox().Clear();
+    Window.DisplayOnlyFirstErrCheck.SetValue(displayAllErrors ? 1 : 0);
+    S.CancelCompile = false;
+    return ErrorOf([&] { Compiler.CompileProgram(source, noCodeGeneration, 0); });
+  }
+
+  // The texts of the current tokens.
+  std::vector<std::string> Tokens() const {
+    std::vector<std::string> texts;
+    for (int i = 0; i < S.TokenCount; ++i) texts.push_back(S.TokenTable[static_cast<size_t>(i)].Text);
+    return texts;
+  }
+
+  // How often Text occurs in the progress box.
+  size_t CountInProgress(const std::string& text) const {
+    const std::string progress = Progress();
+    size_t count = 0;
+    for (size_t at = progress.find(text); at != std::string::npos; at = progress.find(text, at + 1)) ++count;
+    return count;
+  }
 };
 
 }  // namespace pentavore::testing

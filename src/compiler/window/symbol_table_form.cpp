@@ -65,6 +65,8 @@ int SymbolTableForm::FindRow(const std::string& Name, const std::string& Scope) 
   return -1;
 }
 
+// The row's kind comes from the entry itself. Keeping the row with the current source tab
+// (unless IgnoreContext) belongs to the source tabs, which keep their own copies.
 void SymbolTableForm::AddSymbolInfo(int16_t SymbolIndex, bool, bool Update, bool) {
   const CompilerState& s = Sim.Compiler;
   if (SymbolIndex < 0 || SymbolIndex >= kVariableTableSize) throw SubscriptFault();
