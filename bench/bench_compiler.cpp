@@ -10,30 +10,10 @@
 #include "compiler/window/compiler_user_form.h"
 #include "shell/sim_error.h"
 #include "shell/simulator.h"
+#include "support/null_platform.h"
 
 namespace pentavore {
 namespace {
-
-// A host that shows nothing and lets no time pass.
-class SilentPlatform : public Platform {
- public:
-  Answer MessageBox(const std::string&, int, const std::string&, bool) override { return Answer::Ok; }
-  void SetMousePointer(MousePointer) override {}
-  MousePointer GetMousePointer() const override { return MousePointer::Default; }
-  void SetTopMost(Form&, bool) override {}
-  void SendToBack(Form&) override {}
-  void BringToFront(Form&) override {}
-  void BringToForeground(Form&) override {}
-  void TimerChanged(Timer&) override {}
-  void TimerRemoved(Timer&) override {}
-  void DoEvents() override {}
-  void Sleep(int) override {}
-  int32_t TickCount() const override { return 0; }
-  void BeginTimerResolution(int) override {}
-  void EndTimerResolution(int) override {}
-  bool SaveWindowPicture(Form&, const std::string&) override { return true; }
-  void Beep(int, int) override {}
-};
 
 // 2048 tokens: declarations of every kind the compiler takes, pragmas, and the closing END.
 std::string SourceAtTheTokenLimit() {
@@ -54,7 +34,7 @@ std::string SourceAtTheTokenLimit() {
 }
 
 void BM_CompileAtTheTokenLimit(benchmark::State& state) {
-  SilentPlatform host;
+  NullPlatform host;
   Simulator sim(host);
   sim.StartCpu();
   CompilerUserForm& window = *sim.CompilerUserFrm;

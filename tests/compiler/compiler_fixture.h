@@ -12,6 +12,7 @@
 
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
+#include "compiler/window/symbol_table_form.h"
 #include "shell/sim_error.h"
 #include "support/simulator_fixture.h"
 
@@ -86,6 +87,14 @@ class CompilerFixture : public SimulatorFixture {
     std::vector<std::string> texts;
     for (int i = 0; i < S.TokenCount; ++i) texts.push_back(S.TokenTable[static_cast<size_t>(i)].Text);
     return texts;
+  }
+
+  // The symbol table window's cell of a variable's row ("<no row>" when it has none).
+  std::string SymbolCell(const std::string& name, const std::string& key) {
+    const ListView& list = Sim.SymbolTableWindow().SymbolTableListView;
+    for (int row = 0; row < list.Count(); ++row)
+      if (list.Item(row).Text() == name) return list.Cell(row, key);
+    return "<no row>";
   }
 
   // How often Text occurs in the progress box.

@@ -13,12 +13,6 @@ class VarDeclarationTest : public CompilerFixture {
     for (const auto line : lines) (source += line) += "\r\n";
     return Compile(source + "END\r\n", displayAll);
   }
-  std::string Cell(const std::string& name, const std::string& key) {
-    const ListView& list = Sim.SymbolTableWindow().SymbolTableListView;
-    for (int row = 0; row < list.Count(); ++row)
-      if (list.Item(row).Text() == name) return list.Cell(row, key);
-    return "<no row>";
-  }
 };
 
 TEST_F(VarDeclarationTest, DeclarationsThatBreakTheRulesAreRefused) {
@@ -58,11 +52,11 @@ TEST_F(VarDeclarationTest, EachFormTakesItsTypeSizeAndPlace) {
   };
   for (const auto& [name, type, size, reg] : rows) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Cell(name, "TYPE"), type);
-    EXPECT_EQ(Cell(name, "SIZE"), size);
-    EXPECT_EQ(Cell(name, "REGISTER"), reg);
-    EXPECT_EQ(Cell(name, "ADDRESS").empty(), !reg.empty());
-    EXPECT_EQ(Cell(name, "CONTEXT"), "P");
+    EXPECT_EQ(SymbolCell(name, "TYPE"), type);
+    EXPECT_EQ(SymbolCell(name, "SIZE"), size);
+    EXPECT_EQ(SymbolCell(name, "REGISTER"), reg);
+    EXPECT_EQ(SymbolCell(name, "ADDRESS").empty(), !reg.empty());
+    EXPECT_EQ(SymbolCell(name, "CONTEXT"), "P");
   }
 }
 
@@ -70,15 +64,15 @@ TEST_F(VarDeclarationTest, AnArraysHeaderIsWrittenWhenTheCodeIsGenerated) {
   EXPECT_EQ(CompileDeclarations({"VAR A ARRAY(128) INTEGER"}).Number, 0);
   // The array's cell is at 6; the declarations pass lays out its header and elements from
   // 9 and the syntax check lays them out again, from 400 (391 bytes each time).
-  EXPECT_EQ(Cell("A", "ADDRESS"), "0400");
-  EXPECT_EQ(Cell("A", "SIZE"), "385");
+  EXPECT_EQ(SymbolCell("A", "ADDRESS"), "0400");
+  EXPECT_EQ(SymbolCell("A", "SIZE"), "385");
   EXPECT_EQ(S.NextDataAddress, 400 + 391);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"STW #406, 400", "STW #385, 403", "HLT ; Stop simulation"}));
 }
 
 TEST_F(VarDeclarationTest, AByteTakesOneMoreByteInEveryPassThatMeetsIt) {
   EXPECT_EQ(CompileDeclarations({"VAR B BYTE"}).Number, 0);
-  EXPECT_EQ(Cell("B", "ADDRESS"), "0006");
+  EXPECT_EQ(SymbolCell("B", "ADDRESS"), "0006");
   EXPECT_EQ(S.NextDataAddress, 6 + 3 + 3);
 }
 
@@ -99,9 +93,9 @@ TEST_F(VarDeclarationTest, WithEveryErrorListedTheDeclarationGoesOnWithTheValues
   EXPECT_EQ(CompileDeclarations({"VAR S STRING(X)", "VAR T STRING(100)", "VAR U INTEGER"}, true).Number, 0);
   EXPECT_EQ(CountInProgress("Error 1301"), 1u);
   EXPECT_EQ(CountInProgress("Error 1300"), 1u);
-  EXPECT_EQ(Cell("S", "SIZE"), "2");
-  EXPECT_EQ(Cell("T", "SIZE"), "102");
-  EXPECT_EQ(Cell("U", "TYPE"), "INTEGER");
+  EXPECT_EQ(SymbolCell("S", "SIZE"), "2");
+  EXPECT_EQ(SymbolCell("T", "SIZE"), "102");
+  EXPECT_EQ(SymbolCell("U", "TYPE"), "INTEGER");
 }
 
 // A STRING or ARRAY declared inside a block is declared again when the code is generated;

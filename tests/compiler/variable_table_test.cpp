@@ -16,13 +16,6 @@ class VariableTableTest : public CompilerFixture {
   }
   VariableScopes& Variables = Compiler.Variables;
   const VariableEntry& Variable(int16_t index) const { return S.VariableTable.at(static_cast<size_t>(index)); }
-  // The symbol table window's cell of a variable's row.
-  std::string Cell(const std::string& name, const std::string& key) {
-    const ListView& list = Sim.SymbolTableWindow().SymbolTableListView;
-    for (int row = 0; row < list.Count(); ++row)
-      if (list.Item(row).Text() == name) return list.Cell(row, key);
-    return "<no row>";
-  }
 };
 
 TEST_F(VariableTableTest, ScopesAreNamedAfterTheStatementAndTokenThatOpenThem) {
@@ -154,13 +147,13 @@ TEST_F(VariableTableTest, TheSymbolTableWindowShowsEachDeclaredVariable) {
   S.NextDataAddress = 20;
   Variables.FindOrDeclareVariable("M", false, true, true);
   Variables.FindOrDeclareVariable("R", false, true, false);
-  EXPECT_EQ(Cell("M", "CONTEXT"), "P1");
-  EXPECT_EQ(Cell("M", "ADDRESS"), "0020");
-  EXPECT_EQ(Cell("M", "REGISTER"), "");
-  EXPECT_EQ(Cell("M", "TYPE"), "ANY");
-  EXPECT_EQ(Cell("M", "INITIALISED"), "N");
-  EXPECT_EQ(Cell("R", "REGISTER"), "R01");
-  EXPECT_EQ(Cell("R", "ADDRESS"), "");
+  EXPECT_EQ(SymbolCell("M", "CONTEXT"), "P1");
+  EXPECT_EQ(SymbolCell("M", "ADDRESS"), "0020");
+  EXPECT_EQ(SymbolCell("M", "REGISTER"), "");
+  EXPECT_EQ(SymbolCell("M", "TYPE"), "ANY");
+  EXPECT_EQ(SymbolCell("M", "INITIALISED"), "N");
+  EXPECT_EQ(SymbolCell("R", "REGISTER"), "R01");
+  EXPECT_EQ(SymbolCell("R", "ADDRESS"), "");
 }
 
 class RegisterAllocation : public VariableTableTest {
@@ -178,9 +171,9 @@ TEST_F(RegisterAllocation, WithEightRegistersVariablesTakeR01ToR07AndThenMemory)
                             "REGVAR H INTEGER", "END"}))
                 .Number,
             0);
-  EXPECT_EQ(Cell("A", "REGISTER"), "R01");
-  EXPECT_EQ(Cell("G", "REGISTER"), "R07");
-  EXPECT_EQ(Cell("H", "REGISTER"), "");
+  EXPECT_EQ(SymbolCell("A", "REGISTER"), "R01");
+  EXPECT_EQ(SymbolCell("G", "REGISTER"), "R07");
+  EXPECT_EQ(SymbolCell("H", "REGISTER"), "");
   std::string scope;
   const int16_t h = Compiler.Variables.FindVariable("H", scope);
   EXPECT_EQ(Variable(h).Location, "P" + std::string(h < 10 ? "000" : "00") + std::to_string(h));
@@ -195,7 +188,7 @@ TEST_F(RegisterAllocation, TemporariesAreNumberedOnAndStartAgainAfter10000) {
   const int16_t temp = Variables.FindOrDeclareVariable(Registers.NewTempRegisterName(), true);
   EXPECT_EQ(Registers.AllocateRegister(temp), "R01");
   EXPECT_TRUE(S.RegisterTable[1].IsTemp);
-  EXPECT_EQ(Cell("_$TempReg1$", "NAME"), "<no row>");  // temporaries are not listed
+  EXPECT_EQ(SymbolCell("_$TempReg1$", "NAME"), "<no row>");  // temporaries are not listed
 }
 
 TEST_F(RegisterAllocation, RegistersSavedForACallAreRestoredInReverseOrder) {

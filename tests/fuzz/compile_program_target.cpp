@@ -7,36 +7,15 @@
 #include "compiler/window/compiler_user_form.h"
 #include "shell/sim_error.h"
 #include "shell/simulator.h"
+#include "support/null_platform.h"
 
 namespace pentavore {
 
 namespace {
 
-// A host that answers nothing and lets no time pass: a compilation with fast compilation
-// on needs no more.
-class QuietPlatform : public Platform {
- public:
-  Answer MessageBox(const std::string&, int, const std::string&, bool) override { return Answer::Cancel; }
-  void SetMousePointer(MousePointer) override {}
-  MousePointer GetMousePointer() const override { return MousePointer::Default; }
-  void SetTopMost(Form&, bool) override {}
-  void SendToBack(Form&) override {}
-  void BringToFront(Form&) override {}
-  void BringToForeground(Form&) override {}
-  void TimerChanged(Timer&) override {}
-  void TimerRemoved(Timer&) override {}
-  void DoEvents() override {}
-  void Sleep(int) override {}
-  int32_t TickCount() const override { return 0; }
-  void BeginTimerResolution(int) override {}
-  void EndTimerResolution(int) override {}
-  bool SaveWindowPicture(Form&, const std::string&) override { return true; }
-  void Beep(int, int) override {}
-};
-
 // One simulator serves every input: each compilation resets the compiler's tables.
 struct FuzzMachine {
-  QuietPlatform Host;
+  NullPlatform Host;
   Simulator Sim{Host};
   FuzzMachine() { Sim.StartCpu(); }
 };

@@ -39,17 +39,10 @@ void SourceCompiler::CompileProgram(const std::string& Source, bool NoCodeGenera
 
 void SourceCompiler::ResetTables() {
   CompilerState& s = S;
-  s.TokenCursor = -1;
-  s.CodeCount = 0;
-  s.NextCodeAddress = 0;
+  ResetPassCounters();
   s.SubroutineCount = 0;
-  s.SubroutineDepth = 0;
-  s.ProgramStartAddress = 0;
-  s.NestingLevel = 0;
-  s.InLoopBody = false;
   s.InClassDeclaration = false;
   s.TempNameCounter = 0;
-  s.GuardBlockCount = 0;
   s.StringLiteralCount = 0;
   s.NextDataAddress = kFirstDataAddress;
   s.StringLiteralPool.assign(1, StringLiteral{});
