@@ -161,6 +161,12 @@ struct PendingJump {
   bool InLoop = false;
 };
 
+// A CASE value of a SELECT compiled with a jump table, and where its statements start.
+struct CaseEntry {
+  int16_t Value = 0;
+  int16_t Address = 0;
+};
+
 struct GuardBlock {
   int16_t StartAddress = 0;
   int16_t HandlerAddress = 0;
