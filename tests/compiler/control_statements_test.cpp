@@ -45,6 +45,10 @@ TEST_F(ControlStatements, IfJumpsOverWhatItsConditionExcludes) {
   EXPECT_EQ(Entry(2).Mnemonic, "JNE");
   EXPECT_EQ(Entry(2).Op1, After(jumpOver));  // the false jump leads to the ELSE part
   (void)both;
+  // A condition that ends in no jump of its own is tested on its value.
+  const Lines chain = ProgramCode({"REGVAR A INTEGER", "IF A < 1 AND A < 2 THEN WRITE(1) END IF"});
+  EXPECT_EQ(CountMnemonic(chain, "JZR"), 1u);
+  EXPECT_EQ(Entry(IndexOf("OUT R03, 0") - 2).Mnemonic, "JZR");
   ProgramCode({"IF 1 THEN WRITE(1)"});
   EXPECT_EQ(LastError.Number, 1096);
 }
