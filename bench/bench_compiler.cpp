@@ -33,18 +33,22 @@ std::string SourceAtTheTokenLimit() {
   return source;
 }
 
-void BM_CompileAtTheTokenLimit(benchmark::State& state) {
-  NullPlatform host;
-  Simulator sim(host);
-  sim.StartCpu();
+// Compiles Source once per iteration as the compile driver does, with fast compilation.
+void CompileEachIteration(benchmark::State& state, Simulator& sim, const std::string& source) {
   CompilerUserForm& window = *sim.CompilerUserFrm;
   sim.Compiler.FastCompile = true;
-  const std::string source = SourceAtTheTokenLimit();
   for (auto _ : state) {
     window.CurrentSourceBox().SetText(source);
     window.CurrentProgressBox().Clear();
     SourceCompiler(sim).CompileProgram(source, false, 0);
   }
+}
+
+void BM_CompileAtTheTokenLimit(benchmark::State& state) {
+  NullPlatform host;
+  Simulator sim(host);
+  sim.StartCpu();
+  CompileEachIteration(state, sim, SourceAtTheTokenLimit());
   if (sim.Compiler.TokenCount != 2048 || sim.Compiler.CompileErrorFlag || sim.Compiler.CodeCount == 0)
     state.SkipWithError("the source did not compile as intended");
   state.counters["tokens"] = sim.Compiler.TokenCount;
@@ -69,18 +73,11 @@ void BM_CompileStatements(benchmark::State& state) {
   NullPlatform host;
   Simulator sim(host);
   sim.StartCpu();
-  CompilerUserForm& window = *sim.CompilerUserFrm;
-  sim.Compiler.FastCompile = true;
   for (const int option : {CompilerOption::ConstantFolding, CompilerOption::LogicalShortCircuits,
                            CompilerOption::LoopUnrolling, CompilerOption::StringCompareInstructions,
                            CompilerOption::AutoIncrementLoadStore, CompilerOption::IndexedCaseCode})
     sim.Compiler.CompilerOptions[static_cast<size_t>(option)] = true;
-  const std::string source = StatementsNearTheTokenLimit();
-  for (auto _ : state) {
-    window.CurrentSourceBox().SetText(source);
-    window.CurrentProgressBox().Clear();
-    SourceCompiler(sim).CompileProgram(source, false, 0);
-  }
+  CompileEachIteration(state, sim, StatementsNearTheTokenLimit());
   if (sim.Compiler.CompileErrorFlag || sim.Compiler.CodeCount < 100)
     state.SkipWithError("the source did not compile as intended");
   state.counters["tokens"] = sim.Compiler.TokenCount;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/back/variable_access.h"
 #include "compiler/front/source_compiler.h"
 
 namespace pentavore {
@@ -10,11 +11,7 @@ namespace {
 
 inline constexpr int16_t kMaxStringCharacters = 64;
 
-bool IsMember(const VariableEntry& V) { return V.OwnerClass != -1; }
-bool IsString(const VariableEntry& V) { return V.Type == VariableType::String || V.MemberStringSize > 0; }
 int16_t ElementType(const VariableEntry& V) { return V.IsArray ? V.ElementType : V.Type; }
-const char* LoadWidth(int16_t Type) { return Type == VariableType::Byte ? "LDB" : "LDW"; }
-const char* StoreWidth(int16_t Type) { return Type == VariableType::Byte ? "STB" : "STW"; }
 std::string Address(int16_t Value) { return std::to_string(Value); }
 
 }  // namespace
@@ -77,7 +74,7 @@ void CodeSelector::LoadOperand(int16_t Kind, int16_t Type, int16_t OperandVar, c
   }
   const VariableEntry& v = C.Variables.Variable(OperandVar);
   const std::string a = Address(v.Address);
-  const bool string = Type == VariableType::String || v.MemberStringSize > 0;
+  const bool string = Type == VariableType::String || HoldsString(v);
   const int16_t width = ElementType(v);
   if (v.HoldsCallResult && !v.InMemory) {
     Emit("MOV", v.Location, R);
@@ -88,13 +85,13 @@ void CodeSelector::LoadOperand(int16_t Kind, int16_t Type, int16_t OperandVar, c
     const Temporary scratch = C.Registers.NewTemporary();
     C.Operations.ElementAddress(a, width, IndexText, scratch.Text);
     C.Variables.FreeVariable(scratch.Var);
-    Emit(LoadWidth(width), "@" + IndexText, R);
+    Emit(LoadMnemonic(width), "@" + IndexText, R);
     return;
   }
   if (string) {
     // A STRING stands for its address: a plain one's own, a member's from its slot, one
     // held in a register from the register.
-    const bool slot = IsMember(v) || Kind == OperandKind::MemoryIndirect;
+    const bool slot = IsObjectMember(v) || Kind == OperandKind::MemoryIndirect;
     if (Kind == OperandKind::Register || Kind == OperandKind::RegisterIndirect)
       Emit("MOV", v.Location, R);
     else
@@ -106,10 +103,10 @@ void CodeSelector::LoadOperand(int16_t Kind, int16_t Type, int16_t OperandVar, c
       Emit("MOV", v.Location, R);
       return;
     case OperandKind::RegisterIndirect:  // the register holds the value's address
-      Emit(LoadWidth(width), "@" + v.Location, R);
+      Emit(LoadMnemonic(width), "@" + v.Location, R);
       return;
     default:
-      Emit(LoadWidth(width), (IsMember(v) ? "@" : "") + a, R);
+      Emit(LoadMnemonic(width), CellOperand(v), R);
       return;
   }
 }
@@ -119,16 +116,16 @@ void CodeSelector::StoreResult(int16_t Kind, int16_t Type, int16_t OperandVar, c
   VariableEntry& d = C.Variables.Variable(DestVar);
   const bool constant = Kind == OperandKind::Immediate;
   const bool sourceString =
-      !constant && (Type == VariableType::String || C.Variables.Variable(OperandVar).MemberStringSize > 0);
+      !constant && (Type == VariableType::String || HoldsString(C.Variables.Variable(OperandVar)));
   if (!d.InMemory) {
     Emit("MOV", R, d.Location);
-  } else if (IsString(d) && sourceString) {
+  } else if (HoldsString(d) && sourceString) {
     CopyString(R, OperandVar, DestVar);
   } else if (!DestIndexText.empty()) {
     const Temporary scratch = C.Registers.NewTemporary();
     C.Operations.ElementAddress(Address(d.Address), ElementType(d), DestIndexText, scratch.Text);
     C.Variables.FreeVariable(scratch.Var);
-    Emit(StoreWidth(ElementType(d)), R, "@" + DestIndexText);
+    Emit(StoreMnemonic(ElementType(d)), R, "@" + DestIndexText);
   } else {
     C.Operations.Store(R, DestVar);
   }
@@ -147,7 +144,7 @@ bool CodeSelector::IsStringLiteral(int16_t Var) const {
 
 std::optional<int16_t> CodeSelector::KnownLength(int16_t SourceVar) const {
   const VariableEntry& v = C.Variables.Variable(SourceVar);
-  if (!v.InMemory || IsMember(v) || v.Type != VariableType::String) return std::nullopt;
+  if (!v.InMemory || IsObjectMember(v) || v.Type != VariableType::String) return std::nullopt;
   return static_cast<int16_t>(std::min<int>(v.Size - 2, kMaxStringCharacters));
 }
 
@@ -156,7 +153,7 @@ std::optional<int16_t> CodeSelector::KnownLength(int16_t SourceVar) const {
 // is copied at most up to the destination's size, which then gets its NUL.
 void CodeSelector::CopyString(const std::string& Source, int16_t SourceVar, int16_t Destination) {
   const VariableEntry& d = C.Variables.Variable(Destination);
-  const bool member = IsMember(d);
+  const bool member = IsObjectMember(d);
   const int16_t capacity =
       static_cast<int16_t>(std::clamp<int>((member ? d.MemberStringSize : d.Size) - 2, 0, kMaxStringCharacters));
   const std::optional<int16_t> length = KnownLength(SourceVar);

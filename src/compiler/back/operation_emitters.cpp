@@ -1,15 +1,10 @@
 #include "compiler/back/operation_emitters.h"
 
 #include "compiler/back/operand_texts.h"
+#include "compiler/back/variable_access.h"
 #include "compiler/front/source_compiler.h"
 
 namespace pentavore {
-
-namespace {
-bool IsMember(const VariableEntry& V) { return V.OwnerClass != -1; }
-bool IsByte(int16_t Type) { return Type == VariableType::Byte; }
-std::string Address(int16_t Value) { return std::to_string(Value); }
-}  // namespace
 
 void OperationEmitters::Emit(const std::string& Mnemonic, const std::string& Op1, const std::string& Op2) {
   C.Emitter.EmitInstruction(Mnemonic, Op1, Op2);
@@ -21,14 +16,12 @@ void OperationEmitters::Release(const Temporary& Temp) { C.Variables.FreeVariabl
 // address of the member's storage. Each is read as wide as its own type.
 void OperationEmitters::Load(int16_t Variable, const std::string& Register) {
   const VariableEntry& v = C.Variables.Variable(Variable);
-  const std::string address = (IsMember(v) ? "@" : "") + Address(v.Address);
-  Emit(IsByte(v.Type) ? "LDB" : "LDW", address, Register);
+  Emit(LoadMnemonic(v.Type), CellOperand(v), Register);
 }
 
 void OperationEmitters::Store(const std::string& Source, int16_t Variable) {
   const VariableEntry& v = C.Variables.Variable(Variable);
-  const std::string address = (IsMember(v) ? "@" : "") + Address(v.Address);
-  Emit(IsByte(v.Type) ? "STB" : "STW", Source, address);
+  Emit(StoreMnemonic(v.Type), Source, CellOperand(v));
 }
 
 std::string OperationEmitters::SourceText(int16_t SourceVariable, Temporary& Loaded) {
@@ -122,7 +115,7 @@ void OperationEmitters::EmitWithSourceOperand(const std::string& Op, const std::
 // stands for its address, which a member's slot holds.
 void OperationEmitters::LoadOperand(const std::string& Source, int16_t SourceType, const std::string& SourceIndex,
                                     const std::string& Register) {
-  const char* width = IsByte(SourceType) ? "LDB" : "LDW";
+  const char* width = LoadMnemonic(SourceType);
   if (Source.front() == '@' && !SourceIndex.empty()) {
     LoadOperand(Source.substr(1), SourceType, SourceIndex, Register);  // an array member: its slot
     return;
@@ -147,7 +140,7 @@ void OperationEmitters::LoadOperand(const std::string& Source, int16_t SourceTyp
 
 void OperationEmitters::ElementAddress(const std::string& Address, int16_t ElementType, const std::string& Index,
                                        const std::string& Scratch) {
-  if (!IsByte(ElementType)) Emit("MUL", "#3", Index);
+  if (ElementType != VariableType::Byte) Emit("MUL", "#3", Index);
   Emit("LDW", Address, Scratch);
   Emit("ADD", Scratch, Index);
 }

@@ -1,14 +1,11 @@
 #include "compiler/back/code_selection.h"
+#include "compiler/back/variable_access.h"
 #include "compiler/front/source_compiler.h"
 
 // STRING = STRING: the two strings are compared from their first characters (one byte
 // after their type tags) up to the first pair of different bytes or their common NUL.
 
 namespace pentavore {
-
-namespace {
-bool IsString(const VariableEntry& V) { return V.Type == VariableType::String || V.MemberStringSize > 0; }
-}  // namespace
 
 // A plain STRING's characters start one byte after its address; a member's slot and a
 // register hold the string's address.
@@ -18,7 +15,7 @@ void CodeSelector::LoadCharacterAddress(int16_t StringVar, const std::string& Re
   if (!v.InMemory) {
     Emit("MOV", v.Location, Register);
     Emit("ADD", "#1", Register);
-  } else if (v.OwnerClass != -1) {
+  } else if (IsObjectMember(v)) {
     Emit("LDW", address, Register);
     Emit("ADD", "#1", Register);
   } else {
@@ -28,7 +25,7 @@ void CodeSelector::LoadCharacterAddress(int16_t StringVar, const std::string& Re
 
 void CodeSelector::CompileStringOperation(int16_t FirstString, int16_t SecondString) {
   VariableScopes& variables = C.Variables;
-  if (!IsString(variables.Variable(FirstString)) || !IsString(variables.Variable(SecondString))) return;
+  if (!HoldsString(variables.Variable(FirstString)) || !HoldsString(variables.Variable(SecondString))) return;
   const Temporary second = C.Registers.NewTemporary();      // T1 walks the second string,
   const Temporary secondByte = C.Registers.NewTemporary();  // T2 holds its byte,
   const Temporary first = C.Registers.NewTemporary();       // T3 walks the first string,

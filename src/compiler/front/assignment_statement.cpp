@@ -11,9 +11,6 @@ namespace pentavore {
 
 namespace {
 inline constexpr int16_t kNotAnArray = 1430;
-inline constexpr int16_t kObjectExpected = 1402;
-inline constexpr int16_t kObjectNotInstantiated = 1401;
-inline constexpr int16_t kNoSuchMember = 1403;
 }  // namespace
 
 // The statement is an assignment when "=" follows the name, the name and a one-token
@@ -27,43 +24,6 @@ bool StatementCompiler::IsAssignment() {
 
 void StatementCompiler::RecordReference(int16_t VarIndex) {
   if (C.S.GeneratingCode) C.Variables.CountReference(VarIndex, C.Variables.CurrentScope());
-}
-
-// The member variable of an instantiated object that an assignment targets; -1 after an
-// error. IndexText receives the member's index register when one is given.
-int16_t StatementCompiler::TargetMember(const std::string& ObjectName, std::string& IndexText) {
-  CompilerState& s = C.S;
-  VariableScopes& variables = C.Variables;
-  CompileReporter& reporter = C.Reporter;
-  std::string scope;
-  const int16_t object = variables.FindVariable(ObjectName, scope);
-  if (object == -1 || variables.Variable(object).Type != VariableType::Object) {
-    reporter.ReportSyntaxError(kObjectExpected, "Object variable is expected: " + ObjectName, false);
-    return -1;
-  }
-  RecordReference(object);
-  const int16_t objectClass = variables.Variable(object).ObjectClass;
-  if (objectClass == -1) {
-    reporter.ReportSyntaxError(kObjectNotInstantiated, "Object " + ObjectName + " is not instantiated", false);
-    return -1;
-  }
-  C.Cursor.NextToken();
-  const std::string member = s.CurrentToken;
-  if (C.Cursor.ExpectKeyword("(")) {
-    IndexText = C.Expressions.CompileExpression();
-    C.Cursor.ExpectKeyword(")", true);
-  }
-  const int16_t found = variables.FindClassMemberVariable(member, objectClass);
-  if (found == -1) {
-    reporter.ReportSyntaxError(kNoSuchMember, "Object " + ObjectName + " has no member " + member, false);
-    return -1;
-  }
-  if (variables.Variable(found).Visibility != 1) {
-    reporter.ReportSyntaxError(kObjectExpected, "Class variable " + member + " is not accessible", false);
-    return -1;
-  }
-  RecordReference(found);
-  return variables.FindVariable(ObjectName + "." + member, scope);
 }
 
 // After O1 = O2 both objects name the same member storage: O1's member variables become
@@ -115,7 +75,7 @@ int16_t StatementCompiler::CompileAssignment() {
     index = C.Expressions.CompileExpression();
     cursor.ExpectKeyword(")", true);
   } else if (cursor.ExpectKeyword(".")) {
-    const int16_t member = TargetMember(name, index);
+    const int16_t member = C.Expressions.ResolveMember(name, index);
     if (member != -1) target = member;
   }
 

@@ -16,12 +16,6 @@ namespace {
 inline constexpr size_t kMaxPostfixRecords = 64;
 inline constexpr size_t kMaxOperatorEntries = 64;
 
-bool IsOperatorToken(const std::string& Token) {
-  static constexpr std::array<std::string_view, 11> kOperators{"AND", "OR", "|", "&", "<", ">",
-                                                                "=",   "-",  "+", "/", "*"};
-  return std::find(kOperators.begin(), kOperators.end(), Token) != kOperators.end();
-}
-
 bool IsComparison(const std::string& Operator) {
   return Operator == "=" || Operator == "<>" || Operator == "<" || Operator == "<=" || Operator == ">" ||
          Operator == ">=";
@@ -62,6 +56,12 @@ void AppendOperand(std::vector<PostfixRecord>& Postfix, const CompiledOperand& O
 }
 
 }  // namespace
+
+bool SupportModule::IsBinaryOperatorToken(const std::string& Token) {
+  static constexpr std::array<std::string_view, 11> kOperators{"AND", "OR", "|", "&", "<", ">",
+                                                                "=",   "-",  "+", "/", "*"};
+  return std::find(kOperators.begin(), kOperators.end(), Token) != kOperators.end();
+}
 
 std::string ExpressionCompiler::CompileExpression() {
   ExpressionArguments args;
@@ -118,7 +118,7 @@ bool ExpressionCompiler::ConvertToPostfix(std::vector<PostfixRecord>& Postfix, i
       while (!stack.empty() && stack.back().Text != "(") popOperator();
       if (!stack.empty()) stack.pop_back();
     }
-    if (!operand.IsNot && !IsOperatorToken(cursor.PeekToken(1))) break;
+    if (!operand.IsNot && !SupportModule::IsBinaryOperatorToken(cursor.PeekToken(1))) break;
     if (!operand.IsNot) {
       cursor.NextToken();
       const std::string next = cursor.PeekToken(1);

@@ -74,6 +74,11 @@ struct ExpressionArguments {
 };
 
 namespace SupportModule {
+// The number of an immediate ("#n").
+int32_t ImmediateValue(const std::string& Immediate);
+// The tokens that continue an expression as a two-operand operator (with "<>", "<=" and
+// ">=" made of two of them).
+bool IsBinaryOperatorToken(const std::string& Token);
 // Operations on two immediates ("#n"); the result is an immediate of the exact value.
 std::string FoldAdd(const std::string& Left, const std::string& Right);
 std::string FoldSubtract(const std::string& Left, const std::string& Right);
@@ -97,6 +102,10 @@ class ExpressionCompiler {
   CompiledOperand CompileOperand(bool RecogniseNot = false);
   // Whether a subroutine call begins at the cursor.
   bool TryCompileCall();
+  // After an object's name and ".": the member (and its index, into IndexText) of the
+  // instantiated object; the variable the object's instantiation made for it, -1 after an
+  // error.
+  int16_t ResolveMember(const std::string& ObjectName, std::string& IndexText);
 
   // Compiles the expression after the cursor; returns the register that holds its value
   // (released already when it was stored into Args.DestVar), empty after an error.
@@ -106,7 +115,6 @@ class ExpressionCompiler {
  private:
   void ReadNumber(CompiledOperand& Operand, bool Negative);
   void ReadName(CompiledOperand& Operand);
-  void ReadMember(CompiledOperand& Operand, const std::string& ObjectName);
   void ClassifyVariable(CompiledOperand& Operand);
   void RecordUse(int16_t VarIndex);
   // The postfix form of the expression after the cursor; false after an error.

@@ -1,5 +1,4 @@
 #include <array>
-#include <cstdlib>
 
 #include "compiler/back/code_selection.h"
 #include "compiler/front/expression_compiler.h"
@@ -55,10 +54,6 @@ const char* MnemonicOf(const std::string& Op) {
   return "OR";
 }
 
-int32_t ValueOf(const std::string& Immediate) {
-  return static_cast<int32_t>(std::strtol(Immediate.c_str() + (Immediate.empty() ? 0 : 1), nullptr, 10));
-}
-
 bool IsImmediate(const StackValue& Value) { return !Value.Text.empty() && Value.Text.front() == '#'; }
 
 bool Compare(const std::string& Op, int32_t Left, int32_t Right) {
@@ -105,7 +100,7 @@ class PostfixEvaluation {
   Temporary T0;
   std::vector<Temporary> Temporaries;
   std::vector<StackValue> Stack;
-  std::vector<int16_t> Exits{0};  // the jumps that leave a short-circuited chain
+  JumpList Exits;  // the jumps that leave a short-circuited chain
   bool OrChain = false;
   std::string Key;
   std::string PendingNode;
@@ -147,7 +142,7 @@ std::string PostfixEvaluation::Run(const std::vector<PostfixRecord>& Postfix) {
     if (final.Kind < OperandKind::Immediate || final.Kind > OperandKind::MemoryIndirect) {
       Fail(kExpressionKindError, "Program error while compiling expression");
     } else {
-      const int16_t value = final.Kind == OperandKind::Immediate ? static_cast<int16_t>(ValueOf(final.Text)) : final.Var;
+      const int16_t value = final.Kind == OperandKind::Immediate ? static_cast<int16_t>(SupportModule::ImmediateValue(final.Text)) : final.Var;
       result = C.Selection.SelectOperandCode(final.Kind, final.Type, value, final.IndexText, Args.DestVar,
                                              Args.DestIndexText);
     }
@@ -240,8 +235,8 @@ void PostfixEvaluation::EmitFalseJumpWhenFinal(bool Final) {
 // Folding follows the code exactly: logical operators work on the bits as AND, OR and
 // NOT followed by AND #1 do, comparisons give 1 or 0.
 std::string PostfixEvaluation::Fold(const std::string& Op, const StackValue& Left, const StackValue& Right) const {
-  const int32_t l = ValueOf(Left.Text);
-  const int32_t r = ValueOf(Right.Text);
+  const int32_t l = SupportModule::ImmediateValue(Left.Text);
+  const int32_t r = SupportModule::ImmediateValue(Right.Text);
   if (Op == "+") return SupportModule::FoldAdd(Left.Text, Right.Text);
   if (Op == "-") return SupportModule::FoldSubtract(Left.Text, Right.Text);
   if (Op == "*") return SupportModule::FoldMultiply(Left.Text, Right.Text);
@@ -285,7 +280,7 @@ bool PostfixEvaluation::Apply(const PostfixRecord& Op) {
   if (strings && !stringEquality) return Fail(kBadExpressionError, "Bad numeric expression");
 
   const bool constants = IsImmediate(right) && (Op.Unary || IsImmediate(left));
-  const bool divisionByZero = op == "/" && IsImmediate(right) && ValueOf(right.Text) == 0;
+  const bool divisionByZero = op == "/" && IsImmediate(right) && SupportModule::ImmediateValue(right.Text) == 0;
   const bool folded = constants && !divisionByZero && C.S.CompilerOptions[CompilerOption::ConstantFolding];
   const bool final = Pending <= 1;
   AddTreeNodes(Op, Op.Unary ? right : left);
@@ -300,7 +295,7 @@ bool PostfixEvaluation::Apply(const PostfixRecord& Op) {
   if (IsArithmetic(op)) {
     if (folded) {
       foldedText = Fold(op, left, right);
-      const int32_t value = ValueOf(foldedText);
+      const int32_t value = SupportModule::ImmediateValue(foldedText);
       if (value < -32768 || value > 32767)
         return Fail(kConstantOutOfRangeError,
                     "Constant value out of range (-32768 to 32767): " + foldedText.substr(1));
@@ -314,14 +309,14 @@ bool PostfixEvaluation::Apply(const PostfixRecord& Op) {
     Temporary truth;
     if (!NewComparisonTemporary(truth)) return false;
     foldedText = Fold(op, left, right);
-    if (!final) MaterialiseConstant(truth, ValueOf(foldedText));
+    if (!final) MaterialiseConstant(truth, SupportModule::ImmediateValue(foldedText));
   } else if (op == "NOT") {
     operations.EmitOperationBetweenVariables("NOT", T0.Var, T0.Var, true);
     operations.EmitWithSourceOperand("AND", "#1", VariableType::Integer, {}, T0.Var);
     EmitFalseJumpWhenFinal(final);
   } else if (op == "AND" || op == "OR") {
     operations.EmitWithSourceOperand(MnemonicOf(op), right.Text, right.Type, right.IndexText, T0.Var);
-    if (Op.ChainEnd) C.Emitter.BackpatchJumpList(Exits.data(), C.S.NextCodeAddress);
+    if (Op.ChainEnd) C.Emitter.BackpatchJumpList(Exits, C.S.NextCodeAddress);
     EmitFalseJumpWhenFinal(final);
   } else {
     Temporary truth;
@@ -360,8 +355,7 @@ void PostfixEvaluation::CompileComparison(const PostfixRecord& Op, const StackVa
   }
   auto leaveChain = [&](const char* value) {
     operations.EmitWithSourceOperand("MOV", value, VariableType::Integer, {}, T0.Var);
-    Exits.push_back(emitter.EmitInstruction("JMP", "?"));
-    ++Exits[0];
+    Exits.Add(emitter.EmitInstruction("JMP", "?"));
   };
   operations.EmitWithSourceOperand("MOV", "#1", VariableType::Integer, {}, Result.Var);
   emitter.EmitInstruction("AND", "#1", "SR", "Set N, OV flags");

@@ -5,6 +5,7 @@
 #include "compiler/back/code_selection.h"
 #include "compiler/front/expression_compiler.h"
 #include "compiler/front/source_compiler.h"
+#include "compiler/front/token_text.h"
 #include "shell/sim_error.h"
 
 // One operand of an expression, constant folding and operator precedence.
@@ -22,20 +23,13 @@ inline constexpr int16_t kObjectNotInstantiated = 1401;
 inline constexpr int16_t kNoSuchMember = 1403;
 inline constexpr int16_t kDivisionByZeroFault = 11;
 
-bool IsDigits(const std::string& Text) {
-  if (Text.empty()) return false;
-  for (const char c : Text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-int32_t ImmediateValue(const std::string& Immediate) {
-  return static_cast<int32_t>(std::strtol(Immediate.c_str() + (Immediate.empty() ? 0 : 1), nullptr, 10));
-}
-
 std::string Immediate(int64_t Value) { return "#" + std::to_string(Value); }
 
 }  // namespace
+
+int32_t SupportModule::ImmediateValue(const std::string& Immediate) {
+  return static_cast<int32_t>(std::strtol(Immediate.c_str() + (Immediate.empty() ? 0 : 1), nullptr, 10));
+}
 
 // ---- Constant folding ----
 
@@ -98,7 +92,7 @@ CompiledOperand ExpressionCompiler::CompileOperand(bool RecogniseNot) {
   if (negative) cursor.NextToken();
   const std::string token = s.CurrentToken;
 
-  if (IsDigits(token)) {
+  if (SupportModule::IsDecimalDigits(token)) {
     ReadNumber(operand, negative);
     return operand;
   }
@@ -158,7 +152,7 @@ CompiledOperand ExpressionCompiler::CompileOperand(bool RecogniseNot) {
   if (operand.VarIndex != -1 && operand.Text.empty()) ClassifyVariable(operand);
 
   if (negative && operand.Kind == OperandKind::Immediate && !operand.Text.empty())
-    operand.Text = Immediate(-int64_t{ImmediateValue(operand.Text)});
+    operand.Text = Immediate(-int64_t{SupportModule::ImmediateValue(operand.Text)});
   else if (negative)
     operand.Negated = !operand.Text.empty();
   return operand;
@@ -205,44 +199,44 @@ void ExpressionCompiler::ReadName(CompiledOperand& Operand) {
     cursor.ExpectKeyword(")", true);
     Operand.VarIndex = array;
   } else if (cursor.ExpectKeyword(".")) {
-    ReadMember(Operand, name);
+    Operand.VarIndex = ResolveMember(name, Operand.IndexText);
   } else {
     Operand.VarIndex = variables.FindOrDeclareVariable(name);
   }
 }
 
-void ExpressionCompiler::ReadMember(CompiledOperand& Operand, const std::string& ObjectName) {
+int16_t ExpressionCompiler::ResolveMember(const std::string& ObjectName, std::string& IndexText) {
   CompilerState& s = C.S;
   VariableScopes& variables = C.Variables;
   std::string scope;
   const int16_t object = variables.FindVariable(ObjectName, scope);
   if (object == -1 || variables.Variable(object).Type != VariableType::Object) {
     C.Reporter.ReportSyntaxError(kObjectExpected, "Object variable is expected: " + ObjectName, false);
-    return;
+    return -1;
   }
   if (s.GeneratingCode) RecordUse(object);
   const int16_t objectClass = variables.Variable(object).ObjectClass;
   if (objectClass == -1) {
     C.Reporter.ReportSyntaxError(kObjectNotInstantiated, "Object " + ObjectName + " is not instantiated", false);
-    return;
+    return -1;
   }
   C.Cursor.NextToken();
   const std::string member = s.CurrentToken;
   if (C.Cursor.ExpectKeyword("(")) {
-    Operand.IndexText = CompileExpression();
+    IndexText = CompileExpression();
     C.Cursor.ExpectKeyword(")", true);
   }
   const int16_t found = variables.FindClassMemberVariable(member, objectClass);
   if (found == -1) {
     C.Reporter.ReportSyntaxError(kNoSuchMember, "Object " + ObjectName + " has no member " + member, false);
-    return;
+    return -1;
   }
   if (variables.Variable(found).Visibility != 1) {
     C.Reporter.ReportSyntaxError(kObjectExpected, "Class variable " + member + " is not accessible", false);
-    return;
+    return -1;
   }
   if (s.GeneratingCode) RecordUse(found);
-  Operand.VarIndex = variables.FindVariable(ObjectName + "." + member, scope);
+  return variables.FindVariable(ObjectName + "." + member, scope);
 }
 
 void ExpressionCompiler::RecordUse(int16_t VarIndex) {

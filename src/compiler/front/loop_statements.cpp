@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "compiler/front/source_compiler.h"
+#include "compiler/front/token_text.h"
 
 // FOR v = start TO limit [STEP [-]n] statements NEXT
 // DO statements LOOP [WHILE condition]
@@ -19,13 +20,6 @@ inline constexpr int16_t kBadStep = 1100;
 inline constexpr int16_t kBadForLoop = 1101;
 inline constexpr int16_t kZeroStep = 1113;
 inline constexpr int16_t kStepOutOfRange = 1501;
-
-bool IsDigits(const std::string& Text) {
-  if (Text.empty()) return false;
-  for (const char c : Text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
 }  // namespace
 
 struct StatementCompiler::ForLoop {
@@ -76,7 +70,7 @@ void StatementCompiler::CompileFor() {
       loop.Negative = true;
       cursor.NextToken();
     }
-    if (!IsDigits(s.CurrentToken)) {
+    if (!SupportModule::IsDecimalDigits(s.CurrentToken)) {
       reporter.ReportSyntaxError(kBadStep, "FOR loop STEP increments must be numeric", false);
     } else {
       const int32_t step = s.CurrentToken.size() > 5 ? 99999 : std::atoi(s.CurrentToken.c_str());
@@ -106,26 +100,80 @@ void StatementCompiler::CompileFor() {
   variables.FreeVariableAtLocation(loop.LimitText);
 }
 
+// A loop body compiled as it stands, once: BREAKs and CONTINUEs recorded in it belong to a
+// loop the optimiser must leave them to.
+class StatementCompiler::PlainLoopBody {
+ public:
+  explicit PlainLoopBody(StatementCompiler& statements)
+      : Statements(statements), InLoopBody(statements.C.S.InLoopBody) {
+    Statements.C.S.InLoopBody = true;
+    Statements.EnterLoopBody();
+  }
+  ~PlainLoopBody() {
+    Statements.LeaveLoopBody();
+    Statements.C.S.InLoopBody = InLoopBody;
+  }
+  PlainLoopBody(const PlainLoopBody&) = delete;
+  PlainLoopBody& operator=(const PlainLoopBody&) = delete;
+
+ private:
+  StatementCompiler& Statements;
+  bool InLoopBody;
+};
+
+// A loop body compiled as copies: from the second on they are not traced, and no loop in
+// them is unrolled as well.
+class StatementCompiler::CopiedLoopBody {
+ public:
+  explicit CopiedLoopBody(StatementCompiler& statements)
+      : Statements(statements), Start(statements.C.S.TokenCursor), UnrollingLoop(statements.C.S.UnrollingLoop) {
+    ++Statements.UnrollNesting_;
+    Statements.EnterLoopBody();
+  }
+  ~CopiedLoopBody() {
+    Statements.C.S.UnrollingLoop = UnrollingLoop;
+    Statements.LeaveLoopBody();
+    --Statements.UnrollNesting_;
+  }
+  CopiedLoopBody(const CopiedLoopBody&) = delete;
+  CopiedLoopBody& operator=(const CopiedLoopBody&) = delete;
+  // Back to the body's first token for the next copy.
+  void NextCopy() {
+    Statements.C.S.TokenCursor = Start;
+    Statements.C.S.UnrollingLoop = true;
+  }
+
+ private:
+  StatementCompiler& Statements;
+  int16_t Start;
+  bool UnrollingLoop;
+};
+
+// The end of a DO or WHILE: CONTINUE leads to the jump back to the top, the exits and
+// BREAK past it.
+void StatementCompiler::CloseLoop(int16_t Top, const JumpList& Exits) {
+  CompilerState& s = C.S;
+  PatchContinues(s.NextCodeAddress);
+  C.Emitter.EmitInstruction("JMP", std::to_string(Top));
+  C.Emitter.BackpatchJumpList(Exits, s.NextCodeAddress);
+  PatchBreaks(s.NextCodeAddress);
+}
+
+int16_t StatementCompiler::UnrollCopies() const { return C.S.UnrollCount <= 0 ? int16_t{2} : C.S.UnrollCount; }
+
 // The body and the increment once for every value of the control variable, without a
 // test or a jump. A BREAK leads past the last copy, a CONTINUE to the increment of its own.
 void StatementCompiler::CompileForUnrolled(ForLoop& Loop, int16_t Copies) {
   CompilerState& s = C.S;
-  const int16_t bodyStart = s.TokenCursor;
-  const bool unrolling = s.UnrollingLoop;
-  ++UnrollNesting_;
-  EnterLoopBody();
-  for (int16_t copy = 0; copy < Copies; ++copy) {
-    if (copy > 0) {
-      s.UnrollingLoop = true;
-      s.TokenCursor = bodyStart;
+  {
+    CopiedLoopBody body(*this);
+    for (int16_t copy = 0; copy < Copies; ++copy) {
+      if (copy > 0) body.NextCopy();
+      CompileBlockUntilNext();
+      PatchContinues(s.NextCodeAddress);
+      EmitForIncrement(Loop);
     }
-    CompileBlockUntilNext();
-    PatchContinues(s.NextCodeAddress);
-    EmitForIncrement(Loop);
   }
-  s.UnrollingLoop = unrolling;
-  LeaveLoopBody();
-  --UnrollNesting_;
   PatchBreaks(s.NextCodeAddress);
 }
 
@@ -135,131 +183,85 @@ void StatementCompiler::CompileForUnrolled(ForLoop& Loop, int16_t Copies) {
 void StatementCompiler::CompileForWithLoopInstruction(ForLoop& Loop) {
   CompilerState& s = C.S;
   OperationEmitters& operations = C.Operations;
-  const bool inLoopBody = s.InLoopBody;
-  s.InLoopBody = true;
   const int16_t exit = EmitForGuard(Loop);
   operations.EmitOperationBetweenVariables("SUBU", Loop.Control, Loop.Limit);
   if (Loop.Step > 1) operations.EmitOperationOnVariable("DIV", "#" + std::to_string(Loop.Step), Loop.Limit);
   operations.EmitOperationOnVariable("ADD", "#1", Loop.Limit);
   const int16_t top = s.NextCodeAddress;
-  EnterLoopBody();
-  CompileBlockUntilNext();
-  LeaveLoopBody();
+  {
+    PlainLoopBody body(*this);
+    CompileBlockUntilNext();
+  }
   PatchContinues(s.NextCodeAddress);
   EmitForIncrement(Loop);
   C.Emitter.EmitInstruction("LOOP", std::to_string(top), C.Variables.Variable(Loop.Limit).Location);
   C.Emitter.BackpatchJump(exit, s.NextCodeAddress);
   PatchBreaks(s.NextCodeAddress);
-  s.InLoopBody = inLoopBody;
 }
 
 void StatementCompiler::CompileForWithCompare(ForLoop& Loop) {
   CompilerState& s = C.S;
-  const bool inLoopBody = s.InLoopBody;
-  s.InLoopBody = true;
   const int16_t top = s.NextCodeAddress;
   const int16_t exit = EmitForGuard(Loop);
-  EnterLoopBody();
-  CompileBlockUntilNext();
-  LeaveLoopBody();
+  {
+    PlainLoopBody body(*this);
+    CompileBlockUntilNext();
+  }
   PatchContinues(s.NextCodeAddress);
   EmitForIncrement(Loop);
   C.Emitter.EmitInstruction("JMP", std::to_string(top));
   C.Emitter.BackpatchJump(exit, s.NextCodeAddress);
   PatchBreaks(s.NextCodeAddress);
-  s.InLoopBody = inLoopBody;
 }
 
+// Unrolled, every copy of the body ends in its own test; the last jumps back to the first.
 void StatementCompiler::CompileDo() {
   CompilerState& s = C.S;
-  CodeEmitter& emitter = C.Emitter;
   C.Reporter.TraceStatement("DO");
   const int16_t top = s.NextCodeAddress;
   C.Variables.PushScope("DO");
-  const int16_t copies = s.UnrollCount <= 0 ? int16_t{2} : s.UnrollCount;
+  JumpList exits;
+  const int16_t copies = UnrollCopies();
   if (MayUnroll(copies, ScanLoopBody("DO", "LOOP", {}))) {
-    // Every copy ends in its own test; the last jumps back to the first.
-    std::vector<int16_t> exits(static_cast<size_t>(copies) + 1, -1);
-    exits[0] = copies;
-    const int16_t bodyStart = s.TokenCursor;
-    const bool unrolling = s.UnrollingLoop;
-    ++UnrollNesting_;
-    EnterLoopBody();
-    for (int16_t copy = 1; copy <= copies; ++copy) {
-      if (copy > 1) {
-        s.TokenCursor = bodyStart;
-        s.UnrollingLoop = true;
-      }
+    CopiedLoopBody body(*this);
+    for (int16_t copy = 0; copy < copies; ++copy) {
+      if (copy > 0) body.NextCopy();
       CompileBlockUntilLoop();
-      if (C.Cursor.ExpectKeyword("WHILE")) exits[static_cast<size_t>(copy)] = CompileCondition();
+      if (C.Cursor.ExpectKeyword("WHILE")) exits.Add(CompileCondition());
     }
-    s.UnrollingLoop = unrolling;
-    LeaveLoopBody();
-    --UnrollNesting_;
-    PatchContinues(s.NextCodeAddress);
-    emitter.EmitInstruction("JMP", std::to_string(top));
-    emitter.BackpatchJumpList(exits.data(), s.NextCodeAddress);
-    PatchBreaks(s.NextCodeAddress);
   } else {
-    const bool inLoopBody = s.InLoopBody;
-    s.InLoopBody = true;
-    EnterLoopBody();
-    CompileBlockUntilLoop();
-    LeaveLoopBody();
-    const int16_t exit = C.Cursor.ExpectKeyword("WHILE") ? CompileCondition() : int16_t{-1};
-    PatchContinues(s.NextCodeAddress);
-    emitter.EmitInstruction("JMP", std::to_string(top));
-    PatchBreaks(s.NextCodeAddress);
-    emitter.BackpatchJump(exit, s.NextCodeAddress);
-    s.InLoopBody = inLoopBody;
+    {
+      PlainLoopBody body(*this);
+      CompileBlockUntilLoop();
+    }
+    if (C.Cursor.ExpectKeyword("WHILE")) exits.Add(CompileCondition());
   }
+  CloseLoop(top, exits);
   C.Variables.PopScope();
 }
 
+// Unrolled, every copy of the body has its own test before it.
 void StatementCompiler::CompileWhile() {
   CompilerState& s = C.S;
-  CodeEmitter& emitter = C.Emitter;
   C.Reporter.TraceStatement("WHILE");
   const int16_t top = s.NextCodeAddress;
   C.Variables.PushScope("WHILE");
   const bool invert = C.Cursor.ExpectKeyword("NOT");
-  const int16_t copies = s.UnrollCount <= 0 ? int16_t{2} : s.UnrollCount;
+  JumpList exits;
+  const int16_t copies = UnrollCopies();
   if (MayUnroll(copies, ScanLoopBody("WHILE", "WEND", {}))) {
-    const int16_t conditionStart = s.TokenCursor;
-    const bool unrolling = s.UnrollingLoop;
-    ++UnrollNesting_;
-    EnterLoopBody();
-    const int16_t exit = CompileCondition(invert);
-    CompileBlockUntilWend();
-    std::vector<int16_t> exits(static_cast<size_t>(copies), -1);
-    exits[0] = static_cast<int16_t>(copies - 1);
-    s.UnrollingLoop = true;
-    for (int16_t copy = 1; copy < copies; ++copy) {
-      s.TokenCursor = conditionStart;
-      exits[static_cast<size_t>(copy)] = CompileCondition(invert);
+    CopiedLoopBody body(*this);
+    for (int16_t copy = 0; copy < copies; ++copy) {
+      if (copy > 0) body.NextCopy();
+      exits.Add(CompileCondition(invert));
       CompileBlockUntilWend();
     }
-    s.UnrollingLoop = unrolling;
-    LeaveLoopBody();
-    --UnrollNesting_;
-    PatchContinues(s.NextCodeAddress);
-    emitter.EmitInstruction("JMP", std::to_string(top));
-    emitter.BackpatchJumpList(exits.data(), s.NextCodeAddress);
-    emitter.BackpatchJump(exit, s.NextCodeAddress);
-    PatchBreaks(s.NextCodeAddress);
   } else {
-    const bool inLoopBody = s.InLoopBody;
-    s.InLoopBody = true;
-    const int16_t exit = CompileCondition(invert);
-    EnterLoopBody();
+    exits.Add(CompileCondition(invert));
+    PlainLoopBody body(*this);
     CompileBlockUntilWend();
-    LeaveLoopBody();
-    PatchContinues(s.NextCodeAddress);
-    emitter.EmitInstruction("JMP", std::to_string(top));
-    emitter.BackpatchJump(exit, s.NextCodeAddress);
-    PatchBreaks(s.NextCodeAddress);
-    s.InLoopBody = inLoopBody;
   }
+  CloseLoop(top, exits);
   C.Variables.PopScope();
 }
 

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
 #include "compiler/back/operand_texts.h"
@@ -23,12 +22,6 @@ inline constexpr int16_t kCaseNotNumeric = 1111;
 bool IsNumberImmediate(const std::string& Text) {
   return SupportModule::IsImmediateOperand(Text) && SupportModule::IsNumericOperand(Text.substr(1));
 }
-
-bool StartsOperator(const std::string& Token) {
-  static constexpr std::array<std::string_view, 11> kOperators{"AND", "OR", "|", "&", "<", ">",
-                                                                "=",   "-",  "+", "/", "*"};
-  return std::find(kOperators.begin(), kOperators.end(), Token) != kOperators.end();
-}
 }  // namespace
 
 // A group's statements run to the next CASE or to END; a last group may be empty.
@@ -39,120 +32,109 @@ bool StatementCompiler::CompileCaseGroup() {
          s.TokenTable[static_cast<size_t>(s.TokenCursor)].Text == "END";
 }
 
-void StatementCompiler::CompileSelectChain() {
-  CompilerState& s = C.S;
-  TokenCursor& cursor = C.Cursor;
-  CodeEmitter& emitter = C.Emitter;
+// Both strategies: the selector in a register, the clauses after the first CASE, and the
+// exits of the groups patched to the end.
+void StatementCompiler::CompileSelectStatement(SelectClauses Clauses) {
   VariableScopes& variables = C.Variables;
   C.Reporter.TraceStatement("SELECT");
   variables.PushScope("SELECT");
   const std::string selector = C.Expressions.CompileExpression();
-  std::vector<int16_t> exits{0};
-  if (cursor.ExpectKeyword("CASE", true)) {
-    std::vector<int16_t> matches{0};
-    while (!cursor.AtLastToken()) {
-      if (cursor.ExpectKeyword("ELSE")) {
-        variables.PushScope("CASE ELSE");
-        CompileBlock("END", s.NestingLevel);
-        variables.PopScope();
-        break;
-      }
-      variables.PushScope("CASE");
-      bool elseFollows = false;
-      for (;;) {
-        const std::string value = C.Expressions.CompileExpression();
-        emitter.EmitInstruction("CMP", value, selector, "Test for matching CASE entry");
-        matches.push_back(emitter.EmitInstruction("JEQ", "?"));
-        ++matches[0];
-        variables.FreeVariableAtLocation(value);
-        if (!cursor.ExpectKeyword("CASE")) break;
-        elseFollows = cursor.ExpectKeyword("ELSE");
-        if (elseFollows) break;
-      }
-      if (elseFollows) {
-        // The values listed right before CASE ELSE skip its statements.
-        variables.PopScope(true);
-        variables.PushScope("CASE ELSE");
-        CompileBlock("END", s.NestingLevel);
-        emitter.BackpatchJumpList(matches.data(), s.NextCodeAddress);
-        variables.PopScope(true);
-        break;
-      }
-      const int16_t noMatch = emitter.EmitInstruction("JNE", "?");
-      emitter.BackpatchJumpList(matches.data(), s.NextCodeAddress);
-      matches.assign(1, 0);
-      const bool ended = CompileCaseGroup();
-      variables.PopScope(true);
-      if (!ended) {
-        exits.push_back(emitter.EmitInstruction("JMP", "?"));
-        ++exits[0];
-      }
-      emitter.BackpatchJump(noMatch, s.NextCodeAddress);
-      if (ended) break;
-    }
-  }
+  JumpList exits;
+  if (C.Cursor.ExpectKeyword("CASE", true)) (this->*Clauses)(selector, exits);
   variables.FreeVariableAtLocation(selector);
-  emitter.BackpatchJumpList(exits.data(), s.NextCodeAddress);
-  cursor.ExpectKeyword("SELECT", true);
+  C.Emitter.BackpatchJumpList(exits, C.S.NextCodeAddress);
+  C.Cursor.ExpectKeyword("SELECT", true);
   variables.PopScope();
 }
 
-void StatementCompiler::CompileSelectJumpTable() {
+void StatementCompiler::CompileSelectChain() { CompileSelectStatement(&StatementCompiler::ChainClauses); }
+void StatementCompiler::CompileSelectJumpTable() { CompileSelectStatement(&StatementCompiler::TableClauses); }
+
+void StatementCompiler::ChainClauses(const std::string& Selector, JumpList& Exits) {
   CompilerState& s = C.S;
   TokenCursor& cursor = C.Cursor;
   CodeEmitter& emitter = C.Emitter;
   VariableScopes& variables = C.Variables;
-  C.Reporter.TraceStatement("SELECT");
-  variables.PushScope("SELECT");
-  const std::string selector = C.Expressions.CompileExpression();
-  std::vector<int16_t> exits{0};
-  auto exitHere = [&] {
-    exits.push_back(emitter.EmitInstruction("JMP", "?"));
-    ++exits[0];
-  };
-  std::vector<CaseEntry> table;  // this statement's own: a SELECT inside keeps another
-  if (cursor.ExpectKeyword("CASE", true)) {
-    const int16_t toDispatch = emitter.EmitInstruction("JMP", "?", {}, "Jump to jump table");
-    int16_t otherwise = -1;
-    while (!cursor.AtLastToken()) {
-      if (cursor.ExpectKeyword("ELSE")) {
-        otherwise = s.NextCodeAddress;
-        CompileBlock("END", s.NestingLevel);
-        break;
-      }
-      bool elseFollows = false;
-      for (;;) {
-        const CompiledOperand value = C.Expressions.CompileOperand();
-        variables.FreeVariableAtLocation(value.IndexText);
-        if (!IsNumberImmediate(value.Text) || StartsOperator(cursor.PeekToken(1)))
-          C.Reporter.ReportSyntaxError(kCaseNotNumeric, "CASE values must be numeric", false);
-        else if (s.GeneratingCode)
-          table.push_back({static_cast<int16_t>(std::atoi(value.Text.c_str() + 1)), s.NextCodeAddress});
-        if (!cursor.ExpectKeyword("CASE")) break;
-        elseFollows = cursor.ExpectKeyword("ELSE");
-        if (elseFollows) break;
-      }
-      if (elseFollows) {
-        otherwise = s.NextCodeAddress;
-        CompileBlock("END", s.NestingLevel);
-        for (CaseEntry& entry : table)
-          if (entry.Address == otherwise) entry.Address = s.NextCodeAddress;
-        break;
-      }
-      if (CompileCaseGroup()) {
-        otherwise = s.NextCodeAddress;
-        break;
-      }
-      exitHere();
+  while (!cursor.AtLastToken()) {
+    if (cursor.ExpectKeyword("ELSE")) {
+      variables.PushScope("CASE ELSE");
+      CompileBlock("END", s.NestingLevel);
+      variables.PopScope();
+      return;
     }
-    exitHere();
-    emitter.BackpatchJump(toDispatch, s.NextCodeAddress);
-    DispatchThroughTable(table, selector, otherwise);
+    variables.PushScope("CASE");
+    JumpList matches;
+    bool elseFollows = false;
+    for (;;) {
+      const std::string value = C.Expressions.CompileExpression();
+      emitter.EmitInstruction("CMP", value, Selector, "Test for matching CASE entry");
+      matches.Add(emitter.EmitInstruction("JEQ", "?"));
+      variables.FreeVariableAtLocation(value);
+      if (!cursor.ExpectKeyword("CASE")) break;
+      elseFollows = cursor.ExpectKeyword("ELSE");
+      if (elseFollows) break;
+    }
+    if (elseFollows) {
+      // The values listed right before CASE ELSE skip its statements.
+      variables.PopScope(true);
+      variables.PushScope("CASE ELSE");
+      CompileBlock("END", s.NestingLevel);
+      emitter.BackpatchJumpList(matches, s.NextCodeAddress);
+      variables.PopScope(true);
+      return;
+    }
+    const int16_t noMatch = emitter.EmitInstruction("JNE", "?");
+    emitter.BackpatchJumpList(matches, s.NextCodeAddress);
+    const bool ended = CompileCaseGroup();
+    variables.PopScope(true);
+    if (!ended) Exits.Add(emitter.EmitInstruction("JMP", "?"));
+    emitter.BackpatchJump(noMatch, s.NextCodeAddress);
+    if (ended) return;
   }
-  variables.FreeVariableAtLocation(selector);
-  emitter.BackpatchJumpList(exits.data(), s.NextCodeAddress);
-  cursor.ExpectKeyword("SELECT", true);
-  variables.PopScope();
+}
+
+// The groups come first, each ending in a jump to the end; the dispatch follows them.
+void StatementCompiler::TableClauses(const std::string& Selector, JumpList& Exits) {
+  CompilerState& s = C.S;
+  TokenCursor& cursor = C.Cursor;
+  CodeEmitter& emitter = C.Emitter;
+  std::vector<CaseEntry> table;  // this statement's own: a SELECT inside keeps another
+  const int16_t toDispatch = emitter.EmitInstruction("JMP", "?", {}, "Jump to jump table");
+  int16_t otherwise = -1;
+  while (!cursor.AtLastToken()) {
+    if (cursor.ExpectKeyword("ELSE")) {
+      otherwise = s.NextCodeAddress;
+      CompileBlock("END", s.NestingLevel);
+      break;
+    }
+    bool elseFollows = false;
+    for (;;) {
+      const CompiledOperand value = C.Expressions.CompileOperand();
+      C.Variables.FreeVariableAtLocation(value.IndexText);
+      if (!IsNumberImmediate(value.Text) || SupportModule::IsBinaryOperatorToken(cursor.PeekToken(1)))
+        C.Reporter.ReportSyntaxError(kCaseNotNumeric, "CASE values must be numeric", false);
+      else if (s.GeneratingCode)
+        table.push_back({static_cast<int16_t>(SupportModule::ImmediateValue(value.Text)), s.NextCodeAddress});
+      if (!cursor.ExpectKeyword("CASE")) break;
+      elseFollows = cursor.ExpectKeyword("ELSE");
+      if (elseFollows) break;
+    }
+    if (elseFollows) {
+      otherwise = s.NextCodeAddress;
+      CompileBlock("END", s.NestingLevel);
+      for (CaseEntry& entry : table)
+        if (entry.Address == otherwise) entry.Address = s.NextCodeAddress;
+      break;
+    }
+    if (CompileCaseGroup()) {
+      otherwise = s.NextCodeAddress;
+      break;
+    }
+    Exits.Add(emitter.EmitInstruction("JMP", "?"));
+  }
+  Exits.Add(emitter.EmitInstruction("JMP", "?"));
+  emitter.BackpatchJump(toDispatch, s.NextCodeAddress);
+  DispatchThroughTable(table, Selector, otherwise);
 }
 
 // Values in a row index a table of jumps: the selector, less the first value, times 4
@@ -179,7 +161,6 @@ void StatementCompiler::DispatchThroughTable(std::vector<CaseEntry>& Table, cons
     emitter.EmitInstruction("JMP", "+" + Selector, {}, "Find jump table entry", {}, {}, true);
     for (const CaseEntry& entry : Table)
       emitter.EmitInstruction("JMP", number(entry.Address), {}, "Jump table entry", {}, {}, true);
-    C.Variables.FreeVariableAtLocation(Selector);
     emitter.BackpatchJump(below, defaultAddress());
     emitter.BackpatchJump(above, defaultAddress());
   } else {
@@ -187,7 +168,6 @@ void StatementCompiler::DispatchThroughTable(std::vector<CaseEntry>& Table, cons
       emitter.EmitInstruction("CMP", "#" + number(entry.Value), Selector);
       emitter.EmitInstruction("JEQ", number(entry.Address));
     }
-    C.Variables.FreeVariableAtLocation(Selector);
     emitter.EmitInstruction("JMP", number(defaultAddress()), {}, "Default address");
   }
 }

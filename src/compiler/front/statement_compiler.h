@@ -15,6 +15,7 @@
 namespace pentavore {
 
 class SourceCompiler;
+class JumpList;
 
 class StatementCompiler {
  public:
@@ -111,7 +112,6 @@ class StatementCompiler {
   void WriteItem(bool& More);
   void StoreReadValue(int16_t Target, const std::string& Operand);
   void AliasObjectMembers(int16_t Target, int16_t Source);
-  int16_t TargetMember(const std::string& ObjectName, std::string& IndexText);
   void RecordReference(int16_t VarIndex);
   void RecordPendingJump(std::vector<PendingJump>& List, int16_t& Count, int16_t CodeIndex, int16_t Level);
   void PatchPendingJumps(std::vector<PendingJump>& List, int16_t Count, int16_t Address);
@@ -129,6 +129,11 @@ class StatementCompiler {
   bool MayUnroll(int Copies, const LoopBodyScan& Body) const;
   void EnterLoopBody();
   void LeaveLoopBody();
+  class PlainLoopBody;
+  class CopiedLoopBody;
+  void CloseLoop(int16_t Top, const JumpList& Exits);
+  // How many copies an unrolled DO or WHILE body gets (#PRAGMA UNROLLCNT, 2 by default).
+  int16_t UnrollCopies() const;
   // The FOR statement's forms.
   struct ForLoop;
   void CompileForUnrolled(ForLoop& Loop, int16_t Copies);
@@ -136,7 +141,12 @@ class StatementCompiler {
   void CompileForWithCompare(ForLoop& Loop);
   void EmitForIncrement(const ForLoop& Loop);
   int16_t EmitForGuard(const ForLoop& Loop);
-  // SELECT: one group's statements (true when END closed them) and the table's dispatch.
+  // SELECT: both strategies' shell, their clauses, one group's statements (true when END
+  // closed them) and the table's dispatch.
+  using SelectClauses = void (StatementCompiler::*)(const std::string& Selector, JumpList& Exits);
+  void CompileSelectStatement(SelectClauses Clauses);
+  void ChainClauses(const std::string& Selector, JumpList& Exits);
+  void TableClauses(const std::string& Selector, JumpList& Exits);
   bool CompileCaseGroup();
   void DispatchThroughTable(std::vector<CaseEntry>& Table, const std::string& Selector, int16_t Default);
 
