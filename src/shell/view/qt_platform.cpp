@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -11,6 +12,9 @@
 #include "shell/view/qt_conversions.h"
 
 namespace pentavore {
+
+bool AskWithPrintDialog(QPrinter& printer);
+
 namespace {
 
 QMessageBox::StandardButtons ButtonsOf(int style) {
@@ -60,7 +64,7 @@ Answer AnswerOf(int pressed, int style) {
 
 }  // namespace
 
-QtPlatform::QtPlatform() { Clock_.start(); }
+QtPlatform::QtPlatform() : AskForPrinter(AskWithPrintDialog) { Clock_.start(); }
 
 QtPlatform::~QtPlatform() {
   SetMousePointer(MousePointer::Default);
@@ -117,6 +121,7 @@ void QtPlatform::BringToForeground(Form& Window) {
   Window.Show();
   QWidget* window = WindowOf(Window);
   if (!window) return;
+  LastForeground_ = window;
   window->show();
   window->raise();
   window->activateWindow();

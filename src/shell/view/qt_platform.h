@@ -7,11 +7,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
 #include "shell/platform.h"
 
+class QPrinter;
 class QTimer;
 
 namespace pentavore {
@@ -54,7 +56,37 @@ class QtPlatform : public Platform {
 
   void Beep(int Frequency, int Milliseconds) override;
 
+  // ---- Common dialogs, printing, clipboard, window capture and states, keys, modal windows ----
+  std::optional<std::string> ShowOpenDialog(const FileDialogRequest& Request) override;
+  std::optional<std::string> ShowSaveDialog(const FileDialogRequest& Request) override;
+  std::optional<uint32_t> ShowColourDialog(uint32_t Initial) override;
+  std::optional<FontChoice> ShowFontDialog(const FontChoice& Initial) override;
+  bool ShowPrintDialog() override;
+  std::string PrintDocument(const PrintedDocument& Document) override;
+  void SetClipboardText(const std::string& Text) override;
+  std::string GetClipboardText() override;
+  CalendarDate Today() const override;
+  std::string ProgramFolder() const override;
+  int ScreenWidth() const override;
+  WindowPicture CaptureWindowImage(Form& Window, bool Client, int Left, int Top, int Width, int Height) override;
+  bool IsForegroundWindow(const Form& Window) const override;
+  WindowState GetWindowState(const Form& Window) const override;
+  void SetWindowState(Form& Window, WindowState State) override;
+  void SendKey(int VirtualKey, bool Down) override;
+  void SetFocus(Control& Which) override;
+  void ShowModal(Form& Window) override;
+
+  // The printer the print dialog chose (created on first use).
+  QPrinter& Printer();
+  // Asks the user for the printer; the print dialog unless replaced (tests print to PDF).
+  std::function<bool(QPrinter&)> AskForPrinter;
+
  private:
+  // The window that keys are sent to: the active window of the application, else the one
+  // brought to the foreground last.
+  QWidget* KeyTarget() const;
+  std::unique_ptr<QPrinter> Printer_;
+  QPointer<QWidget> LastForeground_;
   std::unordered_map<const Form*, QPointer<QWidget>> Windows_;
   std::unordered_map<const Timer*, std::unique_ptr<QTimer>> Timers_;
   QElapsedTimer Clock_;
