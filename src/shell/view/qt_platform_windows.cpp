@@ -66,9 +66,10 @@ WindowPicture QtPlatform::CaptureWindowImage(Form& Window, bool Client, int Left
   return PictureOf(window->grab(QRect(Left, Top, Width, Height)).toImage());
 }
 
+// A minimised window is not in front of the user, even while it keeps the input.
 bool QtPlatform::IsForegroundWindow(const Form& Window) const {
   const QWidget* window = WindowOf(Window);
-  return window && window->isVisible() && window->isActiveWindow();
+  return window && window->isVisible() && !window->isMinimized() && window->isActiveWindow();
 }
 
 WindowState QtPlatform::GetWindowState(const Form& Window) const {
