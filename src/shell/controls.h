@@ -213,6 +213,7 @@ class TextBox : public Control {
   bool MultiLine = false;
   bool Locked = false;
   std::string Caption;  // the label shown beside the box
+  int Alignment = 0;    // of the text: 0 left, 1 right, 2 centred
 
  private:
   std::string Text_;

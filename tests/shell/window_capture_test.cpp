@@ -71,6 +71,7 @@ TEST(WindowCapture, NothingIsWrittenForAnEmptyPictureOrAnUnwritablePlace) {
 TEST(Foreground, AWindowThatHasTheInputIsLeftAsItIs) {
   FakePlatform platform;
   KeyedForm window;
+  window.Show();
   platform.BringToForeground(window);
   platform.WindowMoves.clear();
   EXPECT_TRUE(ForceFore::ForceForegroundWindow(platform, window));

@@ -139,13 +139,19 @@ WindowPicture FakePlatform::CaptureWindowImage(Form& Window, bool, int, int, int
   return picture;
 }
 
+bool FakePlatform::IsForegroundWindow(const Form& Window) const {
+  return Foreground == &Window && Window.Visible() && GetWindowState(Window) != WindowState::Minimised;
+}
+
 WindowState FakePlatform::GetWindowState(const Form& Window) const {
   const auto found = States_.find(&Window);
   return found == States_.end() ? WindowState::Normal : found->second;
 }
 
+// As on the screen, a window given a state is shown in it.
 void FakePlatform::SetWindowState(Form& Window, WindowState State) {
   Watch(Window);
+  Window.Show();
   States_[&Window] = State;
   WindowMoves.push_back("state" + std::to_string(static_cast<int>(State)) + ":" + Window.Caption());
 }

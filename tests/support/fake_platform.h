@@ -55,7 +55,8 @@ class FakePlatform : public Platform {
   std::string ProgramFolder() const override { return Folder; }
   int ScreenWidth() const override { return Screen; }
   WindowPicture CaptureWindowImage(Form& Window, bool Client, int Left, int Top, int Width, int Height) override;
-  bool IsForegroundWindow(const Form& Window) const override { return Foreground == &Window; }
+  // A hidden or minimised window is not in front of the user, even while it keeps the input.
+  bool IsForegroundWindow(const Form& Window) const override;
   WindowState GetWindowState(const Form& Window) const override;
   void SetWindowState(Form& Window, WindowState State) override;
   void SendKey(int VirtualKey, bool Down) override { PendingKeys.push_back({VirtualKey, Down}); }

@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
   std::vector<std::unique_ptr<QObject>> all;
   for (auto make : {pentavore::MakeFormWindowTests, pentavore::MakeControlBindingTests, pentavore::MakeQtPlatformTests,
                     pentavore::MakeCpuWindowTests, pentavore::MakeEveryWindowTests,
-                    pentavore::MakeHostServicesTests})
+                    pentavore::MakeHostServicesTests, pentavore::MakeConsoleWindowTests})
     all.push_back(make());
   auto isFunction = [&all](const QByteArray& argument) {
     for (const auto& tests : all)

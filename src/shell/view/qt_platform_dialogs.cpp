@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -84,7 +85,11 @@ std::optional<FontChoice> QtPlatform::ShowFontDialog(const FontChoice& Initial) 
   bool accepted = false;
   const QFont chosen = QFontDialog::getFont(&accepted, initial, QApplication::activeWindow());
   if (!accepted) return std::nullopt;
-  return FontChoice{ToCore(chosen.family()), chosen.pointSizeF(), chosen.bold(), chosen.italic()};
+  // A face that is not installed is shown as the one standing in for it; keeping that one
+  // is keeping the face that was asked for.
+  const bool sameFace = chosen.family() == QFontInfo(initial).family();
+  return FontChoice{sameFace ? Initial.Name : ToCore(chosen.family()), chosen.pointSizeF(), chosen.bold(),
+                    chosen.italic()};
 }
 
 QPrinter& QtPlatform::Printer() {

@@ -55,6 +55,9 @@ class LineTextBinding : public CaptionedBinding {
   void ShowContent(Changes) override {
     Captioned().ShowCaption(Box_.Caption);
     Editor()->setReadOnly(Box_.Locked);
+    Editor()->setAlignment(Box_.Alignment == 2   ? Qt::AlignHCenter
+                           : Box_.Alignment == 1 ? Qt::AlignRight
+                                                 : Qt::AlignLeft);
     const QString text = ToQt(Box_.Text());
     if (Editor()->text() == text) return;
     Editor()->setText(text);
