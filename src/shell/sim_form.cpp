@@ -406,6 +406,9 @@ void SimForm::CreatePipelineWindows() {
 }
 
 void SimForm::FormLoad() {
+  SupportModule::CreateHelpTooltips(*this, HelpTooltips);
+  HelpTooltips.front()->VisibleTime = 10000;
+  HelpTooltips.front()->Create(MemoryListView);
   SupportModule::RecordControlLayout(*this, DesignLayout, true);
   SupportModule::RecordControlLayout(*this, CurrentLayout, true);
   SimpleLayoutPending = true;

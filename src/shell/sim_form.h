@@ -12,6 +12,7 @@
 #include "cpu/instruction_decoder.h"
 #include "cpu/register_file.h"
 #include "programs/program_label_table.h"
+#include "shell/c_tooltip.h"
 #include "shell/form.h"
 #include "shell/window_services.h"
 
@@ -348,6 +349,9 @@ class SimForm : public Form, public RegisterFileHost {
   TextBox WatchValText{"WatchValText"};
   Button SetWatchCommand{"SetWatchCommand", "SET WATCH"};
   Button ResetWatchCommand{"ResetWatchCommand", "RESET"};
+
+  // Balloon help of the list views, made at load; declared after the lists it is shown on.
+  std::vector<std::unique_ptr<CTooltip>> HelpTooltips;
 
  private:
   void DeclareControls();

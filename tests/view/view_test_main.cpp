@@ -35,7 +35,8 @@ int main(int argc, char* argv[]) {
   std::vector<std::unique_ptr<QObject>> all;
   for (auto make : {pentavore::MakeFormWindowTests, pentavore::MakeControlBindingTests, pentavore::MakeQtPlatformTests,
                     pentavore::MakeCpuWindowTests, pentavore::MakeEveryWindowTests,
-                    pentavore::MakeHostServicesTests, pentavore::MakeConsoleWindowTests})
+                    pentavore::MakeHostServicesTests, pentavore::MakeConsoleWindowTests,
+                    pentavore::MakeBalloonTipTests})
     all.push_back(make());
   auto isFunction = [&all](const QByteArray& argument) {
     for (const auto& tests : all)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "shell/c_tooltip.h"
+#include "shell/view/balloon_tip.h"
 #include "shell/view/qt_conversions.h"
 
 namespace pentavore {
@@ -102,6 +104,14 @@ void ControlBinding::ShowState() {
   if (!field && Control_.BackColour) Widget_->setAutoFillBackground(true);
   const QString tip = ToQt(Control_.ToolTipText);
   if (Widget_->toolTip() != tip) Widget_->setToolTip(tip);
+  ShowBalloon();
+}
+
+void ControlBinding::ShowBalloon() {
+  const CTooltip* balloon = Control_.Tooltip;
+  if (!balloon && !Balloon_) return;
+  if (!Balloon_) Balloon_ = new BalloonTip(MouseWidget(), *this);
+  Balloon_->Show(balloon && balloon->Created() ? std::optional<TooltipLook>(balloon->Live()) : std::nullopt);
 }
 
 std::unique_ptr<ControlBinding> BindControl(Control& control, QWidget& parent, BindingHost& host) {

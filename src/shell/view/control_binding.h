@@ -14,6 +14,7 @@ class QWidget;
 
 namespace pentavore {
 
+class BalloonTip;
 class ControlBinding;
 
 // A set of Change values.
@@ -71,16 +72,20 @@ class ControlBinding : public QObject {
   // in it at its present font. A caption that does not fit gets a smaller font.
   virtual QWidget& CaptionWidget() const { return *Widget_; }
   virtual bool CaptionFits() const { return true; }
+  // The widget that the mouse rests on (a list's viewport), for balloon help.
+  virtual QWidget& MouseWidget() const { return *Widget_; }
 
  private:
   void Place();
   void ShowState();
   void FitCaption();
+  void ShowBalloon();
 
   Control& Control_;
   QPointer<QWidget> Widget_;
   BindingHost& Host_;
   Changes Pending_ = 0;
+  BalloonTip* Balloon_ = nullptr;
 };
 
 // Makes the widget of a control inside parent and binds it; nullptr for controls that

@@ -106,6 +106,8 @@ class ListViewBinding : public ControlBinding {
     ShowSelection();
   }
 
+  QWidget& MouseWidget() const override { return *Tree().viewport(); }
+
   // Column headers are fitted in their own font, so the rows keep theirs.
   QWidget& CaptionWidget() const override { return *Tree().header(); }
   bool CaptionFits() const override {
