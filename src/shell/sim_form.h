@@ -105,6 +105,10 @@ class SimForm : public Form, public RegisterFileHost {
   void TempRecoveryCodeFileSaveAll();
   void RunDemoMode();
   void RunOneCycle();
+  // Switch between the simple and the advanced layout; so far they record which one the
+  // window shows, the frames are not moved yet.
+  void MakeMeSimpleCPU() { SimpleCPUFrame = true; }
+  void MakeMeAdvancedCPU() { SimpleCPUFrame = false; }
 
   // ---- Event handlers ----
   void ClearCommandButtonClick() { ClearCPUSimState(); }

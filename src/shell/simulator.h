@@ -31,6 +31,8 @@ class MemoryForm;
 class OSLogForm;
 class IODeviceForm;
 class ProgramToolForm;
+class HelpInfoForm;
+class MessageForm;
 class Form;
 
 inline constexpr int kMaxCPUs = 4;
@@ -127,6 +129,10 @@ class Simulator {
   std::unique_ptr<IODeviceForm> IODeviceFrm;
   std::unique_ptr<ProgramToolForm> ProgramToolFrm;
   void LoadOnceOnlyWindows();
+
+  // ---- The help browser and the demo guide's note window (once each, hidden until used) ----
+  std::unique_ptr<HelpInfoForm> HelpInfoFrm;
+  std::unique_ptr<MessageForm> MessageFrm;
 
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;

@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
   for (auto make : {pentavore::MakeFormWindowTests, pentavore::MakeControlBindingTests, pentavore::MakeQtPlatformTests,
                     pentavore::MakeCpuWindowTests, pentavore::MakeEveryWindowTests,
                     pentavore::MakeHostServicesTests, pentavore::MakeConsoleWindowTests,
-                    pentavore::MakeBalloonTipTests})
+                    pentavore::MakeBalloonTipTests, pentavore::MakeHelpAndNotesTests})
     all.push_back(make());
   auto isFunction = [&all](const QByteArray& argument) {
     for (const auto& tests : all)

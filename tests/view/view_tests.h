@@ -18,6 +18,7 @@ std::unique_ptr<QObject> MakeEveryWindowTests();
 std::unique_ptr<QObject> MakeHostServicesTests();
 std::unique_ptr<QObject> MakeConsoleWindowTests();
 std::unique_ptr<QObject> MakeBalloonTipTests();
+std::unique_ptr<QObject> MakeHelpAndNotesTests();
 
 // The Qt widget of type W that shows a control: its own widget, or the one inside it
 // (a composite control holds its field beside its caption).
