@@ -13,6 +13,9 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "shell/launcher_form.h"
+#include "shell/simulator.h"
+#include "shell/variables_list_form.h"
 #include "shell/view/application.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
@@ -87,6 +90,11 @@ class EveryWindowTests : public QObject {
     auto app = std::make_unique<Application>();
     app->Quit = [] {};
     app->Start();
+    // The windows that nothing in the application opens yet are made here.
+    LauncherForm launcher(app->Sim());
+    Form1 first;
+    Form2 second;
+    for (Form* form : std::initializer_list<Form*>{&launcher, &first, &second}) app->Sim().Announce(*form);
     QStringList cut;
     for (FormWindow* window : EveryWindow()) {
       window->Model()->Show();
