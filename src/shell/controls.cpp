@@ -38,15 +38,13 @@ void Control::SetFontSize(double size) {
   Changed(Change::Layout);
 }
 
-void Control::SetForeColour(uint32_t colour) {
-  if (ForeColour == colour) return;
-  ForeColour = colour;
-  Changed(Change::State);
-}
+void Control::SetForeColour(uint32_t colour) { SetColour(ForeColour, colour); }
 
-void Control::SetBackColour(uint32_t colour) {
-  if (BackColour == colour) return;
-  BackColour = colour;
+void Control::SetBackColour(uint32_t colour) { SetColour(BackColour, colour); }
+
+void Control::SetColour(std::optional<uint32_t>& which, uint32_t colour) {
+  if (which == colour) return;
+  which = colour;
   Changed(Change::State);
 }
 

@@ -109,6 +109,7 @@ class Control {
   bool Enabled_ = true;
   bool Visible_ = true;
   std::string Tag_;
+  void SetColour(std::optional<uint32_t>& which, uint32_t colour);
   std::map<int, ChangeHandler> Observers_;
   int NextObserver_ = 1;
 };

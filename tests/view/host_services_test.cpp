@@ -94,9 +94,30 @@ class HostServicesTests : public QObject {
     QVERIFY(!Host->ShowPrintDialog());
   }
 
-  void ACancelledColourDialogGivesNothing() {
+  void CancelledDialogsGiveNothing() {
     CancelNextDialog();
     QVERIFY(!Host->ShowColourDialog(0x00FFFFFF).has_value());
+    CancelNextDialog();
+    QVERIFY(!Host->ShowFontDialog({"Courier New", 12, true, false}).has_value());
+    CancelNextDialog();
+    QVERIFY(!Host->ShowOpenDialog({"Load program", "Program files (*.sas)|*.sas|All files|*.*", ""}).has_value());
+    CancelNextDialog();
+    QVERIFY(!Host->ShowSaveDialog({"Save program", "Program files|*.sas", ""}).has_value());
+  }
+
+  // A face that is not installed comes back under the name it was asked by.
+  void KeepingTheFontsFaceKeepsItsName() {
+    QTimer::singleShot(0, [] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+    });
+    const auto chosen = Host->ShowFontDialog({"No Such Face", 12, true, false});
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QString::fromStdString(chosen->Name), QString("No Such Face"));
+  }
+
+  void TheClipboardKeepsText() {
+    Host->SetClipboardText("MOV #1, R01");
+    QCOMPARE(QString::fromStdString(Host->GetClipboardText()), QString("MOV #1, R01"));
   }
 
   void CopiesWhatTheWindowShows() {

@@ -87,7 +87,7 @@ std::optional<FontChoice> QtPlatform::ShowFontDialog(const FontChoice& Initial) 
   if (!accepted) return std::nullopt;
   // A face that is not installed is shown as the one standing in for it; keeping that one
   // is keeping the face that was asked for.
-  const bool sameFace = chosen.family() == QFontInfo(initial).family();
+  const bool sameFace = QFontInfo(chosen).family() == QFontInfo(initial).family();
   return FontChoice{sameFace ? Initial.Name : ToCore(chosen.family()), chosen.pointSizeF(), chosen.bold(),
                     chosen.italic()};
 }
