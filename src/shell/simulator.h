@@ -35,6 +35,8 @@ class IODeviceForm;
 class ProgramToolForm;
 class SymbolTableForm;
 class ASTForm;
+class HelpInfoForm;
+class MessageForm;
 class Form;
 
 inline constexpr int kMaxCPUs = 4;
@@ -149,6 +151,9 @@ class Simulator {
   std::unique_ptr<ASTForm> ASTFrm;
   SymbolTableForm& SymbolTableWindow();
   ASTForm& ASTWindow();
+  // ---- The help browser and the demo guide's note window (once each, hidden until used) ----
+  std::unique_ptr<HelpInfoForm> HelpInfoFrm;
+  std::unique_ptr<MessageForm> MessageFrm;
 
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;
