@@ -15,6 +15,7 @@
 #include "cpu/opcode_table.h"
 #include "memory/data_memory_windows.h"
 #include "programs/process_record.h"
+#include "programs/undo_record.h"
 #include "shell/platform.h"
 #include "shell/stay_on_top_table.h"
 
@@ -134,6 +135,10 @@ class Simulator {
   int16_t RamAccessDelay = 0;
   // The data memory windows, one per process with data memory of its own.
   DataMemoryWindows DataMemoryFrms{*this};
+
+  // ---- Undo of code edits, one stack for every CPU window (UndoStackCount above) ----
+  UndoStackType UndoStack{};
+  bool UndoReplayInProgress = false;  // an UNDO is taking an edit back
 
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;

@@ -24,10 +24,13 @@ TEST_F(InstructionDialog, InitialiseFillsEveryList) {
   EXPECT_EQ(dialog.SWIValListCombo.List().back(), "OS system call: Allocate memory bytes");
   for (const auto& group : dialog.Groups) {
     EXPECT_EQ(group.InstClocksCombo.ListCount(), 10);
-    EXPECT_EQ(group.SrcRegComboBox.ListCount(), 32);
-    EXPECT_EQ(group.DestRegComboBox.Text(), "R00");
     EXPECT_EQ(group.InstructionList.ListIndex(), 0);
   }
+  // MOV, the first of its page, also takes SP, SR and PC; ADD takes the registers alone.
+  EXPECT_EQ(dialog.Groups[0].Source.RegComboBox.ListCount(), 35);
+  EXPECT_EQ(dialog.Groups[0].Destination.RegComboBox.Text(), "SP");
+  EXPECT_EQ(dialog.Groups[1].Source.RegComboBox.ListCount(), 32);
+  EXPECT_EQ(dialog.Groups[1].Destination.RegComboBox.Text(), "R00");
 }
 
 TEST_F(InstructionDialog, RegisterListsFollowTheRegisterSetAndARebuildRestoresClocks) {
@@ -41,7 +44,7 @@ TEST_F(InstructionDialog, RegisterListsFollowTheRegisterSetAndARebuildRestoresCl
   ASSERT_TRUE(Cpu0.ClearSimState(true, false));
   dialog.Initialise();
   EXPECT_EQ(Sim.OpcodeTable[mov].ExecuteClocks, defaultClocks);
-  EXPECT_EQ(dialog.Groups[1].SrcRegComboBox.List(),
+  EXPECT_EQ(dialog.Groups[1].Source.RegComboBox.List(),
             (std::vector<std::string>{"R00", "R01", "R02", "R03", "R04", "R05", "R06", "R07"}));
 }
 
@@ -51,7 +54,7 @@ TEST_F(InstructionDialog, ChoosingAMnemonicShowsItsClocksAndDescription) {
   const std::string mnemonic = dialog.Groups[6].InstructionList.Text();
   const auto& entry = Sim.OpcodeTable[dialog.FindOpCode(mnemonic)];
   EXPECT_EQ(dialog.Groups[6].InstClocksCombo.ListIndex(), entry.ExecuteClocks);
-  EXPECT_EQ(dialog.InstHelpText.Text(), entry.Description);
+  EXPECT_EQ(dialog.InstHelpText.Text(), mnemonic + ": " + entry.Description);
 }
 
 }  // namespace
