@@ -113,6 +113,8 @@ void InstructionMemory::PlaceLabels(const std::vector<int16_t>& Addresses) {
 // Each program met is laid out from its own base; its code bytes, stored copy and code
 // size are made afresh. Rows of a base that no listed program owns are still laid out.
 void InstructionMemory::LayOutRows() {
+  // The selected row stays selected, as far as the rows reach.
+  const int selected = Cpu_.MemoryListView.SelectedIndex();
   Cpu_.MemoryListView.Clear();
   DecodeContext context = Cpu_.DecodingContext();
   context.Prediction = nullptr;
@@ -150,6 +152,7 @@ void InstructionMemory::LayOutRows() {
     location = static_cast<int16_t>(location + size);
   }
   if (program) program->CodeSize = byteCount;
+  Cpu_.MemoryListView.SetSelectedIndex(std::min(selected, Cpu_.MemoryListView.Count() - 1));
   Cpu_.MemoryListView.ToolTipText = ViewHelp(!Records_.empty());
   Cpu_.MemoryListView.Changed(Change::State);
 }

@@ -21,14 +21,19 @@ void AppendCode(SimForm& Cpu, std::initializer_list<std::string> Lines) {
   const int row = Cpu.ProgramInfoListView.SelectedIndex();
   const auto base = static_cast<int16_t>(std::atoi(Cpu.ProgramInfoListView.Cell(row, "BASEADDRESS").c_str()));
   for (const std::string& line : Lines) {
-    if (!line.empty() && line.back() == ':') {
-      Cpu.Code.AddInstructionOnSharingCPUs(line.substr(0, line.size() - 1), -1, 0, base);
-      continue;
+    // The dialog reports what the CPU windows raise.
+    try {
+      if (!line.empty() && line.back() == ':') {
+        Cpu.Code.AddInstructionOnSharingCPUs(line.substr(0, line.size() - 1), -1, 0, base);
+        continue;
+      }
+      const int16_t opcode = sim.OpcodeTable.FindOpCode(line.substr(0, line.find(' ')));
+      const int16_t group = opcode < 0 ? int16_t{0} : sim.OpcodeTable[opcode].Group;
+      Cpu.Code.VerifyInstruction(line, true);
+      Cpu.Code.AddInstructionOnSharingCPUs(line, group, sim.CurrentInstBytes, base);
+    } catch (const SimError& error) {
+      sim.ReportProgramError(error.Number, error.Description);
     }
-    const int16_t opcode = sim.OpcodeTable.FindOpCode(line.substr(0, line.find(' ')));
-    const int16_t group = opcode < 0 ? int16_t{0} : sim.OpcodeTable[opcode].Group;
-    Cpu.Code.VerifyInstruction(line, true);
-    Cpu.Code.AddInstructionOnSharingCPUs(line, group, sim.CurrentInstBytes, base);
   }
 }
 
