@@ -11,6 +11,7 @@
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
+#include "programs/instruction_undo.h"
 #include "programs/new_instruction_form.h"
 #include "shell/list_view_values.h"
 #include "shell/number_text.h"
@@ -350,6 +351,7 @@ void SimForm::InitialiseCPUInstance() {
   WatchCondCombo.SetListIndex(0);
   UndoActionsPtr = 0;
   UndoCommandInProgress = false;
+  EnableUndoCommands(Sim);
   StringInputAddress = -1;
 
   CyclePeriod = SpeedSlider.Value();

@@ -51,6 +51,7 @@ class InstructionUndo : public SimulatorFixture {
 };
 
 TEST_F(InstructionUndo, TwentyTwoEditsThenUndoTakesBackAllButTheFirst) {
+  EXPECT_FALSE(Cpu0.UndoCommand.Enabled());
   CreateProgram(Cpu0, "P", 0);
   AppendCode(Cpu0, {"NOP"});
   const std::vector<std::string> afterFirst = MemoryRows(Cpu0);
