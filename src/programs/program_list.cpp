@@ -65,7 +65,7 @@ void ProgramList::SelectProgramFromList(bool SelMemEntry) {
   if (inMemory && Sim().CPUTable[Cpu_.MyProcessorNo].CurrentProcess != -1) {
     SwitchContextTo(pid);
     SetCommandsFor(Sim().ProcessTable[pid]);
-    Cpu_.Labels.UpdateProgramAddressLabelsComboList(Sim().ProcessTable[pid].BaseAddress);
+    Cpu_.Code.UpdateProgramAddressLabelsComboList(pid);
   }
   if (SelMemEntry) Cpu_.SelectMemoryEntry();
 }

@@ -46,6 +46,7 @@ TEST_F(InstructionList, TheDialogComposesAnInstructionAndNewAppendsItToTheSelect
   EXPECT_EQ(dialog.InstBytes, 6);
   EXPECT_EQ(dialog.InstructionType, 1);
   EXPECT_TRUE(dialog.Visible());  // ready for the next one
+  EXPECT_EQ(Sim.UndoStackCount, 2);  // each instruction added can be taken back
   EXPECT_EQ(MemoryRows(Cpu0), (std::vector<std::string>{"0100 0000 NOP", "0101 0001 ADD #10, R06"}));
   EXPECT_EQ(Cell(1, "BASEADDRESS"), "0100");
   EXPECT_EQ(Cell(1, "INSTTYPE"), "1");
@@ -101,6 +102,36 @@ TEST_F(InstructionList, AProgramInTheWayRefusesTheChangeAndLeavesNoUndoRecord) {
   AppendCode(Cpu0, {"NOP", "NOP", "L:"});  // up to B's base exactly, and a label there
   EXPECT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Cpu0.Code.InstListPtr(), 6);
+}
+
+// Only a program in the same code memory can be in the way.
+TEST_F(InstructionList, AProgramInAnotherCpusOwnMemoryIsNotInTheWay) {
+  Cpu0.CouplingLooseOption.SetValue(true);
+  SimForm& cpu1 = *Sim.StartCpu();
+  CreateProgram(Cpu0, "A", 0);
+  CreateProgram(cpu1, "B", 4);
+  AppendCode(Cpu0, {"PSH #1", "PSH #2"});
+  EXPECT_TRUE(Platform.Boxes.empty());
+  EXPECT_EQ(Sim.ProcessTable[0].CodeSize, 8);
+}
+
+// An instruction that fails verification, or that the layout cannot encode, changes
+// nothing and leaves nothing to undo.
+TEST_F(InstructionList, CodeThatCannotGoInLeavesTheListAndTheUndoStackAsTheyWere) {
+  CreateProgram(Cpu0, "A", 0);
+  AppendCode(Cpu0, {"NOP", "HLT"});
+  const std::vector<std::string> before = MemoryRows(Cpu0);
+  const int16_t undo = Sim.UndoStackCount;
+  Cpu0.MemoryListView.SetSelectedIndex(1);
+  Cpu0.Code.InsertAboveCommandClick("PSH R32", 0, 0, 3);
+  EXPECT_EQ(Platform.LastNotice().Title, "Error 2022");
+  Cpu0.MemoryListView.SetSelectedIndex(1);
+  Cpu0.Code.InsertAboveCommandClick("JMP +300", 2, 0, 3);  // a distance beyond its byte
+  EXPECT_EQ(Platform.LastNotice().Style, 16);
+  AppendCode(Cpu0, {"JMP -300"});
+  EXPECT_EQ(MemoryRows(Cpu0), before);
+  EXPECT_EQ(Sim.ProcessTable[0].CodeSize, 2);
+  EXPECT_EQ(Sim.UndoStackCount, undo);
 }
 
 TEST_F(InstructionList, AppendingPastTheLastCodeAddressOrADuplicateLabelIsRefused) {

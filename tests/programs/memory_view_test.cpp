@@ -31,6 +31,15 @@ class MemoryView : public SimulatorFixture {
     View().RaiseClick();
   }
   std::string Icon(int Row) { return View().Item(Row - 1).IconKey; }
+  // The error the fetch's lookup raises, as number and text.
+  std::string LocateError() {
+    try {
+      Cpu0.Code.LocateInstAtPCAddress();
+    } catch (const SimError& error) {
+      return std::to_string(error.Number) + " " + error.Description;
+    }
+    return "none";
+  }
   void SetPC(int16_t Base, int16_t PC) {
     Cpu0.BaseAddress = Base;
     Cpu0.Registers.PCRegisterVirtual = PC;
@@ -143,22 +152,10 @@ TEST_F(MemoryView, TheFetchLookupReportsTheEndOfCodeAndBadAddresses) {
   SetPC(100, 8);
   Cpu0.Code.LocateInstAtPCAddress();  // on the last row: the next call reports the end
   EXPECT_TRUE(Cpu0.EndOfInstructions);
-  try {
-    Cpu0.Code.LocateInstAtPCAddress();
-    ADD_FAILURE();
-  } catch (const SimError& error) {
-    EXPECT_EQ(error.Number, 2012);
-    EXPECT_EQ(error.Description, "End of code reached at address 8");
-  }
+  EXPECT_EQ(LocateError(), "2012 End of code reached at address 8");
   Select(1);
   SetPC(0, 2);  // inside PSH R01
-  try {
-    Cpu0.Code.LocateInstAtPCAddress();
-    ADD_FAILURE();
-  } catch (const SimError& error) {
-    EXPECT_EQ(error.Number, 2001);
-    EXPECT_EQ(error.Description, "Bad instruction at address 2");
-  }
+  EXPECT_EQ(LocateError(), "2001 Bad instruction at address 2");
   SetPC(100, 0);
   Cpu0.Code.LocateInstAtPCAddress();
   EXPECT_EQ(View().SelectedIndex(), 5);
