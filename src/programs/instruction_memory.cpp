@@ -130,7 +130,11 @@ void InstructionMemory::CheckRoomFor(int16_t Pid, int16_t BaseAddress, int16_t N
 
 bool InstructionMemory::VerifyInstruction(std::string_view Instruction, bool Silent) {
   DecodedInstruction scratch;
-  return pentavore::VerifyInstruction(Instruction, scratch, Cpu_.DecodingContext(), Silent,
+  return VerifyInto(Instruction, scratch, Silent);
+}
+
+bool InstructionMemory::VerifyInto(std::string_view Instruction, DecodedInstruction& Scratch, bool Silent) {
+  return pentavore::VerifyInstruction(Instruction, Scratch, Cpu_.DecodingContext(), Silent,
                                       [this](const SimError& error) {
                                         Sim().ReportProgramError(error.Number, error.Description, error.Source);
                                       });
@@ -222,7 +226,7 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
       return inserted;
     }
     SelectRow(Index);
-    if (Cpu_.MemoryListView.SelectedIndex() < 0) {
+    if (Cpu_.MemoryListView.SelectedIndex() < 0 || Cpu_.MemoryListView.SelectedIndex() >= RowCount()) {
       SelectMemoryEntry();
       return false;
     }
@@ -324,7 +328,7 @@ bool InstructionMemory::LayOutAppended(int16_t BaseAddress) {
 
 bool InstructionMemory::DeleteMemInstruction(int16_t Index, int16_t CPUNo) {
   SelectRow(Index);
-  const int selected = Cpu_.MemoryListView.SelectedIndex();
+  const int selected = Index >= 1 && Index <= RowCount() ? Cpu_.MemoryListView.SelectedIndex() : -1;
   bool deleted = false;
   if (selected >= 0) {
     const int16_t programBase = SelectedProgramBase();
@@ -340,14 +344,16 @@ bool InstructionMemory::DeleteMemInstruction(int16_t Index, int16_t CPUNo) {
     AssembleProgramInstructions(SelectedProgramPid(), false);
     deleted = true;
   }
-  if (RowCount() > 0 && selected >= 0) {
+  if (RowCount() > 0) {
+    if (!deleted) return false;
     SelectRow(std::min<int>(Index, RowCount()));
     SelectMemoryEntry();
     const int16_t programRow =
         Cpu_.FindProgramRowByBaseAddress(Records_[Cpu_.MemoryListView.SelectedIndex()].OwnerBaseAddress);
     if (programRow > 0) Cpu_.SelectProgramOnCoupledCPUs(programRow, false);
-    return deleted;
+    return true;
   }
+  // The view is empty: nothing is left to edit.
   for (Button* button : {&Cpu_.InsertAboveCommand, &Cpu_.InsertBelowCommand, &Cpu_.EditCommand, &Cpu_.DeleteCommand,
                          &Cpu_.MoveUpCommand, &Cpu_.MoveDownCommand})
     button->SetEnabled(false);
@@ -359,7 +365,7 @@ bool InstructionMemory::EditInstruction(int16_t Index, const std::string& NewIns
                                         int16_t InstType, int16_t InstBytes) {
   SelectRow(Index);
   const int selected = Cpu_.MemoryListView.SelectedIndex();
-  if (selected < 0) return true;
+  if (selected < 0 || selected >= RowCount()) return true;
   InstructionRecord& record = Records_[selected];
   if (SelectedProgramBase() != record.OwnerBaseAddress)
     throw SimError(kEditForeignError, "Attempting to edit an instruction not belonging to the currently selected program");

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "cpu/instruction_encoding.h"
-#include "cpu/instruction_verifier.h"
 #include "programs/instruction_memory.h"
 #include "programs/jump_label_check.h"
 #include "programs/process_table.h"
@@ -73,10 +72,6 @@ bool InstructionMemory::UpdateMemoryInstructions(bool Loading) {
 void InstructionMemory::CheckLayout(std::vector<int16_t>& Addresses) {
   Addresses.assign(Records_.size(), 0);
   DecodedInstruction scratch;
-  const DecodeContext context = Cpu_.DecodingContext();
-  const auto report = [this](const SimError& error) {
-    Sim().ReportProgramError(error.Number, error.Description, error.Source);
-  };
   int16_t base = -1, location = 0;
   int16_t checkedBase = -1, checkedEnd = 0;
   for (size_t index = 0; index < Records_.size(); ++index) {
@@ -84,7 +79,7 @@ void InstructionMemory::CheckLayout(std::vector<int16_t>& Addresses) {
     if (record.OwnerBaseAddress != base) base = location = record.OwnerBaseAddress;
     Addresses[index] = location;
     if (record.IsLabelRow()) continue;
-    if (!pentavore::VerifyInstruction(record.Instruction, scratch, context, false, report))
+    if (!VerifyInto(record.Instruction, scratch, false))
       throw SimError(kBadInstructionError, "Bad instruction " + record.Instruction);
     EncodeInstruction(scratch, Sim().OpcodeTable);
     if (record.OwnerBaseAddress != checkedBase) {
