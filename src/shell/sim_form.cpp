@@ -11,6 +11,7 @@
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
+#include "programs/instruction_undo.h"
 #include "programs/new_instruction_form.h"
 #include "shell/force_fore.h"
 #include "shell/list_view_values.h"
@@ -51,7 +52,10 @@ SimForm::SimForm(Simulator& sim) : Form("SimForm"), Sim(sim) {
   });
 }
 
-SimForm::~SimForm() { Unsubscribe(VisibilityWatch_); }
+SimForm::~SimForm() {
+  Labels.SetLabelListView(nullptr);
+  Unsubscribe(VisibilityWatch_);
+}
 
 // ---------------------------------------------------------------------------
 // The window's arrangement: the frames sit where the advanced layout puts them;
@@ -283,7 +287,6 @@ void SimForm::BindHandlers() {
 // Set-up
 
 void SimForm::InitialiseCPUInstance() {
-  InstList.assign(kInstructionListSize, InstructionRecord{});
   SetUpInProgress = true;
 
   CPUTableEntry& entry = TakeFreeCPUSlot();
@@ -333,6 +336,7 @@ void SimForm::InitialiseCPUInstance() {
   CreateToolWindow(InstructionsWindow_, "Instructions: CPU " + CPUNumberText(MyProcessorNo))
       .SetProcessorNo(MyProcessorNo);
   entry.InstructionsWindow = NewInstructionFrm = InstructionsWindow_.get();
+  Labels.SetLabelListView(NewInstructionFrm);
 
   CreateToolWindow(OSWindow_, "OS Simulator: CPU " + CPUNumberText(MyProcessorNo) + Simulator::CaptionSuffix())
       .SetProcessorNo(MyProcessorNo);
@@ -348,6 +352,7 @@ void SimForm::InitialiseCPUInstance() {
   WatchCondCombo.SetListIndex(0);
   UndoActionsPtr = 0;
   UndoCommandInProgress = false;
+  EnableUndoCommands(Sim);
   StringInputAddress = -1;
 
   CyclePeriod = SpeedSlider.Value();
@@ -510,7 +515,6 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   TickInProgress = false;
   EndOfInstructions = false;
   InstLocation = 0;
-  InstListPtr = 0;
   UndoActionsPtr = 0;
   StopRun = true;
   StringInputAddress = -1;
@@ -558,7 +562,7 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   SPRegTextBox.SetTag("0");
   SPRegTextBox.SetText("8096");
 
-  MemoryListView.Clear();
+  Code.ClearInstructionList();
 
   for (Button* button : {&RunCommand,           &StepCommand,           &FetchCommand,       &DecodeCommand,
                          &ExecuteCommand,       &InsertAboveCommand,    &InsertBelowCommand, &EditCommand,
@@ -785,7 +789,11 @@ void SimForm::RegisterAccessMarked(int16_t RegNo) {
   RegSetListView.SetItemIcon(RegNo, std::string(icon.IconKey), std::string(icon.ToolTipText));
 }
 
-void SimForm::ShowInstAtPCAddress() { PCRegTextBox.SetText(std::to_string(Registers.PCRegisterVirtual)); }
+// The PC was written: its box shows the new value and the memory view its row.
+void SimForm::ShowInstAtPCAddress() {
+  Code.ShowInstAtPCAddress(false);
+  PCRegTextBox.SetText(std::to_string(Registers.PCRegisterVirtual));
+}
 
 // ---------------------------------------------------------------------------
 // Instruction decoding

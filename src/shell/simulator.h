@@ -16,6 +16,7 @@
 #include "cpu/opcode_table.h"
 #include "memory/data_memory_windows.h"
 #include "programs/process_record.h"
+#include "programs/undo_record.h"
 #include "shell/platform.h"
 #include "shell/stay_on_top_table.h"
 
@@ -154,6 +155,10 @@ class Simulator {
   // ---- The help browser and the demo guide's note window (once each, hidden until used) ----
   std::unique_ptr<HelpInfoForm> HelpInfoFrm;
   std::unique_ptr<MessageForm> MessageFrm;
+
+  // ---- Undo of code edits, one stack for every CPU window (UndoStackCount above) ----
+  UndoStackType UndoStack{};
+  bool UndoReplayInProgress = false;  // an UNDO is taking an edit back
 
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;
