@@ -42,9 +42,15 @@ SimForm::SimForm(Simulator& sim) : Form("SimForm"), Sim(sim) {
   ScaleHeight = 10830;
   DeclareControls();
   BindHandlers();
+  BindProgramListHandlers();
+  // Program files load at a free base address unless a person unticks "Auto".
+  AutoBaseAddressCheck.SetValue(1);
+  VisibilityWatch_ = Subscribe([this](Event what) {
+    if (what == Event::Visibility && Visible()) ShowMemoryAccess();
+  });
 }
 
-SimForm::~SimForm() = default;
+SimForm::~SimForm() { Unsubscribe(VisibilityWatch_); }
 
 // ---------------------------------------------------------------------------
 // The window's arrangement: the frames sit where the advanced layout puts them;
@@ -125,8 +131,8 @@ void SimForm::DeclareExecutionUnit() {
 void SimForm::DeclareProgramList() {
   Add(ResetFrame).Move(4905, 3765, 3885, 4155);
   Add(ProgramInfoListView, &ResetFrame).Move(120, 240, 3645, 2160);
-  const std::initializer_list<Button*> buttons{&TransferCommandButton, &ShowMemoryCommand,     &RemoveProgramCommand,
-                                               &ClearCommandButton,    &CreateInstanceCommand, &DeleteInstanceCommand};
+  const std::initializer_list<Button*> buttons{&TransferCommandButton, &ShowMemoryCommand,     &RemoveCommandButton,
+                                               &ClearCommandButton,    &ShareCommandButton, &DeleteCommandButton};
   int position = 0;
   for (Button* button : buttons) {
     Add(*button, &ResetFrame).Move(120 + (position % 2) * 1860, 2520 + (position / 2) * 510, 1785, 450);
@@ -334,6 +340,7 @@ void SimForm::InitialiseCPUInstance() {
   for (const auto& cpu : Sim.CPUTable)
     if (cpu.InUse && cpu.OSWindow) cpu.OSWindow->ReadyQueueFrm->ActivateCPUShape(MyProcessorNo);
 
+  ProgramListComboItemData = {-1};
   ResetList(ProgramListCombo, {"ALL"}, 0);
   ++Sim.CPUWindowsSetUp;
 
@@ -408,7 +415,7 @@ void SimForm::FormLoad() {
   SupportModule::RecordControlLayout(*this, DesignLayout, true);
   SupportModule::RecordControlLayout(*this, CurrentLayout, true);
   SimpleLayoutPending = true;
-  ProgramNumberCounter = 0;
+  TempUniqueIdCounter = 0;
 }
 
 template <typename W>
@@ -518,7 +525,7 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   NextInstAddr = "0";
   SRRegTextBox.SetTag("0");
   BaseRegTextBox.SetText("0");
-  MemAddrRegText.SetText("0");
+  ResetMemoryAccess();
   Registers.Flags.Reset();
   RefreshStatusFlags();
 
@@ -534,9 +541,14 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
     }
   }
 
+  ProgramListComboItemData = {-1};
   ResetList(ProgramListCombo, {"ALL"}, 0);
 
   StackValues.clear();
+  StackChecks.clear();
+  PendingStatusTable = {};
+  PCRegister = 0;
+  MemoryPageFrm = nullptr;
   RefreshStack();
   StackFrameReg = -1;
   SPRegTextBox.SetTag("0");
@@ -547,8 +559,8 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   for (Button* button : {&RunCommand,           &StepCommand,           &FetchCommand,       &DecodeCommand,
                          &ExecuteCommand,       &InsertAboveCommand,    &InsertBelowCommand, &EditCommand,
                          &DeleteCommand,        &MoveUpCommand,         &MoveDownCommand,    &SaveCommand,
-                         &ShowMemoryCommand,    &ResetCommandButton,    &ShowPCBCommand,     &CreateInstanceCommand,
-                         &RemoveProgramCommand, &DeleteInstanceCommand, &ClearCommandButton, &ProgMemCommand,
+                         &ShowMemoryCommand,    &ResetCommandButton,    &ShowPCBCommand,     &ShareCommandButton,
+                         &RemoveCommandButton, &DeleteCommandButton, &ClearCommandButton, &ProgMemCommand,
                          &ResetCommand,         &RemProgCommand})
     button->SetEnabled(false);
 
@@ -808,13 +820,21 @@ int16_t SimForm::StackPointer() const { return static_cast<int16_t>(8096 + 2 * S
 
 void SimForm::PushToStack(int16_t Value) {
   StackValues.push_back(Value);
+  StackChecks.push_back(false);
   RefreshStack();
 }
 
 void SimForm::PopFromStack() {
   if (StackValues.empty()) return;
   StackValues.pop_back();
+  StackChecks.pop_back();
   RefreshStack();
+}
+
+void SimForm::StackListViewItemCheck(int Row) {
+  const int position = static_cast<int>(StackValues.size()) - 1 - Row;
+  if (position >= 0 && position < static_cast<int>(StackChecks.size()))
+    StackChecks[position] = StackListView.Item(Row).Checked;
 }
 
 // Top row first: "TOS->" on the top, "BOS->" on the bottom when there are two or more.
@@ -827,6 +847,7 @@ void SimForm::RefreshStack() {
     const int row = StackListView.AddItem(label);
     StackListView.SetCell(row, "STACKPOINTER", std::to_string(position));
     StackListView.SetCell(row, "STACKVALUE", SupportModule::Int16ToText(StackValues[position], hex));
+    StackListView.SetChecked(row, StackChecks[position]);
   }
   SPRegTextBox.SetText(std::to_string(StackPointer()));
 }
@@ -834,20 +855,6 @@ void SimForm::RefreshStack() {
 // ---------------------------------------------------------------------------
 // Operations of the neighbouring subsystems that this window calls. Each acts on what
 // exists so far; where its subsystem holds nothing yet, there is nothing to do.
-
-void SimForm::RemoveSelectedProgram(int16_t Pid) {
-  if (Pid < 0 || Pid >= static_cast<int16_t>(Sim.ProcessTable.size())) return;
-  Sim.ProcessTable[Pid].InUse = false;
-  for (const auto& entry : Sim.CPUTable) {
-    if (!entry.InUse) continue;
-    auto& list = entry.CPUWindow->ProgramInfoListView;
-    for (int row = list.Count() - 1; row >= 0; --row)
-      if (list.Item(row).Tag == std::to_string(Pid)) list.RemoveItem(row);
-  }
-  InstCacheFrm->FlushInstCache(false);
-  DataCacheFrm->FlushDataCache(false);
-  FileBackupTimer.SetEnabled(false);
-}
 
 void SimForm::FlushAllPipelines() {
   for (auto& slot : Pipelines)

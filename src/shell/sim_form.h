@@ -5,13 +5,16 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cpu/decoded_instruction.h"
 #include "cpu/instruction_decoder.h"
 #include "cpu/register_file.h"
+#include "programs/process_record.h"
 #include "programs/program_label_table.h"
+#include "programs/program_list.h"
 #include "shell/form.h"
 #include "shell/window_services.h"
 
@@ -26,6 +29,7 @@ class OSUserForm;
 class JPredictTableForm;
 class InstPipelineForm;
 class CacheForm;
+class MemoryPageForm;
 struct CPUTableEntry;
 
 // One record of the CPU window's instruction list.
@@ -72,6 +76,7 @@ class SimForm : public Form, public RegisterFileHost {
   void RefreshRegisterRows();
   void RegSetListViewColumnClick(int Column);
   void StackListViewColumnClick(int Column);
+  void StackListViewItemCheck(int Row);
   void StatusFlagCheckClick(StatusFlag Flag, const CheckBox& Box);
 
   int16_t StackPointer() const override;
@@ -95,9 +100,41 @@ class SimForm : public Form, public RegisterFileHost {
   RegisterFile Registers{*this, 32};
   ProgramLabelTable Labels;
   std::vector<int16_t> StackValues;  // bottom first
+  std::vector<bool> StackChecks;     // the check box of each stack entry, bottom first
+  // Rebuilds the stack list from the stack, top first, and shows SP.
+  void RefreshStack();
+
+  // ---- Programs ----
+  // The program list and the "New Program" frame.
+  ProgramList ProgramListPart{*this};
+  bool CreateNewProgram(const std::string& ProgramName, int16_t StartAddress, int16_t BaseAddress, int16_t CodeSize,
+                        int16_t DataPages);
+  // Saves this CPU's state into record PIndex, whose state becomes PState; PCAddress
+  // replaces the program counter to save.
+  void SaveProgramContext(int16_t PIndex, int16_t PState, std::optional<int16_t> PCAddress = std::nullopt);
+  void RestoreProgramContext(int16_t PIndex);
+  void SelectProgramFromList(bool SelMemEntry = true) { ProgramListPart.SelectProgramFromList(SelMemEntry); }
+  void ProgramInfoListViewClickProg() { ProgramListPart.ProgramInfoListViewClickProg(); }
+  void SelectProgramOnCoupledCPUs(int16_t Index, bool SelMemEntry = true) {
+    ProgramListPart.SelectProgramOnCoupledCPUs(Index, SelMemEntry);
+  }
+  int16_t FindProgramRowByBaseAddress(int16_t BaseAddress) const {
+    return ProgramListPart.FindProgramRowByBaseAddress(BaseAddress);
+  }
+  // The PC box's number; a text that is no number is a conversion fault.
+  int16_t PCBoxValue() const;
+  // The data memory accesses show their address and data here.
+  void ShowMemoryAddress(int16_t Address);
+  void ShowMemoryData(int16_t Data);
 
   // ---- Operations of neighbouring subsystems ----
   void RemoveSelectedProgram(int16_t Pid);
+  void RemoveFromProgramListCombo(int16_t Pid);
+  bool SwapProgramIn(int16_t Pid, bool NoSwapOut);
+  void SelectMemoryEntry();
+  void EmptyAllInstPipelines();
+  // The instruction in the current pipeline slot, as error texts name it; empty when none.
+  std::string GetInstDataFields() const;
   void FlushAllPipelines();
   void ResetPredictJumpTableData();
   void TempRecoveryCodeFileRemoveAll();
@@ -139,10 +176,16 @@ class SimForm : public Form, public RegisterFileHost {
   int16_t BaseAddress = 0;
   int CyclePeriod = 0;
   bool CyclePeriodIsMinimum = false;
-  int ProgramNumberCounter = 0;
+  int TempUniqueIdCounter = 0;  // numbers the program-list rows
   bool SavedCompilerRunEnabled = false;
   bool SavedCompilerLoadEnabled = false;
   std::vector<InstructionRecord> InstList;
+  int16_t PCRegister = 0;  // the address of the next instruction to complete
+  PendingStatusTableType PendingStatusTable{};
+  MemoryPageForm* MemoryPageFrm = nullptr;  // the current program's data memory
+  // The pid of each entry of ProgramListCombo; -1 for "ALL".
+  std::vector<int16_t> ProgramListComboItemData{-1};
+  Simulator& Simulation() const { return Sim; }
 
   // References to this CPU's tool windows, the same as its CPU table entry.
   InterruptVectorsForm* IntVectorsFrm = nullptr;
@@ -251,10 +294,10 @@ class SimForm : public Form, public RegisterFileHost {
                                 {"TEMPUNIQUEID", "", 0}}};
   Button TransferCommandButton{"TransferCommandButton", "LOAD COMPILED CODE IN MEMORY"};
   Button ShowMemoryCommand{"ShowMemoryCommand", "SHOW PROGRAM   DATA MEMORY..."};
-  Button RemoveProgramCommand{"RemoveProgramCommand", "REMOVE PROGRAM"};
+  Button RemoveCommandButton{"RemoveCommandButton", "REMOVE PROGRAM"};
   Button ClearCommandButton{"ClearCommandButton", "REMOVE ALL PROGRAMS"};
-  Button CreateInstanceCommand{"CreateInstanceCommand", "CREATE PROGRAM INSTANCE"};
-  Button DeleteInstanceCommand{"DeleteInstanceCommand", "DELETE PROGRAM INSTANCE"};
+  Button ShareCommandButton{"ShareCommandButton", "CREATE PROGRAM INSTANCE"};
+  Button DeleteCommandButton{"DeleteCommandButton", "DELETE PROGRAM INSTANCE"};
 
   // Program control.
   Frame ControlFrame{"ControlFrame"};
@@ -358,6 +401,7 @@ class SimForm : public Form, public RegisterFileHost {
   void DeclareRegisters();
   void DeclareAdvanced();
   void BindHandlers();
+  void BindProgramListHandlers();
   void FormLoad();
   CPUTableEntry& TakeFreeCPUSlot();
   void TakeCreatorsCouplingAndByteOrder(CPUTableEntry& entry);
@@ -371,7 +415,6 @@ class SimForm : public Form, public RegisterFileHost {
   // Creates one of this CPU's tool windows, hidden, captioned with the CPU number.
   template <typename W>
   W& CreateToolWindow(std::unique_ptr<W>& Holder, const std::string& Caption);
-  void RefreshStack();
   CheckBox& FlagBox(StatusFlag Flag);
   bool RefreshingFlags_ = false;
   void EnableCacheControls(CacheForm& cache, int16_t type, bool EnableIt);
@@ -382,6 +425,15 @@ class SimForm : public Form, public RegisterFileHost {
   std::unique_ptr<JPredictTableForm> JumpPredictWindow_;
   std::unique_ptr<NewInstructionForm> InstructionsWindow_;
   std::unique_ptr<OSUserForm> OSWindow_;
+  // The memory address and data boxes catch up when the window is shown.
+  struct MemoryAccessShown {
+    int16_t Address = 0;
+    std::optional<int16_t> Data;
+    bool Pending = false;
+  } MemoryAccess_;
+  void ShowMemoryAccess();
+  void ResetMemoryAccess();
+  int VisibilityWatch_ = 0;
 };
 
 // Rebuilds every CPU window's CPU list and the compiler's list of CPUs.

@@ -13,6 +13,7 @@
 
 #include "cpu/interrupt_vectors_form.h"
 #include "cpu/opcode_table.h"
+#include "memory/data_memory_windows.h"
 #include "programs/process_record.h"
 #include "shell/platform.h"
 #include "shell/stay_on_top_table.h"
@@ -127,6 +128,12 @@ class Simulator {
   std::unique_ptr<IODeviceForm> IODeviceFrm;
   std::unique_ptr<ProgramToolForm> ProgramToolFrm;
   void LoadOnceOnlyWindows();
+
+  // ---- Data memory of the processes ----
+  // Milliseconds that every direct data memory byte access waits; the RAM speed options set it.
+  int16_t RamAccessDelay = 0;
+  // The data memory windows, one per process with data memory of its own.
+  DataMemoryWindows DataMemoryFrms{*this};
 
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;

@@ -48,7 +48,7 @@ TEST_F(CpuStartup, ThirtyTwoRegistersAreShownAsZero) {
 TEST_F(CpuStartup, ProgramButtonsStartDisabledAndListsHoldTheirFirstEntries) {
   EXPECT_EQ(Cpu0.ClearCommandButton.Caption(), "REMOVE ALL PROGRAMS");
   for (const Button* button : {&Cpu0.ClearCommandButton, &Cpu0.RunCommand, &Cpu0.StepCommand, &Cpu0.AddNewCommand,
-                               &Cpu0.ShowPCBCommand, &Cpu0.RemoveProgramCommand})
+                               &Cpu0.ShowPCBCommand, &Cpu0.RemoveCommandButton})
     EXPECT_FALSE(button->Enabled()) << button->Caption();
   EXPECT_EQ(Cpu0.ProgramListCombo.List(), std::vector<std::string>{"ALL"});
   EXPECT_EQ(Cpu0.CPUCachesCombo.Text(), "Data");

@@ -1,0 +1,38 @@
+#pragma once
+// Owns the data memory windows of every process. A window is shared by a process and its
+// threads and counts its users; each record gives its use up once, and the last one's
+// release destroys the window with its page table.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace pentavore {
+
+class Simulator;
+class MemoryPageForm;
+struct ProcessRecord;
+
+class DataMemoryWindows {
+ public:
+  explicit DataMemoryWindows(Simulator& sim);
+  ~DataMemoryWindows();
+  DataMemoryWindows(const DataMemoryWindows&) = delete;
+  DataMemoryWindows& operator=(const DataMemoryWindows&) = delete;
+
+  // A new hidden data memory window bound to CPU CPUNo, with no pages yet.
+  MemoryPageForm& Create(int16_t CPUNo);
+  // The record uses the window as well (a thread of the window's process).
+  void Share(ProcessRecord& Record, MemoryPageForm& Window);
+  // The record stops using its data memory. A record that has given it up already is
+  // ignored, so no release is counted twice.
+  void Release(ProcessRecord& Record);
+  int Count() const { return static_cast<int>(Windows_.size()); }
+
+ private:
+  void Destroy(MemoryPageForm& Window);
+  Simulator& Sim;
+  std::vector<std::unique_ptr<MemoryPageForm>> Windows_;
+};
+
+}  // namespace pentavore

@@ -1,0 +1,451 @@
+#include "memory/memory_page_form.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "os/kernel/os_user_form.h"
+#include "shell/number_text.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+constexpr int kFirstByteColumn = 2;  // BYTE0; BYTE7 is column 9
+constexpr int kDataStringColumn = 10;
+constexpr int kPhysicalAddressColumn = 0;
+constexpr int kLogicalAddressColumn = 1;
+constexpr const char* kNoFrame = "----";
+
+std::string HexByte(uint8_t Byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[Byte >> 4], kDigits[Byte & 15]};
+}
+
+// A byte from 32 to 126 shows as its character, any other as ".".
+char PrintableCharacter(uint8_t Byte) { return Byte >= 32 && Byte <= 126 ? static_cast<char>(Byte) : '.'; }
+
+// A debug box holds two hexadecimal digits (one will do), or a quote and one character.
+bool ReadByteBox(const std::string& Text, uint8_t& Byte) {
+  if (Text.size() == 2 && Text[0] == '\'') {
+    Byte = static_cast<uint8_t>(Text[1]);
+    return true;
+  }
+  std::string upper = Text;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.size() > 2 || !SupportModule::IsHexText(upper)) return false;
+  Byte = static_cast<uint8_t>(std::strtol(upper.c_str(), nullptr, 16));
+  return true;
+}
+
+// The memory delay: lets the other windows' events and timers run until it has passed.
+void WaitMilliseconds(Platform& Host, int Milliseconds) {
+  const int32_t start = Host.TickCount();
+  while (Host.TickCount() - start < Milliseconds) {
+    const int32_t before = Host.TickCount();
+    Host.DoEvents();
+    if (Host.TickCount() == before) Host.Sleep(1);
+  }
+}
+
+}  // namespace
+
+MemoryPageForm::MemoryPageForm(Simulator& sim) : ToolForm(sim, "MemoryPageForm") {
+  ScaleWidth = 11040;
+  ScaleHeight = 6960;
+  Resizable = false;
+  DeclareControls();
+  BindHandlers();
+  BoolValCombo.SetListIndex(0);
+  VisibilityWatch_ = Subscribe([this](Event what) {
+    if (what == Event::Visibility) FormVisibilityChanged();
+  });
+}
+
+MemoryPageForm::~MemoryPageForm() { Unsubscribe(VisibilityWatch_); }
+
+void MemoryPageForm::DeclareControls() {
+  Add(DataMemoryFrame).Move(120, 60, 6240, 6780);
+  Add(MemoryPageListView, &DataMemoryFrame).Move(120, 240, 6000, 6420);
+  MemoryPageListView.CheckBoxes = true;
+
+  constexpr int kRight = 6480;
+  Add(DebugFrame).Move(kRight, 60, 4440, 2160);
+  Add(DebugHintLabel, &DebugFrame).Move(120, 240, 4200, 480);
+  for (int i = 0; i < kBytesPerMemoryRow; ++i) {
+    Add(MemByteCheckBox[i], &DebugFrame).Move(120 + i * 525, 780, 495, 285);
+    Add(MemDataTextBox[i], &DebugFrame).Move(120 + i * 525, 1110, 495, 315);
+  }
+  Add(UpdateCommand, &DebugFrame).Move(120, 1560, 1320, 435);
+  Add(ResetValsCommand, &DebugFrame).Move(1560, 1560, 1320, 435);
+
+  Add(InitDataFrame).Move(kRight, 2340, 4440, 2160);
+  IntValText.Caption = BoolValCombo.Caption = StrValText.Caption = "Value:";
+  PageAddrLocCombo.Caption = "Address location";
+  Add(IntDataOption, &InitDataFrame).Move(120, 300, 1200, 315);
+  Add(IntValText, &InitDataFrame).Move(1440, 300, 2880, 315);
+  Add(BoolDataOption, &InitDataFrame).Move(120, 720, 1200, 315);
+  Add(BoolValCombo, &InitDataFrame).Move(1440, 720, 2880, 315);
+  Add(StrDataOption, &InitDataFrame).Move(120, 1140, 1200, 315);
+  Add(StrValText, &InitDataFrame).Move(1440, 1140, 2880, 315);
+  Add(PageAddrLocCombo, &InitDataFrame).Move(120, 1620, 2760, 315);
+  Add(UpdateValCommand, &InitDataFrame).Move(3000, 1560, 1320, 435);
+
+  DataPagesText.Caption = "Pages:";
+  DataSizeText.Caption = "Size:";
+  DataPagesText.Locked = DataSizeText.Locked = true;
+  Add(DataPagesText).Move(kRight, 4620, 2100, 315);
+  Add(DataSizeText).Move(kRight + 2220, 4620, 2220, 315);
+  Add(MemStatusCaption).Move(kRight, 5040, 900, 285);
+  Add(MemStatusLabel).Move(kRight + 960, 5040, 3480, 285);
+  Add(ShowPgTblCommand).Move(kRight, 5460, 1560, 600);
+  Add(ResetCommand).Move(kRight + 1680, 5460, 1320, 435);
+  AddWindowControls(false);
+  Add(StayOnTopCheck).Move(kRight, 6480, 1800, 315);
+}
+
+void MemoryPageForm::BindHandlers() {
+  for (int i = 0; i < kBytesPerMemoryRow; ++i) MemByteCheckBox[i].Click = [this, i] { MemByteCheckBoxClick(i); };
+  MemoryPageListView.Click = [this] { UpdateMemInfoBoxes(); };
+  MemoryPageListView.ItemCheck = [this](int row) { MemoryPageListViewItemCheck(row); };
+  UpdateCommand.Click = [this] { UpdateCommandClick(); };
+  ResetValsCommand.Click = [this] { ResetValsCommandClick(); };
+  UpdateValCommand.Click = [this] { UpdateValCommandClick(); };
+  ShowPgTblCommand.Click = [this] { ShowPgTblCommandClick(); };
+  ResetCommand.Click = [this] { ResetCommandClick(); };
+  // Typing a value, or choosing one, chooses its kind.
+  IntValText.ChangeEvent = [this] { IntDataOption.SetValue(true); };
+  StrValText.ChangeEvent = [this] { StrDataOption.SetValue(true); };
+  BoolValCombo.Click = [this] { BoolDataOption.SetValue(true); };
+}
+
+SimForm* MemoryPageForm::Cpu() const {
+  if (ProcessorNo < 0 || ProcessorNo >= kMaxCPUs || !Sim.CPUTable[ProcessorNo].InUse) return nullptr;
+  return Sim.CPUTable[ProcessorNo].CPUWindow;
+}
+
+void MemoryPageForm::SetProcessorNo(int16_t CPUNo) { ProcessorNo = CPUNo; }
+
+// ---------------------------------------------------------------------------
+// Creation, growth and release
+
+void MemoryPageForm::AllocateMemory(int16_t Pid, int16_t NoOfPages) {
+  OwnerPid = Pid;
+  PageTableWindow_ = std::make_unique<PageTableForm>(Sim);
+  PageTableFrm = PageTableWindow_.get();
+  Sim.Announce(*PageTableFrm);
+  PageTableFrm->SetProcessorNo(ProcessorNo);
+  const int16_t codeBase = Sim.ProcessTable.at(Pid).BaseAddress;
+  PageTableFrm->InitPageTable(Pid, NoOfPages, codeBase);
+  for (int16_t page = 0; page < NoOfPages; ++page) {
+    AddNewMemoryPage(page);
+    // Counted once the page exists, so the count always equals the pages.
+    ++Sim.ProcessTable[Pid].AllocatedPages;
+    PageTableFrm->Table.AddNewPageInfo(codeBase);
+  }
+  ReferenceCounter = 1;
+}
+
+void MemoryPageForm::AddNewMemoryPage(int16_t PageNo) {
+  Memory.AddNewMemoryPage(PageNo);
+  const int16_t page = static_cast<int16_t>(PageCount() - 1);
+  PageHeaderRows.push_back(static_cast<int16_t>(MemoryPageListView.Count() + 1));
+  AppendPageRows(page);
+  SelectListRow(1);
+  UpdateMemInfoBoxes();
+  ShowPageCount();
+}
+
+bool MemoryPageForm::DeAllocateMemory() {
+  if (ReferenceCounter <= 0) return false;
+  if (--ReferenceCounter > 0) return false;
+  if (PageTableFrm) PageTableFrm->RemovePageTable();
+  PageTableFrm = nullptr;
+  PageTableWindow_.reset();
+  MemoryPageListView.Clear();
+  PageHeaderRows.clear();
+  UnloadAllowed = true;
+  return true;
+}
+
+void MemoryPageForm::InitMemoryData(uint8_t DataPattern) {
+  Memory.InitMemoryData(DataPattern);
+  if (Visible()) ShowAllRows();
+}
+
+int16_t MemoryPageForm::GetMemoryPageViewIndex(int16_t PageNo) const {
+  CheckPage(PageNo);
+  return PageHeaderRows[PageNo];
+}
+
+void MemoryPageForm::ShowPageCount() {
+  DataPagesText.SetText(std::to_string(PageCount()));
+  DataSizeText.SetText(std::to_string(PageCount() * kDataPageSize));
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+void MemoryPageForm::AppendPageRows(int16_t PageNo) {
+  MemoryPageListView.AddItem("PAGE " + std::to_string(PageNo), "-1");
+  for (int16_t row = 0; row < kRowsPerPage; ++row) {
+    const int index = MemoryPageListView.AddItem(kNoFrame, "0");
+    MemoryPageListView.SetCell(index, kLogicalAddressColumn,
+                               SupportModule::PaddedNumber(row * kBytesPerMemoryRow, 4));
+    ShowByteRow(PageNo, row);
+  }
+  ShowPhysicalAddresses(PageNo);
+}
+
+void MemoryPageForm::ShowByteRow(int16_t PageNo, int16_t Row) {
+  const int index = ListRowOf(PageNo, Row);
+  std::string characters(kBytesPerMemoryRow, '.');
+  for (int i = 0; i < kBytesPerMemoryRow; ++i) {
+    const uint8_t byte = Memory.PeekByte(PageNo, static_cast<int16_t>(Row * kBytesPerMemoryRow + i));
+    MemoryPageListView.SetCell(index, kFirstByteColumn + i, HexByte(byte));
+    characters[i] = PrintableCharacter(byte);
+  }
+  MemoryPageListView.SetCell(index, kDataStringColumn, std::move(characters));
+}
+
+// The row's tag holds its watch mask, and its check mark is on exactly while a byte is watched.
+void MemoryPageForm::ShowWatchMark(int16_t PageNo, int16_t Row) {
+  const int index = ListRowOf(PageNo, Row);
+  const uint8_t mask = Memory.WatchMask(PageNo, Row);
+  MemoryPageListView.SetItemTag(index, std::to_string(mask));
+  MemoryPageListView.SetChecked(index, mask != 0);
+}
+
+void MemoryPageForm::ShowPhysicalAddresses(int16_t PageNo) {
+  const int16_t base = PagePhysicalBase_[PageNo];
+  for (int16_t row = 0; row < kRowsPerPage; ++row) {
+    MemoryPageListView.SetCell(ListRowOf(PageNo, row), kPhysicalAddressColumn,
+                               base < 0 ? kNoFrame : SupportModule::PaddedNumber(base + row * kBytesPerMemoryRow, 4));
+  }
+}
+
+void MemoryPageForm::ShowAllRows() {
+  for (int16_t page = 0; page < PageCount(); ++page) {
+    for (int16_t row = 0; row < kRowsPerPage; ++row) {
+      ShowByteRow(page, row);
+      ShowWatchMark(page, row);
+    }
+  }
+}
+
+void MemoryPageForm::SelectListRow(int Row) {
+  if (Row < MemoryPageListView.Count() && MemoryPageListView.SelectedIndex() != Row)
+    MemoryPageListView.SetSelectedIndex(Row);
+}
+
+bool MemoryPageForm::SelectedByteRow(int16_t& PageNo, int16_t& Row) const {
+  const int index = MemoryPageListView.SelectedIndex();
+  if (index < 0 || index % kListRowsPerPage == 0) return false;
+  PageNo = static_cast<int16_t>(index / kListRowsPerPage);
+  Row = static_cast<int16_t>(index % kListRowsPerPage - 1);
+  return PageNo < PageCount();
+}
+
+bool MemoryPageForm::ByteRowChosen(int16_t& PageNo, int16_t& Row) {
+  if (SelectedByteRow(PageNo, Row)) return true;
+  Sim.ShowMessage("Please first select a valid memory location to update", MessageStyle::Information);
+  return false;
+}
+
+// While the window is shown the list follows every direct access; while it is hidden the
+// accesses cost no drawing, and the list catches up when it is shown.
+void MemoryPageForm::FormVisibilityChanged() {
+  if (!Visible()) {
+    Memory.Observer = nullptr;
+    AccessesWhenHidden_ = Memory.DirectAccessCount;
+    return;
+  }
+  Memory.Observer = this;
+  ShowAllRows();
+  if (Memory.DirectAccessCount != AccessesWhenHidden_ && Memory.LastAccessedPage >= 0)
+    SelectListRow(ListRowOf(Memory.LastAccessedPage, Memory.LastAccessedAddr / kBytesPerMemoryRow));
+  // The page table belongs to the advanced view of the CPU.
+  const SimForm* cpu = Cpu();
+  ShowPgTblCommand.SetVisible(!(cpu && cpu->SimpleCPUFrame));
+}
+
+void MemoryPageForm::DirectlyAccessed(int16_t PageNo, int16_t Addr, bool Stored) {
+  const auto row = static_cast<int16_t>(Addr / kBytesPerMemoryRow);
+  if (Stored) {
+    ShowByteRow(PageNo, row);
+    MemDataTextBox[Addr % kBytesPerMemoryRow].SetText(HexByte(Memory.PeekByte(PageNo, Addr)));
+  }
+  SelectListRow(ListRowOf(PageNo, row));
+}
+
+// ---------------------------------------------------------------------------
+// Physical addresses
+
+void MemoryPageForm::CheckPage(int16_t PageNo) const {
+  if (PageNo < 0 || PageNo >= PageCount()) throw SimError(DataMemoryErrors::SubscriptFault, "Subscript out of range");
+}
+
+void MemoryPageForm::UpdateMemoryPageBaseAddress(int16_t PageNo, int16_t NewBaseAddr) {
+  CheckPage(PageNo);
+  BaseAddress = static_cast<int16_t>(NewBaseAddr + kMainMemoryBase);
+  PagePhysicalBase_[PageNo] = BaseAddress;
+  ShowPhysicalAddresses(PageNo);
+}
+
+void MemoryPageForm::UnallocateAPagePAddrInfo(int16_t PageNo) {
+  CheckPage(PageNo);
+  PagePhysicalBase_[PageNo] = -1;
+  ShowPhysicalAddresses(PageNo);
+}
+
+void MemoryPageForm::UnallocateAllPagePAddrInfo() {
+  for (int16_t page = 0; page < PageCount(); ++page) UnallocateAPagePAddrInfo(page);
+}
+
+// ---------------------------------------------------------------------------
+// Debug control and "Initialise Data"
+
+void MemoryPageForm::UpdateMemInfoBoxes() {
+  int16_t page = 0, row = 0;
+  if (!ByteRowChosen(page, row)) return;
+  const auto first = static_cast<int16_t>(row * kBytesPerMemoryRow);
+  for (int i = 0; i < kBytesPerMemoryRow; ++i) {
+    MemDataTextBox[i].SetEnabled(true);
+    MemDataTextBox[i].SetText(HexByte(Memory.PeekByte(page, static_cast<int16_t>(first + i))));
+  }
+  UpdatingBoxes = true;
+  const uint8_t mask = Memory.WatchMask(page, row);
+  for (int i = 0; i < kBytesPerMemoryRow; ++i) MemByteCheckBox[i].SetValue((mask >> i) & 1);
+  UpdatingBoxes = false;
+  PageAddrLocCombo.Clear();
+  for (int i = 0; i < kBytesPerMemoryRow; ++i) PageAddrLocCombo.AddItem(std::to_string(first + i));
+  PageAddrLocCombo.SetListIndex(0);
+}
+
+void MemoryPageForm::MemByteCheckBoxClick(int Index) {
+  int16_t page = 0, row = 0;
+  if (UpdatingBoxes || !SelectedByteRow(page, row)) return;
+  const auto bit = static_cast<uint8_t>(1 << Index);
+  const uint8_t mask = Memory.WatchMask(page, row);
+  Memory.SetWatchMask(page, row, MemByteCheckBox[Index].Ticked() ? mask | bit : mask & ~bit);
+  ShowWatchMark(page, row);
+}
+
+// The marks change only through the watch boxes: a tick in the list is taken back.
+void MemoryPageForm::MemoryPageListViewItemCheck(int Row) {
+  const bool header = Row % kListRowsPerPage == 0;
+  const auto page = static_cast<int16_t>(Row / kListRowsPerPage);
+  if (header || page >= PageCount()) {
+    MemoryPageListView.SetChecked(Row, false);
+    return;
+  }
+  ShowWatchMark(page, static_cast<int16_t>(Row % kListRowsPerPage - 1));
+}
+
+void MemoryPageForm::StoreEditedRowBytes() {
+  int16_t page = 0, row = 0;
+  if (!SelectedByteRow(page, row)) return;
+  std::array<uint8_t, kBytesPerMemoryRow> bytes{};
+  for (int i = 0; i < kBytesPerMemoryRow; ++i) {
+    if (!ReadByteBox(MemDataTextBox[i].Text(), bytes[i])) {
+      Sim.ShowMessage("Please enter hex numbers and/or ASCII characters", MessageStyle::Exclamation);
+      return;
+    }
+  }
+  try {
+    for (int i = 0; i < kBytesPerMemoryRow; ++i)
+      Memory.StoreMemoryByte(page, static_cast<int16_t>(row * kBytesPerMemoryRow + i), bytes[i]);
+  } catch (const SimError& error) {
+    ReportSimError(error);
+  }
+}
+
+void MemoryPageForm::ResetValsCommandClick() {
+  for (auto& box : MemDataTextBox) box.SetText("00");
+  StoreEditedRowBytes();
+}
+
+void MemoryPageForm::UpdateValCommandClick() {
+  int16_t page = 0, row = 0;
+  if (!ByteRowChosen(page, row)) return;
+  const auto addr = static_cast<int16_t>(std::atoi(PageAddrLocCombo.Text().c_str()));
+  if (IntDataOption.Value()) {
+    int16_t value = 0;
+    bool numeric = false;
+    try {
+      numeric = SupportModule::ParseNumber16(IntValText.Text(), value);
+    } catch (const SimError&) {
+      numeric = false;  // a number beyond 16 bits is no integer value either
+    }
+    if (!numeric) {
+      Sim.ShowMessage("Numeric integer value is required", MessageStyle::Critical);
+      return;
+    }
+    Memory.WriteMemoryWord(page, addr, value, false);
+  } else if (BoolDataOption.Value()) {
+    Memory.WriteMemoryWord(page, addr, BoolValCombo.ListIndex() == 1 ? 1 : 0, false);
+  } else if (StrDataOption.Value() && !StrValText.Text().empty()) {
+    Memory.WriteMemoryString(page, addr, StrValText.Text(), false);
+  }
+}
+
+void MemoryPageForm::ShowPgTblCommandClick() {
+  if (!PageTableFrm) return;
+  PageTableFrm->Show();
+  Sim.Host().BringToForeground(*PageTableFrm);
+}
+
+void MemoryPageForm::ResetCommandClick() {
+  InitMemoryData(0);
+  UpdateMemInfoBoxes();
+}
+
+void MemoryPageForm::ReportSimError(const SimError& Error) {
+  Sim.ReportProgramError(Error.Number, Error.Description, Error.Source);
+}
+
+// ---------------------------------------------------------------------------
+// What the data memory needs of its CPU
+
+int16_t MemoryPageForm::ByteOrder() const {
+  return ProcessorNo >= 0 && ProcessorNo < kMaxCPUs ? Sim.CPUTable[ProcessorNo].ByteOrder : 0;
+}
+
+std::string MemoryPageForm::InstructionUnderWay() const {
+  const SimForm* cpu = Cpu();
+  return cpu ? cpu->GetInstDataFields() : std::string();
+}
+
+void MemoryPageForm::ShowMemoryAddress(int16_t Address) {
+  if (SimForm* cpu = Cpu()) cpu->ShowMemoryAddress(Address);
+}
+
+void MemoryPageForm::ShowMemoryData(uint8_t Data) {
+  if (SimForm* cpu = Cpu()) cpu->ShowMemoryData(Data);
+}
+
+void MemoryPageForm::WaitMemoryDelay() {
+  if (Sim.RamAccessDelay > 0) WaitMilliseconds(Sim.Host(), Sim.RamAccessDelay);
+}
+
+void MemoryPageForm::ReportAccessError(const SimError& Error) {
+  Sim.ReportProgramError(Error.Number, Error.Description, "CPU " + std::to_string(ProcessorNo) + ": Runtime Error");
+  if (SimForm* cpu = Cpu()) {
+    cpu->StopRun = true;
+    if (cpu->OSUserFrm) cpu->OSUserFrm->StopOS = true;
+  }
+}
+
+// Until the CPU has a data cache, every access goes straight to memory, as it does with
+// the cache switched off: a fetch is a miss, a store is written through.
+uint8_t MemoryPageForm::FetchThroughCache(int16_t PageNo, int16_t Addr, bool& FoundInCache) {
+  FoundInCache = false;
+  return Memory.ReadMemoryByte(PageNo, Addr);
+}
+
+bool MemoryPageForm::StoreThroughCache(int16_t PageNo, int16_t Addr, uint8_t Data, bool& WentToMemory) {
+  WentToMemory = true;
+  return Memory.WriteMemoryByte(PageNo, Addr, Data);
+}
+
+}  // namespace pentavore

@@ -1,0 +1,144 @@
+#include "programs/process_context.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "cache/cache_form.h"
+#include "cpu/interrupt_vectors_form.h"
+#include "memory/data_memory.h"
+#include "pipeline/inst_pipeline_form.h"
+#include "programs/process_record.h"
+#include "shell/sim_form.h"
+
+namespace pentavore {
+namespace {
+
+constexpr int16_t kEmptyStackPointer = 8096;
+
+// Dirty lines of the data cache go back to their processes' memory before a switch; the
+// cache keeps no dirty lines yet.
+void CleanDataCache(SimForm&) {}
+
+int16_t MarkOf(const Control& Box) { return static_cast<int16_t>(std::atoi(Box.Tag().c_str())); }
+
+void SaveStack(const SimForm& Cpu, ProcessRecord& Record) {
+  const int depth = std::min<int>(static_cast<int>(Cpu.StackValues.size()), kSavedStackEntries);
+  const int top = static_cast<int>(Cpu.StackValues.size()) - 1;
+  for (int row = 0; row < depth; ++row)
+    Record.SavedStack[row] = {Cpu.StackValues[top - row], static_cast<bool>(Cpu.StackChecks[top - row])};
+  Record.SavedStackDepth = static_cast<int16_t>(depth);
+  Record.SavedStackMark = MarkOf(Cpu.StackListView);
+}
+
+// Every register in force is saved, with what its row shows of its watch.
+void SaveRegisters(SimForm& Cpu, ProcessRecord& Record) {
+  const int16_t count = Cpu.Registers.RegisterCount();
+  Record.SavedRegisters.resize(count);
+  const ListView& rows = Cpu.RegSetListView;
+  for (int16_t r = 0; r < count; ++r) {
+    SavedRegisterEntry& saved = Record.SavedRegisters[r];
+    saved.AccessMark = Cpu.Registers.AccessWord(r);
+    // Reading the value for the save takes away a pending read, after its mark was kept.
+    saved.Value = Cpu.Registers.GetRegisterValue(r);
+    const bool hasRow = r < rows.Count();
+    saved.WatchOn = hasRow && rows.Item(r).Checked;
+    saved.WatchRule = hasRow ? rows.Cell(r, "WCONDITION") : std::string();
+    saved.WatchValue = hasRow ? rows.Cell(r, "WVALUE") : std::string();
+    saved.Forward = Cpu.Registers.ForwardEntry(r);
+  }
+}
+
+void RestoreStack(SimForm& Cpu, const ProcessRecord& Record) {
+  Cpu.StackValues.clear();
+  Cpu.StackChecks.clear();
+  Cpu.RefreshStack();
+  Cpu.SPRegTextBox.SetTag("0");
+  Cpu.Registers.SetAccessWord(kStackPointerRegister, 0);
+  Cpu.SPRegTextBox.SetText(std::to_string(kEmptyStackPointer));
+  // The deepest entry goes first, so the rows come back in their saved order.
+  const int depth = std::clamp<int>(Record.SavedStackDepth, 0, kSavedStackEntries);
+  for (int i = depth - 1; i >= 0; --i) {
+    Cpu.PushToStack(Record.SavedStack[i].Value);
+    Cpu.StackChecks.back() = Record.SavedStack[i].Checked;
+  }
+  Cpu.RefreshStack();
+  Cpu.StackListView.SetTag(std::to_string(Record.SavedStackMark));
+}
+
+void WriteRegister(SimForm& Cpu, int16_t r, const SavedRegisterEntry& saved) {
+  Cpu.Registers.SetRegisterValue(r, saved.Value);
+  Cpu.Registers.SetAccessWord(r, saved.AccessMark);
+  Cpu.RegSetListView.SetChecked(r, saved.WatchOn);
+  Cpu.RegSetListView.SetCell(r, "WCONDITION", saved.WatchRule);
+  Cpu.RegSetListView.SetCell(r, "WVALUE", saved.WatchValue);
+  Cpu.Registers.ForwardEntry(r) = saved.Forward;
+}
+
+// Registers the record did not save are cleared, so nothing of the previous program stays.
+void RestoreRegisters(SimForm& Cpu, const ProcessRecord& Record) {
+  const auto saved = static_cast<int16_t>(Record.SavedRegisters.size());
+  for (int16_t r = 0; r < saved; ++r) WriteRegister(Cpu, r, Record.SavedRegisters[r]);
+  for (int16_t r = saved; r < Cpu.Registers.RegisterCount() && r < Cpu.RegSetListView.Count(); ++r)
+    WriteRegister(Cpu, r, SavedRegisterEntry{});
+}
+
+[[noreturn]] void SubscriptOutOfRange() {
+  throw SimError(DataMemoryErrors::SubscriptFault, "Subscript out of range");
+}
+
+}  // namespace
+
+void SaveProgramContext(SimForm& Cpu, ProcessRecord& Record, int16_t PState, std::optional<int16_t> PCAddress) {
+  CleanDataCache(Cpu);
+  Record.SavedPC = PCAddress.value_or(Cpu.Registers.PCRegisterVirtual);
+  Record.SavedPCMark = Cpu.Registers.AccessWord(kProgramCounterRegister);
+  Record.SavedStackFrameReg = Cpu.StackFrameReg;
+  SaveStack(Cpu, Record);
+  const int selected = Cpu.RegSetListView.SelectedIndex();
+  Record.SelectedRegisterRow = static_cast<int16_t>(selected < 0 ? 1 : selected + 1);
+  SaveRegisters(Cpu, Record);
+  Record.SavedSR = Cpu.Registers.Flags.SR();
+  Record.SavedSRMark = Cpu.Registers.Flags.SRAccessWord;
+  Record.SavedPendingStatus = Cpu.PendingStatusTable;
+  Record.SavedBaseAddress = Cpu.BaseAddress;
+  Record.ProcessState = PState;
+}
+
+void RestoreProgramContext(SimForm& Cpu, const ProcessRecord& Record) {
+  const int rows = Cpu.RegSetListView.Count();
+  if (static_cast<int>(Record.SavedRegisters.size()) > std::min<int>(rows, Cpu.Registers.RegisterCount()) ||
+      Record.SelectedRegisterRow < 1 || Record.SelectedRegisterRow > rows)
+    SubscriptOutOfRange();
+
+  // Emptying the pipelines clears every access mark, so it comes before the saved marks
+  // are put back.
+  Cpu.EmptyAllInstPipelines();
+
+  Cpu.StackFrameReg = Record.SavedStackFrameReg;
+  RestoreStack(Cpu, Record);
+  RestoreRegisters(Cpu, Record);
+  Cpu.RegSetListView.SetSelectedIndex(Record.SelectedRegisterRow - 1);
+
+  const bool sameBase = Cpu.BaseAddress == Record.SavedBaseAddress;
+  Cpu.BaseAddress = Record.SavedBaseAddress;
+  Cpu.BaseRegTextBox.SetText(std::to_string(Cpu.BaseAddress));
+  Cpu.MemoryPageFrm = Record.DataMemoryWindow;
+  for (int vector = 1; vector <= kInterruptVectorCount; ++vector)
+    Cpu.IntVectorsFrm->SetInterruptVectorAddress(vector, Record.InterruptVectors[vector - 1]);
+  // The instruction cache holds the code at the old base.
+  if (!sameBase) Cpu.InstCacheFrm->FlushInstCache(false);
+
+  Cpu.Registers.PCRegisterVirtual = Cpu.PCRegister = Record.SavedPC;
+  Cpu.Registers.SetAccessWord(kProgramCounterRegister, Record.SavedPCMark);
+  Cpu.PCRegTextBox.SetTag(std::to_string(Record.SavedPCMark));
+  Cpu.ShowInstAtPCAddress();
+
+  Cpu.Registers.Flags.WriteSR(Record.SavedSR);
+  Cpu.Registers.Flags.SRAccessWord = Record.SavedSRMark;
+  Cpu.SRRegTextBox.SetTag(std::to_string(Record.SavedSRMark));
+  Cpu.RefreshStatusFlags();
+  Cpu.PendingStatusTable = Record.SavedPendingStatus;
+  if (Cpu.InstPipelineFrm && Cpu.InstPipelineFrm->JumpPredCheck.Ticked()) Cpu.ResetPredictJumpTableData();
+}
+
+}  // namespace pentavore

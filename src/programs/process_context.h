@@ -1,0 +1,24 @@
+#pragma once
+// A CPU window shows one program at a time: its registers, stack, status register,
+// program counter, base register and data memory are that CPU's live state. Switching to
+// another program saves the live state into the current program's record and loads the
+// next program's record into the CPU.
+
+#include <cstdint>
+#include <optional>
+
+namespace pentavore {
+
+class SimForm;
+struct ProcessRecord;
+
+// Saves the CPU's state into Record, whose state becomes PState. PCAddress, when given,
+// is saved in place of the CPU's program counter.
+void SaveProgramContext(SimForm& Cpu, ProcessRecord& Record, int16_t PState,
+                        std::optional<int16_t> PCAddress = std::nullopt);
+
+// Loads Record's saved state into the CPU and shows it. A register list with fewer rows
+// than the saved registers is refused (9) before anything changes.
+void RestoreProgramContext(SimForm& Cpu, const ProcessRecord& Record);
+
+}  // namespace pentavore

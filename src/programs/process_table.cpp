@@ -1,0 +1,39 @@
+#include "programs/process_table.h"
+
+#include <limits>
+
+#include "shell/sim_error.h"
+
+namespace pentavore {
+namespace {
+
+int16_t GrowByOne(ProcessTableType& Table) {
+  if (Table.size() >= static_cast<size_t>(std::numeric_limits<int16_t>::max())) throw OverflowFault();
+  Table.emplace_back();
+  return static_cast<int16_t>(Table.size() - 1);
+}
+
+int16_t Reset(ProcessTableType& Table, int16_t Slot) {
+  Table[Slot] = ProcessRecord{};
+  return Slot;
+}
+
+}  // namespace
+
+bool IsValidPid(const ProcessTableType& Table, int16_t Pid) {
+  return Pid >= 0 && Pid < ProcessTableSize(Table) && Table[Pid].InUse;
+}
+
+int16_t TakeHighestFreeSlot(ProcessTableType& Table) {
+  for (int16_t pid = ProcessTableSize(Table) - 1; pid >= 0; --pid)
+    if (!Table[pid].InUse) return Reset(Table, pid);
+  return GrowByOne(Table);
+}
+
+int16_t TakeLowestFreeSlot(ProcessTableType& Table) {
+  for (int16_t pid = 0; pid < ProcessTableSize(Table); ++pid)
+    if (!Table[pid].InUse) return Reset(Table, pid);
+  return GrowByOne(Table);
+}
+
+}  // namespace pentavore

@@ -1,0 +1,24 @@
+#pragma once
+// Creating an empty program: a new process record with its data memory, listed on the
+// creating CPU and on every CPU that shares its code memory, and made the current program
+// of each. Instructions are added to it afterwards.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "programs/process_table.h"
+
+namespace pentavore {
+
+class SimForm;
+
+// Why a program may not start at BaseAddress: one begins there already, or BaseAddress
+// falls inside (or at the end of) one's code. Nothing when the base is free.
+std::optional<std::string> BaseAddressRefusal(const ProcessTableType& Table, int16_t BaseAddress);
+
+// False after a refusal, which it shows itself: the CPU runs, or the base is taken.
+bool CreateNewProgram(SimForm& Creator, const std::string& ProgramName, int16_t StartAddress, int16_t BaseAddress,
+                      int16_t CodeSize, int16_t Pages);
+
+}  // namespace pentavore

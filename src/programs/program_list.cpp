@@ -1,0 +1,296 @@
+#include "programs/program_list.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "cache/cache_form.h"
+#include "memory/memory_page_form.h"
+#include "os/kernel/os_user_form.h"
+#include "programs/new_instruction_form.h"
+#include "programs/process_table.h"
+#include "programs/program_creation.h"
+#include "shell/number_text.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+constexpr int kKeyUp = 38;
+constexpr int kKeyDown = 40;
+constexpr int16_t kHighestBaseAddress = 8095;
+constexpr const char* kUnsavedQuestion = "Selected program is not saved. Do you still wish to remove it?";
+
+bool IsUpOrDown(int KeyCode) { return KeyCode == kKeyUp || KeyCode == kKeyDown; }
+
+// A number as a person may type it (blanks around, a sign, a fraction, an exponent),
+// rounded to the nearest whole number with halves to even. Nothing for any other text;
+// a number beyond 16 bits raises the overflow fault.
+std::optional<int16_t> ReadRoundedNumber(std::string_view Text) {
+  if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
+  double number = 0;
+  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), number);
+  if (Text.empty() || error != std::errc() || end != Text.data() + Text.size() || !std::isfinite(number))
+    return std::nullopt;
+  const double rounded = std::nearbyint(number);
+  if (rounded < -32768 || rounded > 32767) throw OverflowFault();
+  return static_cast<int16_t>(rounded);
+}
+
+}  // namespace
+
+Simulator& ProgramList::Sim() const { return Cpu_.Simulation(); }
+
+ProcessRecord* ProgramList::SelectedRecord(int16_t& Pid) const {
+  const int row = Cpu_.ProgramInfoListView.SelectedIndex();
+  if (row < 0) return nullptr;
+  Pid = static_cast<int16_t>(std::atoi(Cpu_.ProgramInfoListView.Item(row).Tag.c_str()));
+  return IsValidPid(Sim().ProcessTable, Pid) ? &Sim().ProcessTable[Pid] : nullptr;
+}
+
+bool ProgramList::DrivenByRunningOS() const {
+  if (Cpu_.CurrentOSNo < 0 || Cpu_.CurrentOSNo >= kMaxCPUs) return false;
+  const OSUserForm* os = Sim().CPUTable[Cpu_.CurrentOSNo].OSWindow;
+  return os && !os->StopOS;
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+void ProgramList::SelectProgramFromList(bool SelMemEntry) {
+  if (DrivenByRunningOS() || !Cpu_.StopRun) return;
+  if (Cpu_.ProgramInfoListView.SelectedIndex() < 0) return;
+  int16_t pid = -1;
+  ProcessRecord* record = SelectedRecord(pid);
+  Cpu_.SelectedProgram = pid;
+  if (!record || record->IsLibrary == -1) return;
+
+  bool inMemory = true;
+  if (record->SwappedOut) {
+    inMemory = Cpu_.SwapProgramIn(pid, false);
+    if (inMemory) {
+      Sim().Host().MessageBox(record->ProgramName + " successfully swapped in", MessageStyle::Exclamation,
+                              Simulator::kProductName, false);
+    } else {
+      Sim().ShowMessage("Failed to swap program in", MessageStyle::Critical);
+      DisableProgramCommands();
+    }
+  }
+  if (inMemory && Sim().CPUTable[Cpu_.MyProcessorNo].CurrentProcess != -1) {
+    SwitchContextTo(pid);
+    SetCommandsFor(Sim().ProcessTable[pid]);
+    Cpu_.Labels.UpdateProgramAddressLabelsComboList(Sim().ProcessTable[pid].BaseAddress);
+  }
+  if (SelMemEntry) Cpu_.SelectMemoryEntry();
+}
+
+// Selecting the current program again switches nothing.
+void ProgramList::SwitchContextTo(int16_t Pid) {
+  CPUTableEntry& entry = Sim().CPUTable[Cpu_.MyProcessorNo];
+  if (entry.CurrentProcess == Pid) return;
+  if (IsValidPid(Sim().ProcessTable, entry.CurrentProcess))
+    Cpu_.SaveProgramContext(entry.CurrentProcess, ProcessStates::Loaded, Cpu_.PCBoxValue());
+  entry.CurrentProcess = Pid;
+  Cpu_.RestoreProgramContext(Pid);
+  Cpu_.InstCacheFrm->FlushInstCache(false);
+  Cpu_.DataCacheFrm->FlushDataCache(false);
+  Cpu_.EmptyAllInstPipelines();
+  const std::string base = std::to_string(Sim().ProcessTable[Pid].BaseAddress);
+  Cpu_.BaseRegTextBox.SetText(base);
+  Cpu_.NewInstructionFrm->BaseAddressText.SetText(base);
+  Cpu_.InstLocation = Cpu_.PCBoxValue();
+}
+
+void ProgramList::SetCommandsFor(const ProcessRecord& Record) {
+  const std::initializer_list<Button*> runCommands{
+      &Cpu_.ResetCommandButton,  &Cpu_.ResetCommand,   &Cpu_.ShowPCBCommand, &Cpu_.ShareCommandButton,
+      &Cpu_.DeleteCommandButton, &Cpu_.ProgMemCommand, &Cpu_.RemProgCommand, &Cpu_.StepCommand,
+      &Cpu_.RunCommand};
+  // A library is not run by itself.
+  if (Record.IsLibrary != 0) {
+    for (Button* button : runCommands) button->SetEnabled(false);
+    return;
+  }
+  for (Button* button : runCommands) button->SetEnabled(true);
+  for (Button* button : {&Cpu_.AddNewCommand, &Cpu_.AssembleCommand, &Cpu_.OptimizeCommand}) button->SetEnabled(true);
+  // These need a selected instruction.
+  for (Button* button : {&Cpu_.InsertAboveCommand, &Cpu_.InsertBelowCommand, &Cpu_.DeleteCommand, &Cpu_.EditCommand,
+                         &Cpu_.MoveUpCommand, &Cpu_.MoveDownCommand})
+    button->SetEnabled(false);
+  Cpu_.ShowInstAtPCAddress();
+}
+
+void ProgramList::DisableProgramCommands() {
+  for (Button* button :
+       {&Cpu_.StepCommand, &Cpu_.RunCommand, &Cpu_.ResetCommandButton, &Cpu_.ShowPCBCommand, &Cpu_.ShareCommandButton,
+        &Cpu_.AddNewCommand, &Cpu_.InsertAboveCommand, &Cpu_.InsertBelowCommand, &Cpu_.DeleteCommand, &Cpu_.EditCommand,
+        &Cpu_.MoveUpCommand, &Cpu_.MoveDownCommand, &Cpu_.AssembleCommand, &Cpu_.OptimizeCommand})
+    button->SetEnabled(false);
+}
+
+void ProgramList::ProgramInfoListViewClickProg() {
+  const int row = Cpu_.ProgramInfoListView.SelectedIndex();
+  if (row >= 0) SelectProgramOnCoupledCPUs(static_cast<int16_t>(row + 1));
+}
+
+void ProgramList::SelectProgramOnCoupledCPUs(int16_t Index, bool SelMemEntry) {
+  if (Index < 1 || Index > Cpu_.ProgramInfoListView.Count()) return;
+  if (Sim().CPUTable[Cpu_.MyProcessorNo].LooselyCoupled == 1) {
+    Cpu_.ProgramInfoListView.SetSelectedIndex(Index - 1);
+    SelectProgramFromList();
+    return;
+  }
+  for (const CPUTableEntry& entry : Sim().CPUTable) {
+    if (!entry.InUse || entry.LooselyCoupled != 0) continue;
+    SimForm& cpu = *entry.CPUWindow;
+    if (cpu.ProgramInfoListView.Count() < Index) continue;
+    cpu.ProgramInfoListView.SetSelectedIndex(Index - 1);
+    cpu.ProgramListPart.SelectProgramFromList(SelMemEntry);
+  }
+}
+
+int16_t ProgramList::FindProgramRowByBaseAddress(int16_t BaseAddress) const {
+  const ListView& list = Cpu_.ProgramInfoListView;
+  for (int row = 0; row < list.Count(); ++row)
+    if (std::atoi(list.Cell(row, "BASEADDRESS").c_str()) == BaseAddress) return static_cast<int16_t>(row + 1);
+  return -1;
+}
+
+bool ProgramList::ConfirmProgramRemoval() {
+  int16_t pid = -1;
+  const ProcessRecord* record = SelectedRecord(pid);
+  if (!record) return true;
+  if (record->RecordKind != RecordKinds::RootProgram) {
+    Sim().ShowMessage("Please use DELETE to remove the shared instance", MessageStyle::Exclamation);
+    return true;
+  }
+  const char* question = Cpu_.SimpleCPUFrame ? "The current program will be removed. Do you wish to continue?"
+                                             : "Do you really wish to remove the selected program?";
+  if (Sim().Ask(question, MessageStyle::YesNo + MessageStyle::Exclamation) != Answer::Yes) return false;
+  const int row = Cpu_.ProgramInfoListView.SelectedIndex();
+  if (Cpu_.ProgramInfoListView.Cell(row, "SAVESTATUS") == "1" &&
+      Sim().Ask(kUnsavedQuestion, MessageStyle::YesNo + MessageStyle::Exclamation) != Answer::Yes)
+    return true;
+  Cpu_.RemoveSelectedProgram(pid);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// List events
+
+void ProgramList::ProgramInfoListViewClick() {
+  if (!Cpu_.StopRun) {
+    Sim().ShowMessage("Stop currently running program first, before selecting another", MessageStyle::Information);
+    return;
+  }
+  int16_t pid = -1;
+  const ProcessRecord* record = SelectedRecord(pid);
+  // A program without code yet cannot be chosen with the mouse.
+  if (!record || record->CodeSize < 1) return;
+  try {
+    ProgramInfoListViewClickProg();
+  } catch (const SimError& error) {
+    Sim().ReportProgramError(error.Number, error.Description, error.Source);
+  }
+  MarkMemoryViewRow(true);
+}
+
+void ProgramList::ProgramInfoListViewKeyDown(int KeyCode) {
+  if (IsUpOrDown(KeyCode)) MarkMemoryViewRow(false);
+}
+
+void ProgramList::ProgramInfoListViewKeyUp(int KeyCode) {
+  if (!IsUpOrDown(KeyCode)) return;
+  try {
+    SelectProgramFromList();
+  } catch (const SimError& error) {
+    Sim().ReportProgramError(error.Number, error.Description, error.Source);
+  }
+  MarkMemoryViewRow(true);
+}
+
+void ProgramList::ProgramInfoListViewMouseDown() { MarkMemoryViewRow(false); }
+
+void ProgramList::MarkMemoryViewRow(bool Marked) {
+  const int row = Cpu_.MemoryListView.SelectedIndex();
+  if (row >= 0) Cpu_.MemoryListView.SetItemIcon(row, Marked ? "RED_RIGHT_ARROW" : "", "");
+}
+
+// ---------------------------------------------------------------------------
+// "New Program", files and removal
+
+void ProgramList::AddNewProgCommandClick() {
+  try {
+    AddNewProgram();
+  } catch (const SimError& error) {
+    if (error.Number == kOverflowFault)
+      Sim().ShowMessage(error.Description + ": Bad base address value", MessageStyle::Exclamation);
+    else
+      Sim().ReportProgramError(error.Number, error.Description);
+  }
+}
+
+void ProgramList::AddNewProgram() {
+  const std::string& name = Cpu_.NewProgNameText.Text();
+  if (name.empty()) {
+    Sim().ShowMessage("Program name is needed", MessageStyle::Exclamation);
+    return;
+  }
+  const std::string_view text = SupportModule::TrimBlanks(Cpu_.ProgBaseAddrText.Text());
+  if (text.empty()) {
+    Sim().ShowMessage("Program base address is needed", MessageStyle::Exclamation);
+    return;
+  }
+  const std::optional<int16_t> base = ReadRoundedNumber(text);
+  if (!base) {
+    Sim().ShowMessage("Numeric base address is required", MessageStyle::Exclamation);
+    return;
+  }
+  if (*base < 0) {
+    Sim().ShowMessage("Numeric base address must be >= 0", MessageStyle::Exclamation);
+    return;
+  }
+  if (*base > kHighestBaseAddress) {
+    Sim().ShowMessage("Base address cannot be greater than " + std::to_string(kHighestBaseAddress),
+                      MessageStyle::Exclamation);
+    return;
+  }
+  if (Cpu_.SimpleCPUFrame && !ConfirmProgramRemoval()) return;
+  const auto pages = static_cast<int16_t>(std::atoi(Cpu_.ProgPagesCombo.Text().c_str()));
+  if (!CreateNewProgram(Cpu_, name, 0, *base, 0, pages)) return;
+  ProgramInfoListViewClickProg();
+  if (Cpu_.SimpleCPUFrame) Sim().ShowMessage("New program " + name + " is created", MessageStyle::Information);
+}
+
+// Unticked, program files load at the base typed here; ticked, at a free base.
+void ProgramList::AutoBaseAddressCheckClick() {
+  const bool automatic = Cpu_.AutoBaseAddressCheck.Ticked();
+  Cpu_.LoadBaseAdrrText.SetEnabled(!automatic);
+  if (automatic) Cpu_.LoadBaseAdrrText.SetText("-1");
+}
+
+void ProgramList::ProgMemCommandClick() {
+  int16_t pid = -1;
+  const ProcessRecord* record = SelectedRecord(pid);
+  if (!record || !record->DataMemoryWindow) return;
+  record->DataMemoryWindow->Show();
+  Sim().Host().BringToForeground(*record->DataMemoryWindow);
+}
+
+void ProgramList::RemProgCommandClick() {
+  ListView& list = Cpu_.ProgramInfoListView;
+  if (list.Count() == 0) return;
+  if (Sim().Ask("Do you really wish to remove the program?", MessageStyle::YesNo + MessageStyle::Exclamation) !=
+      Answer::Yes)
+    return;
+  const int row = list.SelectedIndex();
+  if (row < 0) return;
+  if (list.Cell(row, "SAVESTATUS") == "1" &&
+      Sim().Ask(kUnsavedQuestion, MessageStyle::YesNo + MessageStyle::Exclamation) != Answer::Yes)
+    return;
+  Cpu_.RemoveSelectedProgram(static_cast<int16_t>(std::atoi(list.Item(row).Tag.c_str())));
+  if (Cpu_.MemoryListView.Count() == 0) Cpu_.InstIndexText.SetText("");
+}
+
+}  // namespace pentavore

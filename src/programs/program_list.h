@@ -1,0 +1,58 @@
+#pragma once
+// The CPU window's program list: a row per program, shared instance and thread loaded into
+// the CPU. Selecting a row makes that program the CPU's current program: its context is
+// switched in, the caches and pipelines are emptied and the commands that apply to it are
+// enabled; on CPUs that share code memory the selection is repeated on each. The "New
+// Program" frame creates empty programs.
+
+#include <cstdint>
+
+namespace pentavore {
+
+class SimForm;
+class Simulator;
+struct ProcessRecord;
+
+class ProgramList {
+ public:
+  explicit ProgramList(SimForm& Cpu) : Cpu_(Cpu) {}
+
+  // Makes the selected row's program the current program of this CPU alone. Nothing
+  // happens while the CPU, or the OS that drives it, runs.
+  void SelectProgramFromList(bool SelMemEntry = true);
+  // Re-selects the selected row on this CPU or on every CPU that shares its memory.
+  void ProgramInfoListViewClickProg();
+  // Selects row Index (from 1) and its program on this CPU or on every CPU that shares
+  // its memory and lists that many programs.
+  void SelectProgramOnCoupledCPUs(int16_t Index, bool SelMemEntry = true);
+  // The first row (from 1) whose base address is BaseAddress, or -1.
+  int16_t FindProgramRowByBaseAddress(int16_t BaseAddress) const;
+  // Asks whether the selected program may go, and removes it when the answers are Yes.
+  // False only when the first question is answered No.
+  bool ConfirmProgramRemoval();
+
+  // ---- Event handlers ----
+  void ProgramInfoListViewClick();
+  void ProgramInfoListViewKeyDown(int KeyCode);
+  void ProgramInfoListViewKeyUp(int KeyCode);
+  void ProgramInfoListViewMouseDown();
+  void AddNewProgCommandClick();
+  void AutoBaseAddressCheckClick();
+  // "SHOW DATA MEMORY..." and "SHOW PROGRAM DATA MEMORY...".
+  void ProgMemCommandClick();
+  void RemProgCommandClick();
+
+ private:
+  Simulator& Sim() const;
+  ProcessRecord* SelectedRecord(int16_t& Pid) const;
+  bool DrivenByRunningOS() const;
+  void SwitchContextTo(int16_t Pid);
+  void SetCommandsFor(const ProcessRecord& Record);
+  void DisableProgramCommands();
+  void MarkMemoryViewRow(bool Marked);
+  void AddNewProgram();
+
+  SimForm& Cpu_;
+};
+
+}  // namespace pentavore
