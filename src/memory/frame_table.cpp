@@ -7,15 +7,15 @@
 namespace pentavore {
 
 int16_t ChooseFreeFrameRun(const FrameTableType& Frames, int16_t MemPages, Placement Policy) {
-  if (MemPages < 1 || MemPages > kFrameCount) return -1;
+  if (MemPages < 1 || MemPages > kMainMemoryFrames) return -1;
   int16_t chosen = -1, chosenLength = 0;
-  for (int16_t start = 0; start < kFrameCount;) {
+  for (int16_t start = 0; start < kMainMemoryFrames;) {
     if (Frames[start].InUse) {
       ++start;
       continue;
     }
     int16_t length = 0;
-    while (start + length < kFrameCount && !Frames[start + length].InUse) ++length;
+    while (start + length < kMainMemoryFrames && !Frames[start + length].InUse) ++length;
     if (length >= MemPages) {
       if (Policy == Placement::FirstFit) return start;
       const bool better = chosen == -1 || (Policy == Placement::BestFit ? length < chosenLength : length > chosenLength);

@@ -8,11 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "memory/data_memory.h"
+#include "memory/page_table.h"
+
 namespace pentavore {
 
-inline constexpr int16_t kFrameCount = 10;
-inline constexpr int16_t kFrameBytes = 256;
-inline constexpr int16_t kMainMemoryBytes = kFrameCount * kFrameBytes;
+inline constexpr int16_t kMainMemoryBytes = kMainMemoryFrames * kDataPageSize;
 
 // How a block finds its frames among the free runs: the first run long enough, the
 // shortest one or the longest one (the lowest among equals).
@@ -31,7 +32,7 @@ struct FrameRecord {
   std::string Tag = kUnlabelledTag;
 };
 
-using FrameTableType = std::array<FrameRecord, kFrameCount>;
+using FrameTableType = std::array<FrameRecord, kMainMemoryFrames>;
 
 // The first frame of the free run that Policy chooses for a block of MemPages frames, or
 // -1 when no run is long enough. Each run counts to its end, not only up to MemPages.

@@ -101,6 +101,8 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   int16_t GetMemoryPageViewIndex(int16_t PageNo) const;
   // Loads the selected row into the debug control and the "Address location" list.
   void UpdateMemInfoBoxes();
+  // Shows the window in front of the others with the header row of page PageNo selected.
+  void BringPageForward(int16_t PageNo);
 
   // ---- Event handlers ----
   void MemByteCheckBoxClick(int Index);

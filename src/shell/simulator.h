@@ -13,6 +13,7 @@
 
 #include "cpu/interrupt_vectors_form.h"
 #include "cpu/opcode_table.h"
+#include "memory/pseudo_random.h"
 #include "memory/data_memory_windows.h"
 #include "programs/process_record.h"
 #include "shell/platform.h"
@@ -134,6 +135,10 @@ class Simulator {
   int16_t RamAccessDelay = 0;
   // The data memory windows, one per process with data memory of its own.
   DataMemoryWindows DataMemoryFrms{*this};
+
+  // ---- The application's pseudo-random generator ----
+  // Main memory reseeds it to colour each process's frames; random page replacement draws from it.
+  PseudoRandom Randomizer;
 
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;

@@ -8,7 +8,7 @@ namespace {
 // Frames 0 to 9 written as U (in use) and F (free).
 FrameTableType FramesOf(const std::string& Pattern) {
   FrameTableType frames;
-  for (int16_t f = 0; f < kFrameCount; ++f) frames[f].InUse = Pattern[f] == 'U';
+  for (int16_t f = 0; f < kMainMemoryFrames; ++f) frames[f].InUse = Pattern[f] == 'U';
   return frames;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "cache/view/miss_chart_view.h"
+#include "memory/view/memory_frames_view.h"
 #include "shell/controls.h"
 #include "shell/view/form_window.h"
 #include "shell/view/qt_conversions.h"
@@ -65,6 +66,7 @@ Answer AnswerOf(int pressed, int style) {
 QtPlatform::QtPlatform() {
   Clock_.start();
   AddWindowExtra(AttachMissCharts);
+  AddWindowExtra(AttachMemoryFrames);
 }
 
 QtPlatform::~QtPlatform() {
