@@ -216,6 +216,18 @@ void PageSwapping::PageSwappedOutNotification(int16_t PIndex, int16_t PageNo) {
                    "Unable to swap in page " + std::to_string(PageNo) + " of process " + std::to_string(PIndex));
 }
 
+void PageSwapping::ObtainLibraryPage(int16_t PIndex, int16_t LibraryPid, int16_t PageNo, int16_t CodeBaseAddress) {
+  // A thread's call adds the page to the data memory of its process.
+  MemoryPageForm* memory = RecordOf(PIndex).DataMemoryWindow;
+  if (memory && memory->DuplicateAndAddExternalPage(LibraryPid, PageNo, CodeBaseAddress, &OS)) return;
+  if (memory && RecordOf(memory->OwnerPid).AllocatedPages < kMaxDataPages) {
+    MakeRoom(1);
+    if (memory->DuplicateAndAddExternalPage(LibraryPid, PageNo, CodeBaseAddress, &OS)) return;
+  }
+  throw SimError(SwappingErrors::NoMemoryForLibraryPage,
+                 "Unable to obtain memory space for process " + std::to_string(PIndex));
+}
+
 // ---------------------------------------------------------------------------
 // Counting and copying
 

@@ -24,6 +24,7 @@ struct ProcessRecord;
 
 namespace SwappingErrors {
 inline constexpr int16_t UnableToSwapIn = 5000;
+inline constexpr int16_t NoMemoryForLibraryPage = 2803;
 }  // namespace SwappingErrors
 
 // What swapping needs of the OS window that swaps.
@@ -77,6 +78,10 @@ class PageSwapping : private VictimPages {
   bool MakeRoomForPages(int16_t NoOfPages);
   // The CPU touched a swapped-out page: room is made, or error 5000 is raised.
   void PageSwappedOutNotification(int16_t PIndex, int16_t PageNo);
+
+  // A library call: process PIndex gets its copy of page PageNo of library LibraryPid,
+  // room being made for it once when no frame is free; error 2803 when none can be had.
+  void ObtainLibraryPage(int16_t PIndex, int16_t LibraryPid, int16_t PageNo, int16_t CodeBaseAddress);
 
   // Swaps out victim pages by the replacement policy until NoOfPages frames are free.
   bool SelectVictimPages(int16_t NoOfPages, std::optional<bool> RetryOnShortage = std::nullopt);

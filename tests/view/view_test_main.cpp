@@ -34,7 +34,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   std::vector<std::unique_ptr<QObject>> all;
   for (auto make : {pentavore::MakeFormWindowTests, pentavore::MakeControlBindingTests, pentavore::MakeQtPlatformTests,
-                    pentavore::MakeCpuWindowTests, pentavore::MakeCacheWindowsTests, pentavore::MakeDataMemoryWindowTests})
+                    pentavore::MakeCpuWindowTests, pentavore::MakeCacheWindowsTests, pentavore::MakeDataMemoryWindowTests,
+                    pentavore::MakeMainMemoryWindowTests})
     all.push_back(make());
   auto isFunction = [&all](const QByteArray& argument) {
     for (const auto& tests : all)

@@ -16,6 +16,7 @@ std::unique_ptr<QObject> MakeQtPlatformTests();
 std::unique_ptr<QObject> MakeCpuWindowTests();
 std::unique_ptr<QObject> MakeCacheWindowsTests();
 std::unique_ptr<QObject> MakeDataMemoryWindowTests();
+std::unique_ptr<QObject> MakeMainMemoryWindowTests();
 
 // The Qt widget of type W that shows a control: its own widget, or the one inside it
 // (a composite control holds its field beside its caption).
