@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "memory/event_loop_wait.h"
 #include "os/kernel/os_user_form.h"
 #include "shell/number_text.h"
 #include "shell/sim_form.h"
@@ -37,6 +36,16 @@ bool ReadByteBox(const std::string& Text, uint8_t& Byte) {
   if (upper.size() > 2 || !SupportModule::IsHexText(upper)) return false;
   Byte = static_cast<uint8_t>(std::strtol(upper.c_str(), nullptr, 16));
   return true;
+}
+
+// The memory delay: lets the other windows' events and timers run until it has passed.
+void WaitMilliseconds(Platform& Host, int Milliseconds) {
+  const int32_t start = Host.TickCount();
+  while (Host.TickCount() - start < Milliseconds) {
+    const int32_t before = Host.TickCount();
+    Host.DoEvents();
+    if (Host.TickCount() == before) Host.Sleep(1);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "memory/event_loop_wait.h"
+#include "compiler/window/compiler_user_form.h"
 #include "memory/memory_form.h"
 #include "memory/memory_page_form.h"
 #include "memory/process_pages.h"
@@ -38,7 +38,9 @@ int16_t PageSwapping::GetRootThreadParentId(int16_t Pid) const {
   return Pid;
 }
 
-void PageSwapping::PauseAfterPage() { WaitMilliseconds(Sim.Host(), kPausePerPageMs); }
+void PageSwapping::PauseAfterPage() {
+  if (Sim.CompilerUserFrm) Sim.CompilerUserFrm->Wait(kPausePerPageMs);
+}
 
 // ---------------------------------------------------------------------------
 // What the OS and the data memory window show

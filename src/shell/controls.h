@@ -203,6 +203,8 @@ struct TextRun {
   std::string Text;
   uint32_t Colour = 0;  // 0x00BBGGRR
   bool Bold = false, Italic = false, Underline = false;
+  int32_t BackColour = kBoxBackground;  // 0x00BBGGRR, or the box's own background
+  static constexpr int32_t kBoxBackground = -1;
 };
 
 class RichText : public Control {
@@ -215,8 +217,43 @@ class RichText : public Control {
   void Append(TextRun run);
   std::string Caption;
 
+  // ---- Caret, selection and writing at the caret ----
+  // Positions count characters of the text, a line break (CR LF) being two.
+  int32_t TextLength() const { return static_cast<int32_t>(Text_.size()); }
+  int32_t SelStart() const { return SelStart_; }
+  int32_t SelLength() const { return SelLength_; }
+  // Selects Length characters from Start; both are kept inside the text.
+  void SetSelection(int32_t Start, int32_t Length = 0);
+  // The format of the caret: what plain insertions are written in.
+  uint32_t SelColor = 0;
+  bool SelBold = false, SelItalic = false, SelUnderline = false;
+  // The box's own background colour.
+  uint32_t BackColor = 0xFFFFFF;
+  // Replaces the whole text by plain text in the caret's format; the caret goes to the start.
+  void SetText(const std::string& Text);
+  // Replaces the selection (usually empty) by Text in the caret's format, or in Run's own
+  // format; the caret then stands after the inserted text.
+  void InsertAtCaret(const std::string& Text);
+  void InsertRunAtCaret(TextRun Run);
+  // Gives the selected characters a background colour.
+  void SetSelectionBackColour(int32_t Colour);
+  // The 0-based line that holds character Index (the last line for an index past the end),
+  // and the position of the first character of a 0-based line.
+  int32_t LineFromChar(int32_t Index) const;
+  int32_t LineIndex(int32_t Line) const;
+  int32_t LineCount() const;
+
  private:
+  // Splits the run that holds Position so that a run starts there; returns that run's index.
+  size_t SplitRunAt(int32_t Position);
+  void RemoveRange(int32_t Start, int32_t Length);
+  void TextChanged();
   std::vector<TextRun> Runs_;
+  std::string Text_;
+  int32_t SelStart_ = 0, SelLength_ = 0;
+  // The positions at which lines start, built when first asked for after a change.
+  mutable std::vector<int32_t> LineStarts_;
+  mutable bool LineStartsValid_ = false;
 };
 
 class ComboBox : public Control {

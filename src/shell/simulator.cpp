@@ -1,7 +1,9 @@
 #include "shell/simulator.h"
 
+#include "compiler/window/ast_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_tool_form.h"
+#include "compiler/window/symbol_table_form.h"
 #include "cpu/io_device_form.h"
 #include "memory/memory_form.h"
 #include "os/kernel/os_log_form.h"
@@ -64,6 +66,16 @@ void Simulator::LoadOnceOnlyWindows() {
   if (!CompilerUserFrm) Announce(*(CompilerUserFrm = std::make_unique<CompilerUserForm>(*this)));
   if (!IODeviceFrm) Announce(*(IODeviceFrm = std::make_unique<IODeviceForm>(*this)));
   if (!ProgramToolFrm) Announce(*(ProgramToolFrm = std::make_unique<ProgramToolForm>(*this)));
+}
+
+SymbolTableForm& Simulator::SymbolTableWindow() {
+  if (!SymbolTableFrm) Announce(*(SymbolTableFrm = std::make_unique<SymbolTableForm>(*this)));
+  return *SymbolTableFrm;
+}
+
+ASTForm& Simulator::ASTWindow() {
+  if (!ASTFrm) Announce(*(ASTFrm = std::make_unique<ASTForm>(*this)));
+  return *ASTFrm;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compiler_state.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "cpu/opcode_table.h"
 #include "memory/pseudo_random.h"
@@ -33,6 +34,8 @@ class MemoryForm;
 class OSLogForm;
 class IODeviceForm;
 class ProgramToolForm;
+class SymbolTableForm;
+class ASTForm;
 class Form;
 
 inline constexpr int kMaxCPUs = 4;
@@ -135,6 +138,18 @@ class Simulator {
   int16_t RamAccessDelay = 0;
   // The data memory windows, one per process with data memory of its own.
   DataMemoryWindows DataMemoryFrms{*this};
+
+  // ---- The compiler ----
+  // Every table and flag of the compiler, in one value that a source tab can keep a copy of.
+  CompilerState Compiler;
+  // Held while a compilation runs (it yields between tokens), so that nothing else fills
+  // the compiler's tables meanwhile.
+  bool CompilerWorkspaceBusy = false;
+  // The compiler's result windows, created when first used.
+  std::unique_ptr<SymbolTableForm> SymbolTableFrm;
+  std::unique_ptr<ASTForm> ASTFrm;
+  SymbolTableForm& SymbolTableWindow();
+  ASTForm& ASTWindow();
 
   // ---- The application's pseudo-random generator ----
   // Main memory reseeds it to colour each process's frames; random page replacement draws from it.

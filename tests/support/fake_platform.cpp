@@ -38,7 +38,19 @@ void FakePlatform::TimerChanged(Timer& Which) {
 
 void FakePlatform::TimerRemoved(Timer& Which) { Timers_.erase(&Which); }
 
-void FakePlatform::DoEvents() { Advance(DoEventsStep); }
+void FakePlatform::DoEvents() {
+  if (DoEventsStep == 0 && !TimerDueWithin(0) && TimerDueWithin(1)) {
+    Advance(1);
+    return;
+  }
+  Advance(DoEventsStep);
+}
+
+bool FakePlatform::TimerDueWithin(int64_t Milliseconds) const {
+  for (const auto& [timer, scheduled] : Timers_)
+    if (scheduled.Due <= Now_ + Milliseconds) return true;
+  return false;
+}
 
 bool FakePlatform::SaveWindowPicture(Form&, const std::string& Path) {
   SavedPictures.push_back(Path);

@@ -70,6 +70,12 @@ class FakePlatform : public Platform {
   int TimerResolutionRequests = 0;
   int64_t DoEventsStep = 0;  // virtual milliseconds that each DoEvents lets pass
 
+  // ---- Waits that spin through DoEvents ----
+  // With DoEventsStep 0, a DoEvents that finds no timer due lets the next millisecond pass
+  // when a timer falls due in it: the compiler window's 1 ms clock then ticks once per
+  // yield, so a wait that spins until the clock has counted it down ends, without sleeping.
+  bool TimerDueWithin(int64_t Milliseconds) const;
+
  private:
   struct Scheduled {
     int64_t Due = 0;

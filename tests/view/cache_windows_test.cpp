@@ -146,7 +146,7 @@ class CacheWindowsTests : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeCacheWindowsTests() { return std::make_unique<CacheWindowsTests>(); }
+PENTAVORE_VIEW_TESTS(CacheWindowsTests)
 
 }  // namespace pentavore
 

@@ -83,7 +83,7 @@ class MainMemoryWindowTests : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeMainMemoryWindowTests() { return std::make_unique<MainMemoryWindowTests>(); }
+PENTAVORE_VIEW_TESTS(MainMemoryWindowTests)
 
 }  // namespace pentavore
 

@@ -131,6 +131,7 @@ class RichTextBinding : public ControlBinding {
     format.setFontWeight(run.Bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(run.Italic);
     format.setFontUnderline(run.Underline);
+    if (run.BackColour != TextRun::kBoxBackground) format.setBackground(ColourOf(static_cast<uint32_t>(run.BackColour)));
     return format;
   }
 
