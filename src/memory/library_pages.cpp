@@ -15,13 +15,14 @@ bool MemoryPageForm::DuplicateAndAddExternalPage(int16_t Pid, int16_t PageNo, in
                                                  SwappingOS* OS) {
   // An eleventh page is refused before a frame is taken or a page counted.
   Memory.CheckRoomForAnotherPage();
+  if (!PageTableFrm || !IsValidPid(Sim.ProcessTable, OwnerPid)) return false;
   MemoryForm& mainMemory = *Sim.MemoryFrm;
   const int16_t frame = mainMemory.AllocateMemoryBlock(1);
   if (frame == -1) return false;
   NoOperatingSystem noOS(mainMemory, ProcessorNo);
   SwappingOS& os = OS ? *OS : noOS;
 
-  ProcessRecord& process = Sim.ProcessTable.at(OwnerPid);
+  ProcessRecord& process = Sim.ProcessTable[OwnerPid];
   const int16_t page = process.AllocatedPages;
   AddNewMemoryPage(page);
   ++process.AllocatedPages;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/window/compiler_user_form.h"
+#include "memory/data_memory.h"
 #include "memory/memory_form.h"
 #include "memory/memory_page_form.h"
 #include "memory/process_pages.h"
@@ -24,7 +25,12 @@ PageReplacement NoOperatingSystem::PageReplacementPolicy() const {
 
 PageSwapping::PageSwapping(Simulator& sim, SwappingOS& Os) : Sim(sim), OS(Os), Memory(*sim.MemoryFrm) {}
 
-ProcessRecord& PageSwapping::RecordOf(int16_t Pid) const { return Sim.ProcessTable.at(Pid); }
+// A pid beyond the table is a fault of the caller, reported like any subscript fault.
+ProcessRecord& PageSwapping::RecordOf(int16_t Pid) const {
+  if (Pid < 0 || Pid >= ProcessTableSize(Sim.ProcessTable))
+    throw SimError(DataMemoryErrors::SubscriptFault, "Subscript out of range");
+  return Sim.ProcessTable[Pid];
+}
 
 bool PageSwapping::IsRunning(int16_t Pid) const { return RecordOf(Pid).ProcessState == ProcessStates::Running; }
 

@@ -230,6 +230,21 @@ TEST_F(MainMemoryWindow, CompactionPacksManualBlocksThenProcessPages) {
   EXPECT_EQ(Log.size(), 1u) << "already compact: nothing moves and nothing is logged";
 }
 
+TEST_F(MainMemoryWindow, ABlockStartingWhereAMovedBlocksSlotIsCanStillBeRemoved) {
+  AddBlock(2);
+  AddBlock(1);  // slot 2
+  Memory.MemoryBlockCombo.SetListIndex(0);
+  Memory.RemoveCommandClick();
+  Memory.CompactCommandClick();  // slot 2's block moves to frame 0
+  AddBlock(1);                   // frame 1
+  AddBlock(1);                   // frame 2, while slot 2 is still taken
+  EXPECT_EQ(Memory.ManualBlocks[2].StartFrame, 0);
+  Memory.MemoryBlockCombo.SetListIndex(2);
+  Memory.RemoveCommandClick();
+  EXPECT_EQ(FramesInUse(), "UUFFFFFFFF");
+  EXPECT_TRUE(Platform.Boxes.empty());
+}
+
 TEST_F(MainMemoryWindow, APageThatFindsNoFrameInCompactionEndsSwappedOut) {
   const int16_t pid = NewProcess(3);
   AddBlock(8);
