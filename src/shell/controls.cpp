@@ -38,6 +38,24 @@ void Control::SetFontSize(double size) {
   Changed(Change::Layout);
 }
 
+void Control::SetForeColour(uint32_t colour) { SetColour(ForeColour, colour); }
+
+void Control::SetBackColour(uint32_t colour) { SetColour(BackColour, colour); }
+
+void Control::SetColour(std::optional<uint32_t>& which, uint32_t colour) {
+  if (which == colour) return;
+  which = colour;
+  Changed(Change::State);
+}
+
+void Control::SetFontFace(std::string name, bool bold, bool italic) {
+  if (FontName == name && FontBold == bold && FontItalic == italic) return;
+  FontName = std::move(name);
+  FontBold = bold;
+  FontItalic = italic;
+  Changed(Change::Layout);
+}
+
 int Control::Subscribe(ChangeHandler handler) {
   const int id = NextObserver_++;
   Observers_.emplace(id, std::move(handler));
@@ -120,6 +138,25 @@ void TextBox::SetText(std::string text) {
   Text_ = std::move(text);
   Changed(Change::Text);
   if (ChangeEvent) ChangeEvent();
+}
+
+void TextBox::InsertText(size_t position, std::string_view text) {
+  if (text.empty()) return;
+  Text_.insert(std::min(position, Text_.size()), text);
+  Changed(Change::Text);
+  if (ChangeEvent) ChangeEvent();
+}
+
+void WebBrowser::Navigate(std::string url) {
+  Location_ = std::move(url);
+  Refused_ = false;
+  Changed(Change::Text);
+}
+
+void WebBrowser::Refuse(std::string request) {
+  Location_ = std::move(request);
+  Refused_ = true;
+  Changed(Change::Text);
 }
 
 std::string RichText::Text() const { return Text_; }

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pentavore {
 
 class Container;
+class CTooltip;
 class Form;
 class Platform;
 
@@ -31,7 +34,8 @@ enum class ControlKind : int {
   ListView,
   Timer,
   RichText,
-  StatusBar
+  StatusBar,
+  WebBrowser
 };
 
 // What changed, so that a view repaints only what it must.
@@ -80,6 +84,20 @@ class Control {
   void Unsubscribe(int id);
   void Changed(Change what = Change::State);
 
+  // ---- Colours, font face, typed characters and balloon help ----
+  // Colours are 0x00BBGGRR; none keeps the desktop's. An empty FontName keeps its face.
+  std::optional<uint32_t> ForeColour, BackColour;
+  void SetForeColour(uint32_t colour);
+  void SetBackColour(uint32_t colour);
+  std::string FontName;
+  bool FontBold = false, FontItalic = false;
+  void SetFontFace(std::string name, bool bold, bool italic);
+  // A character typed while the control has the focus (its code, 0 to 255). A control
+  // with this handler takes every typed character itself: the view inserts none.
+  std::function<void(int KeyAscii)> KeyPress;
+  // The balloon help attached to the control, if any (set by the tooltip itself).
+  CTooltip* Tooltip = nullptr;
+
  private:
   friend class Container;
   friend class Form;
@@ -91,6 +109,7 @@ class Control {
   bool Enabled_ = true;
   bool Visible_ = true;
   std::string Tag_;
+  void SetColour(std::optional<uint32_t>& which, uint32_t colour);
   std::map<int, ChangeHandler> Observers_;
   int NextObserver_ = 1;
 };
@@ -190,9 +209,12 @@ class TextBox : public Control {
       : Control(ControlKind::TextBox, std::move(name), index), Text_(std::move(text)) {}
   const std::string& Text() const { return Text_; }
   void SetText(std::string text);
+  // Inserts at a position of the text (a byte offset, the end when beyond it); cheap at the end.
+  void InsertText(size_t position, std::string_view text);
   bool MultiLine = false;
   bool Locked = false;
   std::string Caption;  // the label shown beside the box
+  int Alignment = 0;    // of the text: 0 left, 1 right, 2 centred
 
  private:
   std::string Text_;
@@ -397,6 +419,25 @@ class ListView : public Control {
   std::vector<ColumnHeader> ColumnHeaders_;
   std::vector<ListItem> Items_;
   int Selected_ = -1;
+};
+
+// A browser of local pages. The view shows the page at LocationURL, or a page of its own
+// when the file cannot be read or the form refused the request.
+class WebBrowser : public Control {
+ public:
+  explicit WebBrowser(std::string name) : Control(ControlKind::WebBrowser, std::move(name)) {}
+  const std::string& LocationURL() const { return Location_; }
+  bool Refused() const { return Refused_; }
+  void Navigate(std::string url);
+  // Shows the browser's page for a request that was not allowed.
+  void Refuse(std::string request);
+  // The user followed a link: the address as the page gives it, resolved against the
+  // page shown. The form decides whether to go there.
+  std::function<void(const std::string& url)> BeforeNavigate;
+
+ private:
+  std::string Location_;
+  bool Refused_ = false;
 };
 
 // A periodic timer. The platform schedules it; each tick calls Tick.

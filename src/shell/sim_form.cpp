@@ -12,6 +12,7 @@
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
 #include "programs/new_instruction_form.h"
+#include "shell/force_fore.h"
 #include "shell/list_view_values.h"
 #include "shell/number_text.h"
 #include "shell/simulator.h"
@@ -412,6 +413,9 @@ void SimForm::CreatePipelineWindows() {
 }
 
 void SimForm::FormLoad() {
+  SupportModule::CreateHelpTooltips(*this, HelpTooltips);
+  HelpTooltips.front()->VisibleTime = 10000;
+  HelpTooltips.front()->Create(MemoryListView);
   SupportModule::RecordControlLayout(*this, DesignLayout, true);
   SupportModule::RecordControlLayout(*this, CurrentLayout, true);
   SimpleLayoutPending = true;
@@ -672,7 +676,7 @@ void SimForm::AdvancedTabStripClick() { SupportModule::SelectTabPage(AdvancedTab
 void SimForm::ShowToolWindow(Form* window) {
   if (!window) return;
   window->Show();
-  Sim.Host().BringToForeground(*window);
+  ForceFore::ForceForegroundWindow(Sim.Host(), *window);
 }
 
 void SimForm::ShowCacheWindows() {

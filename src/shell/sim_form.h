@@ -15,6 +15,7 @@
 #include "programs/process_record.h"
 #include "programs/program_label_table.h"
 #include "programs/program_list.h"
+#include "shell/c_tooltip.h"
 #include "shell/form.h"
 #include "shell/window_services.h"
 
@@ -141,6 +142,10 @@ class SimForm : public Form, public RegisterFileHost {
   void TempRecoveryCodeFileSaveAll();
   void RunDemoMode();
   void RunOneCycle();
+  // Switch between the simple and the advanced layout; so far they record which one the
+  // window shows, the frames are not moved yet.
+  void MakeMeSimpleCPU() { SimpleCPUFrame = true; }
+  void MakeMeAdvancedCPU() { SimpleCPUFrame = false; }
 
   // ---- Event handlers ----
   void ClearCommandButtonClick() { ClearCPUSimState(); }
@@ -391,6 +396,9 @@ class SimForm : public Form, public RegisterFileHost {
   TextBox WatchValText{"WatchValText"};
   Button SetWatchCommand{"SetWatchCommand", "SET WATCH"};
   Button ResetWatchCommand{"ResetWatchCommand", "RESET"};
+
+  // Balloon help of the list views, made at load; declared after the lists it is shown on.
+  std::vector<std::unique_ptr<CTooltip>> HelpTooltips;
 
  private:
   void DeclareControls();

@@ -36,6 +36,8 @@ class IODeviceForm;
 class ProgramToolForm;
 class SymbolTableForm;
 class ASTForm;
+class HelpInfoForm;
+class MessageForm;
 class Form;
 
 inline constexpr int kMaxCPUs = 4;
@@ -150,6 +152,9 @@ class Simulator {
   std::unique_ptr<ASTForm> ASTFrm;
   SymbolTableForm& SymbolTableWindow();
   ASTForm& ASTWindow();
+  // ---- The help browser and the demo guide's note window (once each, hidden until used) ----
+  std::unique_ptr<HelpInfoForm> HelpInfoFrm;
+  std::unique_ptr<MessageForm> MessageFrm;
 
   // ---- The application's pseudo-random generator ----
   // Main memory reseeds it to colour each process's frames; random page replacement draws from it.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -14,6 +15,9 @@
 #include "shell/view/qt_conversions.h"
 
 namespace pentavore {
+
+bool AskWithPrintDialog(QPrinter& printer);
+
 namespace {
 
 QMessageBox::StandardButtons ButtonsOf(int style) {
@@ -63,7 +67,7 @@ Answer AnswerOf(int pressed, int style) {
 
 }  // namespace
 
-QtPlatform::QtPlatform() {
+QtPlatform::QtPlatform() : AskForPrinter(AskWithPrintDialog) {
   Clock_.start();
   AddWindowExtra(AttachMissCharts);
   AddWindowExtra(AttachMemoryFrames);
@@ -125,6 +129,7 @@ void QtPlatform::BringToForeground(Form& Window) {
   Window.Show();
   QWidget* window = WindowOf(Window);
   if (!window) return;
+  LastForeground_ = window;
   window->show();
   window->raise();
   window->activateWindow();
