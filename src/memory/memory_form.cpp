@@ -36,6 +36,9 @@ void MemoryForm::DeclareControls() {
   Add(MemFreeTextBox).Move(2580, 4440, 2100, kRowHeight);
   Add(MemSwappedTextBox).Move(4860, 4440, 2460, kRowHeight);
 
+  MemoryControlsFrame.SetFontFace({}, true, false);
+  MemoryManagementFrame.SetFontFace({}, true, false);
+  MemoryPicture.SetBackColour(kMemoryPictureColour);
   Add(MemoryControlsFrame).Move(120, 4920, 3480, 2880);
   Add(ManualPanel, &MemoryControlsFrame).Move(120, 240, 3240, 2520);
   MemorySizeCombo.Caption = "Frames";

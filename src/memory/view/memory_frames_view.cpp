@@ -72,7 +72,7 @@ void MemoryFramesView::paintEvent(QPaintEvent*) {
     painter.drawLine(box.topRight(), box.bottomRight());
     QFont font(QStringLiteral("Times New Roman"));
     font.setStyleHint(QFont::Serif);
-    font.setPointSizeF(button.FontSize * kFontScale);
+    font.setPointSizeF(button.FontSize * DesignFontScale(font));
     font.setBold(button.Bold);
     painter.setFont(font);
     painter.setPen(Qt::black);
