@@ -14,6 +14,7 @@
 #include "compiler/compiler_state.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "cpu/opcode_table.h"
+#include "memory/pseudo_random.h"
 #include "memory/data_memory_windows.h"
 #include "programs/process_record.h"
 #include "programs/undo_record.h"
@@ -159,6 +160,10 @@ class Simulator {
   // ---- Undo of code edits, one stack for every CPU window (UndoStackCount above) ----
   UndoStackType UndoStack{};
   bool UndoReplayInProgress = false;  // an UNDO is taking an edit back
+
+  // ---- The application's pseudo-random generator ----
+  // Main memory reseeds it to colour each process's frames; random page replacement draws from it.
+  PseudoRandom Randomizer;
 
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_folder.h"
 #include "support/simulator_fixture.h"
 
 namespace pentavore {
@@ -16,19 +17,18 @@ namespace fs = std::filesystem;
 class HelpBrowser : public SimulatorFixture {
  protected:
   HelpBrowser() : Help(*Sim.HelpInfoFrm) {
-    Folder = fs::path(::testing::TempDir()) / "program";
-    fs::remove_all(Folder);
+    Folder = Scratch / "program";
     fs::create_directories(Folder / "Help Files" / "cpu");
     for (const char* page : {"Help Files/DefaultHelp.htm", "Help Files/cpu/Registers.htm", "Secret.htm"})
       std::ofstream(Folder / page) << "<p>page</p>";
     Platform.Folder = Folder.string();
   }
-  ~HelpBrowser() override { fs::remove_all(Folder); }
 
   std::string UrlOf(const std::string& page) const {
     return "file://" + fs::weakly_canonical(Folder / "Help Files").string() + "/" + page;
   }
 
+  ScratchFolder Scratch;
   fs::path Folder;
   HelpInfoForm& Help;
 };

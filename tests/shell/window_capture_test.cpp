@@ -12,6 +12,7 @@
 #include "shell/send_keys.h"
 #include "shell/sim_error.h"
 #include "support/fake_platform.h"
+#include "support/scratch_folder.h"
 
 namespace pentavore {
 namespace {
@@ -45,7 +46,8 @@ TEST(WindowCapture, TheInnerAreaIsSavedAsATwentyFourBitBitmap) {
   ASSERT_EQ(picture.Width, 3);
   ASSERT_EQ(picture.Height, 2);
 
-  const std::string path = ::testing::TempDir() + "capture.bmp";
+  const ScratchFolder Scratch;
+  const std::string path = (Scratch / "capture.bmp").string();
   ASSERT_TRUE(ImageSave::SavePictureAsBitmap(picture, path));
   const auto bytes = ReadFile(path);
   std::remove(path.c_str());
@@ -63,9 +65,10 @@ TEST(WindowCapture, TheInnerAreaIsSavedAsATwentyFourBitBitmap) {
 }
 
 TEST(WindowCapture, NothingIsWrittenForAnEmptyPictureOrAnUnwritablePlace) {
-  EXPECT_FALSE(ImageSave::SavePictureAsBitmap(WindowPicture{}, ::testing::TempDir() + "empty.bmp"));
+  const ScratchFolder Scratch;
+  EXPECT_FALSE(ImageSave::SavePictureAsBitmap(WindowPicture{}, (Scratch / "empty.bmp").string()));
   const WindowPicture picture{1, 1, {0}};
-  EXPECT_FALSE(ImageSave::SavePictureAsBitmap(picture, ::testing::TempDir() + "no/such/folder/x.bmp"));
+  EXPECT_FALSE(ImageSave::SavePictureAsBitmap(picture, (Scratch / "no/such/folder/x.bmp").string()));
 }
 
 TEST(Foreground, AWindowThatHasTheInputIsLeftAsItIs) {

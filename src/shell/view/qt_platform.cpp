@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "cache/view/miss_chart_view.h"
+#include "memory/view/memory_frames_view.h"
 #include "shell/controls.h"
 #include "shell/view/form_window.h"
 #include "shell/view/qt_conversions.h"
@@ -69,6 +70,7 @@ Answer AnswerOf(int pressed, int style) {
 QtPlatform::QtPlatform() : AskForPrinter(AskWithPrintDialog) {
   Clock_.start();
   AddWindowExtra(AttachMissCharts);
+  AddWindowExtra(AttachMemoryFrames);
 }
 
 QtPlatform::~QtPlatform() {
