@@ -17,12 +17,11 @@
 namespace pentavore {
 namespace {
 
-// The character format of the character At places into the first occurrence of Text.
+// The painted format of the character At places into the first occurrence of Text.
 QTextCharFormat FormatOfText(QTextEdit& editor, const QString& text, int at = 0) {
-  QTextCursor cursor = editor.document()->find(text);
+  const QTextCursor cursor = editor.document()->find(text);
   if (cursor.isNull()) return {};
-  cursor.setPosition(cursor.selectionStart() + at + 1);
-  return cursor.charFormat();
+  return PaintedFormat(*editor.document(), cursor.selectionStart() + at);
 }
 
 class CompilerWindowTests : public QObject {
