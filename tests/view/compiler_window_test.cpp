@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTextBlock>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <memory>
 
@@ -62,7 +63,7 @@ class CompilerWindowTests : public QObject {
     QVERIFY(text.contains("Error 1312: Syntax error - Array size must be a positive integer > 0  [3] "));
     QVERIFY(!text.contains("Pass 4"));
     QVERIFY(progress->toPlainText().contains("Scanning for keyword END - Found [5]"));
-    auto* sourceBox = WidgetOf<QTextEdit>(*window, compiler.CurrentSourceBox());
+    auto* sourceBox = WidgetOf<QPlainTextEdit>(*window, compiler.CurrentSourceBox());
     QVERIFY(sourceBox);
     QVERIFY(sourceBox->toPlainText().contains("<b>not bold</b>"));  // texts are shown as typed
 
