@@ -203,9 +203,12 @@ TEST_F(SourceTabs, ClickingTheSelectedTabChangesAndSavesNothing) {
 }
 
 TEST_F(SourceTabs, EitherStripShowsTheSameTabInBoth) {
+  Window.Show();
   Window.NewCommand.RaiseClick();
   Window.NewCommand.RaiseClick();
+  Platform.Focused.clear();
   ClickCodeTab(1);
+  EXPECT_EQ(Platform.Focused, std::vector<std::string>{"CompilerUserForm.SourceTextBox"});
   EXPECT_EQ(Current(), 0);
   EXPECT_EQ(Window.CurrentCodeIndex, 0);
   EXPECT_TRUE(Window.TabStrip1.Tabs()[0].Highlighted);

@@ -35,12 +35,12 @@ std::vector<T> WithSpare(const std::vector<T>& Saved) {
   return table;
 }
 
-void CopyRows(const ListView& From, ListView& To) {
+}  // namespace
+
+void CompilerUserForm::CopyRows(const ListView& From, ListView& To) {
   To.Clear();
   for (const ListItem& row : From.ListItems()) To.AddListItem(row);
 }
-
-}  // namespace
 
 bool CompilerUserForm::SlotInUse(int16_t Slot) const {
   return Slot >= 0 && static_cast<size_t>(Slot) < SourceTabs.size() && SourceTabs[static_cast<size_t>(Slot)].InUse;

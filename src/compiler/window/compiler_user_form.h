@@ -221,9 +221,13 @@ class CompilerUserForm : public Form {
   ListView& LoadSymbolList(int16_t Index);
   ListView* SymbolList(int16_t Index) const;
   void UnloadSymbolList(int16_t Index);
+  // Replaces To's rows by copies of From's: text, cells and tag.
+  static void CopyRows(const ListView& From, ListView& To);
   // Shows the boxes, or the code list, of one slot and hides those of the others.
   void ShowSlotBoxes(int16_t Slot);
   void ShowSlotCodeList(int16_t Slot);
+  // The source box of a slot takes the keys, when the user can see it.
+  void FocusSourceBox(int16_t Slot);
   void ClearUndoBuffer();
   // Saves a tab through the save dialog; true when the file was written.
   bool SaveSourceFile(int16_t SourceIndex);

@@ -15,6 +15,20 @@ namespace {
 
 constexpr const char* kDependencyColumns[] = {"RAWDEPENDENCY", "WAWDEPENDENCY", "RAWREFDEPENDENCY", "WAWREFDEPENDENCY"};
 
+// What opening a tab and closing the last one both leave of a record: no caret, no edits,
+// no saved program, no undo entries.
+void EmptyTabRecord(SourceTab& Tab) {
+  Tab.CaretPosition = Tab.CaretLine = 0;
+  Tab.SourceChanged = Tab.ModifiedSinceSave = Tab.ModifiedSinceBackup = false;
+  Tab.SavedCodeCount = 0;
+  Tab.SavedProgramName.clear();
+  Tab.SavedProgramStartAddress = 0;
+  Tab.CodeSize = 0;
+  Tab.SavedSymbolCount = Tab.SavedStringLiteralCount = Tab.SavedSubroutineCount = Tab.SavedTokenCount = 0;
+  Tab.UndoBuffer.clear();
+  Tab.UndoCount = 0;
+}
+
 }  // namespace
 
 std::string CompilerUserForm::GetShortFileName(const std::string& LongFileName) {
@@ -95,6 +109,11 @@ void CompilerUserForm::ShowSlotBoxes(int16_t Slot) {
   }
 }
 
+void CompilerUserForm::FocusSourceBox(int16_t Slot) {
+  RichText& box = *SourceTextBox[static_cast<size_t>(Slot)];
+  if (Visible() && box.Visible()) Sim.Host().SetFocus(box);
+}
+
 void CompilerUserForm::ShowSlotCodeList(int16_t Slot) {
   for (size_t i = 0; i < CodeListView.size(); ++i) CodeListView[i]->SetVisible(static_cast<int16_t>(i) == Slot);
 }
@@ -110,24 +129,16 @@ void CompilerUserForm::OpenSourceTab(const std::string& LongFileName, const std:
   CurrentSourceIndex = CurrentCodeIndex = slot;
 
   SourceTab& tab = SourceTabs[static_cast<size_t>(slot)];
+  EmptyTabRecord(tab);
   tab.NoSource = NoSource;
   tab.IsUntitled = IsUntitled;
   tab.InUse = true;
-  tab.CaretPosition = tab.CaretLine = 0;
-  tab.SourceChanged = tab.CompiledCodeDirty = tab.Compiled = false;
-  tab.ModifiedSinceSave = tab.ModifiedSinceBackup = false;
+  tab.CompiledCodeDirty = tab.Compiled = false;
   tab.FileName = LongFileName;
-  tab.SavedCodeCount = 0;
   tab.SavedNextDataAddress = kFirstDataAddress;
-  tab.SavedProgramName.clear();
   tab.SavedClassCount = -1;
   tab.SavedSymbolReferenceCount = -1;
   tab.SaveStateOnSwitch = true;
-  tab.SavedProgramStartAddress = 0;
-  tab.CodeSize = 0;
-  tab.SavedSymbolCount = tab.SavedStringLiteralCount = tab.SavedSubroutineCount = tab.SavedTokenCount = 0;
-  tab.UndoBuffer.clear();
-  tab.UndoCount = 0;
   tab.SymbolListIndex = static_cast<int16_t>(SymTableListView.empty() ? 0 : SymTableListView.rbegin()->first + 1);
   LoadSymbolList(tab.SymbolListIndex);
   tab.RecoveryNumber = OpenCounter++;
@@ -163,6 +174,7 @@ void CompilerUserForm::OpenSourceTab(const std::string& LongFileName, const std:
   // Putting the text in counts as a change; the tab starts unmodified all the same.
   source.Clear();
   source.SetText(Text);
+  FocusSourceBox(slot);
   tab.SourceChanged = tab.ModifiedSinceSave = tab.ModifiedSinceBackup = false;
   UploadProgressBar.SetValue(0);
   UploadMsgText.SetCaption("");
@@ -198,6 +210,7 @@ void CompilerUserForm::SwitchSourceTab(int16_t SourceIndex) {
   TabStrip1.SelectTab(position);
   TabStrip2.SelectTab(position);
   if (SourceTextBox[static_cast<size_t>(SourceIndex)]->Visible()) DisplayLineColNumbers(SourceIndex);
+  FocusSourceBox(SourceIndex);
   RecordLayout();
 }
 
@@ -240,12 +253,9 @@ void CompilerUserForm::CloseSourceTab() {
     const auto at = static_cast<size_t>(i);
     SourceTab& into = SourceTabs[at];
     const SourceTab& from = SourceTabs[at + 1];
-    ListView* hiddenInto = SymbolList(into.SymbolListIndex);
-    const ListView* hiddenFrom = SymbolList(from.SymbolListIndex);
-    if (hiddenInto) {
+    if (ListView* hiddenInto = SymbolList(into.SymbolListIndex)) {
       hiddenInto->Clear();
-      if (hiddenFrom)
-        for (const ListItem& row : hiddenFrom->ListItems()) hiddenInto->AddListItem(row);
+      if (const ListView* hiddenFrom = SymbolList(from.SymbolListIndex)) CopyRows(*hiddenFrom, *hiddenInto);
     }
     SourceTextBox[at]->SetContent(*SourceTextBox[at + 1]);
     ProgressTextBox[at]->SetContent(*ProgressTextBox[at + 1]);
@@ -253,9 +263,7 @@ void CompilerUserForm::CloseSourceTab() {
     into = from;
     into.TabIndex = position;
     into.SymbolListIndex = hidden;
-    ListView& code = *CodeListView[at];
-    code.Clear();
-    for (const ListItem& row : CodeListView[at + 1]->ListItems()) code.AddListItem(row);
+    CopyRows(*CodeListView[at + 1], *CodeListView[at]);
     TabStrip1.SetTabCaption(i + 1, TabStrip1.Tabs()[at + 1].Caption);
     TabStrip2.SetTabCaption(i + 1, TabStrip2.Tabs()[at + 1].Caption);
   }
@@ -263,18 +271,10 @@ void CompilerUserForm::CloseSourceTab() {
   if (last == 0) {
     // The window keeps one free, read-only slot 0, which the next open takes again.
     SourceTab& tab = SourceTabs[0];
+    EmptyTabRecord(tab);
     tab.InUse = false;
     tab.IsUntitled = true;
-    tab.CaretPosition = tab.CaretLine = 0;
-    tab.SourceChanged = tab.ModifiedSinceSave = tab.ModifiedSinceBackup = false;
     tab.FileName = "NoName";
-    tab.SavedCodeCount = 0;
-    tab.SavedProgramName.clear();
-    tab.SavedProgramStartAddress = 0;
-    tab.CodeSize = 0;
-    tab.SavedSymbolCount = tab.SavedStringLiteralCount = tab.SavedSubroutineCount = tab.SavedTokenCount = 0;
-    tab.UndoBuffer.clear();
-    tab.UndoCount = 0;
     SourceTextBox[0]->SetLocked(true);
     CodeListView[0]->Clear();
     TabStrip1.SetTabCaption(1, "NoName");
