@@ -206,10 +206,10 @@ void RichText::TextModelChanged(TextChange What) {
   }
 }
 
-// About six lines to the inch of an 8-point font, until the view tells the real count.
+// A line of an 8-point font is about 192 twips high, until the view tells the real count.
 int32_t RichText::DefaultVisibleLines() const {
-  const double lineTwips = std::max(1.0, FontSize) * 24;
-  return std::max(1, static_cast<int>((Height - 60) / lineTwips));
+  const int lineTwips = std::max(24, static_cast<int>(FontSize * 24));
+  return std::max(1, (Height - 60) / lineTwips);
 }
 
 void ComboBox::AddItem(std::string item) {

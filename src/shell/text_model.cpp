@@ -55,12 +55,14 @@ CharacterKey KeyOf(char c) {
 // Formats
 
 uint16_t TextModel::NumberOf(const TextFormat& Format) {
+  // Writing usually goes on in the format it last used.
+  if (LastNumber_ < Palette_.size() && Palette_[LastNumber_] == Format) return LastNumber_;
   for (size_t i = 0; i < Palette_.size(); ++i)
-    if (Palette_[i] == Format) return static_cast<uint16_t>(i);
+    if (Palette_[i] == Format) return LastNumber_ = static_cast<uint16_t>(i);
   if (Palette_.size() >= kMaxFormats) CompactFormats();
   if (Palette_.size() >= kMaxFormats) return 0;
   Palette_.push_back(Format);
-  return static_cast<uint16_t>(Palette_.size() - 1);
+  return LastNumber_ = static_cast<uint16_t>(Palette_.size() - 1);
 }
 
 // Keeps the formats that characters still use, renumbered.
@@ -123,15 +125,26 @@ void TextModel::SetSelectionBackColour(int32_t Colour) {
 // ---------------------------------------------------------------------------
 // Writing
 
+// The index of line starts follows the edit, so that a box written a piece at a time (a
+// progress box) never counts its lines again from the start.
 void TextModel::Replace(int32_t Start, int32_t Length, std::string_view Text, const TextFormat& Format) {
   const uint16_t number = Text.empty() ? 0 : NumberOf(Format);
   Text_.replace(static_cast<size_t>(Start), static_cast<size_t>(Length), Text);
   Formats_.erase(Formats_.begin() + Start, Formats_.begin() + Start + Length);
   Formats_.insert(Formats_.begin() + Start, Text.size(), number);
+  if (!LineStartsValid_) return;
+  // Lines that began inside the replaced characters are gone; those after them move.
+  const auto first = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), Start);
+  const auto gone = std::upper_bound(first, LineStarts_.end(), Start + Length);
+  const auto at = LineStarts_.erase(first, gone);
+  const auto shift = static_cast<int32_t>(Text.size()) - Length;
+  for (auto later = at; later != LineStarts_.end(); ++later) *later += shift;
+  auto next = at;
+  for (size_t i = Text.find('\n'); i != std::string_view::npos; i = Text.find('\n', i + 1))
+    next = LineStarts_.insert(next, Start + static_cast<int32_t>(i) + 1) + 1;
 }
 
 void TextModel::TextAltered() {
-  LineStartsValid_ = false;
   ++Revision_;
   FirstVisibleLine_ = std::min(FirstVisibleLine_, LineCount() - 1);
   TextModelChanged(TextChange::Text);
@@ -141,7 +154,6 @@ void TextModel::ReplaceSelection(std::string_view Text, const TextFormat& Format
   const int32_t start = SelStart();
   Replace(start, SelLength(), Text, Format);
   Anchor_ = Active_ = start + static_cast<int32_t>(Text.size());
-  LineStartsValid_ = false;
   KeepCaretInView();
   TextAltered();
 }
@@ -154,6 +166,7 @@ void TextModel::SetText(const std::string& Text) {
   Formats_.assign(Text_.size(), number);
   Anchor_ = Active_ = 0;
   FirstVisibleLine_ = 0;
+  LineStartsValid_ = false;
   TextAltered();
 }
 
@@ -163,13 +176,13 @@ void TextModel::SetContent(const TextModel& From) {
   Palette_ = From.Palette_;
   Anchor_ = Active_ = 0;
   FirstVisibleLine_ = 0;
+  LineStartsValid_ = false;
   TextAltered();
 }
 
 void TextModel::Append(TextRun Run) {
   Replace(TextLength(), 0, Run.Text, {Run.Colour, Run.Bold, Run.Italic, Run.Underline, Run.BackColour});
   Anchor_ = Active_ = TextLength();
-  LineStartsValid_ = false;
   KeepCaretInView();
   TextAltered();
 }
@@ -240,6 +253,8 @@ int32_t TextModel::LineFromChar(int32_t Index) const {
       LineStarts_.push_back(static_cast<int32_t>(at + 1));
     LineStartsValid_ = true;
   }
+  // Writing goes on at the end, on the last line.
+  if (Index >= LineStarts_.back()) return static_cast<int32_t>(LineStarts_.size()) - 1;
   const auto after = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), Index);
   return static_cast<int32_t>(std::max<std::ptrdiff_t>(0, after - LineStarts_.begin() - 1));
 }

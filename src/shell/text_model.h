@@ -176,6 +176,7 @@ class TextModel {
   std::string Text_;
   std::vector<uint16_t> Formats_;  // per character, a number in Palette_
   std::vector<TextFormat> Palette_{TextFormat{}};
+  uint16_t LastNumber_ = 0;
   int32_t Anchor_ = 0, Active_ = 0;
   int32_t FirstVisibleLine_ = 0;
   int32_t VisibleLines_ = 0;

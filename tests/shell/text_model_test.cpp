@@ -160,5 +160,26 @@ TEST(TextModel, LinesAreFoundAndTheCaretsLineIsKeptInView) {
   EXPECT_EQ(box.FirstVisibleLine(), 0);
 }
 
+// The index of line starts is kept up with each edit rather than built again; it must
+// always agree with one built afresh.
+TEST(TextModel, TheLineIndexFollowsEveryEdit) {
+  struct Edit {
+    int32_t Start, Length;
+    const char* Text;
+  };
+  const Edit edits[] = {{0, 0, "a\r\nb\r\nc"}, {2, 3, ""},       {1, 0, "\r\n\r\n"}, {7, 0, "x\r\ny"},
+                        {0, 4, "\n"},          {3, 2, "\r\nzz"}, {0, 0, ""},         {2, 100, "end"}};
+  RichText box("Source");
+  for (const Edit& edit : edits) {
+    box.LineCount();  // the index exists before the edit
+    box.SetSelection(edit.Start, edit.Length);
+    box.InsertAtCaret(edit.Text);
+    RichText fresh("Fresh");
+    fresh.SetText(box.Text());
+    ASSERT_EQ(box.LineCount(), fresh.LineCount()) << box.Text();
+    for (int32_t line = 0; line < fresh.LineCount(); ++line) EXPECT_EQ(box.LineIndex(line), fresh.LineIndex(line));
+  }
+}
+
 }  // namespace
 }  // namespace pentavore
