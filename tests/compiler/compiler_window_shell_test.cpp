@@ -154,6 +154,8 @@ TEST_F(CompilerWindowShell, ClosingOnlyHidesAndShowingAgainFindsEverything) {
   EXPECT_FALSE(Window.Visible());
   EXPECT_FALSE(Window.FileBackupTimer.Running());
   Window.Show();
+  Window.FormActivate();
+  EXPECT_TRUE(Window.FileBackupTimer.Running());
   Window.CloseFormCommand.RaiseClick();
   EXPECT_FALSE(Window.Visible());
 

@@ -311,6 +311,10 @@ void CompilerUserForm::Splitter1Moved() {
 
 void CompilerUserForm::QueryClose() { CloseFormCommandClick(); }
 
+void CompilerUserForm::FormActivate() {
+  FileBackupTimer.SetEnabled(AutoSaveCheck.Ticked() && SlotInUse(CurrentSourceIndex));
+}
+
 void CompilerUserForm::CloseFormCommandClick() {
   FileBackupTimer.SetEnabled(false);
   Hide();

@@ -140,6 +140,8 @@ class CompilerUserForm : public Form {
   void FormResize() override;
   // Its close box: stops the auto-save timer and hides the window.
   void QueryClose() override;
+  // Made active again: auto-saving goes on while a tab is open.
+  void FormActivate() override;
   void Splitter1Moved();
   void CloseFormCommandClick();
 
