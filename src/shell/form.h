@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,16 @@ class Form {
   const std::vector<Control*>& TopLevel() const { return TopLevel_; }
   Control* FindControl(const std::string& name, int index = -1) const;
 
+  // ---- Controls added and removed while the window exists ----
+  // The elements of a control array that a window makes and unloads as it runs (one
+  // source box per open tab) join and leave the collection; observers (the window's view)
+  // hear of each, of a removed control (and of each control inside it) before it goes.
+  enum class ControlEvent { Added, Removed };
+  int SubscribeControls(std::function<void(Control&, ControlEvent)> handler);
+  void UnsubscribeControls(int id);
+
   // Notified when the caption, visibility or size changes, or when the form goes away.
-  enum class Event { Caption, Visibility, Size, Destroyed };
+  enum class Event { Caption, Visibility, Size, Destroyed, Position };
   int Subscribe(std::function<void(Event)> handler);
   void Unsubscribe(int id);
 
@@ -53,6 +62,25 @@ class Form {
     if (HideOnClose) Hide();
   }
 
+  // ---- Position, look, keys and activation ----
+  // Where the window stands on the screen, in twips, and the size of its frame and caption
+  // around the inner area. The view keeps them in step with the screen; MoveTo asks it to
+  // move the window.
+  int Left = 0, Top = 0;
+  int FrameWidth = 0, FrameHeight = 0;
+  int Width() const { return ScaleWidth + FrameWidth; }
+  int Height() const { return ScaleHeight + FrameHeight; }
+  void MoveTo(int left, int top);
+  // The window's ground colour (0x00BBGGRR); none keeps the desktop's.
+  std::optional<uint32_t> BackColour;
+  // A small-captioned window that stays with the application and has no task-bar entry.
+  bool ToolWindow = false;
+  // A key went down or up while the window had the input (virtual key codes), and the
+  // window became the active one.
+  virtual void FormKeyDown(int KeyCode) { (void)KeyCode; }
+  virtual void FormKeyUp(int KeyCode) { (void)KeyCode; }
+  virtual void FormActivate() {}
+
  protected:
   // Adds a control to the collection, inside a container or at the top of the window.
   template <typename C>
@@ -61,6 +89,8 @@ class Form {
     return control;
   }
   void AddControl(Control& control, Container* parent);
+  // Takes a control, and every control inside it, out of the collection.
+  void RemoveControl(Control& control);
   // Adds controls to a container and lays them out in a grid of Columns.
   void AddArranged(Container& Box, std::initializer_list<Control*> Children, int Columns, int RowHeight,
                    int Margin = 120, int TopMargin = 240);
@@ -74,6 +104,8 @@ class Form {
   std::vector<Control*> TopLevel_;
   std::map<int, std::function<void(Event)>> Observers_;
   int NextObserver_ = 1;
+  std::map<int, std::function<void(Control&, ControlEvent)>> ControlObservers_;
+  void NotifyControl(Control& control, ControlEvent what);
 };
 
 }  // namespace pentavore

@@ -11,7 +11,9 @@
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
+#include "programs/instruction_undo.h"
 #include "programs/new_instruction_form.h"
+#include "shell/force_fore.h"
 #include "shell/list_view_values.h"
 #include "shell/number_text.h"
 #include "shell/simulator.h"
@@ -50,7 +52,10 @@ SimForm::SimForm(Simulator& sim) : Form("SimForm"), Sim(sim) {
   });
 }
 
-SimForm::~SimForm() { Unsubscribe(VisibilityWatch_); }
+SimForm::~SimForm() {
+  Labels.SetLabelListView(nullptr);
+  Unsubscribe(VisibilityWatch_);
+}
 
 // ---------------------------------------------------------------------------
 // The window's arrangement: the frames sit where the advanced layout puts them;
@@ -282,7 +287,6 @@ void SimForm::BindHandlers() {
 // Set-up
 
 void SimForm::InitialiseCPUInstance() {
-  InstList.assign(kInstructionListSize, InstructionRecord{});
   SetUpInProgress = true;
 
   CPUTableEntry& entry = TakeFreeCPUSlot();
@@ -332,6 +336,7 @@ void SimForm::InitialiseCPUInstance() {
   CreateToolWindow(InstructionsWindow_, "Instructions: CPU " + CPUNumberText(MyProcessorNo))
       .SetProcessorNo(MyProcessorNo);
   entry.InstructionsWindow = NewInstructionFrm = InstructionsWindow_.get();
+  Labels.SetLabelListView(NewInstructionFrm);
 
   CreateToolWindow(OSWindow_, "OS Simulator: CPU " + CPUNumberText(MyProcessorNo) + Simulator::CaptionSuffix())
       .SetProcessorNo(MyProcessorNo);
@@ -347,6 +352,7 @@ void SimForm::InitialiseCPUInstance() {
   WatchCondCombo.SetListIndex(0);
   UndoActionsPtr = 0;
   UndoCommandInProgress = false;
+  EnableUndoCommands(Sim);
   StringInputAddress = -1;
 
   CyclePeriod = SpeedSlider.Value();
@@ -412,6 +418,9 @@ void SimForm::CreatePipelineWindows() {
 }
 
 void SimForm::FormLoad() {
+  SupportModule::CreateHelpTooltips(*this, HelpTooltips);
+  HelpTooltips.front()->VisibleTime = 10000;
+  HelpTooltips.front()->Create(MemoryListView);
   SupportModule::RecordControlLayout(*this, DesignLayout, true);
   SupportModule::RecordControlLayout(*this, CurrentLayout, true);
   SimpleLayoutPending = true;
@@ -506,7 +515,6 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   TickInProgress = false;
   EndOfInstructions = false;
   InstLocation = 0;
-  InstListPtr = 0;
   UndoActionsPtr = 0;
   StopRun = true;
   StringInputAddress = -1;
@@ -554,7 +562,7 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   SPRegTextBox.SetTag("0");
   SPRegTextBox.SetText("8096");
 
-  MemoryListView.Clear();
+  Code.ClearInstructionList();
 
   for (Button* button : {&RunCommand,           &StepCommand,           &FetchCommand,       &DecodeCommand,
                          &ExecuteCommand,       &InsertAboveCommand,    &InsertBelowCommand, &EditCommand,
@@ -672,7 +680,7 @@ void SimForm::AdvancedTabStripClick() { SupportModule::SelectTabPage(AdvancedTab
 void SimForm::ShowToolWindow(Form* window) {
   if (!window) return;
   window->Show();
-  Sim.Host().BringToForeground(*window);
+  ForceFore::ForceForegroundWindow(Sim.Host(), *window);
 }
 
 void SimForm::ShowCacheWindows() {
@@ -781,7 +789,11 @@ void SimForm::RegisterAccessMarked(int16_t RegNo) {
   RegSetListView.SetItemIcon(RegNo, std::string(icon.IconKey), std::string(icon.ToolTipText));
 }
 
-void SimForm::ShowInstAtPCAddress() { PCRegTextBox.SetText(std::to_string(Registers.PCRegisterVirtual)); }
+// The PC was written: its box shows the new value and the memory view its row.
+void SimForm::ShowInstAtPCAddress() {
+  Code.ShowInstAtPCAddress(false);
+  PCRegTextBox.SetText(std::to_string(Registers.PCRegisterVirtual));
+}
 
 // ---------------------------------------------------------------------------
 // Instruction decoding

@@ -12,9 +12,11 @@
 #include "cpu/decoded_instruction.h"
 #include "cpu/instruction_decoder.h"
 #include "cpu/register_file.h"
+#include "programs/instruction_memory.h"
 #include "programs/process_record.h"
 #include "programs/program_label_table.h"
 #include "programs/program_list.h"
+#include "shell/c_tooltip.h"
 #include "shell/form.h"
 #include "shell/window_services.h"
 
@@ -31,23 +33,6 @@ class InstPipelineForm;
 class CacheForm;
 class MemoryPageForm;
 struct CPUTableEntry;
-
-// One record of the CPU window's instruction list.
-struct InstructionRecord {
-  int16_t Address = 0;
-  int16_t InstType = 0;
-  int16_t InstBytes = 0;
-  std::string Instruction;
-  int16_t OwnerBaseAddress = 0;
-  bool BreakPoint = false;
-  bool BadJump = false;
-  bool IsJumpInstLabel = false;
-  std::string JumpAddrMarker;
-  int16_t LabelIndex = 0;
-  int16_t LabelAddress = 0;
-};
-
-inline constexpr int kInstructionListSize = 4097;  // records 0 to 4096
 
 // A pipeline slot of the CPU: whether it is in use and the window that shows it.
 struct PipelineSlot {
@@ -98,7 +83,10 @@ class SimForm : public Form, public RegisterFileHost {
   DecodedInstruction Decoded;
 
   RegisterFile Registers{*this, 32};
-  ProgramLabelTable Labels;
+  // The code memory: the instruction list, its labels, the free code space and the rows
+  // of the memory view (src/programs/instruction_memory.h).
+  InstructionMemory Code{*this};
+  ProgramLabelTable& Labels = Code.Labels;
   std::vector<int16_t> StackValues;  // bottom first
   std::vector<bool> StackChecks;     // the check box of each stack entry, bottom first
   // Rebuilds the stack list from the stack, top first, and shows SP.
@@ -129,9 +117,10 @@ class SimForm : public Form, public RegisterFileHost {
 
   // ---- Operations of neighbouring subsystems ----
   void RemoveSelectedProgram(int16_t Pid);
+  void RemoveProgramCode(int16_t BaseAddress);
   void RemoveFromProgramListCombo(int16_t Pid);
   bool SwapProgramIn(int16_t Pid, bool NoSwapOut);
-  void SelectMemoryEntry();
+  bool SelectMemoryEntry() { return Code.SelectMemoryEntry(); }
   void EmptyAllInstPipelines();
   // The instruction in the current pipeline slot, as error texts name it; empty when none.
   std::string GetInstDataFields() const;
@@ -141,6 +130,10 @@ class SimForm : public Form, public RegisterFileHost {
   void TempRecoveryCodeFileSaveAll();
   void RunDemoMode();
   void RunOneCycle();
+  // Switch between the simple and the advanced layout; so far they record which one the
+  // window shows, the frames are not moved yet.
+  void MakeMeSimpleCPU() { SimpleCPUFrame = true; }
+  void MakeMeAdvancedCPU() { SimpleCPUFrame = false; }
 
   // ---- Event handlers ----
   void ClearCommandButtonClick() { ClearCPUSimState(); }
@@ -165,7 +158,6 @@ class SimForm : public Form, public RegisterFileHost {
   bool TickInProgress = false;
   bool EndOfInstructions = false;
   int16_t InstLocation = 0;
-  int16_t InstListPtr = 0;
   int16_t UndoActionsPtr = 0;
   bool UndoCommandInProgress = false;
   int16_t StringInputAddress = -1;
@@ -179,7 +171,6 @@ class SimForm : public Form, public RegisterFileHost {
   int TempUniqueIdCounter = 0;  // numbers the program-list rows
   bool SavedCompilerRunEnabled = false;
   bool SavedCompilerLoadEnabled = false;
-  std::vector<InstructionRecord> InstList;
   int16_t PCRegister = 0;  // the address of the next instruction to complete
   PendingStatusTableType PendingStatusTable{};
   MemoryPageForm* MemoryPageFrm = nullptr;  // the current program's data memory
@@ -391,6 +382,9 @@ class SimForm : public Form, public RegisterFileHost {
   TextBox WatchValText{"WatchValText"};
   Button SetWatchCommand{"SetWatchCommand", "SET WATCH"};
   Button ResetWatchCommand{"ResetWatchCommand", "RESET"};
+
+  // Balloon help of the list views, made at load; declared after the lists it is shown on.
+  std::vector<std::unique_ptr<CTooltip>> HelpTooltips;
 
  private:
   void DeclareControls();

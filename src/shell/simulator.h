@@ -14,8 +14,10 @@
 #include "compiler/compiler_state.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "cpu/opcode_table.h"
+#include "memory/pseudo_random.h"
 #include "memory/data_memory_windows.h"
 #include "programs/process_record.h"
+#include "programs/undo_record.h"
 #include "shell/platform.h"
 #include "shell/stay_on_top_table.h"
 
@@ -35,6 +37,8 @@ class IODeviceForm;
 class ProgramToolForm;
 class SymbolTableForm;
 class ASTForm;
+class HelpInfoForm;
+class MessageForm;
 class Form;
 
 inline constexpr int kMaxCPUs = 4;
@@ -149,6 +153,17 @@ class Simulator {
   std::unique_ptr<ASTForm> ASTFrm;
   SymbolTableForm& SymbolTableWindow();
   ASTForm& ASTWindow();
+  // ---- The help browser and the demo guide's note window (once each, hidden until used) ----
+  std::unique_ptr<HelpInfoForm> HelpInfoFrm;
+  std::unique_ptr<MessageForm> MessageFrm;
+
+  // ---- Undo of code edits, one stack for every CPU window (UndoStackCount above) ----
+  UndoStackType UndoStack{};
+  bool UndoReplayInProgress = false;  // an UNDO is taking an edit back
+
+  // ---- The application's pseudo-random generator ----
+  // Main memory reseeds it to colour each process's frames; random page replacement draws from it.
+  PseudoRandom Randomizer;
 
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;

@@ -30,6 +30,23 @@ class NullPlatform : public Platform {
   void Beep(int, int) override {}
   std::optional<FileDialogChoice> ShowSaveDialog(const FileDialogRequest&) override { return std::nullopt; }
   bool SaveWindowBitmap(Form&, const std::string&) override { return true; }
+  std::optional<std::string> ShowOpenDialog(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<uint32_t> ShowColourDialog(uint32_t) override { return std::nullopt; }
+  std::optional<FontChoice> ShowFontDialog(const FontChoice&) override { return std::nullopt; }
+  bool ShowPrintDialog() override { return false; }
+  std::string PrintDocument(const PrintedDocument&) override { return {}; }
+  void SetClipboardText(const std::string&) override {}
+  std::string GetClipboardText() override { return {}; }
+  CalendarDate Today() const override { return {}; }
+  std::string ProgramFolder() const override { return "."; }
+  int ScreenWidth() const override { return 1920 * 15; }
+  WindowPicture CaptureWindowImage(Form&, bool, int, int, int, int) override { return {}; }
+  bool IsForegroundWindow(const Form&) const override { return false; }
+  WindowState GetWindowState(const Form&) const override { return WindowState::Normal; }
+  void SetWindowState(Form&, WindowState) override {}
+  void SendKey(int, bool) override {}
+  void SetFocus(Control&) override {}
+  void ShowModal(Form&) override {}
 };
 
 }  // namespace pentavore

@@ -3,16 +3,21 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 
 #include "cache/view/miss_chart_view.h"
+#include "memory/view/memory_frames_view.h"
 #include "shell/controls.h"
 #include "shell/view/form_window.h"
 #include "shell/view/qt_conversions.h"
 
 namespace pentavore {
+
+bool AskWithPrintDialog(QPrinter& printer);
+
 namespace {
 
 QMessageBox::StandardButtons ButtonsOf(int style) {
@@ -21,6 +26,8 @@ QMessageBox::StandardButtons ButtonsOf(int style) {
       return QMessageBox::Ok | QMessageBox::Cancel;
     case MessageStyle::YesNo:
       return QMessageBox::Yes | QMessageBox::No;
+    case MessageStyle::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     default:
       return QMessageBox::Ok;
   }
@@ -53,18 +60,21 @@ Answer AnswerOf(int pressed, int style) {
       return Answer::No;
     case QMessageBox::Cancel:
       return Answer::Cancel;
-    default:
-      return (style & 0x0F) == MessageStyle::YesNo      ? Answer::No
-             : (style & 0x0F) == MessageStyle::OkCancel ? Answer::Cancel
-                                                        : Answer::Ok;
+    default: {
+      const int buttons = style & 0x0F;
+      if (buttons == MessageStyle::YesNo) return Answer::No;
+      if (buttons == MessageStyle::OkCancel || buttons == MessageStyle::YesNoCancel) return Answer::Cancel;
+      return Answer::Ok;
+    }
   }
 }
 
 }  // namespace
 
-QtPlatform::QtPlatform() {
+QtPlatform::QtPlatform() : AskForPrinter(AskWithPrintDialog) {
   Clock_.start();
   AddWindowExtra(AttachMissCharts);
+  AddWindowExtra(AttachMemoryFrames);
 }
 
 QtPlatform::~QtPlatform() {
@@ -123,6 +133,7 @@ void QtPlatform::BringToForeground(Form& Window) {
   Window.Show();
   QWidget* window = WindowOf(Window);
   if (!window) return;
+  LastForeground_ = window;
   window->show();
   window->raise();
   window->activateWindow();
