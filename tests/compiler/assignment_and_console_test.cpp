@@ -110,6 +110,18 @@ TEST_F(ObjectAssignment, MembersAreReadAndWrittenThroughTheirSlots) {
   EXPECT_EQ(Instructions(), (Lines{"LDW 40, R02", "STW R02, @48"}));
 }
 
+// A BYTE member's value is one byte wide, read and written alike through its slot.
+TEST_F(ObjectAssignment, AByteMemberIsReadAndWrittenAsAByte) {
+  ObjectWithMember(VariableType::Byte, 48);
+  MemoryVariable("X", VariableType::Integer, 40);
+  Read("X = O.M");
+  Compiler.Statements.CompileAssignment();
+  EXPECT_EQ(Instructions(), (Lines{"LDB @48, R02", "STW R02, 40"}));
+  Read("O.M = X");
+  Compiler.Statements.CompileAssignment();
+  EXPECT_EQ(Instructions(), (Lines{"LDW 40, R02", "STB R02, @48"}));
+}
+
 TEST_F(ObjectAssignment, AssigningAnObjectMakesItNameTheSameMembers) {
   const int16_t member = ObjectWithMember(VariableType::Integer, 48);
   Var(member).Name = "O2.M";
