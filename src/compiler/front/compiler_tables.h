@@ -166,6 +166,8 @@ struct CaseEntry {
   int16_t Value = 0;
   int16_t Address = 0;
 };
+// The CASE values of one SELECT statement; a SELECT nested in one of its groups has its own.
+using CaseTable = std::vector<CaseEntry>;
 
 struct GuardBlock {
   int16_t StartAddress = 0;

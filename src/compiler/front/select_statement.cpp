@@ -98,7 +98,7 @@ void StatementCompiler::TableClauses(const std::string& Selector, JumpList& Exit
   CompilerState& s = C.S;
   TokenCursor& cursor = C.Cursor;
   CodeEmitter& emitter = C.Emitter;
-  std::vector<CaseEntry> table;  // this statement's own: a SELECT inside keeps another
+  CaseTable table;  // this statement's own: a SELECT inside keeps another
   const int16_t toDispatch = emitter.EmitInstruction("JMP", "?", {}, "Jump to jump table");
   int16_t otherwise = -1;
   while (!cursor.AtLastToken()) {
@@ -140,7 +140,7 @@ void StatementCompiler::TableClauses(const std::string& Selector, JumpList& Exit
 // Values in a row index a table of jumps: the selector, less the first value, times 4
 // (the size of a JMP) plus 4 is the distance from the relative jump to its entry. Other
 // values, or a selector that is no register, are compared one by one.
-void StatementCompiler::DispatchThroughTable(std::vector<CaseEntry>& Table, const std::string& Selector,
+void StatementCompiler::DispatchThroughTable(CaseTable& Table, const std::string& Selector,
                                              int16_t Default) {
   CodeEmitter& emitter = C.Emitter;
   std::stable_sort(Table.begin(), Table.end(),

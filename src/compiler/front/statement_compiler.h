@@ -148,7 +148,7 @@ class StatementCompiler {
   void ChainClauses(const std::string& Selector, JumpList& Exits);
   void TableClauses(const std::string& Selector, JumpList& Exits);
   bool CompileCaseGroup();
-  void DispatchThroughTable(std::vector<CaseEntry>& Table, const std::string& Selector, int16_t Default);
+  void DispatchThroughTable(CaseTable& Table, const std::string& Selector, int16_t Default);
 
   bool InSubroutineBody_ = false;
   // Loops being compiled as copies: a loop inside such a body is never unrolled as well.
