@@ -2,13 +2,16 @@
 // the seams to the subsystems that take part in a switch.
 
 #include "cache/cache_form.h"
+#include "compiler/window/compiler_user_form.h"
 #include "memory/data_memory_windows.h"
 #include "programs/coupled_cpus.h"
 #include "programs/instruction_undo.h"
 #include "programs/process_context.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/process_table.h"
+#include "programs/program_assembly.h"
 #include "programs/program_creation.h"
+#include "shell/force_fore.h"
 #include "shell/number_text.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
@@ -48,6 +51,17 @@ void SimForm::BindProgramListHandlers() {
   InsertAboveCommand.Click = [&code] { code.InsertANewInstruction(1); };
   InsertBelowCommand.Click = [&code] { code.InsertANewInstruction(2); };
   UndoCommand.Click = [this] { UndoCommandClick(*this); };
+  MoveUpCommand.Click = [&code] { code.MoveUpCommandClick(); };
+  MoveDownCommand.Click = [&code] { code.MoveDownCommandClick(); };
+  DeleteCommand.Click = [&code] { code.DeleteSelectedInstruction(true); };
+  EditCommand.Click = [&code] { code.EditCommandClick(); };
+  AssembleCommand.Click = [this] { AssembleCurrentProgram(); };
+}
+
+void SimForm::AssembleCurrentProgram() { pentavore::AssembleCurrentProgram(*this); }
+
+void SimForm::ShowProgramAssembly(int16_t /*Pid*/, const std::string& /*FileName*/) {
+  ForceFore::ForceForegroundWindow(Sim.Host(), *Sim.CompilerUserFrm);
 }
 
 bool SimForm::CreateNewProgram(const std::string& ProgramName, int16_t StartAddress, int16_t BaseAddress,

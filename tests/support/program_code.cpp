@@ -1,5 +1,6 @@
 #include "support/program_code.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "shell/simulator.h"
@@ -43,6 +44,21 @@ std::vector<std::string> MemoryRows(const SimForm& Cpu) {
   for (int row = 0; row < view.Count(); ++row)
     rows.push_back(view.Item(row).Text() + " " + view.Cell(row, "LOGICALADDR") + " " + view.Cell(row, "INSTRUCTION"));
   return rows;
+}
+
+void ClickMemoryRow(SimForm& Cpu, int Row) {
+  Cpu.MemoryListView.SetSelectedIndex(Row - 1);
+  Cpu.MemoryListView.RaiseClick();
+}
+
+std::string HexBytes(std::span<const uint8_t> Bytes) {
+  std::string text;
+  for (const uint8_t b : Bytes) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%s%02X", text.empty() ? "" : " ", b);
+    text += digits;
+  }
+  return text;
 }
 
 }  // namespace pentavore

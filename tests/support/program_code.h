@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,12 @@ void AppendCode(SimForm& Cpu, std::initializer_list<std::string> Lines);
 
 // The rows of Cpu's memory view as "address logical text", one text per row.
 std::vector<std::string> MemoryRows(const SimForm& Cpu);
+
+// ---- Assembly and moves ----
+// Clicks memory-view row Row (from 1): its program becomes the selected one and the row
+// the current instruction.
+void ClickMemoryRow(SimForm& Cpu, int Row);
+// Bytes as upper-case hexadecimal pairs: "1D 02 00 08".
+std::string HexBytes(std::span<const uint8_t> Bytes);
 
 }  // namespace pentavore
