@@ -135,7 +135,7 @@ class SimForm : public Form, public RegisterFileHost {
   void MakeMeSimpleCPU() { SimpleCPUFrame = true; }
   void MakeMeAdvancedCPU() { SimpleCPUFrame = false; }
 
-  // ---- Assembly, jump checks and instruction moves (src/programs) ----
+  // ---- Assembly, jump checks, instruction moves and instance removal (src/programs) ----
   void AssembleProgramInstructions(int16_t PIndex, bool ConvertRelAddresses) {
     Code.AssembleProgramInstructions(PIndex, ConvertRelAddresses);
   }
@@ -147,6 +147,10 @@ class SimForm : public Form, public RegisterFileHost {
   void ValidateJumpAddresses(int16_t BaseAddress) { Code.ValidateJumpAddresses(BaseAddress); }
   void MarkJumpAddressInstructions(int16_t BaseAddress) { Code.MarkJumpAddressInstructions(BaseAddress); }
   void DeleteSelectedInstruction(bool Ask) { Code.DeleteSelectedInstruction(Ask); }
+  void RemoveSharedProgram(int16_t PIndex) { ProgramListPart.RemoveSharedProgram(PIndex); }
+  void DeleteProgramInstance(int16_t Pid) { ProgramListPart.DeleteProgramInstance(Pid); }
+  void DeleteCommandButtonClick(int16_t Pid) { ProgramListPart.DeleteCommandButtonClick(Pid); }
+  void DeleteInstanceOnCoupledCPUs(int16_t Pid) { ProgramListPart.DeleteInstanceOnCoupledCPUs(Pid); }
 
   // ---- Event handlers ----
   void ClearCommandButtonClick() { ClearCPUSimState(); }

@@ -17,22 +17,6 @@
 #include "shell/simulator.h"
 
 namespace pentavore {
-namespace {
-
-// Takes the program's rows out of a list of programs; the rows below move up one.
-void RemoveRowsOf(int16_t Pid, ListView& List, std::array<int16_t, kMaxCPUs> ProcessRecord::*Rows, int16_t Cpu,
-                  ProcessTableType& Table) {
-  for (int row = List.Count() - 1; row >= 0; --row) {
-    if (List.Item(row).Tag != std::to_string(Pid)) continue;
-    List.RemoveItem(row);
-    for (auto& other : Table)
-      if ((other.*Rows)[Cpu] > row) --(other.*Rows)[Cpu];
-  }
-  if (Pid < ProcessTableSize(Table)) (Table[Pid].*Rows)[Cpu] = -1;
-}
-
-}  // namespace
-
 void SimForm::BindProgramListHandlers() {
   ProgramList& part = ProgramListPart;
   ProgramInfoListView.Click = [&part] { part.ProgramInfoListViewClick(); };
@@ -56,6 +40,7 @@ void SimForm::BindProgramListHandlers() {
   DeleteCommand.Click = [&code] { code.DeleteSelectedInstruction(true); };
   EditCommand.Click = [&code] { code.EditCommandClick(); };
   AssembleCommand.Click = [this] { AssembleCurrentProgram(); };
+  DeleteCommandButton.Click = [&part] { part.DeleteCommandButtonClick(); };
 }
 
 void SimForm::AssembleCurrentProgram() { pentavore::AssembleCurrentProgram(*this); }
@@ -90,9 +75,9 @@ void SimForm::RemoveSelectedProgram(int16_t Pid) {
   for (int16_t cpu = 0; cpu < kMaxCPUs; ++cpu) {
     const auto& entry = Sim.CPUTable[cpu];
     if (!entry.InUse) continue;
-    RemoveRowsOf(Pid, entry.CPUWindow->ProgramInfoListView, &ProcessRecord::ProgramListRows, cpu, Sim.ProcessTable);
+    RemoveProgramListRows(Pid, entry.CPUWindow->ProgramInfoListView, &ProcessRecord::ProgramListRows, cpu, Sim.ProcessTable);
     if (entry.OSWindow)
-      RemoveRowsOf(Pid, entry.OSWindow->ProgramsListView, &ProcessRecord::OSListRows, cpu, Sim.ProcessTable);
+      RemoveProgramListRows(Pid, entry.OSWindow->ProgramsListView, &ProcessRecord::OSListRows, cpu, Sim.ProcessTable);
     entry.CPUWindow->RemoveFromProgramListCombo(Pid);
   }
   InstCacheFrm->FlushInstCache(false);
