@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cache/inst_cache_form.h"
 #include "programs/new_instruction_form.h"
 #include "support/program_code.h"
 #include "support/simulator_fixture.h"
@@ -59,6 +60,27 @@ TEST_F(InstructionChanges, AMovedTargetTakesItsJumpsAlongOnEveryCpu) {
   Cpu0.UndoCommand.RaiseClick();
   EXPECT_EQ(MemoryRows(Cpu0), before);
   EXPECT_TRUE(Platform.Boxes.empty());
+}
+
+// Cached code rows are stale after a change: each CPU's instruction cache is emptied, and
+// its counts stay for the student to compare.
+TEST_F(InstructionChanges, AChangeEmptiesTheInstructionCacheOfEveryCpuAndKeepsItsCounts) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"NOP", "INC R01", "HLT"});
+  for (SimForm* cpu : {&Cpu0, &Cpu1}) {
+    std::string text;
+    ASSERT_FALSE(cpu->InstCacheFrm->FindInstInCache(0, text));
+    cpu->InstCacheFrm->AddToInstCache(0);
+    ASSERT_TRUE(cpu->InstCacheFrm->FindInstInCache(0, text));
+    ASSERT_GT(cpu->InstCacheFrm->CacheListView.Count(), 0);
+  }
+  Move(2, true);
+  for (SimForm* cpu : {&Cpu0, &Cpu1}) {
+    SCOPED_TRACE(cpu->MyProcessorNo);
+    EXPECT_EQ(cpu->InstCacheFrm->CacheListView.Count(), 0);
+    EXPECT_EQ(cpu->InstCacheFrm->HitsText.Text(), "1");
+    EXPECT_EQ(cpu->InstCacheFrm->MissesText.Text(), "1");
+  }
 }
 
 TEST_F(InstructionChanges, MovesStopAtTheEndsAndAtAnotherProgram) {
