@@ -1,5 +1,7 @@
 #include "shell/simulator.h"
 
+#include <memory>
+
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_tool_form.h"
 #include "cpu/io_device_form.h"
@@ -173,6 +175,29 @@ void Simulator::ReportProgramError(int16_t ErrNumber, const std::string& ErrText
   ToggleStayOnTopWindows();
   Platform_.MessageBox(ErrText, MessageStyle::Critical, title, false);
   ToggleStayOnTopWindows();
+}
+
+// ---------------------------------------------------------------------------
+// Pictures of windows
+
+void Simulator::SaveWindowImage(Form& Window, const std::string& FileName) {
+  Platform_.SetMousePointer(MousePointer::Hourglass);
+  // Events run while the dialog clears away; a window closed meanwhile is not pictured.
+  auto closed = std::make_shared<bool>(false);
+  const int watch = Window.Subscribe([closed](Form::Event What) { *closed = *closed || What == Form::Event::Destroyed; });
+  const int64_t start = Platform_.TickCount();
+  while (static_cast<int64_t>(Platform_.TickCount()) - start < 500 && !*closed) {
+    Platform_.DoEvents();
+    Platform_.Sleep(10);
+  }
+  if (*closed) {
+    Platform_.SetMousePointer(MousePointer::Default);
+    return;
+  }
+  Window.Unsubscribe(watch);
+  const bool saved = Platform_.SaveWindowBitmap(Window, FileName);
+  Platform_.SetMousePointer(MousePointer::Default);
+  if (!saved) ShowMessage("Image save error: Cannot write the file " + FileName, MessageStyle::Exclamation);
 }
 
 }  // namespace pentavore

@@ -135,6 +135,11 @@ class Simulator {
   // The data memory windows, one per process with data memory of its own.
   DataMemoryWindows DataMemoryFrms{*this};
 
+  // ---- Pictures of windows ----
+  // Saves a bitmap of the window once a moment has passed for it to paint itself again
+  // (the dialog that asked for the name has gone); a failure shows "Image save error: ".
+  void SaveWindowImage(Form& Window, const std::string& FileName);
+
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;
   void Announce(Form& form);

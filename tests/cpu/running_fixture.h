@@ -1,0 +1,105 @@
+#pragma once
+// CPU 0 with one program (base 0, two data pages) whose code can be given as instruction
+// texts, and ways to run it: one instruction through the stages by hand, or the whole
+// program with RUN and virtual time.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cpu/interrupt_vectors_form.h"
+#include "memory/memory_page_form.h"
+#include "pipeline/inst_pipeline_form.h"
+#include "shell/number_text.h"
+#include "support/simulator_fixture.h"
+
+namespace pentavore {
+
+class RunningFixture : public SimulatorFixture {
+ protected:
+  RunningFixture() {
+    Cpu0.CreateNewProgram("TEST", 0, 0, 0, 2);
+    Cpu0.SpeedSlider.SetValue(1);
+  }
+
+  ProcessRecord& Program() { return Sim.ProcessTable.at(0); }
+  DataMemory& Memory() { return Cpu0.MemoryPageFrm->Memory; }
+  InstPipelineForm& Pipeline() { return *Cpu0.Pipelines[0].Window; }
+
+  // Puts the instructions into code memory one after the other from address 0; a text
+  // ending in ":" is a label row.
+  void LoadCode(const std::vector<std::string>& Lines) {
+    ListView& view = Cpu0.MemoryListView;
+    view.Clear();
+    Cpu0.Labels.ClearProgramLabelTable();
+    int16_t address = 0;
+    for (const std::string& line : Lines) {
+      if (line.empty() || line.back() != ':') {
+        Cpu0.VerifyInstruction(line, true);
+        address = static_cast<int16_t>(address + Sim.CurrentInstBytes);
+        continue;
+      }
+      int16_t slot = 0;
+      Cpu0.Labels.AddProgramLabel(line.substr(0, line.size() - 1), address, 0, slot);
+    }
+    address = 0;
+    for (const std::string& line : Lines) {
+      const bool label = !line.empty() && line.back() == ':';
+      int16_t bytes = 0;
+      if (!label) {
+        EXPECT_TRUE(Cpu0.VerifyInstruction(line)) << line;
+        bytes = Sim.CurrentInstBytes;
+      }
+      const int row = view.AddItem(SupportModule::PaddedNumber(address, 4), std::to_string(bytes));
+      view.SetCell(row, "LOGICALADDR", SupportModule::PaddedNumber(address, 4));
+      view.SetCell(row, "INSTRUCTION", line);
+      view.SetCell(row, "BASEADDRESS", "0000");
+      address = static_cast<int16_t>(address + bytes);
+    }
+    Program().CodeSize = address;
+    view.SetSelectedIndex(0);
+    Cpu0.ResetCommandButtonClick();
+  }
+
+  // With the five-stage pipeline, operand forwarding on or off.
+  void UsePipeline(bool Forwarding) {
+    Pipeline().NoInstPipelineCheck.SetValue(0);
+    Pipeline().OpndFwdCheck.SetValue(Forwarding ? 1 : 0);
+  }
+
+  // RUN, then ticks of the CPU cycle timer until the run stops (at most Ticks of them).
+  void Run(int Ticks = 5000) {
+    Cpu0.RunCommand.RaiseClick();
+    for (int tick = 0; tick < Ticks && !Cpu0.StopRun; ++tick) Platform.Advance(1);
+    EXPECT_TRUE(Cpu0.StopRun) << "the run did not stop";
+  }
+
+  // One instruction through the read, execute and write-result stages on the CPU's own
+  // record, with no pipeline around it.
+  void Execute(const std::string& Instruction) {
+    DecodedInstruction& D = Cpu0.CurrentDecoded();
+    ASSERT_TRUE(Cpu0.InstDecoder(Instruction)) << Instruction;
+    D.StatusPending = Sim.OpcodeTable[D.OpcodeIndex].UpdatesStatusFlags;
+    ASSERT_EQ(Cpu0.InstReadOperands(0, 0), 0) << Instruction;
+    Cpu0.InstExecute(0);
+    ASSERT_TRUE(Cpu0.InstWriteResult(0)) << Instruction;
+  }
+
+  int16_t Reg(int16_t RegNo) { return Cpu0.Registers.PeekRegisterValue(RegNo); }
+  int16_t SR() { return Cpu0.Registers.Flags.SR(); }
+  std::vector<int16_t> StackTopFirst() { return {Cpu0.StackValues.rbegin(), Cpu0.StackValues.rend()}; }
+  std::vector<std::string> NoticeTexts() {
+    std::vector<std::string> texts;
+    for (const Notice& notice : Platform.Boxes) texts.push_back(notice.Text);
+    return texts;
+  }
+  // The run-time notice without its time: "CPU 0: Run time = " and what follows the time.
+  static std::string WithoutTime(const std::string& Notice) {
+    const std::string prefix = "CPU 0: Run time = ";
+    if (Notice.rfind(prefix, 0) != 0 || Notice.size() < prefix.size() + 12) return Notice;
+    return prefix + Notice.substr(prefix.size() + 12);
+  }
+};
+
+}  // namespace pentavore
