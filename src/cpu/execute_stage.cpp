@@ -136,11 +136,26 @@ const std::array<ExecuteStage::OperationRow, kInstructionCount - 2> ExecuteStage
     {"NOP", &ExecuteStage::NoOperation},
 }};
 
+// When each conditional jump is taken.
+const std::array<ExecuteStage::ConditionRow, 8> ExecuteStage::kConditions{{
+    {"JEQ", Condition::Zero},
+    {"JZR", Condition::Zero},
+    {"JNE", Condition::NotZero},
+    {"JNZ", Condition::NotZero},
+    {"JGT", Condition::Greater},
+    {"JGE", Condition::NotNegative},
+    {"JLT", Condition::Negative},
+    {"JLE", Condition::NegativeOrZero},
+}};
+
 ExecuteStage::ExecuteStage(SimForm& Cpu) : Cpu_(Cpu) {
   // The opcode of an instruction is its position in the instruction set.
-  for (const OperationRow& row : kOperations) {
-    for (size_t opcode = 0; opcode < InstructionSetDefinitions.size(); ++opcode)
-      if (InstructionSetDefinitions[opcode].Mnemonic == row.Mnemonic) ByOpcode_[opcode] = row.Run;
+  for (size_t opcode = 0; opcode < InstructionSetDefinitions.size(); ++opcode) {
+    const std::string_view mnemonic = InstructionSetDefinitions[opcode].Mnemonic;
+    for (const OperationRow& row : kOperations)
+      if (row.Mnemonic == mnemonic) ByOpcode_[opcode] = row.Run;
+    for (const ConditionRow& row : kConditions)
+      if (row.Mnemonic == mnemonic) Conditions_[opcode] = row.When;
   }
 }
 
@@ -243,17 +258,27 @@ void ExecuteStage::ComputeJumpTarget() {
   }
 }
 
+// With operand forwarding the jump need not wait for the flags to be written: it tests
+// those of the last flag-setting instruction executed.
 bool ExecuteStage::ConditionHolds(const DecodedInstruction& D) const {
   const bool forwarded = Cpu_.InstPipelineFrm && Cpu_.InstPipelineFrm->OpndFwdCheck.Ticked();
   const bool n = forwarded ? Cpu_.ForwardedNFlag : Cpu_.Registers.Flags.IsSet(StatusFlag::N);
   const bool z = forwarded ? Cpu_.ForwardedZFlag : Cpu_.Registers.Flags.IsSet(StatusFlag::Z);
-  const std::string_view jump = D.OpCode;
-  if (jump == "JEQ" || jump == "JZR") return z;
-  if (jump == "JNE" || jump == "JNZ") return !z;
-  if (jump == "JGT") return !n && !z;
-  if (jump == "JGE") return !n;
-  if (jump == "JLT") return n;
-  return n || z;  // JLE
+  switch (Conditions_[D.OpcodeIndex]) {
+    case Condition::Zero:
+      return z;
+    case Condition::NotZero:
+      return !z;
+    case Condition::Greater:
+      return !n && !z;
+    case Condition::NotNegative:
+      return !n;
+    case Condition::Negative:
+      return n;
+    case Condition::NegativeOrZero:
+      return n || z;
+  }
+  return false;
 }
 
 Outcome ExecuteStage::Jump(DecodedInstruction& D, int16_t PipelineNo) {

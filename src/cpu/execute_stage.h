@@ -49,6 +49,12 @@ class ExecuteStage {
     Operation Run;
   };
   static const std::array<OperationRow, kInstructionCount - 2> kOperations;
+  enum class Condition : uint8_t { Zero, NotZero, Greater, NotNegative, Negative, NegativeOrZero };
+  struct ConditionRow {
+    std::string_view Mnemonic;
+    Condition When;
+  };
+  static const std::array<ConditionRow, 8> kConditions;
 
   void HandleFault(Outcome Fault);
   void HandleError(int16_t Number, const std::string& Description);
@@ -99,6 +105,7 @@ class ExecuteStage {
 
   SimForm& Cpu_;
   std::array<Operation, OpcodeTableType::kCapacity> ByOpcode_{};
+  std::array<Condition, OpcodeTableType::kCapacity> Conditions_{};
 };
 
 // Checked 16-bit arithmetic: false when the exact result does not fit.

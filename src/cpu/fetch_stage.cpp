@@ -34,7 +34,7 @@ bool FetchStage::InstFetch(std::string& Instruction, int16_t /*PipelineNo*/, int
   D.Reset();
   D.Address = pc;
   const OpcodeTableType& opcodes = Cpu_.Simulation().OpcodeTable;
-  if (const DecodedInstruction* decoded = Cpu_.CodeRowDecoded(row, Instruction)) {
+  if (const DecodedInstruction* decoded = Cpu_.CodeRowDecoded(row)) {
     D.OpCode = decoded->OpCode;
     D.OpcodeIndex = decoded->OpcodeIndex;
   } else {

@@ -193,10 +193,7 @@ void InstPipelineForm::RefreshDisplay() {
   DataHazardsText.SetText(std::to_string(Chart.DataHazards));
   ControlHazardsText.SetText(std::to_string(Chart.ControlHazards));
   InstSyncsText.SetText(std::to_string(Chart.InstSyncs));
-  if (Chart.Version() != ShownChartVersion_) {
-    ShownChartVersion_ = Chart.Version();
-    PipelineChartBox.Changed(Change::Items);
-  }
+  PipelineChartBox.Changed(Change::Items);
 }
 
 void InstPipelineForm::SaveImageCommandClick() {

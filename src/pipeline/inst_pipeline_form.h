@@ -105,7 +105,7 @@ class InstPipelineForm : public ToolForm {
   void UpdateEndStageStats() {}
   void UpdatePipelineOptions();
   // The boxes follow the model: the totals, CPI, SF and the bubble counts; the chart box
-  // tells its view to draw again when the chart changed.
+  // tells its view to draw the chart again.
   void RefreshDisplay();
 
   // ---- Event handlers ----
@@ -121,7 +121,6 @@ class InstPipelineForm : public ToolForm {
  private:
   void DeclareControls();
   void BindHandlers();
-  uint32_t ShownChartVersion_ = 0;
 };
 
 }  // namespace pentavore

@@ -26,17 +26,12 @@ std::string PipelineChart::RowAddressText(int Row) const {
   return address < 0 ? std::string() : SupportModule::PaddedNumber(address, 4);
 }
 
-int PipelineChart::FindInstructionRow(int16_t Addr) const {
-  for (int row = 0; row < kChartRows; ++row)
-    if (At(row).RowId == Addr) return row;
-  return -1;
-}
-
 int16_t PipelineChart::ShowFetchPipelineStage(const std::string& Instruction, int16_t Addr, int32_t TimeSlot) {
   if (ChartFull_) ScrollInstructionRows();
   const int16_t id = NextRowId_;
   Row& row = At(RowsUsed_);
   row.RowId = id;
+  IdRow_[id] = static_cast<int8_t>(&row - Rows_.data());
   row.Address = Addr;
   row.Instruction = Instruction;
   row.Boxes[ColumnOf(TimeSlot)] = ChartColours::Fetch;
@@ -45,7 +40,6 @@ int16_t PipelineChart::ShowFetchPipelineStage(const std::string& Instruction, in
     ChartFull_ = true;
   else
     ++RowsUsed_;
-  ++Version_;
   return id;
 }
 
@@ -55,18 +49,22 @@ void PipelineChart::ScrollInstructionRows() {
   At(kChartRows - 1).Boxes.fill(ChartColours::Background);
 }
 
+PipelineChart::Row* PipelineChart::RowWithId(int16_t Addr) {
+  if (Addr < 0 || Addr >= kChartRows) return nullptr;
+  Row& row = Rows_[IdRow_[Addr]];
+  return row.RowId == Addr ? &row : nullptr;
+}
+
 void PipelineChart::ShowPipelineStage(uint32_t Colour, int16_t Addr, int32_t TimeSlot) {
-  const int row = FindInstructionRow(Addr);
-  if (row < 0) return;
-  At(row).Boxes[ColumnOf(TimeSlot)] = Colour;
-  ++Version_;
+  Row* row = RowWithId(Addr);
+  if (!row) return;
+  row->Boxes[ColumnOf(TimeSlot)] = Colour;
 }
 
 BubbleSound PipelineChart::ShowBubblePipelineStage(uint32_t BubbleColour, int16_t Addr, int32_t TimeSlot) {
-  const int row = FindInstructionRow(Addr);
-  if (row < 0) return {};
-  At(row).Boxes[ColumnOf(TimeSlot)] = BubbleColour;
-  ++Version_;
+  Row* row = RowWithId(Addr);
+  if (!row) return {};
+  row->Boxes[ColumnOf(TimeSlot)] = BubbleColour;
   for (const BubbleRule& rule : kBubbleRules) {
     if (rule.Colour != BubbleColour) continue;
     ++(this->*rule.Counter);
@@ -81,7 +79,6 @@ void PipelineChart::ShowEmptyPipelineStage(int16_t Addr, int32_t TimeSlot) {
 
 void PipelineChart::ClearPipelineStageBoxes() {
   for (Row& row : Rows_) row.Boxes.fill(ChartColours::Background);
-  ++Version_;
 }
 
 void PipelineChart::ClearPipelineInstructionBoxes() {
@@ -90,14 +87,16 @@ void PipelineChart::ClearPipelineInstructionBoxes() {
     row.Address = -1;
     row.Instruction.clear();
   }
-  ++Version_;
 }
 
 void PipelineChart::FlushRows() {
   ClearPipelineInstructionBoxes();
   ClearPipelineStageBoxes();
   Top_ = 0;
-  for (int row = 0; row < kChartRows; ++row) At(row).RowId = static_cast<int16_t>(row);
+  for (int row = 0; row < kChartRows; ++row) {
+    At(row).RowId = static_cast<int16_t>(row);
+    IdRow_[row] = static_cast<int8_t>(row);
+  }
   RowsUsed_ = 0;
   ChartFull_ = false;
   NextRowId_ = 0;
@@ -105,7 +104,6 @@ void PipelineChart::FlushRows() {
 
 void PipelineChart::ResetCounters() {
   DataHazards = ControlHazards = BusyStages = InstSyncs = 0;
-  ++Version_;
 }
 
 }  // namespace pentavore

@@ -90,8 +90,6 @@ class PipelineChart {
   int32_t BusyStages = 0;
   int32_t InstSyncs = 0;
 
-  // Grows with every change, so that a view can tell whether to draw again.
-  uint32_t Version() const { return Version_; }
 
  private:
   struct Row {
@@ -100,18 +98,19 @@ class PipelineChart {
     std::string Instruction;
     std::array<uint32_t, kChartSlots> Boxes{};
   };
-  Row& At(int Row) { return Rows_.at((Top_ + Row) % kChartRows); }
-  const Row& At(int Row) const { return Rows_.at((Top_ + Row) % kChartRows); }
-  int FindInstructionRow(int16_t Addr) const;
+  Row& At(int Row) { return Rows_[(Top_ + Row) % kChartRows]; }
+  const Row& At(int Row) const { return Rows_[(Top_ + Row) % kChartRows]; }
+  // The row that carries a row id; ids are 0 to 7, so each has its own entry.
+  Row* RowWithId(int16_t Addr);
   void ScrollInstructionRows();
   static int ColumnOf(int32_t TimeSlot) { return static_cast<int>(((TimeSlot % kChartSlots) + kChartSlots) % kChartSlots); }
 
   std::array<Row, kChartRows> Rows_{};
   int Top_ = 0;  // the row shown at the top; scrolling moves it instead of the rows
+  std::array<int8_t, kChartRows> IdRow_{};
   int16_t RowsUsed_ = 0;
   bool ChartFull_ = false;
   int16_t NextRowId_ = 0;
-  uint32_t Version_ = 0;
 };
 
 }  // namespace pentavore

@@ -21,19 +21,24 @@ constexpr uint8_t kPredictTaken = 2;
 void PipelineControl::EmptyInstPipeline(int16_t PipelineNo) {
   PipelineUnit& unit = Cpu_.Pipelines.at(PipelineNo);
   InstPipelineForm& window = *unit.Window;
-  // The CPU keeps a copy of the instruction it works on; the registers' records go.
-  Cpu_.KeepCurrentDecoded();
   unit.StageBusy.fill(false);
   unit.StageOwner.fill(0);
+  // The instructions in flight are dropped; the CPU goes on with its own copy of the one it
+  // works on. A register whose instruction is done holds nothing that counts any more.
+  const DecodedInstruction* current = &Cpu_.CurrentDecoded();
   for (PipelineStageRecord& reg : window.Registers.Stages) {
+    DecodedInstruction& record = reg.InstDataFields;
+    if (&record == current) Cpu_.KeepCurrentDecoded();
+    if (reg.NextStatus != StageStatus::Fetch || record.MemoryWait != 0) record.Reset();
     reg.NextStatus = StageStatus::Fetch;
     reg.Empty = true;
-    reg.InstDataFields.Reset();
     reg.ALUResultValid = false;
   }
   RegisterFile& registers = Cpu_.Registers;
+  const std::vector<RegisterForwardEntry>& forwarding = registers.RegisterForwardTable();
   for (int16_t r = 0; r < registers.RegisterCount(); ++r)
-    registers.MarkRegisterAccessStatus(r, static_cast<int16_t>(AccessFlag::Reset), true);
+    if (registers.AccessWord(r) != 0 || forwarding[r].ResultPending)
+      registers.MarkRegisterAccessStatus(r, static_cast<int16_t>(AccessFlag::Reset), true);
   for (PendingStatusEntry& pending : Cpu_.PendingStatusTable) pending.InUse = false;
   Cpu_.PCRegister = registers.PCRegisterVirtual;
   Cpu_.ShowInstAtPCAddress(true);

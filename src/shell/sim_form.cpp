@@ -48,9 +48,16 @@ SimForm::SimForm(Simulator& sim) : Form("SimForm"), Sim(sim) {
   VisibilityWatch_ = Subscribe([this](Event what) {
     if (what == Event::Visibility && Visible()) RefreshMachineDisplay();
   });
+  InstructionColumn_ = MemoryListView.ColumnIndex("INSTRUCTION");
+  CodeRowsWatch_ = MemoryListView.Subscribe([this](Control&, Change what) {
+    if (what == Change::Items) CodeRowsIndexed_ = false;
+  });
 }
 
-SimForm::~SimForm() { Unsubscribe(VisibilityWatch_); }
+SimForm::~SimForm() {
+  MemoryListView.Unsubscribe(CodeRowsWatch_);
+  Unsubscribe(VisibilityWatch_);
+}
 
 // ---------------------------------------------------------------------------
 // The window's arrangement: the frames sit where the advanced layout puts them;
@@ -771,7 +778,7 @@ void SimForm::StatusFlagCheckClick(StatusFlag Flag, const CheckBox& Box) {
 // ---------------------------------------------------------------------------
 // Instruction decoding
 
-DecodeContext SimForm::DecodingContext() {
+DecodeContext SimForm::DecodingContext() const {
   return DecodeContext{.OpcodeTable = Sim.OpcodeTable,
                        .RegisterCount = Sim.RegisterCount,
                        .PCRegisterVirtual = Registers.PCRegisterVirtual,

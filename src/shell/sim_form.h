@@ -117,7 +117,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   // ---- Instruction decoding ----
   // What the decoder needs of this window: the instruction set, the register set, the PC,
   // the labels and the current program's base address.
-  DecodeContext DecodingContext();
+  DecodeContext DecodingContext() const;
   // Decodes an instruction text into this window's DecodedInstruction.
   bool InstDecoder(std::string_view Instruction);
   // Whether the text is a valid instruction; unless Silent, a fault is reported.
@@ -263,7 +263,11 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   const DecodedInstruction& CurrentDecoded() const { return *Current_; }
   void SetCurrentDecoded(DecodedInstruction* Record) { Current_ = Record; }
   // The stages go on with a copy in Decoded, for when the record they worked on is emptied.
-  void KeepCurrentDecoded();
+  void KeepCurrentDecoded() {
+    if (Current_ == &Decoded) return;
+    Decoded = *Current_;
+    Current_ = &Decoded;
+  }
 
   // The OS of this CPU (IN and OUT reach the console through it), the OS that drives the
   // CPU, and the console's input. Until an OS and a console are plugged in, none answers.
@@ -304,8 +308,8 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   int CodeRowCount() const { return MemoryListView.Count(); }
   int16_t CodeRowBytes(int Row) const;
   const std::string& CodeRowInstruction(int Row) const;
-  // The row's instruction already taken apart, when the row keeps one for Text.
-  const DecodedInstruction* CodeRowDecoded(int Row, const std::string& Text) const;
+  // The row's instruction already taken apart; none when its text does not decode.
+  const DecodedInstruction* CodeRowDecoded(int Row) const;
   void SelectCodeRow(int Row);
   // The row whose physical address is Address, -1 when none.
   int CodeRowAtAddress(int16_t Address) const;
@@ -601,8 +605,8 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   // The memory address and data boxes catch up when the window is shown.
   struct MemoryAccessShown {
     int16_t Address = 0;
-    std::optional<int16_t> Data;  // a data byte, or else DataText: the fetched instruction
-    std::string DataText;
+    std::optional<int16_t> Data;  // a data byte, or else the fetched instruction
+    bool DataIsInstruction = false;
     bool Pending = false;
   } MemoryAccess_;
   void ShowMemoryAccess();
@@ -622,6 +626,21 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   int16_t PCBoxShown_ = 0;
   std::string IRText_;
   int32_t LastRefreshTick_ = 0;
+  // Code memory as the fetch reads it: each row's address, size and decoded instruction,
+  // and the first row of each address, made again when the rows change.
+  struct CodeRowInfo {
+    int16_t Address = 0;
+    int16_t Bytes = 0;
+    bool Decoded = false;
+    int16_t DecodedBase = 0;
+    DecodedInstruction Record;
+  };
+  void IndexCodeRows() const;
+  mutable std::vector<CodeRowInfo> CodeRows_;
+  mutable std::vector<int> RowOfAddress_;
+  mutable bool CodeRowsIndexed_ = false;
+  int CodeRowsWatch_ = 0;
+  int InstructionColumn_ = 0;
 };
 
 // Rebuilds every CPU window's CPU list and the compiler's list of CPUs.

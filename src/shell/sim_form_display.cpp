@@ -128,10 +128,11 @@ void SimForm::ShowPCBox(int16_t Value) {
   MachineStateChanged(MachineDisplay::ProgramCounter);
 }
 
+// The fetched instruction shows in the instruction register and the memory data register.
 void SimForm::ShowInstructionRegister(const std::string& Instruction) {
   IRText_ = Instruction;
-  MemoryAccess_.DataText = Instruction;
   MemoryAccess_.Data.reset();
+  MemoryAccess_.DataIsInstruction = true;
   MemoryAccess_.Pending = true;
   MachineStateChanged(MachineDisplay::InstructionRegister);
 }
@@ -155,8 +156,8 @@ void SimForm::ShowMemoryAccess() {
   MemAddrRegText.SetText(std::to_string(MemoryAccess_.Address));
   if (MemoryAccess_.Data)
     MemDataRegText.SetText(std::to_string(*MemoryAccess_.Data));
-  else if (!MemoryAccess_.DataText.empty())
-    MemDataRegText.SetText(MemoryAccess_.DataText);
+  else if (MemoryAccess_.DataIsInstruction)
+    MemDataRegText.SetText(IRText_);
 }
 
 void SimForm::ResetMemoryAccess() {

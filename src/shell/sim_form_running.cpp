@@ -51,17 +51,14 @@ void SimForm::BindRunHandlers() {
 // ---------------------------------------------------------------------------
 // The instruction the stages work on
 
-void SimForm::KeepCurrentDecoded() {
-  if (Current_ == &Decoded) return;
-  Decoded = *Current_;
-  Current_ = &Decoded;
-}
-
 bool SimForm::InstDecode(const std::string& Inst, bool& PredictedJump, bool& InstDecoded) {
   DecodeContext context = DecodingContext();
   // Conditional jumps are predicted only while a run goes on with prediction switched on.
   if (!StopRun && InstPipelineFrm && InstPipelineFrm->JumpPredCheck.Ticked()) context.Prediction = &PipelineCtl;
-  return pentavore::InstDecode(Inst, CurrentDecoded(), context, PredictedJump, &InstDecoded);
+  DecodedInstruction& D = CurrentDecoded();
+  if (const DecodedInstruction* earlier = CodeRowDecoded(D.FetchRow))
+    return pentavore::InstDecodeFrom(*earlier, D, context, PredictedJump, &InstDecoded);
+  return pentavore::InstDecode(Inst, D, context, PredictedJump, &InstDecoded);
 }
 
 DecodedInstruction& SimForm::FetchAndDecodeAtPC() {
@@ -131,6 +128,23 @@ void SimForm::StackWatchFired(int16_t Value) {
 // Code memory: the rows of the memory view, one per instruction or label; a row's text is
 // its physical address, its tag the instruction's size (0 for a label).
 
+void SimForm::IndexCodeRows() const {
+  const int rows = MemoryListView.Count();
+  CodeRows_.resize(rows);
+  RowOfAddress_.assign(RowOfAddress_.size(), -1);
+  for (int row = 0; row < rows; ++row) {
+    const ListItem& item = MemoryListView.Item(row);
+    CodeRowInfo& info = CodeRows_[row];
+    info.Address = static_cast<int16_t>(std::atoi(item.Text().c_str()));
+    info.Bytes = static_cast<int16_t>(std::atoi(item.Tag.c_str()));
+    info.Decoded = false;
+    if (info.Address < 0) continue;
+    if (info.Address >= static_cast<int>(RowOfAddress_.size())) RowOfAddress_.resize(info.Address + 1, -1);
+    if (RowOfAddress_[info.Address] < 0) RowOfAddress_[info.Address] = row;
+  }
+  CodeRowsIndexed_ = true;
+}
+
 bool SimForm::FindInstAtPCAddress(int& Row, bool& EndOfInst) {
   EndOfInst = false;
   const int rows = MemoryListView.Count();
@@ -151,18 +165,38 @@ bool SimForm::FindInstAtPCAddress(int& Row, bool& EndOfInst) {
 }
 
 int SimForm::CodeRowAtAddress(int16_t Address) const {
-  for (int row = 0; row < MemoryListView.Count(); ++row)
-    if (std::atoi(MemoryListView.Item(row).Text().c_str()) == Address) return row;
-  return -1;
+  if (!CodeRowsIndexed_) IndexCodeRows();
+  return Address >= 0 && Address < static_cast<int>(RowOfAddress_.size()) ? RowOfAddress_[Address] : -1;
 }
 
 int16_t SimForm::CodeRowBytes(int Row) const {
-  return static_cast<int16_t>(std::atoi(MemoryListView.Item(Row).Tag.c_str()));
+  if (!CodeRowsIndexed_) IndexCodeRows();
+  return CodeRows_.at(Row).Bytes;
 }
 
-const std::string& SimForm::CodeRowInstruction(int Row) const { return MemoryListView.Cell(Row, "INSTRUCTION"); }
+const std::string& SimForm::CodeRowInstruction(int Row) const {
+  return MemoryListView.Item(Row).SubItems.at(InstructionColumn_);
+}
 
-const DecodedInstruction* SimForm::CodeRowDecoded(int, const std::string&) const { return nullptr; }
+// Decoded once, when first fetched for the current base address (labels are the program's).
+const DecodedInstruction* SimForm::CodeRowDecoded(int Row) const {
+  if (!CodeRowsIndexed_) IndexCodeRows();
+  if (Row < 0 || Row >= static_cast<int>(CodeRows_.size())) return nullptr;
+  CodeRowInfo& info = CodeRows_[Row];
+  if (!info.Decoded || info.DecodedBase != BaseAddress) {
+    try {
+      DecodeContext context = DecodingContext();
+      context.CurrentInstBytes = nullptr;
+      context.Prediction = nullptr;
+      pentavore::InstDecoder(CodeRowInstruction(Row), info.Record, context);
+    } catch (const SimError&) {
+      return nullptr;
+    }
+    info.Decoded = true;
+    info.DecodedBase = BaseAddress;
+  }
+  return &info.Record;
+}
 
 void SimForm::SelectCodeRow(int Row) {
   MemoryListView.SetSelectedIndex(Row);
