@@ -40,4 +40,37 @@ void DataMemoryWindows::Destroy(MemoryPageForm& Window) {
   std::erase_if(Windows_, [&Window](const auto& owned) { return owned.get() == &Window; });
 }
 
+// ---------------------------------------------------------------------------
+// The direct accesses of the data caches. A process without data memory reads 0 and
+// stores nothing.
+
+MemoryPageForm* DataMemoryWindows::WindowOf(int16_t Pid) const {
+  if (Pid < 0 || Pid >= static_cast<int16_t>(Sim.ProcessTable.size())) return nullptr;
+  return Sim.ProcessTable[Pid].DataMemoryWindow;
+}
+
+bool DataMemoryWindows::ProcessInUse(int16_t Pid) const {
+  return Pid >= 0 && Pid < static_cast<int16_t>(Sim.ProcessTable.size()) && Sim.ProcessTable[Pid].InUse;
+}
+
+uint8_t DataMemoryWindows::ReadMemoryByte(int16_t Pid, int16_t PageNo, int16_t Addr) {
+  MemoryPageForm* window = WindowOf(Pid);
+  return window ? window->Memory.ReadMemoryByte(PageNo, Addr) : uint8_t{0};
+}
+
+bool DataMemoryWindows::WriteMemoryByte(int16_t Pid, int16_t PageNo, int16_t Addr, uint8_t DataByte) {
+  MemoryPageForm* window = WindowOf(Pid);
+  return window && window->Memory.WriteMemoryByte(PageNo, Addr, DataByte);
+}
+
+int32_t DataMemoryWindows::LogicalAddr2PhysicalAddr(int16_t Pid, int16_t PageNo, int16_t LAddr) {
+  const MemoryPageForm* window = WindowOf(Pid);
+  if (!window || !window->PageTableFrm) return PageNo * kDataPageSize + LAddr;
+  return window->PageTableFrm->Table.LogicalAddr2PhysicalAddr(PageNo, LAddr);
+}
+
+void DataMemoryWindows::ShowMemoryRow(int16_t Pid, int16_t PageNo, int16_t Offset) {
+  if (MemoryPageForm* window = WindowOf(Pid)) window->ShowMemoryRow(PageNo, Offset);
+}
+
 }  // namespace pentavore

@@ -101,6 +101,8 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   int16_t GetMemoryPageViewIndex(int16_t PageNo) const;
   // Loads the selected row into the debug control and the "Address location" list.
   void UpdateMemInfoBoxes();
+  // Brings the window forward with the row of that byte selected.
+  void ShowMemoryRow(int16_t PageNo, int16_t Offset);
 
   // ---- Event handlers ----
   void MemByteCheckBoxClick(int Index);

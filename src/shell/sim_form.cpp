@@ -458,6 +458,7 @@ void SimForm::CreateToolWindows() {
   CreateToolWindow(DataCacheWindow_, "Data Cache: CPU " + cpu).SetProcessorNo(MyProcessorNo);
   entry.DataCacheWindow = DataCacheFrm = DataCacheWindow_.get();
   DataCacheFrm->InitializeCacheType();
+  DataCacheFrm->SetDataMemory(Sim.DataMemoryFrms);
 }
 
 // A new tightly coupled CPU shares the memory of the others, so it takes their programs.
