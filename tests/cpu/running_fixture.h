@@ -10,11 +10,43 @@
 
 #include "cpu/interrupt_vectors_form.h"
 #include "memory/memory_page_form.h"
+#include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "shell/number_text.h"
 #include "support/simulator_fixture.h"
 
 namespace pentavore {
+
+// An OS and a console that record what the CPU asks of them.
+class RecordingOS : public OperatingSystemCalls, public ConsoleInput {
+ public:
+  void EndOfRunNotification(int16_t ProcNo, bool ForceKill) override {
+    Calls.push_back("EndOfRun " + std::to_string(ProcNo) + (ForceKill ? " kill" : ""));
+  }
+  void RunDebugSuspendedNotification(int16_t CPUNo, int16_t Reason, int16_t Data) override {
+    Calls.push_back("Suspended " + std::to_string(CPUNo) + " " + std::to_string(Reason) + " " + std::to_string(Data));
+  }
+  void InputDataRequestNotification(int16_t ProcNo) override { Calls.push_back("InputRequest " + std::to_string(ProcNo)); }
+  int16_t InvokeSystemCall(int16_t CPUNo) override {
+    Calls.push_back("SystemCall " + std::to_string(CPUNo));
+    return SystemCallResult;
+  }
+  int16_t IOServiceRequest(int16_t CPUNo, int16_t PageNo, int16_t DeviceType, int16_t IODirection,
+                           int16_t DeviceFlag, int16_t SrcVal, bool StreamOutput, bool LiteralVal) override {
+    Calls.push_back("IO " + std::to_string(CPUNo) + " " + std::to_string(PageNo) + " " + std::to_string(DeviceType) +
+                    " " + std::to_string(IODirection) + " " + std::to_string(DeviceFlag) + " " +
+                    std::to_string(SrcVal) + " " + (StreamOutput ? "stream" : "chars") + " " +
+                    (LiteralVal ? "literal" : "typed"));
+    return InputByte;
+  }
+  bool InputDataValid() const override { return InputReady; }
+  void SetBlockingIO(bool Blocking) override { Calls.push_back(Blocking ? "Blocking" : "NotBlocking"); }
+
+  std::vector<std::string> Calls;
+  int16_t SystemCallResult = -1;
+  int16_t InputByte = 0;
+  bool InputReady = false;
+};
 
 class RunningFixture : public SimulatorFixture {
  protected:
@@ -24,6 +56,14 @@ class RunningFixture : public SimulatorFixture {
   }
 
   ProcessRecord& Program() { return Sim.ProcessTable.at(0); }
+  // The CPU driven by its own OS, which runs (or is stopped).
+  void DrivenByOS(bool Running = true) {
+    Cpu0.OSCalls = &OS;
+    Cpu0.ConsoleDevice = &OS;
+    Cpu0.CurrentOSNo = 0;
+    Cpu0.OSUserFrm->StopOS = !Running;
+    Cpu0.OSUserFrm->OSCycleTimer.SetEnabled(Running);
+  }
   DataMemory& Memory() { return Cpu0.MemoryPageFrm->Memory; }
   InstPipelineForm& Pipeline() { return *Cpu0.Pipelines[0].Window; }
 
@@ -87,6 +127,7 @@ class RunningFixture : public SimulatorFixture {
   }
 
   int16_t Reg(int16_t RegNo) { return Cpu0.Registers.PeekRegisterValue(RegNo); }
+  void SetReg(int16_t RegNo, int16_t Value) { Cpu0.Registers.SetRegisterValue(RegNo, Value); }
   int16_t SR() { return Cpu0.Registers.Flags.SR(); }
   std::vector<int16_t> StackTopFirst() { return {Cpu0.StackValues.rbegin(), Cpu0.StackValues.rend()}; }
   std::vector<std::string> NoticeTexts() {
@@ -100,6 +141,8 @@ class RunningFixture : public SimulatorFixture {
     if (Notice.rfind(prefix, 0) != 0 || Notice.size() < prefix.size() + 12) return Notice;
     return prefix + Notice.substr(prefix.size() + 12);
   }
+
+  RecordingOS OS;
 };
 
 }  // namespace pentavore
