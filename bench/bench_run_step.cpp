@@ -12,37 +12,12 @@
 #include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
 #include "pipeline/inst_pipeline_form.h"
-#include "shell/number_text.h"
-#include "shell/platform.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
+#include "support/null_platform.h"
 
 namespace pentavore {
 namespace {
-
-// A host with nothing to show and a clock that only moves when told.
-class HeadlessPlatform : public Platform {
- public:
-  Answer MessageBox(const std::string&, int, const std::string&, bool) override { return Answer::Ok; }
-  void SetMousePointer(MousePointer) override {}
-  MousePointer GetMousePointer() const override { return MousePointer::Default; }
-  void SetTopMost(Form&, bool) override {}
-  void SendToBack(Form&) override {}
-  void BringToFront(Form&) override {}
-  void BringToForeground(Form&) override {}
-  void TimerChanged(Timer&) override {}
-  void TimerRemoved(Timer&) override {}
-  void DoEvents() override {}
-  void Sleep(int Milliseconds) override { Now += Milliseconds; }
-  int32_t TickCount() const override { return Now; }
-  void BeginTimerResolution(int) override {}
-  void EndTimerResolution(int) override {}
-  bool SaveWindowPicture(Form&, const std::string&) override { return true; }
-  void Beep(int, int) override {}
-  std::optional<FileDialogChoice> ShowSaveDialog(const FileDialogRequest&) override { return std::nullopt; }
-  bool SaveWindowBitmap(Form&, const std::string&) override { return true; }
-  int32_t Now = 0;
-};
 
 // A loop as compiled code tends to be: mostly arithmetic and logic on registers, a byte
 // stored and loaded back, a call to a small routine and a conditional jump back.
@@ -65,38 +40,30 @@ struct LoopMachine {
     cpu.RunCommandClick();
   }
 
+  // The code as the instruction dialog would add it, labels first so that jumps may name
+  // labels further on.
   void LoadCode() {
-    ListView& view = cpu.MemoryListView;
-    int16_t address = 0;
+    for (const std::string& line : kLoop) {
+      int16_t slot = 0;
+      if (line.back() == ':') cpu.Labels.AddProgramLabel(line.substr(0, line.size() - 1), 0, 0, slot);
+    }
     for (const std::string& line : kLoop) {
       if (line.back() == ':') {
-        int16_t slot = 0;
-        cpu.Labels.AddProgramLabel(line.substr(0, line.size() - 1), address, 0, slot);
-      } else {
-        cpu.VerifyInstruction(line, true);
-        address = static_cast<int16_t>(address + sim.CurrentInstBytes);
+        cpu.Code.AddNewInstruction(0, line.substr(0, line.size() - 1), -1, false, 0, 0,
+                                   {.DontCheckLabel = true, .NoLongUpdate = true});
+        continue;
       }
+      cpu.Code.VerifyInstruction(line, true);
+      const int16_t opcode = sim.OpcodeTable.FindOpCode(line.substr(0, line.find(' ')));
+      cpu.Code.AddNewInstruction(0, line, sim.OpcodeTable[opcode].Group, false, sim.CurrentInstBytes, 0,
+                                 {.NoLongUpdate = true});
     }
-    address = 0;
-    for (const std::string& line : kLoop) {
-      const bool label = line.back() == ':';
-      int16_t bytes = 0;
-      if (!label) {
-        cpu.VerifyInstruction(line, true);
-        bytes = sim.CurrentInstBytes;
-      }
-      const int row = view.AddItem(SupportModule::PaddedNumber(address, 4), std::to_string(bytes));
-      view.SetCell(row, "LOGICALADDR", SupportModule::PaddedNumber(address, 4));
-      view.SetCell(row, "INSTRUCTION", line);
-      view.SetCell(row, "BASEADDRESS", "0000");
-      address = static_cast<int16_t>(address + bytes);
-    }
-    sim.ProcessTable[0].CodeSize = address;
-    view.SetSelectedIndex(0);
+    cpu.Code.UpdateMemoryInstructions(true);
+    cpu.MemoryListView.SetSelectedIndex(0);
     cpu.ResetCommandButtonClick();
   }
 
-  HeadlessPlatform platform;
+  NullPlatform platform;
   Simulator sim{platform};
   SimForm& cpu = *sim.StartCpu();
 };

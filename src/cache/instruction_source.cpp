@@ -1,17 +1,19 @@
 #include "cache/instruction_source.h"
 
-#include <cstdlib>
-
-#include "shell/controls.h"
+#include "programs/instruction_memory.h"
+#include "shell/sim_form.h"
 
 namespace pentavore {
 
-int32_t CodeMemoryViewSource::RowCount() const { return View_.Count(); }
+CodeMemoryViewSource::CodeMemoryViewSource(const ListView& View) {
+  if (const auto* cpu = dynamic_cast<const SimForm*>(View.Owner())) Code_ = &cpu->Code;
+}
+
+int32_t CodeMemoryViewSource::RowCount() const { return Code_ ? Code_->InstListPtr() : 0; }
 
 CodeRow CodeMemoryViewSource::Row(int32_t Position) const {
-  const ListItem& item = View_.Item(Position);
-  return {static_cast<int16_t>(std::atoi(item.Text().c_str())), static_cast<int16_t>(std::atoi(item.Tag.c_str())),
-          View_.Cell(Position, "INSTRUCTION")};
+  const InstructionRecord& record = Code_->Record(Position);
+  return {record.Address, record.ByteSize(), record.IsLabelRow() ? record.Instruction + ":" : record.Instruction};
 }
 
 }  // namespace pentavore

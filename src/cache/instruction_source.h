@@ -1,6 +1,6 @@
 #pragma once
 // Where the instruction cache reads what it caches: the rows of the CPU window's code
-// memory view, one per instruction or label, addressed by their 0-based position.
+// memory, one per instruction or label, addressed by their 0-based position.
 
 #include <cstdint>
 #include <string>
@@ -8,6 +8,7 @@
 namespace pentavore {
 
 class ListView;
+class InstructionMemory;
 
 struct CodeRow {
   int16_t Address = 0;         // the physical code address the row shows
@@ -22,16 +23,16 @@ class InstructionSource {
   virtual CodeRow Row(int32_t Position) const = 0;
 };
 
-// The code memory view itself: the row's text is its address, its tag the byte length, and
-// the "INSTRUCTION" column the instruction text.
+// The code memory behind a CPU window's memory view: the instruction list of the window
+// that owns View. A label row reads as the view shows it, its name and ":".
 class CodeMemoryViewSource : public InstructionSource {
  public:
-  explicit CodeMemoryViewSource(const ListView& View) : View_(View) {}
+  explicit CodeMemoryViewSource(const ListView& View);
   int32_t RowCount() const override;
   CodeRow Row(int32_t Position) const override;
 
  private:
-  const ListView& View_;
+  const InstructionMemory* Code_ = nullptr;
 };
 
 }  // namespace pentavore

@@ -11,39 +11,40 @@
 namespace pentavore {
 
 bool FetchStage::InstFetch(std::string& Instruction, int16_t /*PipelineNo*/, int16_t& Addr, bool& InCache) {
+  const InstructionMemory& code = Cpu_.Code;
   const int16_t pc = Cpu_.Registers.PCRegisterVirtual;
   int row = -1;
   bool endOfInstructions = false;
-  if (!Cpu_.FindInstAtPCAddress(row, endOfInstructions)) {
+  if (!code.FindInstAtPCAddress(row, endOfInstructions)) {
     if (endOfInstructions) return false;
-    throw SimError(kBadInstructionAddressError, "Bad instruction address " + std::to_string(pc));
+    throw SimError(FetchErrors::BadInstructionAddress, "Bad instruction address " + std::to_string(pc));
   }
   // A label takes no place of its own: the instruction below it is the one at its address.
-  while (Cpu_.CodeRowBytes(row) == 0 && row + 1 < Cpu_.CodeRowCount()) Cpu_.SelectCodeRow(++row);
+  while (code.ByteSizeAt(row) == 0 && row + 1 < code.InstListPtr()) Cpu_.SelectCodeRow(++row);
   Addr = static_cast<int16_t>(row);
   Cpu_.ShowMemoryAddress(Addr);
 
   InCache = Cpu_.InstCacheFrm->FindInstInCache(Addr, Instruction);
   if (!InCache) {
     Cpu_.InstCacheFrm->AddToInstCache(Addr);
-    Instruction = Cpu_.CodeRowInstruction(row);
+    Instruction = code.Record(row).Instruction;
   }
   Cpu_.ShowInstructionRegister(Instruction);
 
   DecodedInstruction& D = Cpu_.CurrentDecoded();
   D.Reset();
   D.Address = pc;
-  const OpcodeTableType& opcodes = Cpu_.Simulation().OpcodeTable;
-  if (const DecodedInstruction* decoded = Cpu_.CodeRowDecoded(row)) {
-    D.OpCode = decoded->OpCode;
-    D.OpcodeIndex = decoded->OpcodeIndex;
-  } else {
+  // The row keeps its instruction decoded; a text from the cache is the row's own.
+  const DecodedInstruction& decoded = code.DecodedAt(row);
+  D.OpCode = decoded.OpCode;
+  D.OpcodeIndex = decoded.OpcodeIndex;
+  if (D.OpCode.empty()) {
     D.OpCode.assign(MnemonicOf(Instruction));
-    D.OpcodeIndex = opcodes.OpcodeOf(D.OpCode);
+    D.OpcodeIndex = Cpu_.Simulation().OpcodeTable.OpcodeOf(D.OpCode);
   }
   if (D.OpcodeIndex == OpcodeTableType::kUnknownOpcode)
     throw SimError(kIllegalInstructionError, "Bad opcode " + D.OpCode + " at address " + std::to_string(pc));
-  const OpcodeEntry& entry = opcodes[D.OpcodeIndex];
+  const OpcodeEntry& entry = Cpu_.Simulation().OpcodeTable[D.OpcodeIndex];
   D.StatusPending = entry.UpdatesStatusFlags;
   if (D.StatusPending == 1) OpenPendingStatusEntry(pc);
   D.ClockCountdown = entry.ExecuteClocks;

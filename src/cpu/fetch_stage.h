@@ -12,8 +12,10 @@ namespace pentavore {
 
 class SimForm;
 
-inline constexpr int16_t kBadInstructionAddressError = 2001;
-inline constexpr int16_t kEndOfCodeError = 2012;
+namespace FetchErrors {
+inline constexpr int16_t BadInstructionAddress = 2001;
+inline constexpr int16_t EndOfCode = 2012;
+}  // namespace FetchErrors
 
 class FetchStage {
  public:

@@ -124,7 +124,7 @@ void InterruptVectorsForm::IntVectorTextBoxChange(int Index) {
 
 bool InterruptVectorsForm::HandlerRowExists(int16_t HandlerAddress) const {
   const int32_t physical = HandlerAddress + Cpu().BaseAddress;
-  return physical >= 0 && physical <= INT16_MAX && Cpu().CodeRowAtAddress(static_cast<int16_t>(physical)) >= 0;
+  return physical >= 0 && physical <= INT16_MAX && Cpu().Code.FindRowByAddress(static_cast<int16_t>(physical)) >= 0;
 }
 
 void InterruptVectorsForm::RequestInterrupt(int16_t IntNo, const std::string& VectorText, int16_t ProcessId) {

@@ -83,7 +83,7 @@ bool RunControl::RunOneCycle() {
   bool result = false;
   try {
     if (Cpu_.EndOfInstructions)
-      throw SimError(kEndOfCodeError,
+      throw SimError(FetchErrors::EndOfCode,
                      "End of code reached at address " + std::to_string(Cpu_.Registers.PCRegisterVirtual));
     // A ticked row stops the run before the instruction at the PC is fetched.
     const int selected = Cpu_.MemoryListView.SelectedIndex();

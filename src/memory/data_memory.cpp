@@ -4,9 +4,13 @@ namespace pentavore {
 
 std::string DataMemory::InstructionInBrackets() const { return "[" + Env_.InstructionUnderWay() + "]"; }
 
-void DataMemory::AddNewMemoryPage(int16_t /*PageNo: always the next page*/) {
+void DataMemory::CheckRoomForAnotherPage() const {
   if (PageCount_ >= kMaxDataPages)
     throw SimError(DataMemoryErrors::OutOfMemorySpace, "Out of memory space " + InstructionInBrackets());
+}
+
+void DataMemory::AddNewMemoryPage(int16_t /*PageNo: always the next page*/) {
+  CheckRoomForAnotherPage();
   Pages_[PageCount_].fill(0);
   WatchMasks_[PageCount_].fill(0);
   ++PageCount_;

@@ -78,6 +78,8 @@ class DataMemory {
   int16_t PageCount() const { return PageCount_; }
   // Appends page PageNo, always the next number. An eleventh page raises 4010 and adds nothing.
   void AddNewMemoryPage(int16_t PageNo);
+  // Raises the 4010 of an eleventh page, for a caller that must know before it takes anything.
+  void CheckRoomForAnotherPage() const;
   // Every byte of every page becomes DataPattern; the watches stay.
   void InitMemoryData(uint8_t DataPattern);
 

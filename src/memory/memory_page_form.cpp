@@ -397,6 +397,18 @@ void MemoryPageForm::ShowPgTblCommandClick() {
   Sim.Host().BringToForeground(*PageTableFrm);
 }
 
+void MemoryPageForm::BringPageForward(int16_t PageNo) {
+  Show();
+  Sim.Host().BringToForeground(*this);
+  const std::string header = "PAGE " + std::to_string(PageNo);
+  for (int index = 0; index < MemoryPageListView.Count(); ++index) {
+    if (MemoryPageListView.Item(index).Text() == header) {
+      MemoryPageListView.SetSelectedIndex(index);
+      break;
+    }
+  }
+}
+
 void MemoryPageForm::ResetCommandClick() {
   InitMemoryData(0);
   UpdateMemInfoBoxes();

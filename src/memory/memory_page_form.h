@@ -18,6 +18,7 @@
 namespace pentavore {
 
 class SimForm;
+class SwappingOS;
 
 inline constexpr int16_t kListRowsPerPage = kRowsPerPage + 1;  // the header row and the byte rows
 
@@ -103,6 +104,13 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   void UpdateMemInfoBoxes();
   // Brings the window forward with the row of that byte selected.
   void ShowMemoryRow(int16_t PageNo, int16_t Offset);
+  // A library call: appends a copy of page PageNo of library Pid's data memory as a page
+  // of this process, in a frame of its own and mapped to the library's code at
+  // CodeBaseAddress. False, with nothing changed, when no frame is free. OS is the OS
+  // window that serves the call; none is a CPU without one.
+  bool DuplicateAndAddExternalPage(int16_t Pid, int16_t PageNo, int16_t CodeBaseAddress, SwappingOS* OS = nullptr);
+  // Shows the window in front of the others with the header row of page PageNo selected.
+  void BringPageForward(int16_t PageNo);
 
   // ---- Event handlers ----
   void MemByteCheckBoxClick(int Index);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "memory/memory_page_form.h"
+#include "memory/page_swapping.h"
 #include "shell/number_text.h"
 #include "shell/simulator.h"
 
@@ -58,7 +59,12 @@ void PageTableForm::RemovePageTable() {
   Removing = true;
 }
 
-bool PageTableForm::SwapMemoryPageOut(int16_t /*PageNo*/) { return false; }
+// The OS window of the CPU swaps; until it can, the page goes out as a CPU without an OS
+// would let it.
+bool PageTableForm::SwapMemoryPageOut(int16_t PageNo) {
+  NoOperatingSystem os(*Sim.MemoryFrm, ProcessorNo);
+  return PageSwapping(Sim, os).SwapMemoryPageOut(OwnerPid, PageNo);
+}
 
 void PageTableForm::SwapOutCommandClick() {
   const int row = PageTableListView.SelectedIndex();
@@ -72,18 +78,8 @@ void PageTableForm::SwapOutCommandClick() {
 void PageTableForm::PageTableListViewDblClick() {
   const int row = PageTableListView.SelectedIndex();
   if (row < 0 || OwnerPid < 0 || OwnerPid >= static_cast<int16_t>(Sim.ProcessTable.size())) return;
-  MemoryPageForm* memory = Sim.ProcessTable[OwnerPid].DataMemoryWindow;
-  if (!memory) return;
-  memory->Show();
-  Sim.Host().BringToForeground(*memory);
-  const std::string header = "PAGE " + std::to_string(row);
-  auto& list = memory->MemoryPageListView;
-  for (int index = 0; index < list.Count(); ++index) {
-    if (list.Item(index).Text() == header) {
-      list.SetSelectedIndex(index);
-      break;
-    }
-  }
+  if (MemoryPageForm* memory = Sim.ProcessTable[OwnerPid].DataMemoryWindow)
+    memory->BringPageForward(static_cast<int16_t>(row));
 }
 
 }  // namespace pentavore

@@ -37,18 +37,29 @@ void MarkPageInMemory(ProcessRecord& Record, int16_t PageNo, int16_t FrameNo, in
   if (Record.DataMemoryWindow) Record.DataMemoryWindow->UpdateMemoryPageBaseAddress(PageNo, frameOffset);
 }
 
+void MarkPageSwappedOut(ProcessRecord& Record, int16_t PageNo) {
+  CheckPage(Record, PageNo);
+  PageEntry& entry = Record.PageEntries[PageNo];
+  if (entry.SwappedOut) return;
+  entry.SwappedOut = true;
+  ++Record.SwappedPageCount;
+  if (PageTable* table = PageTableOf(Record)) table->InvalidatePageTablePage(PageNo);
+  if (Record.DataMemoryWindow) Record.DataMemoryWindow->UnallocateAPagePAddrInfo(PageNo);
+}
+
+bool HasOwnPages(const ProcessRecord& Record) {
+  return Record.InUse && !Record.IsThread && Record.RecordKind != RecordKinds::Thread;
+}
+
 std::vector<int16_t> ReleaseProcessFrames(ProcessRecord& Record) {
   std::vector<int16_t> frames;
   // A thread holds no frames: its pages are those of its process.
   if (Record.IsThread || Record.RecordKind == RecordKinds::Thread) return frames;
   for (int16_t page = 0; page < Record.AllocatedPages; ++page) {
-    PageEntry& entry = Record.PageEntries[page];
+    const PageEntry& entry = Record.PageEntries[page];
     if (entry.SwappedOut) continue;
     if (entry.FrameNo >= 0) frames.push_back(entry.FrameNo);
-    entry.SwappedOut = true;
-    ++Record.SwappedPageCount;
-    if (PageTable* table = PageTableOf(Record)) table->InvalidatePageTablePage(page);
-    if (Record.DataMemoryWindow) Record.DataMemoryWindow->UnallocateAPagePAddrInfo(page);
+    MarkPageSwappedOut(Record, page);
   }
   return frames;
 }

@@ -18,6 +18,15 @@ void StartPagesSwappedOut(ProcessRecord& Record);
 // Page PageNo of the record takes frame FrameNo (0 to 9) at OS tick Tick, as a swap-in does.
 void MarkPageInMemory(ProcessRecord& Record, int16_t PageNo, int16_t FrameNo, int32_t Tick);
 
+// Page PageNo of the record holds no frame any more: its entry, the record's count, the
+// page table and the data memory window's address column all say so. A page already
+// swapped out is left as it is.
+void MarkPageSwappedOut(ProcessRecord& Record, int16_t PageNo);
+
+// Whether the record's page entries are its own: a record in use that is not a thread
+// (a thread works on the pages of its process).
+bool HasOwnPages(const ProcessRecord& Record);
+
 // Gives back every frame the record's pages hold: each such page is marked swapped out in
 // the same step. Returns the frames, for main memory to free.
 std::vector<int16_t> ReleaseProcessFrames(ProcessRecord& Record);

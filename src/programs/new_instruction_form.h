@@ -1,13 +1,22 @@
 #pragma once
-// The instruction dialog of one CPU: composes instruction texts for the program being edited.
-// One tab per instruction group, each with its list of mnemonics, its execute-clocks list
-// and its source and destination register lists.
+// The instruction dialog of one CPU ("Instructions: CPU n"): builds one instruction of the
+// instruction set without typing. A tab per instruction group holds the group's mnemonics
+// and, for each operand, a choice of value or register and of an addressing mode; only the
+// kinds and modes the mnemonic's format class admits are offered. A label can be entered
+// instead. APPLY adds the instruction after the current program, inserts it beside the
+// selected row, or hands it back for an edit, as the CPU window asked when it showed the
+// dialog. The dialog also holds the execute clocks of each mnemonic (one table for every
+// CPU) and the CPU's memory read and write cycles.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cpu/opcode_table.h"
+#include "programs/instruction_composer.h"
+#include "programs/program_label_table.h"
 #include "shell/tool_form.h"
 
 namespace pentavore {
@@ -15,63 +24,127 @@ namespace pentavore {
 class Simulator;
 class SimForm;
 
-// The controls of one group's tab; each is the element of its control array with the
-// group's tab index.
-struct InstructionGroupPage {
-  explicit InstructionGroupPage(int Tab)
-      : Page("GroupFrame", Tab),
-        InstructionList("InstructionList", {}, Tab),
-        InstClocksCombo("InstClocksCombo", {}, Tab),
-        SrcRegComboBox("SrcRegComboBox", {}, Tab),
-        DestRegComboBox("DestRegComboBox", {}, Tab) {}
-  PictureBox Page;
-  ListBox InstructionList;
-  ComboBox InstClocksCombo;
-  ComboBox SrcRegComboBox;
-  ComboBox DestRegComboBox;
+// One operand's controls on a group's page; names carry the prefix Src or Dest and the
+// page's index.
+struct OperandSide {
+  OperandSide(const std::string& Prefix, const std::string& FrameName, const std::string& Caption, int Tab);
+  Frame OperandFrame;  // SourceFrame or DestinationFrame
+  OptionButton ValOptionButton;
+  TextBox ValTextBox;
+  OptionButton RegOptionButton;
+  ComboBox RegComboBox;
+  Frame ValAddrModeFrame;
+  OptionButton LiteralValOption, DirectMemOption, IndirectMemOption, RelDirectMemOption;
+  Frame RegAddrModeFrame;
+  OptionButton RegDirectOption, RelRegDirectOption, RegIndirectOption, RelRegIndirectOption;
+  Frame RegDirectionFrame;
+  OptionButton RegUp, RegDown;  // "Up" counts down (-), "Down" up (+)
+
+  // The eight mode options in the order of the legal-mode mask.
+  std::array<OptionButton*, kModeOptions> ModeOptions();
 };
 
-class NewInstructionForm : public ToolForm {
+// The page of one instruction group.
+struct InstructionGroupPage {
+  explicit InstructionGroupPage(int Tab);
+  PictureBox InstructionsFrame;
+  Label OpCodeLabel;
+  ListBox InstructionList;
+  ComboBox InstClocksCombo;
+  OperandSide Source;
+  OperandSide Destination;
+};
+
+class NewInstructionForm : public ToolForm, public LabelListView {
  public:
   explicit NewInstructionForm(Simulator& sim);
 
+  // ---- Controls ----
   TextBox BaseAddressText{"BaseAddressText", "0"};
   TextBox LabelTextBox{"LabelTextBox"};
   Button EnterLabelCommand{"EnterLabelCommand", "ENTER LABEL -->"};
-  Button ApplyCommand{"ApplyCommand", "APPLY"};
-  TextBox InstHelpText{"InstHelpText"};
-  TabStrip InstTabStrip{"InstTabStrip", GroupTabs()};
+  TabStrip TabStrip1{"TabStrip1", GroupTabs()};
   std::array<InstructionGroupPage, kInstructionGroupCount> Groups{
       InstructionGroupPage{0}, InstructionGroupPage{1}, InstructionGroupPage{2}, InstructionGroupPage{3},
       InstructionGroupPage{4}, InstructionGroupPage{5}, InstructionGroupPage{6}};
+  // On the Control Transfer page, inside its source operand frame.
+  ComboBox LabelListCombo{"LabelListCombo"};
+  ComboBox SWIValListCombo{"SWIValListCombo"};
+  TextBox InstHelpText{"InstHelpText"};
   ComboBox MemReadCyclesCombo{"MemReadCyclesCombo"};
   ComboBox MemWriteCyclesCombo{"MemWriteCyclesCombo"};
-  ComboBox SWIValListCombo{"SWIValListCombo"};
-  ComboBox LabelListCombo{"LabelListCombo"};
+  Button ApplyCommand{"ApplyCommand", "APPLY"};
+  Button CancelCommandButton{"CancelCommandButton", "CLOSE"};
 
+  // ---- Public state ----
+  // What APPLY does: 0 add, 1 insert above, 2 insert below, 3 edit; 4 only names the button.
+  int16_t CodeMode = 0;
+  std::string NewInstruction;  // made by the last APPLY or ENTER LABEL; emptied by CLOSE
+  int16_t InstructionType = 0;  // group 0 to 6, -1 a label
+  int16_t InstBytes = 0;
+  int16_t CurrentTab = 0;
+  SimForm* CPUWindow = nullptr;
+  int16_t CPUNumber = -1;
+  bool DialogDemoRunning = false;
+  bool LabelEntryInProgress = false;
+
+  // ---- Operations ----
   // Builds the instruction set shared by every CPU window and fills the dialog's lists.
   void Initialise();
-  int16_t FindOpCode(std::string_view OpCode) const;
+  int16_t FindOpCode(std::string_view Mnemonic) const;
   void SetProcessorNo(int16_t CPUNo);
-  // The addressing modes the dialog offers for a mnemonic of a group's tab.
+  // Shows the page of a group.
+  void SelectInstructionTab(int16_t Group);
+  // The kinds and modes a mnemonic of page Tab admits, the label and SWI lists, the help line.
   void SetupOperandModes(const std::string& Mnemonic, int Tab);
+  void ApplyOperandModeMask(int Tab, bool SourceValue, bool SourceRegister, bool DestinationValue,
+                            bool DestinationRegister, std::string_view Mask);
+  // Loads an instruction text into the controls; false after a reported decode error.
+  bool DecodeInstruction(const std::string& Instruction);
+  // NewInstruction, InstructionType and InstBytes from the controls; false after a reported refusal.
+  bool ComposeInstruction();
+  // APPLY (or ENTER LABEL, AsLabel): composes, then acts by CodeMode.
+  void ApplyInstruction(bool AsLabel);
+  // Decodes an instruction on the CPU window and gives its bytes.
+  void AssembleInstruction(const std::string& Instruction, int16_t& Bytes, std::vector<uint8_t>& InstData);
+  // Shown by the CPU window for CodeMode, in front of the other windows.
+  void ShowDialog();
+  // The window became active: the APPLY button names what it will do.
+  void FormActivate();
 
-  void InstTabStripClick();
+  // ---- The label list, kept by the CPU window's label table ----
+  void ClearLabelList() override;
+  void AppendLabel(std::string_view LabelText) override;
+  void RemoveLabel(std::string_view LabelText) override;
+
+  // ---- Event handlers ----
+  void TabStrip1Click();
   void InstructionListClick(int Tab);
   void InstClocksComboClick(int Tab);
-  // CLOSE leaves no composed instruction behind.
-  void CloseCommandClick() override;
-
-  int16_t MyProcessorNo = -1;
-  SimForm* CPUWindow = nullptr;
-  int16_t CodeMode = 0;
-  std::string NewInstruction;
-  int16_t InstructionType = 0;
-  int16_t InstBytes = 0;
+  void ValOptionButtonClick(OperandSide& Side);
+  void RegOptionButtonClick(OperandSide& Side);
+  void LabelListComboClick();
+  void SWIValListComboClick();
+  void ApplyCommandClick() { ApplyInstruction(false); }
+  void EnterLabelCommandClick();
+  void CancelCommandButtonClick();
+  void CloseCommandClick() override { CancelCommandButtonClick(); }
+  void QueryClose() override { CancelCommandButtonClick(); }
 
  private:
   static std::vector<Tab> GroupTabs();
+  void DeclarePage(InstructionGroupPage& Page, int Tab);
+  void DeclareSide(OperandSide& Side);
+  void BindSide(OperandSide& Side);
   void FillRegisterLists(int Tab);
+  void TidyRegisterList(ComboBox& List);
+  void PutSpecialRegistersOnTop(ComboBox& List);
+  void ApplySideMask(OperandSide& Side, bool Value, bool Register, std::string_view Mask);
+  OperandChoice ChoiceOf(OperandSide& Side);
+  void ShowOperand(OperandSide& Side, const OperandShown& Shown);
+  void ApplyComposed();
+  int16_t BaseAddressValue(bool& Numeric) const;
+  bool FillingLists_ = false;  // list clicks made while the lists are filled do nothing
 };
 
 }  // namespace pentavore

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/front/compiler_tables.h"  // SubroutineEntry, StringLiteral
+
 #include "cpu/register_file.h"
 #include "memory/data_memory.h"
 
@@ -115,33 +117,6 @@ struct IpcPortEntry {
 struct AllocMemEntry {
   int16_t Address = 0;
   int16_t FreeBytes = -1;
-};
-
-// A subroutine called by another, in a subroutine's call list.
-struct SubroutineCall {
-  int16_t SubroutineIndex = 0;
-  std::string Name;
-  int16_t StartAddress = 0;
-  int16_t EndAddress = 0;
-};
-
-// A subroutine as program files carry it; a library exports the ones marked so.
-struct SubroutineEntry {
-  bool Exported = false;
-  std::string Name;
-  int16_t StartAddress = 0;
-  int16_t EndAddress = 0;
-  int16_t ParameterCount = 0;
-  int16_t LibraryNameIndex = 0;
-  int16_t LibraryCodeIndex = 0;
-  std::vector<SubroutineCall> Calls;
-};
-
-// A string literal of a program, placed in its data memory when it is loaded.
-struct StringLiteral {
-  int16_t DataAddress = 0;
-  int16_t Length = 0;  // characters including the NUL that ends the text
-  std::string Text;
 };
 
 // One routine of a process's profile; entry 0 is the main program, "Main".

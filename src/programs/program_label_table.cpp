@@ -1,7 +1,5 @@
 #include "programs/program_label_table.h"
 
-#include <algorithm>
-
 namespace pentavore {
 namespace {
 
@@ -42,10 +40,9 @@ bool ProgramLabelTable::AddProgramLabel(std::string_view LabelText, int16_t Addr
     Slots_.emplace_back();
     slot = UpperBound();
   }
-  AppendToLabelList(LabelText);
   Slots_[slot] = LabelRecord{true, std::string(LabelText), Address, BaseAddress};
   LabelIndex = slot;
-  NotifyLabelList();
+  AppendToLabelList(LabelText);
   return false;
 }
 
@@ -78,15 +75,7 @@ void ProgramLabelTable::RemoveProgramLabel(int16_t LabelIndex, int16_t BaseAddre
   const std::string text = Slots_[LabelIndex].LabelText;
   if (FindLabel(text, BaseAddress) != -1) Slots_[LabelIndex].InUse = false;
 
-  const auto entry = std::find(LabelList_.begin(), LabelList_.end(), text);
-  if (entry == LabelList_.end()) return;
-  const int removed = static_cast<int>(entry - LabelList_.begin());
-  LabelList_.erase(entry);
-  if (LabelListIndex_ == removed)
-    LabelListIndex_ = -1;
-  else if (LabelListIndex_ > removed)
-    --LabelListIndex_;
-  NotifyLabelList();
+  if (View_) View_->RemoveLabel(text);
 }
 
 void ProgramLabelTable::ClearProgramAddressLabels(int16_t BaseAddress) {
@@ -94,7 +83,6 @@ void ProgramLabelTable::ClearProgramAddressLabels(int16_t BaseAddress) {
   for (int16_t slot = 1; slot <= UpperBound(); ++slot) {
     if (Slots_[slot].InUse && Slots_[slot].OwnerBaseAddress == BaseAddress) Slots_[slot].InUse = false;
   }
-  NotifyLabelList();
 }
 
 void ProgramLabelTable::UpdateProgramAddressLabelsComboList(int16_t BaseAddress) {
@@ -102,31 +90,30 @@ void ProgramLabelTable::UpdateProgramAddressLabelsComboList(int16_t BaseAddress)
   for (int16_t slot = 1; slot <= UpperBound(); ++slot) {
     if (Slots_[slot].InUse && Slots_[slot].OwnerBaseAddress == BaseAddress) AppendToLabelList(Slots_[slot].LabelText);
   }
-  NotifyLabelList();
 }
 
 void ProgramLabelTable::SetProgramLabelAddress(int16_t LabelIndex, int16_t Address) {
   if (IsSlot(LabelIndex)) Slots_[LabelIndex].Address = Address;
 }
 
+void ProgramLabelTable::RenameProgramLabel(int16_t LabelIndex, std::string_view LabelText) {
+  if (!IsSlot(LabelIndex)) return;
+  if (View_) View_->RemoveLabel(Slots_[LabelIndex].LabelText);
+  Slots_[LabelIndex].LabelText = std::string(LabelText);
+  AppendToLabelList(LabelText);
+}
+
 void ProgramLabelTable::ClearAllProgramLabels() {
   for (auto& record : Slots_) record.InUse = false;
   EmptyLabelList();
-  NotifyLabelList();
 }
 
 void ProgramLabelTable::AppendToLabelList(std::string_view LabelText) {
-  LabelList_.emplace_back(LabelText);
-  LabelListIndex_ = static_cast<int>(LabelList_.size()) - 1;
+  if (View_) View_->AppendLabel(LabelText);
 }
 
 void ProgramLabelTable::EmptyLabelList() {
-  LabelList_.clear();
-  LabelListIndex_ = -1;
-}
-
-void ProgramLabelTable::NotifyLabelList() const {
-  if (LabelListChanged) LabelListChanged();
+  if (View_) View_->ClearLabelList();
 }
 
 }  // namespace pentavore

@@ -4,11 +4,11 @@
 // name a label by its slot number, so a slot never moves: it is freed and later reused,
 // and the table never shrinks while the window lives. Slot 0 is never used.
 //
-// The table also keeps the label list that the instruction dialog shows for the current
-// program (picking an entry there puts "$" and the label into an operand).
+// The instruction dialog's label list shows the labels of the current program; the table
+// keeps it up to date through LabelListView (picking an entry there puts "$" and the
+// label into an operand).
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +20,17 @@ struct LabelRecord {
   std::string LabelText;
   int16_t Address = 0;
   int16_t OwnerBaseAddress = 0;
+};
+
+// The list that shows the current program's labels: the instruction dialog's.
+class LabelListView {
+ public:
+  virtual ~LabelListView() = default;
+  virtual void ClearLabelList() = 0;
+  // Appends the label and makes it the selected entry, as a person's choice would.
+  virtual void AppendLabel(std::string_view LabelText) = 0;
+  // Takes the first entry of that text off the list, if there is one.
+  virtual void RemoveLabel(std::string_view LabelText) = 0;
 };
 
 class ProgramLabelTable {
@@ -74,6 +85,8 @@ class ProgramLabelTable {
   }
 
   void SetProgramLabelAddress(int16_t LabelIndex, int16_t Address);
+  // A label row edited into another label: the slot takes the new text, and the list shows it.
+  void RenameProgramLabel(int16_t LabelIndex, std::string_view LabelText);
 
   // Frees every slot and empties the dialog's list.
   void ClearAllProgramLabels();
@@ -82,11 +95,8 @@ class ProgramLabelTable {
   int16_t UpperBound() const { return static_cast<int16_t>(Slots_.size() - 1); }
   const std::vector<LabelRecord>& Slots() const { return Slots_; }
 
-  // The dialog's label list and its selected entry (-1 when none). LabelListChanged is
-  // called after every change, so that the dialog can show the list again.
-  const std::vector<std::string>& LabelList() const { return LabelList_; }
-  int LabelListIndex() const { return LabelListIndex_; }
-  std::function<void()> LabelListChanged;
+  // Where the labels are listed; none until the CPU window's dialog exists.
+  void SetLabelListView(LabelListView* View) { View_ = View; }
 
  private:
   bool IsSlot(int16_t LabelIndex) const { return LabelIndex >= 1 && LabelIndex <= UpperBound(); }
@@ -94,11 +104,9 @@ class ProgramLabelTable {
   int16_t AddressHeldIn(int16_t LabelIndex) const;                           // in use or not
   void AppendToLabelList(std::string_view LabelText);
   void EmptyLabelList();
-  void NotifyLabelList() const;
 
   std::vector<LabelRecord> Slots_;
-  std::vector<std::string> LabelList_;
-  int LabelListIndex_ = -1;
+  LabelListView* View_ = nullptr;
 };
 
 }  // namespace pentavore

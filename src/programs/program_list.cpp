@@ -1,7 +1,5 @@
 #include "programs/program_list.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdlib>
 
 #include "cache/cache_form.h"
@@ -10,6 +8,7 @@
 #include "programs/new_instruction_form.h"
 #include "programs/process_table.h"
 #include "programs/program_creation.h"
+#include "programs/rounded_number.h"
 #include "shell/number_text.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
@@ -23,20 +22,6 @@ constexpr int16_t kHighestBaseAddress = 8095;
 constexpr const char* kUnsavedQuestion = "Selected program is not saved. Do you still wish to remove it?";
 
 bool IsUpOrDown(int KeyCode) { return KeyCode == kKeyUp || KeyCode == kKeyDown; }
-
-// A number as a person may type it (blanks around, a sign, a fraction, an exponent),
-// rounded to the nearest whole number with halves to even. Nothing for any other text;
-// a number beyond 16 bits raises the overflow fault.
-std::optional<int16_t> ReadRoundedNumber(std::string_view Text) {
-  if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
-  double number = 0;
-  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), number);
-  if (Text.empty() || error != std::errc() || end != Text.data() + Text.size() || !std::isfinite(number))
-    return std::nullopt;
-  const double rounded = std::nearbyint(number);
-  if (rounded < -32768 || rounded > 32767) throw OverflowFault();
-  return static_cast<int16_t>(rounded);
-}
 
 }  // namespace
 
@@ -80,7 +65,7 @@ void ProgramList::SelectProgramFromList(bool SelMemEntry) {
   if (inMemory && Sim().CPUTable[Cpu_.MyProcessorNo].CurrentProcess != -1) {
     SwitchContextTo(pid);
     SetCommandsFor(Sim().ProcessTable[pid]);
-    Cpu_.Labels.UpdateProgramAddressLabelsComboList(Sim().ProcessTable[pid].BaseAddress);
+    Cpu_.Code.UpdateProgramAddressLabelsComboList(pid);
   }
   if (SelMemEntry) Cpu_.SelectMemoryEntry();
 }
@@ -131,7 +116,7 @@ void ProgramList::DisableProgramCommands() {
 
 void ProgramList::ProgramInfoListViewClickProg() {
   const int row = Cpu_.ProgramInfoListView.SelectedIndex();
-  if (row >= 0) SelectProgramOnCoupledCPUs(static_cast<int16_t>(row + 1));
+  if (row >= 0) SelectProgramOnCoupledCPUs(static_cast<int16_t>(row + 1), false);
 }
 
 void ProgramList::SelectProgramOnCoupledCPUs(int16_t Index, bool SelMemEntry) {

@@ -38,6 +38,24 @@ void Control::SetFontSize(double size) {
   Changed(Change::Layout);
 }
 
+void Control::SetForeColour(uint32_t colour) { SetColour(ForeColour, colour); }
+
+void Control::SetBackColour(uint32_t colour) { SetColour(BackColour, colour); }
+
+void Control::SetColour(std::optional<uint32_t>& which, uint32_t colour) {
+  if (which == colour) return;
+  which = colour;
+  Changed(Change::State);
+}
+
+void Control::SetFontFace(std::string name, bool bold, bool italic) {
+  if (FontName == name && FontBold == bold && FontItalic == italic) return;
+  FontName = std::move(name);
+  FontBold = bold;
+  FontItalic = italic;
+  Changed(Change::Layout);
+}
+
 int Control::Subscribe(ChangeHandler handler) {
   const int id = NextObserver_++;
   Observers_.emplace(id, std::move(handler));
@@ -122,20 +140,139 @@ void TextBox::SetText(std::string text) {
   if (ChangeEvent) ChangeEvent();
 }
 
-std::string RichText::Text() const {
-  std::string text;
-  for (const auto& run : Runs_) text += run.Text;
-  return text;
+void TextBox::InsertText(size_t position, std::string_view text) {
+  if (text.empty()) return;
+  Text_.insert(std::min(position, Text_.size()), text);
+  Changed(Change::Text);
+  if (ChangeEvent) ChangeEvent();
 }
+
+void WebBrowser::Navigate(std::string url) {
+  Location_ = std::move(url);
+  Refused_ = false;
+  Changed(Change::Text);
+}
+
+void WebBrowser::Refuse(std::string request) {
+  Location_ = std::move(request);
+  Refused_ = true;
+  Changed(Change::Text);
+}
+
+std::string RichText::Text() const { return Text_; }
 
 void RichText::Clear() {
   Runs_.clear();
-  Changed(Change::Text);
+  Text_.clear();
+  SelStart_ = SelLength_ = 0;
+  TextChanged();
 }
 
 void RichText::Append(TextRun run) {
+  Text_ += run.Text;
   Runs_.push_back(std::move(run));
+  SelStart_ = TextLength();
+  SelLength_ = 0;
+  TextChanged();
+}
+
+void RichText::TextChanged() {
+  LineStartsValid_ = false;
   Changed(Change::Text);
+}
+
+void RichText::SetSelection(int32_t Start, int32_t Length) {
+  Start = std::clamp(Start, 0, TextLength());
+  Length = std::clamp(Length, 0, TextLength() - Start);
+  if (Start == SelStart_ && Length == SelLength_) return;
+  SelStart_ = Start;
+  SelLength_ = Length;
+  Changed(Change::Selection);
+}
+
+void RichText::SetText(const std::string& Text) {
+  Runs_.clear();
+  Text_.clear();
+  SelStart_ = SelLength_ = 0;
+  if (!Text.empty()) {
+    Runs_.push_back({Text, SelColor, SelBold, SelItalic, SelUnderline});
+    Text_ = Text;
+  }
+  TextChanged();
+}
+
+void RichText::InsertAtCaret(const std::string& Text) {
+  InsertRunAtCaret({Text, SelColor, SelBold, SelItalic, SelUnderline});
+}
+
+size_t RichText::SplitRunAt(int32_t Position) {
+  int32_t start = 0;
+  for (size_t index = 0; index < Runs_.size(); ++index) {
+    const auto length = static_cast<int32_t>(Runs_[index].Text.size());
+    if (Position == start) return index;
+    if (Position < start + length) {
+      TextRun tail = Runs_[index];
+      tail.Text.erase(0, static_cast<size_t>(Position - start));
+      Runs_[index].Text.resize(static_cast<size_t>(Position - start));
+      Runs_.insert(Runs_.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(tail));
+      return index + 1;
+    }
+    start += length;
+  }
+  return Runs_.size();
+}
+
+void RichText::RemoveRange(int32_t Start, int32_t Length) {
+  if (Length <= 0) return;
+  const size_t first = SplitRunAt(Start);
+  const size_t last = SplitRunAt(Start + Length);
+  Runs_.erase(Runs_.begin() + static_cast<std::ptrdiff_t>(first), Runs_.begin() + static_cast<std::ptrdiff_t>(last));
+  Text_.erase(static_cast<size_t>(Start), static_cast<size_t>(Length));
+}
+
+void RichText::InsertRunAtCaret(TextRun Run) {
+  RemoveRange(SelStart_, SelLength_);
+  const auto length = static_cast<int32_t>(Run.Text.size());
+  if (SelStart_ == TextLength()) {  // the usual case: writing at the end
+    Text_ += Run.Text;
+    if (length > 0) Runs_.push_back(std::move(Run));
+  } else {
+    Text_.insert(static_cast<size_t>(SelStart_), Run.Text);
+    const size_t at = SplitRunAt(SelStart_);
+    if (length > 0) Runs_.insert(Runs_.begin() + static_cast<std::ptrdiff_t>(at), std::move(Run));
+  }
+  SelStart_ += length;
+  SelLength_ = 0;
+  TextChanged();
+}
+
+void RichText::SetSelectionBackColour(int32_t Colour) {
+  if (SelLength_ <= 0) return;
+  const size_t first = SplitRunAt(SelStart_);
+  const size_t last = SplitRunAt(SelStart_ + SelLength_);
+  for (size_t index = first; index < last; ++index) Runs_[index].BackColour = Colour;
+  Changed(Change::Text);
+}
+
+int32_t RichText::LineFromChar(int32_t Index) const {
+  if (!LineStartsValid_) {
+    LineStarts_.assign(1, 0);
+    for (size_t at = Text_.find('\n'); at != std::string::npos; at = Text_.find('\n', at + 1))
+      LineStarts_.push_back(static_cast<int32_t>(at + 1));
+    LineStartsValid_ = true;
+  }
+  const auto after = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), Index);
+  return static_cast<int32_t>(std::max<std::ptrdiff_t>(0, after - LineStarts_.begin() - 1));
+}
+
+int32_t RichText::LineCount() const {
+  LineFromChar(0);
+  return static_cast<int32_t>(LineStarts_.size());
+}
+
+int32_t RichText::LineIndex(int32_t Line) const {
+  if (Line < 0 || Line >= LineCount()) return -1;
+  return LineStarts_[static_cast<size_t>(Line)];
 }
 
 void ComboBox::AddItem(std::string item) {

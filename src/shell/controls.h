@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pentavore {
 
 class Container;
+class CTooltip;
 class Form;
 class Platform;
 
@@ -31,7 +34,8 @@ enum class ControlKind : int {
   ListView,
   Timer,
   RichText,
-  StatusBar
+  StatusBar,
+  WebBrowser
 };
 
 // What changed, so that a view repaints only what it must.
@@ -80,6 +84,20 @@ class Control {
   void Unsubscribe(int id);
   void Changed(Change what = Change::State);
 
+  // ---- Colours, font face, typed characters and balloon help ----
+  // Colours are 0x00BBGGRR; none keeps the desktop's. An empty FontName keeps its face.
+  std::optional<uint32_t> ForeColour, BackColour;
+  void SetForeColour(uint32_t colour);
+  void SetBackColour(uint32_t colour);
+  std::string FontName;
+  bool FontBold = false, FontItalic = false;
+  void SetFontFace(std::string name, bool bold, bool italic);
+  // A character typed while the control has the focus (its code, 0 to 255). A control
+  // with this handler takes every typed character itself: the view inserts none.
+  std::function<void(int KeyAscii)> KeyPress;
+  // The balloon help attached to the control, if any (set by the tooltip itself).
+  CTooltip* Tooltip = nullptr;
+
  private:
   friend class Container;
   friend class Form;
@@ -91,6 +109,7 @@ class Control {
   bool Enabled_ = true;
   bool Visible_ = true;
   std::string Tag_;
+  void SetColour(std::optional<uint32_t>& which, uint32_t colour);
   std::map<int, ChangeHandler> Observers_;
   int NextObserver_ = 1;
 };
@@ -190,9 +209,12 @@ class TextBox : public Control {
       : Control(ControlKind::TextBox, std::move(name), index), Text_(std::move(text)) {}
   const std::string& Text() const { return Text_; }
   void SetText(std::string text);
+  // Inserts at a position of the text (a byte offset, the end when beyond it); cheap at the end.
+  void InsertText(size_t position, std::string_view text);
   bool MultiLine = false;
   bool Locked = false;
   std::string Caption;  // the label shown beside the box
+  int Alignment = 0;    // of the text: 0 left, 1 right, 2 centred
 
  private:
   std::string Text_;
@@ -203,6 +225,8 @@ struct TextRun {
   std::string Text;
   uint32_t Colour = 0;  // 0x00BBGGRR
   bool Bold = false, Italic = false, Underline = false;
+  int32_t BackColour = kBoxBackground;  // 0x00BBGGRR, or the box's own background
+  static constexpr int32_t kBoxBackground = -1;
 };
 
 class RichText : public Control {
@@ -215,8 +239,43 @@ class RichText : public Control {
   void Append(TextRun run);
   std::string Caption;
 
+  // ---- Caret, selection and writing at the caret ----
+  // Positions count characters of the text, a line break (CR LF) being two.
+  int32_t TextLength() const { return static_cast<int32_t>(Text_.size()); }
+  int32_t SelStart() const { return SelStart_; }
+  int32_t SelLength() const { return SelLength_; }
+  // Selects Length characters from Start; both are kept inside the text.
+  void SetSelection(int32_t Start, int32_t Length = 0);
+  // The format of the caret: what plain insertions are written in.
+  uint32_t SelColor = 0;
+  bool SelBold = false, SelItalic = false, SelUnderline = false;
+  // The box's own background colour.
+  uint32_t BackColor = 0xFFFFFF;
+  // Replaces the whole text by plain text in the caret's format; the caret goes to the start.
+  void SetText(const std::string& Text);
+  // Replaces the selection (usually empty) by Text in the caret's format, or in Run's own
+  // format; the caret then stands after the inserted text.
+  void InsertAtCaret(const std::string& Text);
+  void InsertRunAtCaret(TextRun Run);
+  // Gives the selected characters a background colour.
+  void SetSelectionBackColour(int32_t Colour);
+  // The 0-based line that holds character Index (the last line for an index past the end),
+  // and the position of the first character of a 0-based line.
+  int32_t LineFromChar(int32_t Index) const;
+  int32_t LineIndex(int32_t Line) const;
+  int32_t LineCount() const;
+
  private:
+  // Splits the run that holds Position so that a run starts there; returns that run's index.
+  size_t SplitRunAt(int32_t Position);
+  void RemoveRange(int32_t Start, int32_t Length);
+  void TextChanged();
   std::vector<TextRun> Runs_;
+  std::string Text_;
+  int32_t SelStart_ = 0, SelLength_ = 0;
+  // The positions at which lines start, built when first asked for after a change.
+  mutable std::vector<int32_t> LineStarts_;
+  mutable bool LineStartsValid_ = false;
 };
 
 class ComboBox : public Control {
@@ -360,6 +419,25 @@ class ListView : public Control {
   std::vector<ColumnHeader> ColumnHeaders_;
   std::vector<ListItem> Items_;
   int Selected_ = -1;
+};
+
+// A browser of local pages. The view shows the page at LocationURL, or a page of its own
+// when the file cannot be read or the form refused the request.
+class WebBrowser : public Control {
+ public:
+  explicit WebBrowser(std::string name) : Control(ControlKind::WebBrowser, std::move(name)) {}
+  const std::string& LocationURL() const { return Location_; }
+  bool Refused() const { return Refused_; }
+  void Navigate(std::string url);
+  // Shows the browser's page for a request that was not allowed.
+  void Refuse(std::string request);
+  // The user followed a link: the address as the page gives it, resolved against the
+  // page shown. The form decides whether to go there.
+  std::function<void(const std::string& url)> BeforeNavigate;
+
+ private:
+  std::string Location_;
+  bool Refused_ = false;
 };
 
 // A periodic timer. The platform schedules it; each tick calls Tick.

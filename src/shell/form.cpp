@@ -34,6 +34,13 @@ void Form::Resize(int scaleWidth, int scaleHeight) {
   FormResize();
 }
 
+void Form::MoveTo(int left, int top) {
+  if (Left == left && Top == top) return;
+  Left = left;
+  Top = top;
+  Notify(Event::Position);
+}
+
 Control* Form::FindControl(const std::string& name, int index) const {
   for (Control* control : Controls_)
     if (control->Name() == name && control->Index() == index) return control;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ class Form {
   Control* FindControl(const std::string& name, int index = -1) const;
 
   // Notified when the caption, visibility or size changes, or when the form goes away.
-  enum class Event { Caption, Visibility, Size, Destroyed };
+  enum class Event { Caption, Visibility, Size, Destroyed, Position };
   int Subscribe(std::function<void(Event)> handler);
   void Unsubscribe(int id);
 
@@ -52,6 +53,25 @@ class Form {
   virtual void QueryClose() {
     if (HideOnClose) Hide();
   }
+
+  // ---- Position, look, keys and activation ----
+  // Where the window stands on the screen, in twips, and the size of its frame and caption
+  // around the inner area. The view keeps them in step with the screen; MoveTo asks it to
+  // move the window.
+  int Left = 0, Top = 0;
+  int FrameWidth = 0, FrameHeight = 0;
+  int Width() const { return ScaleWidth + FrameWidth; }
+  int Height() const { return ScaleHeight + FrameHeight; }
+  void MoveTo(int left, int top);
+  // The window's ground colour (0x00BBGGRR); none keeps the desktop's.
+  std::optional<uint32_t> BackColour;
+  // A small-captioned window that stays with the application and has no task-bar entry.
+  bool ToolWindow = false;
+  // A key went down or up while the window had the input (virtual key codes), and the
+  // window became the active one.
+  virtual void FormKeyDown(int KeyCode) { (void)KeyCode; }
+  virtual void FormKeyUp(int KeyCode) { (void)KeyCode; }
+  virtual void FormActivate() {}
 
  protected:
   // Adds a control to the collection, inside a container or at the top of the window.

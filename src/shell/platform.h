@@ -7,8 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "shell/printed_document.h"
+#include "shell/window_picture.h"
+
 namespace pentavore {
 
+class Control;
 class Form;
 class Timer;
 
@@ -27,21 +31,39 @@ enum class Answer : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 enum class MousePointer : int { Default = 0, Hourglass = 11 };
 
-// A save-file dialog. Filter lists "description|pattern" pairs joined by "|"
-// ("Bitmap (*.bmp)|*.bmp|Jpeg (*.jpg)|*.jpg"); FilterIndex, from 1, picks the one shown.
+// ---- What the dialogs, the window states and the calendar hand over ----
+// A file dialog's request. Filter lists "description|pattern" pairs joined by "|",
+// as in "Program files (*.sas)|*.sas|All files (*.*)|*.*"; FilterIndex, from 1, picks
+// the one shown first.
 struct FileDialogRequest {
   std::string Title;
   std::string Filter;
+  std::string FileName;  // proposed name, or the folder to start in
   int FilterIndex = 1;
   std::string DefaultExt;  // added to a name typed without one (".bmp")
-  std::string FileName;
   bool AskBeforeOverwrite = true;
 };
 
-// The file the user chose, and the filter that was chosen with it.
+// The file the user chose in a save dialog, and the filter that was chosen with it.
 struct FileDialogChoice {
   std::string FileName;
   int FilterIndex = 1;
+};
+
+struct FontChoice {
+  std::string Name;
+  double Size = 8;
+  bool Bold = false;
+  bool Italic = false;
+  bool operator==(const FontChoice&) const = default;
+};
+
+enum class WindowState : int { Normal = 0, Minimised = 1, Maximised = 2 };
+
+struct CalendarDate {
+  int Year = 2000;
+  int Month = 1;  // 1 to 12
+  int Day = 1;    // 1 to 31
 };
 
 class Platform {
@@ -81,9 +103,45 @@ class Platform {
 
   virtual void Beep(int Frequency, int Milliseconds) = 0;
 
-  // ---- Save dialogs and bitmaps ----
-  // Asks where to save; nothing when the user cancels.
+  // ---- Common dialogs, printing, clipboard, window capture, keys and the screen ----
+  // Each dialog returns nothing when the user cancels it.
+  virtual std::optional<std::string> ShowOpenDialog(const FileDialogRequest& Request) = 0;
   virtual std::optional<FileDialogChoice> ShowSaveDialog(const FileDialogRequest& Request) = 0;
+  // Colours are 0x00BBGGRR.
+  virtual std::optional<uint32_t> ShowColourDialog(uint32_t Initial) = 0;
+  virtual std::optional<FontChoice> ShowFontDialog(const FontChoice& Initial) = 0;
+  // The print dialog: false when cancelled. PrintDocument then prints on the printer
+  // chosen there and returns an empty text, or the description of what went wrong.
+  virtual bool ShowPrintDialog() = 0;
+  virtual std::string PrintDocument(const PrintedDocument& Document) = 0;
+
+  virtual void SetClipboardText(const std::string& Text) = 0;
+  virtual std::string GetClipboardText() = 0;
+
+  // Today's date on the host's calendar.
+  virtual CalendarDate Today() const = 0;
+  // The folder that holds the program (help pages are read from beside it).
+  virtual std::string ProgramFolder() const = 0;
+  // The screen's width in twips.
+  virtual int ScreenWidth() const = 0;
+
+  // A copy of a rectangle of the window in pixels: of its inner area when Client is true,
+  // else of the whole window with its frame. Empty when the window cannot be copied.
+  virtual WindowPicture CaptureWindowImage(Form& Window, bool Client, int Left, int Top, int Width, int Height) = 0;
+
+  // Whether the window is the one that has the user's input now.
+  virtual bool IsForegroundWindow(const Form& Window) const = 0;
+  virtual WindowState GetWindowState(const Form& Window) const = 0;
+  virtual void SetWindowState(Form& Window, WindowState State) = 0;
+
+  // A key pressed (Down) or released, by its virtual key code, delivered to the window of
+  // this application that has the input, as if the user had pressed it; never to others.
+  virtual void SendKey(int VirtualKey, bool Down) = 0;
+  // Gives the control the input focus.
+  virtual void SetFocus(Control& Which) = 0;
+  // Shows the window and returns once it is hidden again; nothing else can be used meanwhile.
+  virtual void ShowModal(Form& Window) = 0;
+
   // Saves a picture of the window's inside as a bitmap, whatever the file name's
   // extension; false when it could not be written.
   virtual bool SaveWindowBitmap(Form& Window, const std::string& Path) = 0;

@@ -11,7 +11,9 @@
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
+#include "programs/instruction_undo.h"
 #include "programs/new_instruction_form.h"
+#include "shell/force_fore.h"
 #include "shell/list_view_values.h"
 #include "shell/number_text.h"
 #include "shell/simulator.h"
@@ -48,14 +50,10 @@ SimForm::SimForm(Simulator& sim) : Form("SimForm"), Sim(sim) {
   VisibilityWatch_ = Subscribe([this](Event what) {
     if (what == Event::Visibility && Visible()) RefreshMachineDisplay();
   });
-  InstructionColumn_ = MemoryListView.ColumnIndex("INSTRUCTION");
-  CodeRowsWatch_ = MemoryListView.Subscribe([this](Control&, Change what) {
-    if (what == Change::Items) CodeRowsIndexed_ = false;
-  });
 }
 
 SimForm::~SimForm() {
-  MemoryListView.Unsubscribe(CodeRowsWatch_);
+  Labels.SetLabelListView(nullptr);
   Unsubscribe(VisibilityWatch_);
 }
 
@@ -130,15 +128,11 @@ void SimForm::DeclareExecutionUnit() {
   Add(FetchInstTextBox, &EUFrame[1]).Move(60, 540, 2460, kBoxHeight);
   Add(OpCodeTextBox, &EUFrame[1]).Move(2580, 540, 1200, kBoxHeight);
   Add(Opnd1Frame, &EUFrame[1]).Move(60, 960, 1830, 2220);
-  Opnd1TextBox.Caption = "Operand";
-  Opnd1ValTextBox.Caption = "Value";
   AddArranged(Opnd1Frame,
               {&Opnd1TextBox, &Opnd1ValTextBox, &Opnd1Option[0], &Opnd1Option[1], &Opnd1Option[2], &Opnd1Option[3],
                &Opnd1Option[4], &Opnd1Option[5]},
               2, kBoxHeight);
   Add(Opnd2Frame, &EUFrame[1]).Move(1950, 960, 1830, 2220);
-  Opnd2TextBox.Caption = "Operand";
-  Opnd2ValTextBox.Caption = "Value";
   AddArranged(Opnd2Frame,
               {&Opnd2TextBox, &Opnd2ValTextBox, &Opnd2Option[0], &Opnd2Option[1], &Opnd2Option[2], &Opnd2Option[3],
                &Opnd2Option[4], &Option2},
@@ -300,7 +294,6 @@ void SimForm::BindHandlers() {
 // Set-up
 
 void SimForm::InitialiseCPUInstance() {
-  InstList.assign(kInstructionListSize, InstructionRecord{});
   SetUpInProgress = true;
 
   CPUTableEntry& entry = TakeFreeCPUSlot();
@@ -350,6 +343,7 @@ void SimForm::InitialiseCPUInstance() {
   CreateToolWindow(InstructionsWindow_, "Instructions: CPU " + CPUNumberText(MyProcessorNo))
       .SetProcessorNo(MyProcessorNo);
   entry.InstructionsWindow = NewInstructionFrm = InstructionsWindow_.get();
+  Labels.SetLabelListView(NewInstructionFrm);
 
   CreateToolWindow(OSWindow_, "OS Simulator: CPU " + CPUNumberText(MyProcessorNo) + Simulator::CaptionSuffix())
       .SetProcessorNo(MyProcessorNo);
@@ -365,6 +359,7 @@ void SimForm::InitialiseCPUInstance() {
   WatchCondCombo.SetListIndex(0);
   UndoActionsPtr = 0;
   UndoCommandInProgress = false;
+  EnableUndoCommands(Sim);
   StringInputAddress = -1;
 
   CyclePeriod = SpeedSlider.Value();
@@ -430,6 +425,9 @@ void SimForm::CreatePipelineWindows() {
 }
 
 void SimForm::FormLoad() {
+  SupportModule::CreateHelpTooltips(*this, HelpTooltips);
+  HelpTooltips.front()->VisibleTime = 10000;
+  HelpTooltips.front()->Create(MemoryListView);
   SupportModule::RecordControlLayout(*this, DesignLayout, true);
   SupportModule::RecordControlLayout(*this, CurrentLayout, true);
   SimpleLayoutPending = true;
@@ -525,7 +523,6 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   TickInProgress = false;
   EndOfInstructions = false;
   InstLocation = 0;
-  InstListPtr = 0;
   UndoActionsPtr = 0;
   StopRun = true;
   StringInputAddress = -1;
@@ -572,7 +569,7 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   SPRegTextBox.SetTag("0");
   SPRegTextBox.SetText("8096");
 
-  MemoryListView.Clear();
+  Code.ClearInstructionList();
 
   for (Button* button : {&RunCommand,           &StepCommand,           &FetchCommand,       &DecodeCommand,
                          &ExecuteCommand,       &InsertAboveCommand,    &InsertBelowCommand, &EditCommand,
@@ -690,7 +687,7 @@ void SimForm::AdvancedTabStripClick() { SupportModule::SelectTabPage(AdvancedTab
 void SimForm::ShowToolWindow(Form* window) {
   if (!window) return;
   window->Show();
-  Sim.Host().BringToForeground(*window);
+  ForceFore::ForceForegroundWindow(Sim.Host(), *window);
 }
 
 void SimForm::ShowCacheWindows() {

@@ -23,9 +23,11 @@
 #include "pipeline/jump_predict_table.h"
 #include "pipeline/pipeline_control.h"
 #include "pipeline/pipeline_unit.h"
+#include "programs/instruction_memory.h"
 #include "programs/process_record.h"
 #include "programs/program_label_table.h"
 #include "programs/program_list.h"
+#include "shell/c_tooltip.h"
 #include "shell/form.h"
 #include "shell/window_services.h"
 
@@ -42,23 +44,6 @@ class InstPipelineForm;
 class CacheForm;
 class MemoryPageForm;
 struct CPUTableEntry;
-
-// One record of the CPU window's instruction list.
-struct InstructionRecord {
-  int16_t Address = 0;
-  int16_t InstType = 0;
-  int16_t InstBytes = 0;
-  std::string Instruction;
-  int16_t OwnerBaseAddress = 0;
-  bool BreakPoint = false;
-  bool BadJump = false;
-  bool IsJumpInstLabel = false;
-  std::string JumpAddrMarker;
-  int16_t LabelIndex = 0;
-  int16_t LabelAddress = 0;
-};
-
-inline constexpr int kInstructionListSize = 4097;  // records 0 to 4096
 
 // The parts of the machine state that the CPU window shows; a change marks its part for
 // the next refresh.
@@ -125,7 +110,10 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   DecodedInstruction Decoded;
 
   RegisterFile Registers{*this, 32};
-  ProgramLabelTable Labels;
+  // The code memory: the instruction list, its labels, the free code space and the rows
+  // of the memory view (src/programs/instruction_memory.h).
+  InstructionMemory Code{*this};
+  ProgramLabelTable& Labels = Code.Labels;
   // The program stack, bottom first, with the check box of each entry.
   ProgramStack Stack{*this};
   std::vector<int16_t>& StackValues = Stack.Values;
@@ -158,9 +146,10 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
 
   // ---- Operations of neighbouring subsystems ----
   void RemoveSelectedProgram(int16_t Pid);
+  void RemoveProgramCode(int16_t BaseAddress);
   void RemoveFromProgramListCombo(int16_t Pid);
   bool SwapProgramIn(int16_t Pid, bool NoSwapOut);
-  void SelectMemoryEntry();
+  bool SelectMemoryEntry() { return Code.SelectMemoryEntry(); }
   void EmptyAllInstPipelines() { PipelineCtl.EmptyAllInstPipelines(); }
   // The instruction in the stage register the current clock works on, once it is past its
   // decode ("ADD #1 R01 at address 6"), as error texts name it; empty otherwise.
@@ -170,6 +159,10 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void TempRecoveryCodeFileRemoveAll();
   void TempRecoveryCodeFileSaveAll();
   void RunDemoMode();
+  // Switch between the simple and the advanced layout; so far they record which one the
+  // window shows, the frames are not moved yet.
+  void MakeMeSimpleCPU() { SimpleCPUFrame = true; }
+  void MakeMeAdvancedCPU() { SimpleCPUFrame = false; }
 
   // ---- Event handlers ----
   void ClearCommandButtonClick() { ClearCPUSimState(); }
@@ -194,7 +187,6 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   bool TickInProgress = false;
   bool EndOfInstructions = false;
   int16_t InstLocation = 0;
-  int16_t InstListPtr = 0;
   int16_t UndoActionsPtr = 0;
   bool UndoCommandInProgress = false;
   int16_t StringInputAddress = -1;
@@ -208,7 +200,6 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   int TempUniqueIdCounter = 0;  // numbers the program-list rows
   bool SavedCompilerRunEnabled = false;
   bool SavedCompilerLoadEnabled = false;
-  std::vector<InstructionRecord> InstList;
   int16_t PCRegister = 0;  // the address of the next instruction to complete
   PendingStatusTableType PendingStatusTable{};
   MemoryPageForm* MemoryPageFrm = nullptr;  // the current program's data memory
@@ -303,16 +294,8 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void StackWatchFired(int16_t Value) override;
   void StackChanged() override { MachineStateChanged(MachineDisplay::Stack); }
 
-  // ---- Code memory as the fetch sees it ----
-  bool FindInstAtPCAddress(int& Row, bool& EndOfInst);
-  int CodeRowCount() const { return MemoryListView.Count(); }
-  int16_t CodeRowBytes(int Row) const;
-  const std::string& CodeRowInstruction(int Row) const;
-  // The row's instruction already taken apart; none when its text does not decode.
-  const DecodedInstruction* CodeRowDecoded(int Row) const;
+  // Makes a row of the memory view the selected, current row.
   void SelectCodeRow(int Row);
-  // The row whose physical address is Address, -1 when none.
-  int CodeRowAtAddress(int16_t Address) const;
   // Prepares program PIndex for a new run from its start.
   void ResetProgram(int16_t PIndex);
 
@@ -569,6 +552,9 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   Button SetWatchCommand{"SetWatchCommand", "SET WATCH"};
   Button ResetWatchCommand{"ResetWatchCommand", "RESET"};
 
+  // Balloon help of the list views, made at load; declared after the lists it is shown on.
+  std::vector<std::unique_ptr<CTooltip>> HelpTooltips;
+
  private:
   void DeclareControls();
   void DeclareMemoryArea();
@@ -626,21 +612,6 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   int16_t PCBoxShown_ = 0;
   std::string IRText_;
   int32_t LastRefreshTick_ = 0;
-  // Code memory as the fetch reads it: each row's address, size and decoded instruction,
-  // and the first row of each address, made again when the rows change.
-  struct CodeRowInfo {
-    int16_t Address = 0;
-    int16_t Bytes = 0;
-    bool Decoded = false;
-    int16_t DecodedBase = 0;
-    DecodedInstruction Record;
-  };
-  void IndexCodeRows() const;
-  mutable std::vector<CodeRowInfo> CodeRows_;
-  mutable std::vector<int> RowOfAddress_;
-  mutable bool CodeRowsIndexed_ = false;
-  int CodeRowsWatch_ = 0;
-  int InstructionColumn_ = 0;
 };
 
 // Rebuilds every CPU window's CPU list and the compiler's list of CPUs.

@@ -165,9 +165,10 @@ void SimForm::ResetMemoryAccess() {
   MemAddrRegText.SetText("0");
 }
 
-// The PC box shows the address of the next instruction to complete without the pipeline,
-// and the next fetch address with it.
+// The memory view selects the PC's row. The PC box shows the address of the next
+// instruction to complete without the pipeline, and the next fetch address with it.
 void SimForm::ShowInstAtPCAddress(bool UpdatePCDisplay) {
+  Code.ShowInstAtPCAddress(false);
   if (!UpdatePCDisplay) return;
   const bool pipelined = InstPipelineFrm && !InstPipelineFrm->NoInstPipelineCheck.Ticked();
   ShowPCBox(pipelined ? Registers.PCRegisterVirtual : PCRegister);

@@ -3,6 +3,8 @@
 
 #include "cache/cache_form.h"
 #include "memory/data_memory_windows.h"
+#include "programs/coupled_cpus.h"
+#include "programs/instruction_undo.h"
 #include "programs/process_context.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/process_table.h"
@@ -37,6 +39,15 @@ void SimForm::BindProgramListHandlers() {
   ShowMemoryCommand.Click = [&part] { part.ProgMemCommandClick(); };
   RemProgCommand.Click = [&part] { part.RemProgCommandClick(); };
   StackListView.ItemCheck = [this](int row) { StackListViewItemCheck(row); };
+
+  InstructionMemory& code = Code;
+  MemoryListView.Click = [&code] { code.MemoryListViewClick(); };
+  MemoryListView.ItemCheck = [&code](int row) { code.MemoryListViewItemCheck(row); };
+  GOToCommand.Click = [&code] { code.GOToCommandClick(); };
+  AddNewCommand.Click = [&code] { code.AddANewInstruction(); };
+  InsertAboveCommand.Click = [&code] { code.InsertANewInstruction(1); };
+  InsertBelowCommand.Click = [&code] { code.InsertANewInstruction(2); };
+  UndoCommand.Click = [this] { UndoCommandClick(*this); };
 }
 
 bool SimForm::CreateNewProgram(const std::string& ProgramName, int16_t StartAddress, int16_t BaseAddress,
@@ -60,6 +71,7 @@ void SimForm::RemoveSelectedProgram(int16_t Pid) {
   if (Pid < 0 || Pid >= static_cast<int16_t>(Sim.ProcessTable.size())) return;
   ProcessRecord& record = Sim.ProcessTable[Pid];
   record.InUse = false;
+  if (record.RecordKind == RecordKinds::RootProgram) RemoveProgramCode(record.BaseAddress);
   Sim.DataMemoryFrms.Release(record);
   for (int16_t cpu = 0; cpu < kMaxCPUs; ++cpu) {
     const auto& entry = Sim.CPUTable[cpu];
@@ -72,6 +84,17 @@ void SimForm::RemoveSelectedProgram(int16_t Pid) {
   InstCacheFrm->FlushInstCache(false);
   DataCacheFrm->FlushDataCache(false);
   FileBackupTimer.SetEnabled(false);
+}
+
+// A root program's code leaves every CPU that holds it, with its labels; its edits can no
+// longer be undone.
+void SimForm::RemoveProgramCode(int16_t BaseAddress) {
+  int16_t rows = 0;
+  for (SimForm* cpu : CpusSharingCodeWith(Sim, MyProcessorNo)) {
+    rows = cpu->Code.RemoveProgramRows(BaseAddress);
+    cpu->Labels.ClearProgramAddressLabels(BaseAddress);
+  }
+  InvalidateUndoActionsOf(Sim, BaseAddress, rows);
 }
 
 // The list keeps "ALL" and the other programs, and the chosen entry while it stays.
@@ -98,9 +121,5 @@ void SimForm::RemoveFromProgramListCombo(int16_t Pid) {
 bool SimForm::SwapProgramIn(int16_t Pid, bool /*NoSwapOut*/) {
   return Pid >= 0 && Pid < static_cast<int16_t>(Sim.ProcessTable.size()) && !Sim.ProcessTable[Pid].SwappedOut;
 }
-
-// The memory view has no instruction to make current yet.
-void SimForm::SelectMemoryEntry() {}
-
 
 }  // namespace pentavore

@@ -55,9 +55,11 @@ bool SimForm::InstDecode(const std::string& Inst, bool& PredictedJump, bool& Ins
   DecodeContext context = DecodingContext();
   // Conditional jumps are predicted only while a run goes on with prediction switched on.
   if (!StopRun && InstPipelineFrm && InstPipelineFrm->JumpPredCheck.Ticked()) context.Prediction = &PipelineCtl;
+  // The code memory keeps each row decoded: the fetched row's operands are copied rather
+  // than read again from the text.
   DecodedInstruction& D = CurrentDecoded();
-  if (const DecodedInstruction* earlier = CodeRowDecoded(D.FetchRow))
-    return pentavore::InstDecodeFrom(*earlier, D, context, PredictedJump, &InstDecoded);
+  if (D.FetchRow >= 0 && D.FetchRow < Code.InstListPtr() && Code.Record(D.FetchRow).Instruction == Inst)
+    return pentavore::InstDecodeFrom(Code.DecodedAt(D.FetchRow), D, context, PredictedJump, &InstDecoded);
   return pentavore::InstDecode(Inst, D, context, PredictedJump, &InstDecoded);
 }
 
@@ -66,7 +68,7 @@ DecodedInstruction& SimForm::FetchAndDecodeAtPC() {
   int16_t row = 0;
   bool inCache = false;
   if (!InstFetch(text, 0, row, inCache))
-    throw SimError(kBadInstructionAddressError, "Bad instruction address " + std::to_string(Registers.PCRegisterVirtual));
+    throw SimError(FetchErrors::BadInstructionAddress, "Bad instruction address " + std::to_string(Registers.PCRegisterVirtual));
   bool predicted = false, decoded = false;
   InstDecode(text, predicted, decoded);
   return CurrentDecoded();
@@ -83,8 +85,8 @@ std::string SimForm::GetInstDataFields() const {
 
 bool SimForm::GetSelectedInstructionData(bool& IsJumpInstLabel, std::string& LabelText) const {
   const int row = MemoryListView.SelectedIndex();
-  if (row < 0 || row >= static_cast<int>(InstList.size())) return false;
-  const InstructionRecord& record = InstList[row];
+  if (row < 0 || row >= Code.InstListPtr()) return false;
+  const InstructionRecord& record = Code.Record(row);
   LabelText = std::string(Labels.GetProgramLabelText(record.LabelIndex));
   IsJumpInstLabel = record.LabelIndex < 1 ? false : record.IsJumpInstLabel;
   return true;
@@ -125,78 +127,7 @@ void SimForm::StackWatchFired(int16_t Value) {
 }
 
 // ---------------------------------------------------------------------------
-// Code memory: the rows of the memory view, one per instruction or label; a row's text is
-// its physical address, its tag the instruction's size (0 for a label).
-
-void SimForm::IndexCodeRows() const {
-  const int rows = MemoryListView.Count();
-  CodeRows_.resize(rows);
-  RowOfAddress_.assign(RowOfAddress_.size(), -1);
-  for (int row = 0; row < rows; ++row) {
-    const ListItem& item = MemoryListView.Item(row);
-    CodeRowInfo& info = CodeRows_[row];
-    info.Address = static_cast<int16_t>(std::atoi(item.Text().c_str()));
-    info.Bytes = static_cast<int16_t>(std::atoi(item.Tag.c_str()));
-    info.Decoded = false;
-    if (info.Address < 0) continue;
-    if (info.Address >= static_cast<int>(RowOfAddress_.size())) RowOfAddress_.resize(info.Address + 1, -1);
-    if (RowOfAddress_[info.Address] < 0) RowOfAddress_[info.Address] = row;
-  }
-  CodeRowsIndexed_ = true;
-}
-
-bool SimForm::FindInstAtPCAddress(int& Row, bool& EndOfInst) {
-  EndOfInst = false;
-  const int rows = MemoryListView.Count();
-  const int found = CodeRowAtAddress(static_cast<int16_t>(BaseAddress + Registers.PCRegisterVirtual));
-  if (found < 0) {
-    if (rows == 0) return false;
-    Row = rows - 1;
-    const int16_t lastBase = static_cast<int16_t>(std::atoi(MemoryListView.Cell(Row, "BASEADDRESS").c_str()));
-    const int16_t lastLogical = static_cast<int16_t>(std::atoi(MemoryListView.Cell(Row, "LOGICALADDR").c_str()));
-    EndOfInst = lastBase != BaseAddress || Registers.PCRegisterVirtual == lastLogical + CodeRowBytes(Row);
-    return false;
-  }
-  Row = found;
-  if (CodeRowBytes(Row) > 0) return true;
-  if (Row == rows - 1) return false;
-  if (!StopRun) ++Row;
-  return true;
-}
-
-int SimForm::CodeRowAtAddress(int16_t Address) const {
-  if (!CodeRowsIndexed_) IndexCodeRows();
-  return Address >= 0 && Address < static_cast<int>(RowOfAddress_.size()) ? RowOfAddress_[Address] : -1;
-}
-
-int16_t SimForm::CodeRowBytes(int Row) const {
-  if (!CodeRowsIndexed_) IndexCodeRows();
-  return CodeRows_.at(Row).Bytes;
-}
-
-const std::string& SimForm::CodeRowInstruction(int Row) const {
-  return MemoryListView.Item(Row).SubItems.at(InstructionColumn_);
-}
-
-// Decoded once, when first fetched for the current base address (labels are the program's).
-const DecodedInstruction* SimForm::CodeRowDecoded(int Row) const {
-  if (!CodeRowsIndexed_) IndexCodeRows();
-  if (Row < 0 || Row >= static_cast<int>(CodeRows_.size())) return nullptr;
-  CodeRowInfo& info = CodeRows_[Row];
-  if (!info.Decoded || info.DecodedBase != BaseAddress) {
-    try {
-      DecodeContext context = DecodingContext();
-      context.CurrentInstBytes = nullptr;
-      context.Prediction = nullptr;
-      pentavore::InstDecoder(CodeRowInstruction(Row), info.Record, context);
-    } catch (const SimError&) {
-      return nullptr;
-    }
-    info.Decoded = true;
-    info.DecodedBase = BaseAddress;
-  }
-  return &info.Record;
-}
+// Code memory
 
 void SimForm::SelectCodeRow(int Row) {
   MemoryListView.SetSelectedIndex(Row);
@@ -213,7 +144,7 @@ void SimForm::ResetProgram(int16_t PIndex) {
   Registers.PCRegisterVirtual = record.StartAddress;
   ShowInstAtPCAddress(true);
   PCRegister = record.StartAddress;
-  const int row = CodeRowAtAddress(static_cast<int16_t>(record.BaseAddress + record.StartAddress));
+  const int row = Code.FindRowByAddress(static_cast<int16_t>(record.BaseAddress + record.StartAddress));
   if (row < 0) return;
   BaseAddress = record.BaseAddress;
   MachineStateChanged(MachineDisplay::BaseRegister);

@@ -2,11 +2,15 @@
 
 #include <memory>
 
+#include "compiler/window/ast_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_tool_form.h"
+#include "compiler/window/symbol_table_form.h"
 #include "cpu/io_device_form.h"
 #include "memory/memory_form.h"
 #include "os/kernel/os_log_form.h"
+#include "shell/help_info_form.h"
+#include "shell/message_form.h"
 #include "shell/sim_form.h"
 
 namespace pentavore {
@@ -66,6 +70,18 @@ void Simulator::LoadOnceOnlyWindows() {
   if (!CompilerUserFrm) Announce(*(CompilerUserFrm = std::make_unique<CompilerUserForm>(*this)));
   if (!IODeviceFrm) Announce(*(IODeviceFrm = std::make_unique<IODeviceForm>(*this)));
   if (!ProgramToolFrm) Announce(*(ProgramToolFrm = std::make_unique<ProgramToolForm>(*this)));
+  if (!HelpInfoFrm) Announce(*(HelpInfoFrm = std::make_unique<HelpInfoForm>(*this)));
+  if (!MessageFrm) Announce(*(MessageFrm = std::make_unique<MessageForm>(*this)));
+}
+
+SymbolTableForm& Simulator::SymbolTableWindow() {
+  if (!SymbolTableFrm) Announce(*(SymbolTableFrm = std::make_unique<SymbolTableForm>(*this)));
+  return *SymbolTableFrm;
+}
+
+ASTForm& Simulator::ASTWindow() {
+  if (!ASTFrm) Announce(*(ASTFrm = std::make_unique<ASTForm>(*this)));
+  return *ASTFrm;
 }
 
 // ---------------------------------------------------------------------------

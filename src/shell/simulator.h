@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compiler_state.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "cpu/opcode_table.h"
+#include "memory/pseudo_random.h"
 #include "memory/data_memory_windows.h"
 #include "programs/process_record.h"
+#include "programs/undo_record.h"
 #include "shell/platform.h"
 #include "shell/stay_on_top_table.h"
 
@@ -32,6 +35,10 @@ class MemoryForm;
 class OSLogForm;
 class IODeviceForm;
 class ProgramToolForm;
+class SymbolTableForm;
+class ASTForm;
+class HelpInfoForm;
+class MessageForm;
 class Form;
 
 inline constexpr int kMaxCPUs = 4;
@@ -134,6 +141,29 @@ class Simulator {
   int16_t RamAccessDelay = 0;
   // The data memory windows, one per process with data memory of its own.
   DataMemoryWindows DataMemoryFrms{*this};
+
+  // ---- The compiler ----
+  // Every table and flag of the compiler, in one value that a source tab can keep a copy of.
+  CompilerState Compiler;
+  // Held while a compilation runs (it yields between tokens), so that nothing else fills
+  // the compiler's tables meanwhile.
+  bool CompilerWorkspaceBusy = false;
+  // The compiler's result windows, created when first used.
+  std::unique_ptr<SymbolTableForm> SymbolTableFrm;
+  std::unique_ptr<ASTForm> ASTFrm;
+  SymbolTableForm& SymbolTableWindow();
+  ASTForm& ASTWindow();
+  // ---- The help browser and the demo guide's note window (once each, hidden until used) ----
+  std::unique_ptr<HelpInfoForm> HelpInfoFrm;
+  std::unique_ptr<MessageForm> MessageFrm;
+
+  // ---- Undo of code edits, one stack for every CPU window (UndoStackCount above) ----
+  UndoStackType UndoStack{};
+  bool UndoReplayInProgress = false;  // an UNDO is taking an edit back
+
+  // ---- The application's pseudo-random generator ----
+  // Main memory reseeds it to colour each process's frames; random page replacement draws from it.
+  PseudoRandom Randomizer;
 
   // ---- Pictures of windows ----
   // Saves a bitmap of the window once a moment has passed for it to paint itself again

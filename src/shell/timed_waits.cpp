@@ -20,6 +20,20 @@ void WaitSeconds(Platform& Host, int16_t Seconds) {
   }
 }
 
+// Events run between short sleeps, so the window stays alive while the time passes.
+void PauseWithHourglass(Platform& Host, int Milliseconds) {
+  constexpr int kSlice = 10;
+  Host.SetMousePointer(MousePointer::Hourglass);
+  const int32_t start = Host.TickCount();
+  for (;;) {
+    Host.DoEvents();
+    const int32_t left = Milliseconds - (Host.TickCount() - start);
+    if (left <= 0) break;
+    Host.Sleep(left < kSlice ? left : kSlice);
+  }
+  Host.SetMousePointer(MousePointer::Default);
+}
+
 void PressButtonVisibly(Platform& Host, Button& Which) {
   Which.SetPressed(true);
   WaitSeconds(Host, 1);

@@ -14,6 +14,8 @@ namespace SupportModule {
 void PauseSeconds(Platform& Host, int16_t Seconds);
 // Once a second: lets pending events run, then pauses a second.
 void WaitSeconds(Platform& Host, int16_t Seconds);
+// Lets events run until that many milliseconds have passed, with the hourglass shown.
+void PauseWithHourglass(Platform& Host, int Milliseconds);
 // Shows the button pressed for a second, releases it, clicks it and waits a second.
 void PressButtonVisibly(Platform& Host, Button& Which);
 

@@ -21,14 +21,15 @@ class CacheFixture : public SimulatorFixture {
     Memory.AddProcess(2);
   }
 
-  // Fills CPU 0's code memory view with Rows rows: addresses 0, 3, 6, ... and texts
-  // "NOP 0", "NOP 1", ...
+  // Fills CPU 0's code memory with Rows three-byte instructions at addresses 0, 3, 6, ...,
+  // row i holding CodeText(i).
   void FillCode(int Rows) {
-    for (int i = 0; i < Rows; ++i) {
-      const int row = Cpu0.MemoryListView.AddItem(SupportModule::PaddedNumber(i * 3, 4), "3");
-      Cpu0.MemoryListView.SetCell(row, "INSTRUCTION", "NOP " + std::to_string(i));
-    }
+    for (int i = 0; i < Rows; ++i)
+      ASSERT_TRUE(Cpu0.Code.AddNewInstruction(-1, CodeText(i), 2, false, 3, 0, {.NoLongUpdate = true}));
+    Cpu0.Code.BubbleSortInstructionList();
+    ASSERT_TRUE(Cpu0.Code.UpdateMemoryInstructions(true));
   }
+  static std::string CodeText(int Row) { return "JMP +" + std::to_string(Row); }
 
   // A fetch as the fetch stage makes it: look up, and fill on a miss.
   bool Fetch(int16_t Position, std::string* Text = nullptr) {

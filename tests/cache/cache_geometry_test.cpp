@@ -166,7 +166,7 @@ TEST_F(CacheConfiguration, NoCacheKeepsTheLinesAndCountsNothing) {
   EXPECT_EQ(Inst.MissesText.Text(), "1");
   Inst.NoCacheCheck.SetValue(0);
   EXPECT_TRUE(Fetch(2, &text));
-  EXPECT_EQ(text, "NOP 2");
+  EXPECT_EQ(text, CodeText(2));
 }
 
 TEST_F(CacheConfiguration, AFlushReadsTheNoCacheBoxAgain) {

@@ -140,7 +140,7 @@ TEST_F(CacheTrace, FetchesThroughTheCacheGiveTheCodeRowsTexts) {
       // Straight on mostly, with jumps back and forth.
       pc = random() % 6 == 0 ? static_cast<int16_t>(random() % 40) : static_cast<int16_t>((pc + 1) % 40);
       std::string text;
-      if (Fetch(pc, &text)) ASSERT_EQ(text, "NOP " + std::to_string(pc)) << organisation.Name << " step " << step;
+      if (Fetch(pc, &text)) ASSERT_EQ(text, CodeText(pc)) << organisation.Name << " step " << step;
       ++fetches;
       ASSERT_EQ(Inst.CacheHits() + Inst.CacheMisses(), fetches) << organisation.Name;
     }

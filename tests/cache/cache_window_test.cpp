@@ -204,8 +204,8 @@ TEST_F(MissCharts, SaveImageWritesABitmapUnderTheChosenName) {
   Inst.SaveChartCommand.RaiseClick();
   EXPECT_TRUE(Platform.Boxes.empty());
   EXPECT_TRUE(Platform.SavedBitmaps.empty());
-  EXPECT_EQ(Platform.SaveDialogs.back().Filter, "Bitmap (*.bmp)|*.bmp|Jpeg (*.jpg)|*.jpg|Gif (*.gif)|*.gif");
-  EXPECT_EQ(Platform.SaveDialogs.back().DefaultExt, ".bmp");
+  EXPECT_EQ(Platform.FileRequests.back().Filter, "Bitmap (*.bmp)|*.bmp|Jpeg (*.jpg)|*.jpg|Gif (*.gif)|*.gif");
+  EXPECT_EQ(Platform.FileRequests.back().DefaultExt, ".bmp");
 
   Platform.ScriptSaveDialog(FileDialogChoice{"cache.jpg", 2});
   Inst.SaveChartCommand.RaiseClick();

@@ -27,7 +27,7 @@ TEST_F(InstructionCache, ABlockIsLoadedOnAMissAndServesTheNextFetches) {
     for (int16_t row = 0; row < 16; ++row) {
       const bool hit = Fetch(row, &text);
       EXPECT_EQ(hit, pass == 1 || row % 4 != 0) << pass << ":" << row;
-      if (hit) EXPECT_EQ(text, "NOP " + std::to_string(row));
+      if (hit) EXPECT_EQ(text, CodeText(row));
     }
   EXPECT_EQ(Inst.HitsText.Text(), "28");
   EXPECT_EQ(Inst.MissesText.Text(), "4");
@@ -35,7 +35,7 @@ TEST_F(InstructionCache, ABlockIsLoadedOnAMissAndServesTheNextFetches) {
   ASSERT_EQ(List().Count(), 16);
   const int row = RowWithAddress(List(), 15);  // row 5 shows address 15
   ASSERT_EQ(row, 5);
-  EXPECT_EQ(List().Item(row).SubItems[1], "NOP 5");
+  EXPECT_EQ(List().Item(row).SubItems[1], CodeText(5));
   EXPECT_EQ(List().Item(row).SubItems[2], "2");  // hit in both passes
   EXPECT_EQ(List().Item(row).ForeColour, CacheRowColour::Green);
   EXPECT_EQ(List().Item(row).SubItems[3], "1");  // block 1
@@ -62,7 +62,7 @@ TEST_F(InstructionCache, FifoReplacesTheFirstOfBlocksLoadedInTheSameMillisecond)
   for (int16_t row : {0, 4, 8, 12}) Fetch(row);
   Sim.UpTimeTicks = 9;
   EXPECT_FALSE(Fetch(16));
-  EXPECT_EQ(Block(0, 0).Words[0].InstructionText, "NOP 16");
+  EXPECT_EQ(Block(0, 0).Words[0].InstructionText, CodeText(16));
   EXPECT_EQ(FirstRowCell(0, 0, 5), " 9");  // "Time" shows the load time
   EXPECT_FALSE(Fetch(0));
   EXPECT_TRUE(Fetch(8));
@@ -84,7 +84,7 @@ TEST_F(InstructionCache, RandomReplacementFollowsTheMillisecondTick) {
     for (int16_t b = 0; b < blocks; ++b) Fetch(static_cast<int16_t>(b * 4));
     Sim.UpTimeTicks = c.Tick;
     Fetch(static_cast<int16_t>(blocks * 4));
-    EXPECT_EQ(Block(0, c.Victim).Words[0].InstructionText, "NOP " + std::to_string(blocks * 4)) << c.Type;
+    EXPECT_EQ(Block(0, c.Victim).Words[0].InstructionText, CodeText(blocks * 4)) << c.Type;
   }
 }
 
@@ -115,7 +115,7 @@ TEST_F(InstructionCache, AnLruFillReplacesTheFirstOldestBlock) {
   const int32_t ages[] = {3, 1, 3, 0};
   for (int way = 0; way < 4; ++way) Block(0, way).Age = ages[way];
   EXPECT_FALSE(Fetch(16));
-  EXPECT_EQ(Block(0, 0).Words[0].InstructionText, "NOP 16");
+  EXPECT_EQ(Block(0, 0).Words[0].InstructionText, CodeText(16));
   EXPECT_EQ(Block(0, 0).Age, 0);
   EXPECT_EQ(Block(0, 1).Age, 2);
   EXPECT_EQ(Block(0, 2).Age, 4);
@@ -143,7 +143,7 @@ TEST_F(InstructionCache, HitRowsAreBoldAndColouredAndAReusedRowKeepsItsCount) {
   EXPECT_EQ(List().Item(row).SubItems[2], "2");
   Fetch(16);
   EXPECT_EQ(List().Item(row).Text(), "0048");
-  EXPECT_EQ(List().Item(row).SubItems[1], "NOP 16");
+  EXPECT_EQ(List().Item(row).SubItems[1], CodeText(16));
   EXPECT_EQ(List().Item(row).SubItems[2], "2");
   EXPECT_EQ(List().Item(row).ForeColour, CacheRowColour::Green);
   Fetch(16);

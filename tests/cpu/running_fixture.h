@@ -67,38 +67,28 @@ class RunningFixture : public SimulatorFixture {
   DataMemory& Memory() { return Cpu0.MemoryPageFrm->Memory; }
   InstPipelineForm& Pipeline() { return *Cpu0.Pipelines[0].Window; }
 
-  // Puts the instructions into code memory one after the other from address 0; a text
-  // ending in ":" is a label row.
+  // Puts the instructions into code memory one after the other from address 0, as the
+  // program's code; a text ending in ":" is a label row.
   void LoadCode(const std::vector<std::string>& Lines) {
-    ListView& view = Cpu0.MemoryListView;
-    view.Clear();
-    Cpu0.Labels.ClearProgramLabelTable();
-    int16_t address = 0;
+    Cpu0.Code.RemoveProgramRows(0);
+    // Every label is known before the code that jumps to it comes in.
     for (const std::string& line : Lines) {
-      if (line.empty() || line.back() != ':') {
-        Cpu0.VerifyInstruction(line, true);
-        address = static_cast<int16_t>(address + Sim.CurrentInstBytes);
+      int16_t slot = 0;
+      if (!line.empty() && line.back() == ':') Cpu0.Labels.AddProgramLabel(line.substr(0, line.size() - 1), 0, 0, slot);
+    }
+    for (const std::string& line : Lines) {
+      if (!line.empty() && line.back() == ':') {
+        ASSERT_TRUE(Cpu0.Code.AddNewInstruction(0, line.substr(0, line.size() - 1), -1, false, 0, 0,
+                                                {.DontCheckLabel = true, .NoLongUpdate = true}));
         continue;
       }
-      int16_t slot = 0;
-      Cpu0.Labels.AddProgramLabel(line.substr(0, line.size() - 1), address, 0, slot);
+      ASSERT_TRUE(Cpu0.Code.VerifyInstruction(line)) << line;
+      const int16_t opcode = Sim.OpcodeTable.FindOpCode(line.substr(0, line.find(' ')));
+      ASSERT_TRUE(Cpu0.Code.AddNewInstruction(0, line, Sim.OpcodeTable[opcode].Group, false, Sim.CurrentInstBytes, 0,
+                                              {.NoLongUpdate = true}));
     }
-    address = 0;
-    for (const std::string& line : Lines) {
-      const bool label = !line.empty() && line.back() == ':';
-      int16_t bytes = 0;
-      if (!label) {
-        EXPECT_TRUE(Cpu0.VerifyInstruction(line)) << line;
-        bytes = Sim.CurrentInstBytes;
-      }
-      const int row = view.AddItem(SupportModule::PaddedNumber(address, 4), std::to_string(bytes));
-      view.SetCell(row, "LOGICALADDR", SupportModule::PaddedNumber(address, 4));
-      view.SetCell(row, "INSTRUCTION", line);
-      view.SetCell(row, "BASEADDRESS", "0000");
-      address = static_cast<int16_t>(address + bytes);
-    }
-    Program().CodeSize = address;
-    view.SetSelectedIndex(0);
+    ASSERT_TRUE(Cpu0.Code.UpdateMemoryInstructions(true));
+    Cpu0.MemoryListView.SetSelectedIndex(0);
     Cpu0.ResetCommandButtonClick();
   }
 

@@ -79,6 +79,7 @@ TEST_F(PageTableTest, SwapOutAsksOnlyForAPageInMemory) {
   Form.SwapOutCommandClick();  // swapped out already
   EXPECT_TRUE(Platform.Boxes.empty());
   Table.UpdatePageTableEntry(1, 3, 768, std::nullopt, true);
+  Sim.ProcessTable[0].ProcessState = ProcessStates::Running;  // a running process keeps its pages
   Form.SwapOutCommandClick();
   EXPECT_EQ(Platform.LastNotice(), (Notice{"Currently unable to swap out page 1", 64}));
 }

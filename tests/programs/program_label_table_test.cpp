@@ -27,17 +27,12 @@ TEST_F(ProgramLabelTableTest, ANewTableKnowsNoLabel) {
   EXPECT_EQ(Labels.GetProgramLabelAddressByIndex(0), -1);
 }
 
-TEST_F(ProgramLabelTableTest, AddingALabelTwiceKeepsOneSlotAndOneListEntry) {
-  int notices = 0;
-  Labels.LabelListChanged = [&] { ++notices; };
+TEST_F(ProgramLabelTableTest, AddingALabelTwiceKeepsOneSlot) {
   const int16_t slot = Add("L1", 4, 100);
   int16_t again = -1;
   EXPECT_TRUE(Labels.AddProgramLabel("L1", 9, 100, again));
   EXPECT_EQ(again, slot);
   EXPECT_EQ(Labels.GetProgramLabelAddress("L1", 100), 4);  // the address is not changed
-  EXPECT_EQ(Labels.LabelList(), std::vector<std::string>{"L1"});
-  EXPECT_EQ(Labels.LabelListIndex(), 0);
-  EXPECT_EQ(notices, 1);
 }
 
 TEST_F(ProgramLabelTableTest, ALabelBelongsToItsProgramAndItsExactName) {
@@ -76,16 +71,13 @@ TEST_F(ProgramLabelTableTest, FreedSlotsAreReusedHighestFirst) {
   EXPECT_EQ(Labels.GetProgramLabelAddressByIndex(-1), -1);
 }
 
-TEST_F(ProgramLabelTableTest, RemovingTakesTheLabelOffTheDialogList) {
+TEST_F(ProgramLabelTableTest, RemovingFreesOnlyALabelOfTheGivenProgram) {
   const int16_t a = Add("A", 1, 100);
-  Add("B", 2, 100);
-  EXPECT_EQ(Labels.LabelListIndex(), 1);
   Labels.RemoveProgramLabel(a, 200);  // another program's base: the slot stays in use
   EXPECT_EQ(Labels.GetProgramLabelAddress("A", 100), 1);
-  EXPECT_EQ(Labels.LabelList(), std::vector<std::string>{"B"});
-  EXPECT_EQ(Labels.LabelListIndex(), 0);
+  Labels.RemoveProgramLabel(a, 100);
+  EXPECT_EQ(Labels.GetProgramLabelAddress("A", 100), -1);
   Labels.RemoveProgramLabel(99, 100);  // beyond the table: nothing happens
-  EXPECT_EQ(Labels.LabelList(), std::vector<std::string>{"B"});
 }
 
 TEST_F(ProgramLabelTableTest, ClearingAProgramsLabelsLeavesTheOthers) {
@@ -94,17 +86,8 @@ TEST_F(ProgramLabelTableTest, ClearingAProgramsLabelsLeavesTheOthers) {
   Labels.ClearProgramAddressLabels(100);
   EXPECT_EQ(Labels.GetProgramLabelAddress("A", 100), -1);
   EXPECT_EQ(Labels.GetProgramLabelAddress("B", 200), 2);
-  EXPECT_TRUE(Labels.LabelList().empty());
-  EXPECT_EQ(Labels.LabelListIndex(), -1);
-
-  Add("C", 3, 200);
-  Labels.UpdateProgramAddressLabelsComboList(200);
-  EXPECT_EQ(Labels.LabelList(), (std::vector<std::string>{"C", "B"}));  // slot order: C took A's slot
-  EXPECT_EQ(Labels.LabelListIndex(), 1);
-
   Labels.ClearAllProgramLabels();
   EXPECT_EQ(Labels.GetProgramLabelAddress("B", 200), -1);
-  EXPECT_TRUE(Labels.LabelList().empty());
 }
 
 struct Row {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/window/compiler_user_form.h"
+#include "support/program_code.h"
 #include "support/simulator_fixture.h"
 
 namespace pentavore {
@@ -50,8 +51,8 @@ TEST_F(CpuReset, ClearsTheRunStateAndTheSpecialRegisters) {
   Cpu0.SPRegTextBox.SetText("8090");
   Cpu0.IRRegTextBox.SetText("NOP");
   Cpu0.PushToStack(5);
-  Cpu0.MemoryListView.AddItem("0000");
-  Cpu0.InstListPtr = 4;
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"NOP", "HLT"});
   Cpu0.SelectedProgram = 2;
   Sim.CPUTable[0].CurrentProcess = 2;
   Sim.CPUTable[0].Busy = true;
@@ -64,7 +65,7 @@ TEST_F(CpuReset, ClearsTheRunStateAndTheSpecialRegisters) {
   EXPECT_EQ(Cpu0.IRRegTextBox.Text(), "");
   EXPECT_EQ(Cpu0.StackListView.Count(), 0);
   EXPECT_EQ(Cpu0.MemoryListView.Count(), 0);
-  EXPECT_EQ(Cpu0.InstListPtr, 0);
+  EXPECT_EQ(Cpu0.Code.InstListPtr(), 0);
   EXPECT_EQ(Cpu0.SelectedProgram, -1);
   EXPECT_EQ(Cpu0.StackFrameReg, -1);
   EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, -1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/controls.h"
 #include "shell/form.h"
@@ -27,7 +28,11 @@ void FakePlatform::SetTopMost(Form& Window, bool TopMost) {
 }
 void FakePlatform::SendToBack(Form& Window) { WindowMoves.push_back("back:" + Window.Caption()); }
 void FakePlatform::BringToFront(Form& Window) { WindowMoves.push_back("front:" + Window.Caption()); }
-void FakePlatform::BringToForeground(Form& Window) { WindowMoves.push_back("fore:" + Window.Caption()); }
+void FakePlatform::BringToForeground(Form& Window) {
+  WindowMoves.push_back("fore:" + Window.Caption());
+  Watch(Window);
+  Foreground = &Window;
+}
 
 void FakePlatform::TimerChanged(Timer& Which) {
   if (Which.Running())
@@ -38,22 +43,25 @@ void FakePlatform::TimerChanged(Timer& Which) {
 
 void FakePlatform::TimerRemoved(Timer& Which) { Timers_.erase(&Which); }
 
-void FakePlatform::DoEvents() { Advance(DoEventsStep); }
+void FakePlatform::DoEvents() {
+  if (DoEventsStep == 0 && !TimerDueWithin(0) && TimerDueWithin(1)) {
+    DeliverKeys();
+    Advance(1);
+    return;
+  }
+  DeliverKeys();
+  Advance(DoEventsStep);
+}
+
+bool FakePlatform::TimerDueWithin(int64_t Milliseconds) const {
+  for (const auto& [timer, scheduled] : Timers_)
+    if (scheduled.Due <= Now_ + Milliseconds) return true;
+  return false;
+}
 
 bool FakePlatform::SaveWindowPicture(Form&, const std::string& Path) {
   SavedPictures.push_back(Path);
   return true;
-}
-
-std::optional<FileDialogChoice> FakePlatform::ShowSaveDialog(const FileDialogRequest& Request) {
-  SaveDialogs.push_back(Request);
-  if (SaveChoices_.empty()) {
-    ADD_FAILURE() << "Unexpected save dialog: " << Request.Title;
-    return std::nullopt;
-  }
-  std::optional<FileDialogChoice> choice = std::move(SaveChoices_.front());
-  SaveChoices_.pop_front();
-  return choice;
 }
 
 bool FakePlatform::SaveWindowBitmap(Form&, const std::string& Path) {
@@ -62,7 +70,10 @@ bool FakePlatform::SaveWindowBitmap(Form&, const std::string& Path) {
   return true;
 }
 
-void FakePlatform::Advance(int64_t Milliseconds) { FireDue(Now_ + Milliseconds); }
+void FakePlatform::Advance(int64_t Milliseconds) {
+  DeliverKeys();
+  FireDue(Now_ + Milliseconds);
+}
 
 void FakePlatform::FireDue(int64_t until) {
   for (;;) {
@@ -80,6 +91,137 @@ void FakePlatform::FireDue(int64_t until) {
     if (next->Tick) next->Tick();
   }
   Now_ = until;
+}
+
+namespace {
+
+template <typename T>
+std::optional<T> NextAnswer(std::deque<std::optional<T>>& answers, const char* dialog) {
+  if (answers.empty()) {
+    ADD_FAILURE() << "Unexpected " << dialog << " dialog";
+    return std::nullopt;
+  }
+  std::optional<T> answer = std::move(answers.front());
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace
+
+std::optional<std::string> FakePlatform::ShowOpenDialog(const FileDialogRequest& Request) {
+  FileRequests.push_back(Request);
+  return NextAnswer(FileAnswers, "open");
+}
+
+std::optional<FileDialogChoice> FakePlatform::ShowSaveDialog(const FileDialogRequest& Request) {
+  if (SaveChoices_.empty()) {
+    FileRequests.push_back(Request);
+    const std::optional<std::string> file = NextAnswer(FileAnswers, "save");
+    if (!file) return std::nullopt;
+    return FileDialogChoice{*file, Request.FilterIndex};
+  }
+  FileRequests.push_back(Request);
+  std::optional<FileDialogChoice> choice = std::move(SaveChoices_.front());
+  SaveChoices_.pop_front();
+  return choice;
+}
+
+std::optional<uint32_t> FakePlatform::ShowColourDialog(uint32_t Initial) {
+  ColourRequests.push_back(Initial);
+  return NextAnswer(ColourAnswers, "colour");
+}
+
+std::optional<FontChoice> FakePlatform::ShowFontDialog(const FontChoice& Initial) {
+  FontRequests.push_back(Initial);
+  return NextAnswer(FontAnswers, "font");
+}
+
+bool FakePlatform::ShowPrintDialog() {
+  if (PrintAnswers.empty()) {
+    ADD_FAILURE() << "Unexpected print dialog";
+    return false;
+  }
+  const bool answer = PrintAnswers.front();
+  PrintAnswers.pop_front();
+  return answer;
+}
+
+std::string FakePlatform::PrintDocument(const PrintedDocument& Document) {
+  if (!PrintFailure.empty()) return std::exchange(PrintFailure, {});
+  Printed.push_back(Document);
+  return {};
+}
+
+// A picture of the requested size in the window's ground colour, grey when it has none.
+WindowPicture FakePlatform::CaptureWindowImage(Form& Window, bool, int, int, int Width, int Height) {
+  WindowPicture picture;
+  if (Width <= 0 || Height <= 0) return picture;
+  const uint32_t bgr = Window.BackColour.value_or(0xC0C0C0);
+  const uint32_t rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+  picture.Width = Width;
+  picture.Height = Height;
+  picture.Pixels.assign(static_cast<size_t>(Width) * Height, rgb);
+  return picture;
+}
+
+bool FakePlatform::IsForegroundWindow(const Form& Window) const {
+  return Foreground == &Window && Window.Visible() && GetWindowState(Window) != WindowState::Minimised;
+}
+
+WindowState FakePlatform::GetWindowState(const Form& Window) const {
+  const auto found = States_.find(&Window);
+  return found == States_.end() ? WindowState::Normal : found->second;
+}
+
+// As on the screen, a window given a state is shown in it.
+void FakePlatform::SetWindowState(Form& Window, WindowState State) {
+  Watch(Window);
+  Window.Show();
+  States_[&Window] = State;
+  WindowMoves.push_back("state" + std::to_string(static_cast<int>(State)) + ":" + Window.Caption());
+}
+
+void FakePlatform::SetFocus(Control& Which) {
+  Focused.push_back((Which.Owner() ? Which.Owner()->Name() : std::string("?")) + "." + Which.Name());
+}
+
+void FakePlatform::ShowModal(Form& Window) {
+  ModalShows.push_back(Window.Caption());
+  Window.Show();
+  if (ModalActions.empty()) {
+    ADD_FAILURE() << "Unexpected modal window: " << Window.Caption();
+  } else {
+    auto action = std::move(ModalActions.front());
+    ModalActions.pop_front();
+    action(Window);
+  }
+  if (Window.Visible()) {
+    ADD_FAILURE() << "The modal window was left open: " << Window.Caption();
+    Window.Hide();
+  }
+}
+
+void FakePlatform::DeliverKeys() {
+  while (!PendingKeys.empty()) {
+    const auto [key, down] = PendingKeys.front();
+    PendingKeys.pop_front();
+    if (!Foreground) continue;
+    if (down)
+      Foreground->FormKeyDown(key);
+    else
+      Foreground->FormKeyUp(key);
+  }
+}
+
+// Forgets a window's state when it goes, so that nothing points at it afterwards.
+void FakePlatform::Watch(Form& Window) {
+  if (!Watched_.insert(&Window).second) return;
+  Window.Subscribe([this, &Window](Form::Event event) {
+    if (event != Form::Event::Destroyed) return;
+    if (Foreground == &Window) Foreground = nullptr;
+    States_.erase(&Window);
+    Watched_.erase(&Window);
+  });
 }
 
 }  // namespace pentavore

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,13 +48,60 @@ class FakePlatform : public Platform {
   bool SaveWindowPicture(Form&, const std::string& Path) override;
   void Beep(int Frequency, int Milliseconds) override { Beeps.push_back({Frequency, Milliseconds}); }
 
-  // ---- Save dialogs and bitmaps ----
-  // Each dialog takes the next scripted choice (nothing: cancelled); a dialog without one
-  // fails the test.
+  // ---- Dialogs, printing, clipboard, window capture and states, keys, modal windows ----
+  std::optional<std::string> ShowOpenDialog(const FileDialogRequest& Request) override;
   std::optional<FileDialogChoice> ShowSaveDialog(const FileDialogRequest& Request) override;
+  std::optional<uint32_t> ShowColourDialog(uint32_t Initial) override;
+  std::optional<FontChoice> ShowFontDialog(const FontChoice& Initial) override;
+  bool ShowPrintDialog() override;
+  std::string PrintDocument(const PrintedDocument& Document) override;
+  void SetClipboardText(const std::string& Text) override { Clipboard = Text; }
+  std::string GetClipboardText() override { return Clipboard; }
+  CalendarDate Today() const override { return Date; }
+  std::string ProgramFolder() const override { return Folder; }
+  int ScreenWidth() const override { return Screen; }
+  WindowPicture CaptureWindowImage(Form& Window, bool Client, int Left, int Top, int Width, int Height) override;
+  // A hidden or minimised window is not in front of the user, even while it keeps the input.
+  bool IsForegroundWindow(const Form& Window) const override;
+  WindowState GetWindowState(const Form& Window) const override;
+  void SetWindowState(Form& Window, WindowState State) override;
+  void SendKey(int VirtualKey, bool Down) override { PendingKeys.push_back({VirtualKey, Down}); }
+  void SetFocus(Control& Which) override;
+  void ShowModal(Form& Window) override;
+
+  // The answers the next dialogs get, a value or nothing for Cancel. A dialog without a
+  // scripted answer fails the test and counts as cancelled.
+  std::deque<std::optional<std::string>> FileAnswers;
+  std::deque<std::optional<uint32_t>> ColourAnswers;
+  std::deque<std::optional<FontChoice>> FontAnswers;
+  std::deque<bool> PrintAnswers;
+  // What the dialogs were opened with, in order.
+  std::vector<FileDialogRequest> FileRequests;
+  std::vector<uint32_t> ColourRequests;
+  std::vector<FontChoice> FontRequests;
+  // Documents printed, and what the next print reports as its failure (empty: it works).
+  std::vector<PrintedDocument> Printed;
+  std::string PrintFailure;
+  std::string Clipboard;
+  CalendarDate Date{2024, 3, 7};
+  std::string Folder = ".";
+  int Screen = 1920 * 15;
+  // The window that has the input: set by BringToForeground, cleared when it goes.
+  Form* Foreground = nullptr;
+  // Keys sent and not yet delivered; DoEvents and Advance deliver them to the foreground window.
+  std::deque<std::pair<int, bool>> PendingKeys;
+  // "<window name>.<control name>" of each control given the focus, in order.
+  std::vector<std::string> Focused;
+  // What happens while a window is shown modally (it must hide the window). A modal window
+  // without a scripted action fails the test and is hidden.
+  std::deque<std::function<void(Form&)>> ModalActions;
+  std::vector<std::string> ModalShows;  // captions of the windows shown modally
+
+  // ---- Save dialogs and bitmaps ----
+  // A save dialog takes the next scripted choice (nothing: cancelled) before any
+  // FileAnswers entry; its request joins FileRequests.
   void ScriptSaveDialog(std::optional<FileDialogChoice> Choice) { SaveChoices_.push_back(std::move(Choice)); }
   bool SaveWindowBitmap(Form& Window, const std::string& Path) override;
-  std::vector<FileDialogRequest> SaveDialogs;
   std::vector<std::string> SavedBitmaps;
   bool BitmapSavesFail = false;
 
@@ -70,11 +120,21 @@ class FakePlatform : public Platform {
   int TimerResolutionRequests = 0;
   int64_t DoEventsStep = 0;  // virtual milliseconds that each DoEvents lets pass
 
+  // ---- Waits that spin through DoEvents ----
+  // With DoEventsStep 0, a DoEvents that finds no timer due lets the next millisecond pass
+  // when a timer falls due in it: the compiler window's 1 ms clock then ticks once per
+  // yield, so a wait that spins until the clock has counted it down ends, without sleeping.
+  bool TimerDueWithin(int64_t Milliseconds) const;
+
  private:
   struct Scheduled {
     int64_t Due = 0;
   };
   void FireDue(int64_t until);
+  void DeliverKeys();
+  void Watch(Form& Window);
+  std::map<const Form*, WindowState> States_;
+  std::set<const Form*> Watched_;
   MousePointer Pointer_ = MousePointer::Default;
   std::deque<Answer> Answers_;
   std::deque<std::optional<FileDialogChoice>> SaveChoices_;

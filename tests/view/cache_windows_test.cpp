@@ -37,10 +37,11 @@ class CacheWindowsTests : public QObject {
 
   // A run that fetches a loop of code rows and loads and stores data, then stops.
   void RunSomeCode() {
-    for (int i = 0; i < 24; ++i) {
-      const int row = Cpu0().MemoryListView.AddItem(SupportModule::PaddedNumber(i * 3, 4), "3");
-      Cpu0().MemoryListView.SetCell(row, "INSTRUCTION", "ADD R0" + std::to_string(i % 8) + ", #" + std::to_string(i));
-    }
+    for (int i = 0; i < 24; ++i)
+      Cpu0().Code.AddNewInstruction(-1, "ADD #" + std::to_string(i) + ", R0" + std::to_string(i % 8), 1, false, 6, 0,
+                                    {.NoLongUpdate = true});
+    Cpu0().Code.BubbleSortInstructionList();
+    Cpu0().Code.UpdateMemoryInstructions(true);
     Cpu0().StopRun = false;
     Inst().CPURunNotification(true);
     Data().CPURunNotification(true);
@@ -146,7 +147,7 @@ class CacheWindowsTests : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeCacheWindowsTests() { return std::make_unique<CacheWindowsTests>(); }
+PENTAVORE_VIEW_TESTS(CacheWindowsTests)
 
 }  // namespace pentavore
 

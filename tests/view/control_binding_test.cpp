@@ -168,7 +168,7 @@ class ControlBindingTests : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeControlBindingTests() { return std::make_unique<ControlBindingTests>(); }
+PENTAVORE_VIEW_TESTS(ControlBindingTests)
 
 }  // namespace pentavore
 

@@ -131,7 +131,7 @@ class CpuWindowTests : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeCpuWindowTests() { return std::make_unique<CpuWindowTests>(); }
+PENTAVORE_VIEW_TESTS(CpuWindowTests)
 
 }  // namespace pentavore
 

@@ -92,7 +92,7 @@ class DataMemoryWindowTests : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeDataMemoryWindowTests() { return std::make_unique<DataMemoryWindowTests>(); }
+PENTAVORE_VIEW_TESTS(DataMemoryWindowTests)
 
 }  // namespace pentavore
 

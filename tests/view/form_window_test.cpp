@@ -289,7 +289,7 @@ class FormWindowTests : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeFormWindowTests() { return std::make_unique<FormWindowTests>(); }
+PENTAVORE_VIEW_TESTS(FormWindowTests)
 
 }  // namespace pentavore
 

@@ -158,7 +158,7 @@ class QtPlatformTests : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeQtPlatformTests() { return std::make_unique<QtPlatformTests>(); }
+PENTAVORE_VIEW_TESTS(QtPlatformTests)
 
 }  // namespace pentavore
 

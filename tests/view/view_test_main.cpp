@@ -13,6 +13,11 @@ QString ScreenshotPath(const QString& fileName) {
   return QDir(QStringLiteral(PENTAVORE_SCREENSHOT_DIR)).filePath(fileName);
 }
 
+std::vector<ViewTestFactory>& ViewTestFactories() {
+  static std::vector<ViewTestFactory> factories;
+  return factories;
+}
+
 }  // namespace pentavore
 
 namespace {
@@ -33,9 +38,7 @@ bool HasTestFunction(const QObject& tests, const QByteArray& argument) {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   std::vector<std::unique_ptr<QObject>> all;
-  for (auto make : {pentavore::MakeFormWindowTests, pentavore::MakeControlBindingTests, pentavore::MakeQtPlatformTests,
-                    pentavore::MakeCpuWindowTests, pentavore::MakeCacheWindowsTests, pentavore::MakeDataMemoryWindowTests})
-    all.push_back(make());
+  for (auto make : pentavore::ViewTestFactories()) all.push_back(make());
   auto isFunction = [&all](const QByteArray& argument) {
     for (const auto& tests : all)
       if (HasTestFunction(*tests, argument)) return true;

@@ -5,17 +5,24 @@
 #include <QString>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 #include "shell/view/form_window.h"
 
 namespace pentavore {
 
-std::unique_ptr<QObject> MakeFormWindowTests();
-std::unique_ptr<QObject> MakeControlBindingTests();
-std::unique_ptr<QObject> MakeQtPlatformTests();
-std::unique_ptr<QObject> MakeCpuWindowTests();
-std::unique_ptr<QObject> MakeCacheWindowsTests();
-std::unique_ptr<QObject> MakeDataMemoryWindowTests();
+// Every view test file registers its Qt Test object with PENTAVORE_VIEW_TESTS(Class);
+// the main runs them in the order they were registered.
+using ViewTestFactory = std::unique_ptr<QObject> (*)();
+std::vector<ViewTestFactory>& ViewTestFactories();
+struct ViewTestRegistration {
+  explicit ViewTestRegistration(ViewTestFactory make) { ViewTestFactories().push_back(make); }
+};
+#define PENTAVORE_VIEW_TESTS(Class)                                                        \
+  namespace {                                                                              \
+  const ::pentavore::ViewTestRegistration Class##Registration{                             \
+      [] { return std::unique_ptr<QObject>(std::make_unique<Class>()); }};                 \
+  }
 
 // The Qt widget of type W that shows a control: its own widget, or the one inside it
 // (a composite control holds its field beside its caption).

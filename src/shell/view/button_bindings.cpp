@@ -1,43 +1,86 @@
 // Buttons, check boxes and option buttons.
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
+#include <QStyle>
 
+#include "shell/view/caption_fit.h"
 #include "shell/view/control_binding.h"
 #include "shell/view/qt_conversions.h"
 
 namespace pentavore {
 namespace {
 
-void ShowCaption(QAbstractButton& button, const std::string& caption) {
-  const QString text = ToQtCaption(caption);
-  if (button.text() != text) button.setText(text);
-}
-
-// A push button whose caption wraps onto further lines when it is wider than the
-// button, as the captions of the core's buttons are laid out to do.
-class WrappingButton : public QPushButton {
+// A button of the core whose caption wraps onto further lines when it is wider than the
+// button, as the core's captions are laid out to do: the caption is a label laid over
+// the button, Left, Top, Right and Bottom from its edges.
+template <typename Base>
+class WrappingCaption : public Base {
  public:
-  explicit WrappingButton(QWidget& parent) : QPushButton(&parent), Caption_(new QLabel(this)) {
-    setAutoDefault(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+  WrappingCaption(QWidget& parent, Qt::Alignment alignment, int left, int top, int right, int bottom)
+      : Base(&parent), Caption_(new QLabel(this)), Margins_(left, top, right, bottom) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(Margins_);
     layout->addWidget(Caption_);
     Caption_->setTextFormat(Qt::PlainText);
     Caption_->setWordWrap(true);
-    Caption_->setAlignment(Qt::AlignCenter);
+    Caption_->setAlignment(alignment);
     Caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   void ShowCaption(const std::string& caption) {
     const QString text = ToQt(caption);
     if (Caption_->text() != text) Caption_->setText(text);
   }
+  bool CaptionFits() const {
+    return WrappedTextFits(this->font(), Caption_->text(), this->width() - Margins_.left() - Margins_.right(),
+                           this->height() - Margins_.top() - Margins_.bottom());
+  }
+
+ protected:
+  // The whole face of the control answers a click, caption included.
+  bool hitButton(const QPoint& position) const override { return this->rect().contains(position); }
 
  private:
   QLabel* Caption_;
+  QMargins Margins_;
+};
+
+class WrappingButton : public WrappingCaption<QPushButton> {
+ public:
+  explicit WrappingButton(QWidget& parent) : WrappingCaption(parent, Qt::AlignCenter, 4, 2, 4, 2) {
+    setAutoDefault(false);
+  }
+};
+
+// Check boxes and option buttons keep their mark at the left and their caption beside it.
+int MarkRoom(QWidget& parent, QStyle::PixelMetric mark, QStyle::PixelMetric spacing) {
+  return parent.style()->pixelMetric(mark) + parent.style()->pixelMetric(spacing);
+}
+
+class WrappingCheckBox : public WrappingCaption<QCheckBox> {
+ public:
+  explicit WrappingCheckBox(QWidget& parent)
+      : WrappingCaption(parent, Qt::AlignLeft | Qt::AlignVCenter,
+                        MarkRoom(parent, QStyle::PM_IndicatorWidth, QStyle::PM_CheckBoxLabelSpacing), 0, 0, 0) {}
+};
+
+// The core keeps option buttons exclusive within their container, so the widgets are
+// not grouped by Qt: each shows exactly the value of its control. A click selects, as
+// it does in a group; it never clears.
+class OptionWidget : public WrappingCaption<QRadioButton> {
+ public:
+  explicit OptionWidget(QWidget& parent)
+      : WrappingCaption(
+            parent, Qt::AlignLeft | Qt::AlignVCenter,
+            MarkRoom(parent, QStyle::PM_ExclusiveIndicatorWidth, QStyle::PM_RadioButtonLabelSpacing), 0, 0, 0) {
+    setAutoExclusive(false);
+  }
+
+ protected:
+  void nextCheckState() override { setChecked(true); }
 };
 
 class ButtonBinding : public ControlBinding {
@@ -54,6 +97,7 @@ class ButtonBinding : public ControlBinding {
     widget->ShowCaption(Button_.Caption());
     widget->setDown(Button_.Pressed());
   }
+  bool CaptionFits() const override { return static_cast<WrappingButton*>(Widget())->CaptionFits(); }
   Button& Button_;
 };
 
@@ -62,33 +106,23 @@ class ButtonBinding : public ControlBinding {
 class CheckBoxBinding : public ControlBinding {
  public:
   CheckBoxBinding(CheckBox& box, QWidget& parent, BindingHost& host)
-      : ControlBinding(box, new QCheckBox(&parent), host), Box_(box) {
+      : ControlBinding(box, new WrappingCheckBox(parent), host), Box_(box) {
     connect(static_cast<QCheckBox*>(Widget()), &QCheckBox::clicked, this,
             [this] { Act([this] { Box_.SetValue(Box_.Ticked() ? 0 : 1); }); });
   }
 
  private:
   void ShowContent(Changes) override {
-    auto& widget = *static_cast<QCheckBox*>(Widget());
-    ShowCaption(widget, Box_.Caption());
+    auto& widget = *static_cast<WrappingCheckBox*>(Widget());
+    widget.ShowCaption(Box_.Caption());
     const Qt::CheckState state = Box_.Value() == 1   ? Qt::Checked
                                  : Box_.Value() == 2 ? Qt::PartiallyChecked
                                                      : Qt::Unchecked;
     widget.setTristate(state == Qt::PartiallyChecked);
     widget.setCheckState(state);
   }
+  bool CaptionFits() const override { return static_cast<WrappingCheckBox*>(Widget())->CaptionFits(); }
   CheckBox& Box_;
-};
-
-// The core keeps option buttons exclusive within their container, so the widgets are
-// not grouped by Qt: each shows exactly the value of its control. A click selects, as
-// it does in a group; it never clears.
-class OptionWidget : public QRadioButton {
- public:
-  explicit OptionWidget(QWidget& parent) : QRadioButton(&parent) { setAutoExclusive(false); }
-
- protected:
-  void nextCheckState() override { setChecked(true); }
 };
 
 class OptionButtonBinding : public ControlBinding {
@@ -101,10 +135,11 @@ class OptionButtonBinding : public ControlBinding {
 
  private:
   void ShowContent(Changes) override {
-    auto& widget = *static_cast<QRadioButton*>(Widget());
-    ShowCaption(widget, Option_.Caption());
+    auto& widget = *static_cast<OptionWidget*>(Widget());
+    widget.ShowCaption(Option_.Caption());
     widget.setChecked(Option_.Value());
   }
+  bool CaptionFits() const override { return static_cast<OptionWidget*>(Widget())->CaptionFits(); }
   OptionButton& Option_;
 };
 

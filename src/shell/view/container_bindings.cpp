@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 
+#include "shell/view/caption_fit.h"
 #include "shell/view/control_binding.h"
 #include "shell/view/qt_conversions.h"
 
@@ -20,6 +21,11 @@ class FrameBinding : public ControlBinding {
     const QString title = ToQtCaption(Frame_.Caption());
     if (widget.title() != title) widget.setTitle(title);
   }
+  // The title runs along the top edge, between the frame's corners.
+  bool CaptionFits() const override {
+    return LineFits(Widget()->font(), ToQt(Frame_.Caption()), Widget()->width() - 2 * kTitleMargin);
+  }
+  static constexpr int kTitleMargin = 8;
   Frame& Frame_;
 };
 

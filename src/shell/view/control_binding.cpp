@@ -2,9 +2,46 @@
 
 #include <QWidget>
 
+#include "shell/c_tooltip.h"
+#include "shell/view/balloon_tip.h"
 #include "shell/view/qt_conversions.h"
 
 namespace pentavore {
+namespace {
+
+// Captions are never drawn smaller than this to make them fit.
+constexpr double kSmallestFontSize = 5.5;
+constexpr double kFontStep = 0.25;
+
+void ShowColour(QWidget& widget, QPalette::ColorRole role, const std::optional<uint32_t>& colour) {
+  if (!colour) return;
+  const QColor wanted = ColourOf(*colour);
+  if (widget.palette().color(role) == wanted) return;
+  QPalette palette = widget.palette();
+  palette.setColor(role, wanted);
+  widget.setPalette(palette);
+}
+
+bool IsField(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::TextBox:
+    case ControlKind::RichText:
+    case ControlKind::ComboBox:
+    case ControlKind::ListBox:
+    case ControlKind::ListView:
+    case ControlKind::WebBrowser:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SetFontSize(QWidget& widget, QFont font, double size) {
+  font.setPointSizeF(size);
+  if (widget.font() != font) widget.setFont(font);
+}
+
+}  // namespace
 
 ControlBinding::ControlBinding(Control& control, QWidget* widget, BindingHost& host)
     : Control_(control), Widget_(widget), Host_(host) {
@@ -25,6 +62,7 @@ void ControlBinding::Refresh() {
   }
   ShowState();
   ShowContent(changes);
+  if (changes & (ChangeBit(Change::Layout) | ChangeBit(Change::Text) | ChangeBit(Change::Items))) FitCaption();
 }
 
 void ControlBinding::Act(const std::function<void()>& action) {
@@ -38,17 +76,42 @@ void ControlBinding::Place() {
                        PixelsOf(Control_.Height));
   if (!Control_.HasFont() || Control_.FontSize <= 0) return;
   QFont font = Widget_->font();
-  const double size = Control_.FontSize * kFontScale;
-  if (font.pointSizeF() == size) return;
-  font.setPointSizeF(size);
-  Widget_->setFont(font);
+  if (!Control_.FontName.empty()) font.setFamily(ToQt(Control_.FontName));
+  font.setBold(Control_.FontBold);
+  font.setItalic(Control_.FontItalic);
+  SetFontSize(*Widget_, font, Control_.FontSize * Host_.FontScale());
+}
+
+// From the window's size for the control down, a step at a time, until the caption fits.
+void ControlBinding::FitCaption() {
+  if (!Control_.HasFont() || Control_.FontSize <= 0) return;
+  QWidget& widget = CaptionWidget();
+  double size = Control_.FontSize * Host_.FontScale();
+  SetFontSize(widget, widget.font(), size);
+  while (!CaptionFits() && size - kFontStep >= kSmallestFontSize) {
+    size -= kFontStep;
+    SetFontSize(widget, widget.font(), size);
+  }
 }
 
 void ControlBinding::ShowState() {
   Widget_->setEnabled(Control_.Enabled());
   Widget_->setVisible(Control_.Visible());
+  // Boxes that hold text or rows colour their field; other controls their own face.
+  const bool field = IsField(Control_.Kind());
+  ShowColour(*Widget_, field ? QPalette::Text : QPalette::WindowText, Control_.ForeColour);
+  ShowColour(*Widget_, field ? QPalette::Base : QPalette::Window, Control_.BackColour);
+  if (!field && Control_.BackColour) Widget_->setAutoFillBackground(true);
   const QString tip = ToQt(Control_.ToolTipText);
   if (Widget_->toolTip() != tip) Widget_->setToolTip(tip);
+  ShowBalloon();
+}
+
+void ControlBinding::ShowBalloon() {
+  const CTooltip* balloon = Control_.Tooltip;
+  if (!balloon && !Balloon_) return;
+  if (!Balloon_) Balloon_ = new BalloonTip(MouseWidget(), *this);
+  Balloon_->Show(balloon && balloon->Created() ? std::optional<TooltipLook>(balloon->Live()) : std::nullopt);
 }
 
 std::unique_ptr<ControlBinding> BindControl(Control& control, QWidget& parent, BindingHost& host) {
@@ -75,6 +138,8 @@ std::unique_ptr<ControlBinding> BindControl(Control& control, QWidget& parent, B
       return BindTabStrip(static_cast<TabStrip&>(control), parent, host);
     case ControlKind::ListView:
       return BindListView(static_cast<ListView&>(control), parent, host);
+    case ControlKind::WebBrowser:
+      return BindWebBrowser(static_cast<WebBrowser&>(control), parent, host);
     case ControlKind::Timer:
       return nullptr;
   }

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace pentavore {
 
+class BalloonTip;
 class ControlBinding;
 
 // A set of Change values.
@@ -33,6 +34,9 @@ class BindingHost {
   // are echoes of the core's own state and must not go back to it.
   virtual bool Refreshing() const = 0;
   virtual void Noted(ControlBinding& binding, Changes changes) = 0;
+  // What the core's font sizes are multiplied by in this window: the core laid its windows
+  // out for a narrower face than the desktop's, so its sizes are drawn a little smaller.
+  virtual double FontScale() const = 0;
 
  protected:
   ~BindingHost() = default;
@@ -64,15 +68,24 @@ class ControlBinding : public QObject {
   virtual void ShowContent(Changes changes) = 0;
   // Shows the parts of the placement that are the widget's own (list view columns).
   virtual void ShowLayout() {}
+  // The widget that draws the control's caption (or captions), and whether they show whole
+  // in it at its present font. A caption that does not fit gets a smaller font.
+  virtual QWidget& CaptionWidget() const { return *Widget_; }
+  virtual bool CaptionFits() const { return true; }
+  // The widget that the mouse rests on (a list's viewport), for balloon help.
+  virtual QWidget& MouseWidget() const { return *Widget_; }
 
  private:
   void Place();
   void ShowState();
+  void FitCaption();
+  void ShowBalloon();
 
   Control& Control_;
   QPointer<QWidget> Widget_;
   BindingHost& Host_;
   Changes Pending_ = 0;
+  BalloonTip* Balloon_ = nullptr;
 };
 
 // Makes the widget of a control inside parent and binds it; nullptr for controls that
@@ -87,5 +100,6 @@ std::unique_ptr<ControlBinding> BindRange(Control& control, QWidget& parent, Bin
 std::unique_ptr<ControlBinding> BindContainer(Control& control, QWidget& parent, BindingHost& host);
 std::unique_ptr<ControlBinding> BindTabStrip(TabStrip& strip, QWidget& parent, BindingHost& host);
 std::unique_ptr<ControlBinding> BindListView(ListView& view, QWidget& parent, BindingHost& host);
+std::unique_ptr<ControlBinding> BindWebBrowser(WebBrowser& browser, QWidget& parent, BindingHost& host);
 
 }  // namespace pentavore

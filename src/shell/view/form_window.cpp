@@ -2,22 +2,37 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QShowEvent>
 
 #include "shell/view/qt_conversions.h"
+#include "shell/view/virtual_keys.h"
 
 namespace pentavore {
 
-FormWindow::FormWindow(Form& form, QWidget* parent) : QWidget(parent, Qt::Window), Form_(&form) {
+double DesignFontScale(const QFont& face) {
+  QFont probe(face);
+  probe.setPointSizeF(8);
+  const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  const double average = QFontMetricsF(probe).horizontalAdvance(alphabet) / alphabet.size();
+  return average > kDesignLetterWidth ? kDesignLetterWidth / average : 1.0;
+}
+
+FormWindow::FormWindow(Form& form, QWidget* parent)
+    : QWidget(parent, Qt::Window), Form_(&form), FontScale_(DesignFontScale(font())) {
   RefreshTimer_.setSingleShot(true);
   connect(&RefreshTimer_, &QTimer::timeout, this, &FormWindow::Refresh);
   setWindowTitle(ToQt(form.Caption()));
+  ShowLook();
   for (Control* control : form.TopLevel()) Build(*control, *this);
   for (auto& binding : Bindings_) Noted(*binding, kEveryChange);
   Refresh();
   FitToForm();
+  if (form.Left != 0 || form.Top != 0) MoveToForm();
   FormSubscription_ = form.Subscribe([this](Form::Event event) { Follow(event); });
   ShowVisibility();
 }
@@ -62,6 +77,32 @@ void FormWindow::Follow(Form::Event event) {
     case Form::Event::Destroyed:
       FormGone();
       break;
+    case Form::Event::Position:
+      MoveToForm();
+      break;
+  }
+}
+
+void FormWindow::MoveToForm() { move(PixelsOf(Form_->Left), PixelsOf(Form_->Top)); }
+
+// The form learns where the window stands and how much frame it has, without being told
+// to move it back.
+void FormWindow::NotePlacement() {
+  if (!Form_) return;
+  const QRect frame = frameGeometry();
+  Form_->Left = TwipsOf(frame.x());
+  Form_->Top = TwipsOf(frame.y());
+  Form_->FrameWidth = TwipsOf(frame.width() - width());
+  Form_->FrameHeight = TwipsOf(frame.height() - height());
+}
+
+void FormWindow::ShowLook() {
+  if (Form_->ToolWindow) setWindowFlag(Qt::Tool, true);
+  if (Form_->BackColour) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColourOf(*Form_->BackColour));
+    setPalette(palette);
+    setAutoFillBackground(true);
   }
 }
 
@@ -127,6 +168,30 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
 void FormWindow::showEvent(QShowEvent* event) {
   Refresh();
   QWidget::showEvent(event);
+  NotePlacement();
+}
+
+void FormWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  NotePlacement();
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && Form_) Form_->FormActivate();
+}
+
+// Keys that no control took reach the window, and through it the form.
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+  const int key = VirtualKeyOf(event->key());
+  if (!Form_ || key == 0) return QWidget::keyPressEvent(event);
+  Form_->FormKeyDown(key);
+}
+
+void FormWindow::keyReleaseEvent(QKeyEvent* event) {
+  const int key = VirtualKeyOf(event->key());
+  if (!Form_ || key == 0) return QWidget::keyReleaseEvent(event);
+  Form_->FormKeyUp(key);
 }
 
 // Closing asks the form; the window follows what the form then does (hides, stays, or

@@ -43,11 +43,18 @@ class FormWindow : public QWidget, private BindingHost {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   void Build(Control& control, QWidget& parent);
   void Follow(Form::Event event);
   void FitToForm();
+  void MoveToForm();
+  void NotePlacement();
+  void ShowLook();
   void ShowVisibility();
   void FormGone();
   void ScheduleRefresh();
@@ -56,6 +63,7 @@ class FormWindow : public QWidget, private BindingHost {
   bool FormAlive() const override { return Form_ != nullptr; }
   bool Refreshing() const override { return Refreshing_; }
   void Noted(ControlBinding& binding, Changes changes) override;
+  double FontScale() const override { return FontScale_; }
 
   Form* Form_;
   int FormSubscription_ = 0;
@@ -67,7 +75,13 @@ class FormWindow : public QWidget, private BindingHost {
   QElapsedTimer SinceRefresh_;
   bool Refreshing_ = false;
   int RefreshCount_ = 0;
+  double FontScale_ = 1;
 };
+
+// The core laid its windows out for a face whose letters average kDesignLetterWidth pixels
+// at 8 points; the scale makes the given face's letters that wide at the core's sizes.
+inline constexpr double kDesignLetterWidth = 6.0;
+double DesignFontScale(const QFont& face);
 
 // Saves a picture of a window, in the format its extension names (".bmp", else PNG).
 // Pending changes of a form window are shown first. False when it could not be written.

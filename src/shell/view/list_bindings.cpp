@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <algorithm>
 
 #include "shell/view/captioned_field.h"
 #include "shell/view/control_binding.h"
@@ -22,21 +23,27 @@ void ShowEntries(ListWidget& widget, std::vector<std::string>& shown, const std:
   widget.addItems(list);
 }
 
-class ComboBoxBinding : public ControlBinding {
+class ComboBoxBinding : public CaptionedBinding {
  public:
   ComboBoxBinding(ComboBox& combo, QWidget& parent, BindingHost& host)
-      : ControlBinding(combo, new CaptionedField(parent, new QComboBox, Qt::Horizontal), host), Combo_(combo) {
+      : CaptionedBinding(combo, new QComboBox, Qt::Horizontal, parent, host), Combo_(combo) {
     connect(Box(), &QComboBox::activated, this,
             [this](int index) { Act([this, index] { Combo_.SetListIndex(index); }); });
   }
 
  private:
-  QComboBox* Box() const { return static_cast<QComboBox*>(static_cast<CaptionedField*>(Widget())->Field()); }
+  QComboBox* Box() const { return static_cast<QComboBox*>(Captioned().Field()); }
   void ShowContent(Changes) override {
-    static_cast<CaptionedField*>(Widget())->ShowCaption(Combo_.Caption);
+    // A narrow list keeps room for its arrow and a few letters of its entries, so that a
+    // caption beside it has the rest.
+    size_t longest = 1;
+    for (const auto& entry : Combo_.List()) longest = std::max(longest, entry.size());
+    Captioned().ListLetters = static_cast<int>(std::min<size_t>(longest, kLettersShown));
+    Captioned().ShowCaption(Combo_.Caption);
     ShowEntries(*Box(), Shown_, Combo_.List());
     Box()->setCurrentIndex(Combo_.ListIndex());
   }
+  static constexpr int kLettersShown = 3;
   ComboBox& Combo_;
   std::vector<std::string> Shown_;
 };

@@ -7,8 +7,10 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QTreeWidget>
 
+#include "shell/view/caption_fit.h"
 #include "shell/view/control_binding.h"
 #include "shell/view/qt_conversions.h"
 
@@ -102,6 +104,20 @@ class ListViewBinding : public ControlBinding {
   void ShowContent(Changes changes) override {
     if (changes & (ChangeBit(Change::Items) | ChangeBit(Change::Layout))) ShowRows();
     ShowSelection();
+  }
+
+  QWidget& MouseWidget() const override { return *Tree().viewport(); }
+
+  // Column headers are fitted in their own font, so the rows keep theirs.
+  QWidget& CaptionWidget() const override { return *Tree().header(); }
+  bool CaptionFits() const override {
+    const QHeaderView& header = *Tree().header();
+    const int margins = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    const auto& columns = View_.ColumnHeaders();
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+      if (columns[i].Width > 0 && !LineFits(header.font(), ToQt(columns[i].Text), PixelsOf(columns[i].Width) - margins))
+        return false;
+    return true;
   }
 
   void ShowRows() {

@@ -16,10 +16,6 @@ inline constexpr int kTwipsPerPixel = 15;
 inline int PixelsOf(int twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel)); }
 inline int TwipsOf(int pixels) { return pixels * kTwipsPerPixel; }
 
-// The core's font sizes were chosen for a narrower face than the desktop's usual sans
-// serif; drawn a little smaller, captions fit the controls they were laid out for.
-inline constexpr double kFontScale = 0.875;
-
 inline QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 inline std::string ToCore(const QString& text) { return text.toStdString(); }
 

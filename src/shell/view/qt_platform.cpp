@@ -3,16 +3,21 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 
 #include "cache/view/miss_chart_view.h"
+#include "memory/view/memory_frames_view.h"
 #include "shell/controls.h"
 #include "shell/view/form_window.h"
 #include "shell/view/qt_conversions.h"
 
 namespace pentavore {
+
+bool AskWithPrintDialog(QPrinter& printer);
+
 namespace {
 
 QMessageBox::StandardButtons ButtonsOf(int style) {
@@ -62,9 +67,10 @@ Answer AnswerOf(int pressed, int style) {
 
 }  // namespace
 
-QtPlatform::QtPlatform() {
+QtPlatform::QtPlatform() : AskForPrinter(AskWithPrintDialog) {
   Clock_.start();
   AddWindowExtra(AttachMissCharts);
+  AddWindowExtra(AttachMemoryFrames);
 }
 
 QtPlatform::~QtPlatform() {
@@ -123,6 +129,7 @@ void QtPlatform::BringToForeground(Form& Window) {
   Window.Show();
   QWidget* window = WindowOf(Window);
   if (!window) return;
+  LastForeground_ = window;
   window->show();
   window->raise();
   window->activateWindow();

@@ -14,6 +14,7 @@
 
 #include "shell/platform.h"
 
+class QPrinter;
 class QTimer;
 
 namespace pentavore {
@@ -56,8 +57,31 @@ class QtPlatform : public Platform {
 
   void Beep(int Frequency, int Milliseconds) override;
 
-  // ---- Save dialogs and bitmaps ----
+  // ---- Common dialogs, printing, clipboard, window capture and states, keys, modal windows ----
+  std::optional<std::string> ShowOpenDialog(const FileDialogRequest& Request) override;
   std::optional<FileDialogChoice> ShowSaveDialog(const FileDialogRequest& Request) override;
+  std::optional<uint32_t> ShowColourDialog(uint32_t Initial) override;
+  std::optional<FontChoice> ShowFontDialog(const FontChoice& Initial) override;
+  bool ShowPrintDialog() override;
+  std::string PrintDocument(const PrintedDocument& Document) override;
+  void SetClipboardText(const std::string& Text) override;
+  std::string GetClipboardText() override;
+  CalendarDate Today() const override;
+  std::string ProgramFolder() const override;
+  int ScreenWidth() const override;
+  WindowPicture CaptureWindowImage(Form& Window, bool Client, int Left, int Top, int Width, int Height) override;
+  bool IsForegroundWindow(const Form& Window) const override;
+  WindowState GetWindowState(const Form& Window) const override;
+  void SetWindowState(Form& Window, WindowState State) override;
+  void SendKey(int VirtualKey, bool Down) override;
+  void SetFocus(Control& Which) override;
+  void ShowModal(Form& Window) override;
+
+  // The printer the print dialog chose (created on first use).
+  QPrinter& Printer();
+  // Asks the user for the printer; the print dialog unless replaced (tests print to PDF).
+  std::function<bool(QPrinter&)> AskForPrinter;
+
   bool SaveWindowBitmap(Form& Window, const std::string& Path) override;
 
   // ---- Widgets a subsystem's view adds to a form's window (charts) ----
@@ -67,6 +91,11 @@ class QtPlatform : public Platform {
   void AddWindowExtra(WindowExtra Extra);
 
  private:
+  // The window that keys are sent to: the active window of the application, else the one
+  // brought to the foreground last.
+  QWidget* KeyTarget() const;
+  std::unique_ptr<QPrinter> Printer_;
+  QPointer<QWidget> LastForeground_;
   std::vector<WindowExtra> WindowExtras_;
   std::unordered_map<const Form*, QPointer<QWidget>> Windows_;
   std::unordered_map<const Timer*, std::unique_ptr<QTimer>> Timers_;

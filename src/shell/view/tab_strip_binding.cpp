@@ -2,7 +2,9 @@
 // laid over the body by the form; the strip is kept beneath its neighbours so that the
 // page the core shows is drawn on top of it.
 
+#include <QFontMetrics>
 #include <QFrame>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -41,6 +43,20 @@ class TabStripBinding : public ControlBinding {
 
  private:
   QTabBar* Bar() const { return static_cast<TabStripWidget*>(Widget())->Bar; }
+
+  // Every tab shows its whole caption side by side within the strip.
+  QWidget& CaptionWidget() const override { return *Bar(); }
+  // Measured from the captions: asking the bar for its size hint before it is shown would
+  // keep it from laying out its tabs again when it is.
+  bool CaptionFits() const override {
+    const QTabBar& bar = *Bar();
+    const QFontMetrics metrics(bar.font());
+    const int space = bar.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &bar) + kTabEdges;
+    int needed = 0;
+    for (int i = 0; i < bar.count(); ++i) needed += metrics.horizontalAdvance(bar.tabText(i)) + space;
+    return needed <= Widget()->width();
+  }
+  static constexpr int kTabEdges = 4;
 
   void ShowContent(Changes) override {
     QTabBar& bar = *Bar();

@@ -1,5 +1,6 @@
 // Text boxes, labels, rich-text boxes and status bars.
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -8,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "shell/view/caption_fit.h"
 #include "shell/view/captioned_field.h"
 #include "shell/view/control_binding.h"
 #include "shell/view/qt_conversions.h"
@@ -15,44 +17,90 @@
 namespace pentavore {
 namespace {
 
-class LineTextBinding : public ControlBinding {
+// Hands every character typed in a field to the control's own key handler instead of
+// letting the field insert it; the core then decides what the field shows.
+class TypedKeys : public QObject {
  public:
-  LineTextBinding(TextBox& box, QWidget& parent, BindingHost& host)
-      : ControlBinding(box, new CaptionedField(parent, new QLineEdit, Qt::Horizontal), host), Box_(box) {
-    connect(Editor(), &QLineEdit::textEdited, this,
-            [this](const QString& text) { Act([this, text] { Box_.SetText(ToCore(text)); }); });
+  TypedKeys(QObject& parent, Control& control, std::function<void(const std::function<void()>&)> act)
+      : QObject(&parent), Control_(control), Act_(std::move(act)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !Control_.KeyPress) return QObject::eventFilter(watched, event);
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.isEmpty()) return QObject::eventFilter(watched, event);
+    const int code = text.at(0).unicode();
+    if (code <= 255) Act_([this, code] {
+        if (Control_.KeyPress) Control_.KeyPress(code);
+      });
+    return true;
   }
 
  private:
-  QLineEdit* Editor() const { return static_cast<QLineEdit*>(static_cast<CaptionedField*>(Widget())->Field()); }
+  Control& Control_;
+  std::function<void(const std::function<void()>&)> Act_;
+};
+
+class LineTextBinding : public CaptionedBinding {
+ public:
+  LineTextBinding(TextBox& box, QWidget& parent, BindingHost& host)
+      : CaptionedBinding(box, new QLineEdit, Qt::Horizontal, parent, host), Box_(box) {
+    connect(Editor(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { Act([this, text] { Box_.SetText(ToCore(text)); }); });
+    Editor()->installEventFilter(new TypedKeys(*this, box, [this](const auto& action) { Act(action); }));
+  }
+
+ private:
+  QLineEdit* Editor() const { return static_cast<QLineEdit*>(Captioned().Field()); }
   void ShowContent(Changes) override {
-    static_cast<CaptionedField*>(Widget())->ShowCaption(Box_.Caption);
+    Captioned().ShowCaption(Box_.Caption);
     Editor()->setReadOnly(Box_.Locked);
+    Editor()->setAlignment(Box_.Alignment == 2   ? Qt::AlignHCenter
+                           : Box_.Alignment == 1 ? Qt::AlignRight
+                                                 : Qt::AlignLeft);
     const QString text = ToQt(Box_.Text());
-    if (Editor()->text() != text) Editor()->setText(text);
+    if (Editor()->text() == text) return;
+    Editor()->setText(text);
+    // A box that takes its keys itself shows the last one selected, so the next replaces it.
+    if (Box_.KeyPress) Editor()->selectAll();
   }
   TextBox& Box_;
 };
 
-class MultiLineTextBinding : public ControlBinding {
+// Text that only grew at its end is appended, so a console that writes a character at a
+// time costs little; any other change shows the whole text again. The text is always
+// plain: nothing in it is read as markup.
+class MultiLineTextBinding : public CaptionedBinding {
  public:
   MultiLineTextBinding(TextBox& box, QWidget& parent, BindingHost& host)
-      : ControlBinding(box, new CaptionedField(parent, new QPlainTextEdit, Qt::Vertical), host), Box_(box) {
-    connect(Editor(), &QPlainTextEdit::textChanged, this,
-            [this] { Act([this] { Box_.SetText(ToCoreLines(Editor()->toPlainText())); }); });
+      : CaptionedBinding(box, new QPlainTextEdit, Qt::Vertical, parent, host), Box_(box) {
+    connect(Editor(), &QPlainTextEdit::textChanged, this, [this] {
+      Act([this] {
+        Shown_ = Editor()->toPlainText();
+        Box_.SetText(ToCoreLines(Shown_));
+      });
+    });
   }
 
  private:
-  QPlainTextEdit* Editor() const {
-    return static_cast<QPlainTextEdit*>(static_cast<CaptionedField*>(Widget())->Field());
-  }
+  QPlainTextEdit* Editor() const { return static_cast<QPlainTextEdit*>(Captioned().Field()); }
   void ShowContent(Changes) override {
-    static_cast<CaptionedField*>(Widget())->ShowCaption(Box_.Caption);
+    Captioned().ShowCaption(Box_.Caption);
     Editor()->setReadOnly(Box_.Locked);
     const QString text = ToQtLines(Box_.Text());
-    if (Editor()->toPlainText() != text) Editor()->setPlainText(text);
+    if (text == Shown_) return;
+    if (text.startsWith(Shown_) && !Shown_.isEmpty()) {
+      QTextCursor cursor(Editor()->document());
+      cursor.movePosition(QTextCursor::End);
+      cursor.insertText(text.mid(Shown_.size()));
+      Editor()->verticalScrollBar()->setValue(Editor()->verticalScrollBar()->maximum());
+    } else {
+      Editor()->setPlainText(text);
+    }
+    Shown_ = text;
   }
   TextBox& Box_;
+  QString Shown_;
 };
 
 class LabelBinding : public ControlBinding {
@@ -70,6 +118,10 @@ class LabelBinding : public ControlBinding {
     auto& widget = *static_cast<QLabel*>(Widget());
     const QString text = ToQtLines(Label_.Caption());
     if (widget.text() != text) widget.setText(text);
+  }
+  bool CaptionFits() const override {
+    return WrappedTextFits(Widget()->font(), static_cast<QLabel*>(Widget())->text(), Widget()->width(),
+                           Widget()->height());
   }
   Label& Label_;
 };
@@ -95,10 +147,10 @@ class StatusBarBinding : public ControlBinding {
 
 // Rich text only ever grows at its end or is cleared, so a refresh appends the runs
 // added since the last one and redraws everything only after a clear.
-class RichTextBinding : public ControlBinding {
+class RichTextBinding : public CaptionedBinding {
  public:
   RichTextBinding(RichText& text, QWidget& parent, BindingHost& host)
-      : ControlBinding(text, new CaptionedField(parent, new QTextEdit, Qt::Vertical), host), Text_(text) {
+      : CaptionedBinding(text, new QTextEdit, Qt::Vertical, parent, host), Text_(text) {
     Editor()->setReadOnly(true);
     Editor()->setUndoRedoEnabled(false);
   }
@@ -109,9 +161,9 @@ class RichTextBinding : public ControlBinding {
   }
 
  private:
-  QTextEdit* Editor() const { return static_cast<QTextEdit*>(static_cast<CaptionedField*>(Widget())->Field()); }
+  QTextEdit* Editor() const { return static_cast<QTextEdit*>(Captioned().Field()); }
   void ShowContent(Changes) override {
-    static_cast<CaptionedField*>(Widget())->ShowCaption(Text_.Caption);
+    Captioned().ShowCaption(Text_.Caption);
     if (Cleared_ || Text_.Runs().size() < Shown_) {
       Editor()->clear();
       Shown_ = 0;
@@ -131,6 +183,7 @@ class RichTextBinding : public ControlBinding {
     format.setFontWeight(run.Bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(run.Italic);
     format.setFontUnderline(run.Underline);
+    if (run.BackColour != TextRun::kBoxBackground) format.setBackground(ColourOf(static_cast<uint32_t>(run.BackColour)));
     return format;
   }
 

@@ -1,0 +1,27 @@
+#pragma once
+// The compiler's tables are one workspace. A compilation yields to the event loop between
+// tokens, so a click may arrive meanwhile; whatever would also fill the tables (another
+// compilation, a CPU window's assembly of a program) claims the workspace first and is
+// refused while a compilation holds it.
+
+#include <cstdint>
+
+namespace pentavore {
+
+class Simulator;
+
+inline constexpr int16_t kCompilerBusyError = 1299;
+
+class CompilerWorkspaceClaim {
+ public:
+  // Raises error 1299 when the workspace is held already.
+  explicit CompilerWorkspaceClaim(Simulator& sim);
+  ~CompilerWorkspaceClaim();
+  CompilerWorkspaceClaim(const CompilerWorkspaceClaim&) = delete;
+  CompilerWorkspaceClaim& operator=(const CompilerWorkspaceClaim&) = delete;
+
+ private:
+  Simulator& Sim;
+};
+
+}  // namespace pentavore

@@ -1,0 +1,43 @@
+#pragma once
+// The symbol table window: one row per variable of the program being compiled, added,
+// refreshed and removed by the compiler as it declares and frees variables. A row is known
+// by its NAME and CONTEXT.
+
+#include <cstdint>
+
+#include "shell/tool_form.h"
+
+namespace pentavore {
+
+class SymbolTableForm : public ToolForm {
+ public:
+  explicit SymbolTableForm(Simulator& sim);
+
+  Frame SymbolTableFrame{"SymbolTableFrame"};
+  ListView SymbolTableListView{"SymbolTableListView",
+                               {{"NAME", "Variable Name", 2000},
+                                {"CONTEXT", "Context", 2000},
+                                {"TYPE", "Type", 1100},
+                                {"SIZE", "Size", 800},
+                                {"REGISTER", "Reg", 800},
+                                {"ADDRESS", "Address", 1100},
+                                {"INITIALISED", "Init", 600},
+                                {"REFCOUNT", "RefCnt", 1000}}};
+  CheckBox ShowTemporaryVarsCheck{"ShowTemporaryVarsCheck", "Show temporary variables"};
+  Button RefreshCommand{"RefreshCommand", "REFRESH"};
+  bool ShowingTemporaries = false;
+
+  // Adds the row of VariableTable entry SymbolIndex when it has none (Update false), or
+  // refreshes its row when it has one (Update true); otherwise does nothing.
+  void AddSymbolInfo(int16_t SymbolIndex, bool TempVar, bool Update = false, bool IgnoreContext = false);
+  void RemoveSymbolInfo(int16_t SymbolIndex);
+  void DisplaySymbolTable();
+  void ShowTemporaryVariables();
+  void ShowTempVariables(bool ShowVars);
+
+ private:
+  // The row of a (name, context) pair, -1 when there is none.
+  int FindRow(const std::string& Name, const std::string& Scope) const;
+};
+
+}  // namespace pentavore

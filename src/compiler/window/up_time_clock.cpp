@@ -1,0 +1,39 @@
+#include <algorithm>
+
+#include "compiler/window/compiler_user_form.h"
+#include "shell/simulator.h"
+
+// The system's millisecond clock and the pause every window uses.
+
+namespace pentavore {
+
+namespace {
+inline constexpr int32_t kLastUpTimeTick = 2147483646;
+}
+
+// Counts the up-time (starting again at 0 after 2147483646) and counts every pending wait
+// down by one.
+void CompilerUserForm::SystemUpRSTimerTimer() {
+  Sim.UpTimeTicks = Sim.UpTimeTicks >= kLastUpTimeTick ? 0 : Sim.UpTimeTicks + 1;
+  for (int32_t& slot : WaitSlots)
+    if (slot > 0) --slot;
+}
+
+// A precise wait holds a slot and lets the event loop run until the clock has counted it
+// down; a wait started meanwhile takes the next slot and must end before this one can.
+void CompilerUserForm::Wait(int32_t WaitTime, bool DoPrecision) {
+  if (WaitTime < 0) return;
+  Platform& host = Sim.Host();
+  if (!DoPrecision) {
+    host.DoEvents();
+    host.Sleep(WaitTime);
+    return;
+  }
+  const auto free = std::find(WaitSlots.begin(), WaitSlots.end(), 0);
+  if (free == WaitSlots.end()) return;
+  const auto slot = static_cast<size_t>(free - WaitSlots.begin());
+  WaitSlots[slot] = WaitTime;
+  while (WaitSlots[slot] > 0) host.DoEvents();
+}
+
+}  // namespace pentavore

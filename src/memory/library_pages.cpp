@@ -1,0 +1,52 @@
+// A library's data page shared into a calling process. The process gets a copy of the page
+// as a page of its own, at once in a frame of main memory, and its page table maps the new
+// page to the library's code, so that the library's code finds its data by its base
+// address. Later stores of the process change its copy only.
+
+#include "memory/memory_form.h"
+#include "memory/memory_page_form.h"
+#include "memory/page_swapping.h"
+#include "programs/process_table.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+
+bool MemoryPageForm::DuplicateAndAddExternalPage(int16_t Pid, int16_t PageNo, int16_t CodeBaseAddress,
+                                                 SwappingOS* OS) {
+  // An eleventh page is refused before a frame is taken or a page counted.
+  Memory.CheckRoomForAnotherPage();
+  if (!PageTableFrm || !IsValidPid(Sim.ProcessTable, OwnerPid)) return false;
+  MemoryForm& mainMemory = *Sim.MemoryFrm;
+  const int16_t frame = mainMemory.AllocateMemoryBlock(1);
+  if (frame == -1) return false;
+  NoOperatingSystem noOS(mainMemory, ProcessorNo);
+  SwappingOS& os = OS ? *OS : noOS;
+
+  ProcessRecord& process = Sim.ProcessTable[OwnerPid];
+  const int16_t page = process.AllocatedPages;
+  AddNewMemoryPage(page);
+  ++process.AllocatedPages;
+  os.ShowPageCount(OwnerPid, process.AllocatedPages);
+  PageTableFrm->Table.AddNewPageInfo(CodeBaseAddress);
+  // The page holds its frame from the start, so it is not swapped out.
+  PageEntry& entry = process.PageEntries[page];
+  entry.SwappedOut = false;
+  entry.FrameNo = frame;
+  entry.LoadTick = entry.LastUseTick = os.TotalTickCount();
+  const auto offset = static_cast<int16_t>(frame * kDataPageSize);
+  UpdateMemoryPageBaseAddress(page, offset);
+  PageTableFrm->Table.UpdatePageTableEntry(page, frame, offset, CodeBaseAddress);
+  mainMemory.SetMemoryBlockProcessId(OwnerPid, frame, page);
+  SetCaption(process.ProgramName + ": Pid " + std::to_string(OwnerPid));
+
+  if (IsValidPid(Sim.ProcessTable, Pid)) {
+    if (MemoryPageForm* library = Sim.ProcessTable[Pid].DataMemoryWindow) {
+      for (int16_t addr = 0; addr < kDataPageSize; ++addr)
+        Memory.WriteMemoryByte(page, addr, library->Memory.ReadMemoryByte(PageNo, addr));
+    }
+  }
+  MemoryPageListView.SetSelectedIndex(GetMemoryPageViewIndex(page) - 1);
+  return true;
+}
+
+}  // namespace pentavore

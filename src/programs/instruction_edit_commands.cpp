@@ -1,0 +1,92 @@
+// The commands that open the instruction dialog, and the changes its APPLY makes on every
+// CPU that holds the code.
+
+#include <cstdlib>
+
+#include "programs/instruction_memory.h"
+#include "programs/instruction_undo.h"
+#include "programs/new_instruction_form.h"
+#include "programs/shared_code_change.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+
+void InstructionMemory::AddANewInstruction() { ShowDialog(0); }
+
+void InstructionMemory::InsertANewInstruction(int16_t InsertCodeMode) { ShowDialog(InsertCodeMode); }
+
+// The dialog opens on the selected row's instruction (or label), for the selected program.
+void InstructionMemory::ShowDialog(int16_t CodeMode) {
+  NewInstructionForm& dialog = *Cpu_.NewInstructionFrm;
+  dialog.CodeMode = CodeMode;
+  const int program = Cpu_.ProgramInfoListView.SelectedIndex();
+  if (RowCount() > 0 && program >= 0)
+    dialog.BaseAddressText.SetText(Cpu_.ProgramInfoListView.Cell(program, "BASEADDRESS"));
+  const int row = Cpu_.MemoryListView.SelectedIndex();
+  if (row >= 0 && row < RowCount()) {
+    if (Records_[row].IsLabelRow())
+      dialog.LabelTextBox.SetText(Records_[row].Instruction);
+    else
+      dialog.DecodeInstruction(Records_[row].Instruction);
+  }
+  dialog.ShowDialog();
+}
+
+void InstructionMemory::InsertAboveCommandClick(const std::string& NewInstruction, int16_t InstType,
+                                                int16_t BaseAddress, int16_t InstBytes) {
+  InsertOnSharingCPUs(false, NewInstruction, InstType, BaseAddress, InstBytes);
+}
+
+void InstructionMemory::InsertBelowCommandClick(const std::string& NewInstruction, int16_t InstType,
+                                                int16_t BaseAddress, int16_t InstBytes) {
+  InsertOnSharingCPUs(true, NewInstruction, InstType, BaseAddress, InstBytes);
+}
+
+void InstructionMemory::InsertOnSharingCPUs(bool Below, const std::string& NewInstruction, int16_t InstType,
+                                            int16_t BaseAddress, int16_t InstBytes) {
+  const int selected = Cpu_.MemoryListView.SelectedIndex();
+  if (selected < 0 || selected >= RowCount()) return;
+  const auto row = static_cast<int16_t>(selected + 1);
+  SharedCodeChange change;
+  change.BaseAddress = BaseAddress;
+  change.Undo = DescribeUndoAction(Cpu_, selected, Below ? static_cast<int16_t>(row + 1) : row,
+                                   Below ? UndoKind::InsertBelow : UndoKind::InsertAbove);
+  ChangeSharedCode(Cpu_, change, [&](SimForm& cpu) {
+    return cpu.Code.InsertNewInstruction(row, Below, NewInstruction, InstBytes, BaseAddress, InstType, "",
+                                         cpu.MyProcessorNo, false);
+  });
+}
+
+void InstructionMemory::AddInstructionOnSharingCPUs(const std::string& NewInstruction, int16_t InstType,
+                                                    int16_t InstBytes, int16_t BaseAddress) {
+  // Each added instruction can be taken back on its own: UNDO deletes the row it became.
+  UndoRecord undo;
+  undo.Valid = true;
+  undo.ProgramRow = static_cast<int16_t>(Cpu_.ProgramInfoListView.SelectedIndex() + 1);
+  undo.UndoKind = static_cast<int16_t>(UndoKind::AddNew);
+  undo.RowIndex = RowAfterProgram(BaseAddress);
+  undo.Text = NewInstruction;
+  undo.InstBytes = InstBytes;
+  undo.InstType = InstType;
+  undo.BaseAddress = BaseAddress;
+  SharedCodeChange change;
+  change.BaseAddress = BaseAddress;
+  change.Undo = undo;
+  ChangeSharedCode(Cpu_, change, [&](SimForm& cpu) {
+    InstructionMemory& code = cpu.Code;
+    const int16_t newRow = code.RowAfterProgram(BaseAddress);
+    const int program = cpu.ProgramInfoListView.SelectedIndex();
+    const auto pid = static_cast<int16_t>(program < 0 ? -1 : std::atoi(cpu.ProgramInfoListView.Item(program).Tag.c_str()));
+    if (!code.AddNewInstruction(pid, NewInstruction, InstType, false, InstBytes, BaseAddress)) {
+      cpu.Simulation().ShowMessage("Base address is incompatible with current addressing", MessageStyle::Exclamation);
+      return false;
+    }
+    if (!code.LayOutAppended(BaseAddress)) return false;
+    code.SelectRow(newRow);
+    code.SelectMemoryEntry();
+    return true;
+  });
+}
+
+}  // namespace pentavore

@@ -1,0 +1,442 @@
+// The instruction list: the run step's lookups, appending, inserting, deleting and editing
+// records, and the room a program needs to grow.
+
+#include "programs/instruction_memory.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "cpu/instruction_verifier.h"
+#include "programs/jump_label_check.h"
+#include "programs/new_instruction_form.h"
+#include "programs/process_table.h"
+#include "shell/number_text.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+constexpr int16_t kCodeLinesError = 1080;
+constexpr int16_t kCodeAddressError = 1010;
+constexpr int16_t kDuplicateLabelError = 1020;
+constexpr int16_t kEditForeignError = 3050;
+constexpr int16_t kLabelIntoJumpError = 3052;
+constexpr int16_t kLabelPresentOnEditError = 3055;
+constexpr int16_t kLabelPresentOnInsertError = 3056;
+// Appended code must end below this address; an insertion may not move the last row there.
+constexpr int16_t kHighestCodeAddress = 8095;
+constexpr int16_t kCodeAddressLimit = 8096;
+// Loaded programs end at 8224 at most; the index covers every address a row can start at.
+constexpr int kAddressIndexSize = 8224;
+
+void CheckRecordCount(int16_t Count) {
+  if (Count >= kMaxInstructionRecords) throw SimError(kCodeLinesError, "Maximum code lines is exceeded!");
+}
+
+}  // namespace
+
+InstructionMemory::InstructionMemory(SimForm& Cpu) : Cpu_(Cpu), FirstRowAt_(kAddressIndexSize, -1) {}
+
+Simulator& InstructionMemory::Sim() const { return Cpu_.Simulation(); }
+
+int InstructionMemory::RowCount() const {
+  return std::min(Cpu_.MemoryListView.Count(), static_cast<int>(Records_.size()));
+}
+
+// ---------------------------------------------------------------------------
+// The run step's lookups
+
+int InstructionMemory::FindRowByAddress(int16_t Address) const {
+  if (Address < 0 || Address >= kAddressIndexSize) return -1;
+  return FirstRowAt_[Address];
+}
+
+int InstructionMemory::FindInstructionRowByAddress(int16_t Address) const {
+  int row = FindRowByAddress(Address);
+  if (row < 0) return -1;
+  const int rows = RowCount();
+  while (row < rows && Records_[row].Address == Address && Records_[row].IsLabelRow()) ++row;
+  return row < rows && Records_[row].Address == Address ? row : -1;
+}
+
+void InstructionMemory::RebuildAddressIndex() {
+  std::fill(FirstRowAt_.begin(), FirstRowAt_.end(), int16_t{-1});
+  for (int row = RowCount() - 1; row >= 0; --row) {
+    const int16_t address = Records_[row].Address;
+    if (address >= 0 && address < kAddressIndexSize) FirstRowAt_[address] = static_cast<int16_t>(row);
+  }
+}
+
+int InstructionMemory::FindMemoryRowByAddress(int16_t Address) const {
+  const int row = FindRowByAddress(Address);
+  return row < 0 ? -1 : row + 1;
+}
+
+// ---------------------------------------------------------------------------
+// The selected program and its neighbours
+
+int16_t InstructionMemory::SelectedProgramPid() const {
+  const int row = Cpu_.ProgramInfoListView.SelectedIndex();
+  return row < 0 ? int16_t{-1} : static_cast<int16_t>(std::atoi(Cpu_.ProgramInfoListView.Item(row).Tag.c_str()));
+}
+
+int16_t InstructionMemory::SelectedProgramBase() const {
+  const int row = Cpu_.ProgramInfoListView.SelectedIndex();
+  return row < 0 ? int16_t{-1}
+                 : static_cast<int16_t>(std::atoi(Cpu_.ProgramInfoListView.Cell(row, "BASEADDRESS").c_str()));
+}
+
+int16_t InstructionMemory::GetProgramIndexByBaseAddress(int16_t BaseAddress) const {
+  const ListView& list = Cpu_.ProgramInfoListView;
+  for (int row = 0; row < list.Count(); ++row) {
+    if (std::atoi(list.Cell(row, "BASEADDRESS").c_str()) != BaseAddress) continue;
+    const auto pid = static_cast<int16_t>(std::atoi(list.Item(row).Tag.c_str()));
+    if (!IsValidPid(Sim().ProcessTable, pid)) return -1;
+    // A shared instance or a thread runs its root program's code.
+    const int16_t parent = Sim().ProcessTable[pid].ParentIndex;
+    return parent != 0 ? parent : pid;
+  }
+  return -1;
+}
+
+int16_t InstructionMemory::RowAfterProgram(int16_t BaseAddress) const {
+  int16_t after = 0;
+  for (int row = 0; row < RowCount(); ++row) {
+    const InstructionRecord& record = Records_[row];
+    if (record.OwnerBaseAddress == BaseAddress || record.Address <= BaseAddress) after = static_cast<int16_t>(row + 1);
+  }
+  return static_cast<int16_t>(after + 1);
+}
+
+// A program whose code lies inside the stretch a growing program needs is in the way. It
+// would have to leave memory first; the change is refused before anything changes. The
+// notice is the whole report: the error raised carries number 0, which no report shows.
+void InstructionMemory::CheckRoomFor(int16_t Pid, int16_t BaseAddress, int16_t NewEnd) const {
+  const auto& entry = Sim().CPUTable[Cpu_.MyProcessorNo];
+  const int16_t memory = entry.LooselyCoupled == 1 ? Cpu_.MyProcessorNo : int16_t{-1};
+  for (size_t index = 0; index < Sim().ProcessTable.size(); ++index) {
+    const ProcessRecord& other = Sim().ProcessTable[index];
+    if (!other.InUse || other.SwappedOut || other.OwnerCPU != memory || static_cast<int16_t>(index) == Pid) continue;
+    if (BaseAddress < other.BaseAddress && other.BaseAddress < NewEnd) {
+      const std::string notice = "Program run out of space: program " + other.ProgramName + " at base address " +
+                                 SupportModule::PaddedNumber(other.BaseAddress, 4) +
+                                 " is in the way. Remove it first to make room.";
+      Sim().ShowMessage(notice, MessageStyle::Exclamation);
+      throw SimError(0, notice);
+    }
+  }
+}
+
+bool InstructionMemory::VerifyInstruction(std::string_view Instruction, bool Silent) {
+  DecodedInstruction scratch;
+  return VerifyInto(Instruction, scratch, Silent);
+}
+
+bool InstructionMemory::VerifyInto(std::string_view Instruction, DecodedInstruction& Scratch, bool Silent) {
+  return pentavore::VerifyInstruction(Instruction, Scratch, Cpu_.DecodingContext(), Silent,
+                                      [this](const SimError& error) {
+                                        Sim().ReportProgramError(error.Number, error.Description, error.Source);
+                                      });
+}
+
+// ---------------------------------------------------------------------------
+// Appending, inserting and deleting
+
+bool InstructionMemory::AddNewInstruction(int16_t Pid, const std::string& NewInstruction, int16_t InstType,
+                                          bool BreakPoint, int16_t InstBytes, int16_t BaseAddress,
+                                          const AppendExtras& Extras) {
+  CheckRecordCount(InstListPtr());
+  const bool isLabel = InstType == kLabelRowType;
+  if (isLabel) InstBytes = 0;
+
+  // The program's rows: its last row is where the new one follows.
+  const int rows = RowCount();
+  int lastRow = -1;  // from 1
+  for (int row = 0; row < rows; ++row)
+    if (Records_[row].OwnerBaseAddress == BaseAddress) lastRow = row + 1;
+  Cpu_.InstLocation = lastRow == -1 ? BaseAddress
+                                    : static_cast<int16_t>(Records_[lastRow - 1].Address + Records_[lastRow - 1].ByteSize());
+  if (Cpu_.InstLocation + InstBytes > kHighestCodeAddress)
+    throw SimError(kCodeAddressError, "Maximum code address is exceeded!");
+  CheckRoomFor(Pid, BaseAddress, static_cast<int16_t>(Cpu_.InstLocation + InstBytes));
+  const auto logical = static_cast<int16_t>(Cpu_.InstLocation - BaseAddress);
+
+  InstructionRecord record;
+  record.Address = Cpu_.InstLocation;
+  record.InstType = InstType;
+  record.InstBytes = InstBytes;
+  record.BreakPoint = BreakPoint;
+  record.Instruction = NewInstruction;
+  record.OwnerBaseAddress = BaseAddress;
+  record.RAWDependency = Extras.RAWDependency;
+  record.WAWDependency = Extras.WAWDependency;
+  record.RAWRefDependency = Extras.RAWRefDependency;
+  record.WAWRefDependency = Extras.WAWRefDependency;
+  if (isLabel) {
+    std::string name = NewInstruction;
+    if (Labels.IsValidProgramLabel(name, BaseAddress) && !Extras.DontCheckLabel)
+      throw SimError(kDuplicateLabelError, "Label " + NewInstruction + " already exists");
+    Labels.AddProgramLabel(NewInstruction, logical, BaseAddress, record.LabelIndex);
+  } else {
+    if (!VerifyInstruction(NewInstruction)) return false;
+    const JumpLabel jump = IsJumpInstructionWithLabel(Sim().OpcodeTable, Labels, NewInstruction, BaseAddress);
+    record.IsJumpInstLabel = jump.IsJumpWithLabel;
+    record.LabelIndex = jump.LabelIndex;
+    record.LabelAddress = jump.LogicalAddr;
+  }
+
+  if (lastRow == -1 || lastRow == rows) {
+    // The program's rows end the code, or it has none: the record goes to the end and
+    // the sort puts it in its place.
+    Records_.push_back(std::move(record));
+    if (Extras.NoLongUpdate) {
+      SelectMemoryEntry();
+      return true;
+    }
+    BubbleSortInstructionList();
+  } else {
+    // Other programs follow: the record goes right after the program's last row. They
+    // keep their addresses, each program being laid out from its own base.
+    Records_.insert(Records_.begin() + lastRow, std::move(record));
+  }
+  if (!Extras.NoLongUpdate) AssembleProgramInstructions(Pid, false);
+  SelectMemoryEntry();
+  return true;
+}
+
+void InstructionMemory::BubbleSortInstructionList() {
+  std::stable_sort(Records_.begin(), Records_.end(),
+                   [](const InstructionRecord& a, const InstructionRecord& b) { return a.Address < b.Address; });
+}
+
+bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, std::string NewInstruction,
+                                             int16_t InstBytes, int16_t BaseAddress, int16_t InstType,
+                                             const std::string& JumpAddrMarker, int16_t CPUNo, bool /*CodeWindowOn*/,
+                                             bool NoLongUpdate) {
+  bool inserted = false;
+  try {
+    const int16_t pid = SelectedProgramPid();
+    if (Index > RowCount()) {
+      AppendExtras extras;
+      extras.NoLongUpdate = NoLongUpdate;
+      inserted = AddNewInstruction(pid, NewInstruction, InstType, false, InstBytes, BaseAddress, extras);
+      if (inserted && !NoLongUpdate) inserted = LayOutAppended(BaseAddress);
+      SelectMemoryEntry();
+      return inserted;
+    }
+    SelectRow(Index);
+    if (Cpu_.MemoryListView.SelectedIndex() < 0 || Cpu_.MemoryListView.SelectedIndex() >= RowCount()) {
+      SelectMemoryEntry();
+      return false;
+    }
+    NewInstructionForm& dialog = *Sim().CPUTable.at(CPUNo).InstructionsWindow;
+    const int16_t programBase = SelectedProgramBase();
+    dialog.BaseAddressText.SetText(SupportModule::PaddedNumber(programBase, 4));
+    if (programBase != BaseAddress) {
+      Sim().ShowMessage("Attempting to insert an instruction not belonging to the currently selected program",
+                        MessageStyle::Exclamation);
+      return false;
+    }
+    if (!dialog.Visible()) dialog.CodeMode = BelowCurrent ? 2 : 1;
+    int16_t pos = static_cast<int16_t>(Cpu_.MemoryListView.SelectedIndex());
+    const int16_t rowAddress = Records_[pos].Address;
+    // An instruction that does not verify has been reported and goes nowhere.
+    if (NewInstruction.empty() || (InstType != kLabelRowType && !VerifyInstruction(NewInstruction))) {
+      SelectMemoryEntry();
+      return false;
+    }
+    if (InstType == kLabelRowType) InstBytes = 0;
+    if (Records_[RowCount() - 1].Address + InstBytes >= kCodeAddressLimit)
+      throw SimError(kCodeAddressError, "Maximum code size is exceeded!");
+    const int16_t codeSize = IsValidPid(Sim().ProcessTable, pid) ? Sim().ProcessTable[pid].CodeSize : int16_t{0};
+    CheckRoomFor(pid, BaseAddress, static_cast<int16_t>(BaseAddress + codeSize + InstBytes));
+    if (BelowCurrent) ++pos;
+    InsertInstructionRecord(rowAddress, NewInstruction, InstType, InstBytes, JumpAddrMarker, pos, BaseAddress);
+
+    inserted = UpdateMemoryInstructions();
+    if (!inserted) TakeBack(pos);  // the rebuild refused the code and has said why
+    SelectRow(pos + 1);
+    if (Cpu_.MemoryListView.SelectedIndex() >= 0) {
+      Cpu_.Registers.PCRegisterVirtual = Records_[Cpu_.MemoryListView.SelectedIndex()].LogicalAddress();
+      ShowInstAtPCAddress(true);
+    }
+    Sim().Host().DoEvents();
+    AssembleProgramInstructions(pid, false);
+  } catch (const SimError& error) {
+    Sim().ReportProgramError(error.Number, error.Description);
+    inserted = false;
+  }
+  SelectMemoryEntry();
+  return inserted;
+}
+
+// Every check comes before the list changes, so a refusal leaves the list as it was.
+void InstructionMemory::InsertInstructionRecord(int16_t Address, const std::string& NewInstruction, int16_t InstType,
+                                                int16_t InstBytes, const std::string& JumpAddrMarker, int16_t Pos,
+                                                int16_t BaseAddress) {
+  CheckRecordCount(InstListPtr());
+  InstructionRecord record;
+  record.Address = Address;
+  record.Instruction = NewInstruction;
+  record.InstType = InstType;
+  record.InstBytes = InstBytes;
+  record.OwnerBaseAddress = BaseAddress;
+  record.JumpAddrMarker = JumpAddrMarker;
+  if (InstType == kLabelRowType) {
+    std::string name = NewInstruction;
+    if (Labels.IsValidProgramLabel(name, BaseAddress))
+      throw SimError(kLabelPresentOnInsertError, "Unable to insert the label: It is already present");
+    // The rebuild that follows gives the label its final address.
+    Labels.AddProgramLabel(NewInstruction, static_cast<int16_t>(Address - BaseAddress), BaseAddress,
+                           record.LabelIndex);
+  } else {
+    const bool noError = Cpu_.UndoCommandInProgress || Sim().UndoReplayInProgress;
+    const JumpLabel jump = IsJumpInstructionWithLabel(Sim().OpcodeTable, Labels, NewInstruction, BaseAddress, noError);
+    record.IsJumpInstLabel = jump.IsJumpWithLabel;
+    record.LabelIndex = jump.LabelIndex;
+    record.LabelAddress = jump.LogicalAddr;
+  }
+  Records_.insert(Records_.begin() + std::clamp<int>(Pos, 0, InstListPtr()), std::move(record));
+}
+
+void InstructionMemory::DeleteInstruction(int16_t InstIndex) {
+  if (InstIndex < 0 || InstIndex >= InstListPtr()) return;
+  const InstructionRecord& record = Records_[InstIndex];
+  if (!record.IsJumpInstLabel && record.LabelIndex > 0)
+    Labels.RemoveProgramLabel(record.LabelIndex, record.OwnerBaseAddress);
+  Records_.erase(Records_.begin() + InstIndex);
+}
+
+// A change the rebuild refused goes out again, and the view is laid out as before it.
+void InstructionMemory::TakeBack(int16_t InstIndex) {
+  DeleteInstruction(InstIndex);
+  UpdateMemoryInstructions(true);
+}
+
+bool InstructionMemory::LayOutAppended(int16_t BaseAddress) {
+  if (UpdateMemoryInstructions()) return true;
+  // An appended record is its program's last one.
+  for (int16_t index = static_cast<int16_t>(InstListPtr() - 1); index >= 0; --index) {
+    if (Records_[index].OwnerBaseAddress == BaseAddress) {
+      TakeBack(index);
+      break;
+    }
+  }
+  return false;
+}
+
+bool InstructionMemory::DeleteMemInstruction(int16_t Index, int16_t CPUNo) {
+  SelectRow(Index);
+  const int selected = Index >= 1 && Index <= RowCount() ? Cpu_.MemoryListView.SelectedIndex() : -1;
+  bool deleted = false;
+  if (selected >= 0) {
+    const int16_t programBase = SelectedProgramBase();
+    Sim().CPUTable.at(CPUNo).InstructionsWindow->BaseAddressText.SetText(SupportModule::PaddedNumber(programBase, 4));
+    if (programBase != Records_[selected].OwnerBaseAddress) {
+      Sim().ShowMessage("Attempting to delete an instruction not belonging to the currently selected program",
+                        MessageStyle::Exclamation);
+      return false;
+    }
+    DeleteInstruction(static_cast<int16_t>(selected));
+    UpdateMemoryInstructions();
+    Sim().Host().DoEvents();
+    AssembleProgramInstructions(SelectedProgramPid(), false);
+    deleted = true;
+  }
+  if (RowCount() > 0) {
+    if (!deleted) return false;
+    SelectRow(std::min<int>(Index, RowCount()));
+    SelectMemoryEntry();
+    const int16_t programRow =
+        Cpu_.FindProgramRowByBaseAddress(Records_[Cpu_.MemoryListView.SelectedIndex()].OwnerBaseAddress);
+    if (programRow > 0) Cpu_.SelectProgramOnCoupledCPUs(programRow, false);
+    return true;
+  }
+  // The view is empty: nothing is left to edit.
+  for (Button* button : {&Cpu_.InsertAboveCommand, &Cpu_.InsertBelowCommand, &Cpu_.EditCommand, &Cpu_.DeleteCommand,
+                         &Cpu_.MoveUpCommand, &Cpu_.MoveDownCommand})
+    button->SetEnabled(false);
+  Cpu_.InstIndexText.SetText("");
+  return deleted;
+}
+
+bool InstructionMemory::EditInstruction(int16_t Index, const std::string& NewInstruction, int16_t BaseAddress,
+                                        int16_t InstType, int16_t InstBytes) {
+  SelectRow(Index);
+  const int selected = Cpu_.MemoryListView.SelectedIndex();
+  if (selected < 0 || selected >= RowCount()) return true;
+  InstructionRecord& record = Records_[selected];
+  if (SelectedProgramBase() != record.OwnerBaseAddress)
+    throw SimError(kEditForeignError, "Attempting to edit an instruction not belonging to the currently selected program");
+  if (NewInstruction.empty() || (record.IsLabelRow() && record.Instruction == NewInstruction)) return true;
+
+  // Every check first: a refused edit leaves the row as it was.
+  const bool wasLabel = record.IsLabelRow();
+  const bool toLabel = InstType == kLabelRowType;
+  const bool noError = Cpu_.UndoCommandInProgress || Sim().UndoReplayInProgress;
+  JumpLabel jump;
+  if (!toLabel) {
+    if (!VerifyInstruction(NewInstruction)) return false;
+    jump = IsJumpInstructionWithLabel(Sim().OpcodeTable, Labels, NewInstruction, BaseAddress, noError);
+    if (wasLabel && jump.IsJumpWithLabel && jump.LabelIndex == record.LabelIndex)
+      throw SimError(kLabelIntoJumpError, "Cannot replace a label with a jump instruction with the same label");
+    const int16_t pid = GetProgramIndexByBaseAddress(BaseAddress);
+    const int16_t codeSize = IsValidPid(Sim().ProcessTable, pid) ? Sim().ProcessTable[pid].CodeSize : int16_t{0};
+    const int16_t growth = static_cast<int16_t>(InstBytes - record.ByteSize());
+    if (growth > 0) CheckRoomFor(pid, BaseAddress, static_cast<int16_t>(BaseAddress + codeSize + growth));
+  } else {
+    std::string name = NewInstruction;
+    if (Labels.IsValidProgramLabel(name, BaseAddress))
+      throw SimError(kLabelPresentOnEditError, "Unable to add the label: It is already present");
+  }
+
+  const int16_t logical = record.LogicalAddress();
+  if (wasLabel && !toLabel) Labels.RemoveProgramLabel(record.LabelIndex, record.OwnerBaseAddress);
+  record.Address = static_cast<int16_t>(BaseAddress + logical);
+  record.Instruction = NewInstruction;
+  record.InstType = InstType;
+  record.InstBytes = toLabel ? int16_t{0} : InstBytes;
+  record.OwnerBaseAddress = BaseAddress;
+  if (toLabel) {
+    record.IsJumpInstLabel = false;
+    record.LabelAddress = 0;
+    if (wasLabel)
+      Labels.RenameProgramLabel(record.LabelIndex, NewInstruction);
+    else
+      Labels.AddProgramLabel(NewInstruction, logical, BaseAddress, record.LabelIndex);
+  } else {
+    record.IsJumpInstLabel = jump.IsJumpWithLabel;
+    record.LabelIndex = jump.IsJumpWithLabel ? jump.LabelIndex : int16_t{0};
+    record.LabelAddress = jump.IsJumpWithLabel ? jump.LogicalAddr : int16_t{0};
+  }
+  UpdateMemoryInstructions();
+  return true;
+}
+
+void InstructionMemory::ClearInstructionList() {
+  Records_.clear();
+  Cpu_.MemoryListView.Clear();
+  RebuildAddressIndex();
+  SelectedInstPtr = -1;
+}
+
+int16_t InstructionMemory::RemoveProgramRows(int16_t BaseAddress) {
+  const auto removed = std::erase_if(
+      Records_, [BaseAddress](const InstructionRecord& record) { return record.OwnerBaseAddress == BaseAddress; });
+  if (removed > 0) UpdateMemoryInstructions(true);
+  return static_cast<int16_t>(removed);
+}
+
+void InstructionMemory::UpdateProgramAddressLabelsComboList(int16_t Pid) {
+  if (IsValidPid(Sim().ProcessTable, Pid)) Labels.UpdateProgramAddressLabelsComboList(Sim().ProcessTable[Pid].BaseAddress);
+}
+
+// ---------------------------------------------------------------------------
+// Neighbours
+
+bool InstructionMemory::AssembleProgramInstructions(int16_t /*Pid*/, bool /*ConvertRelAddresses*/) { return true; }
+
+void InstructionMemory::ValidateJumpAddresses(int16_t /*BaseAddress*/) {}
+
+}  // namespace pentavore

@@ -1,0 +1,193 @@
+#pragma once
+// The code memory of one CPU window: the instruction list (one record per instruction or
+// label row of every program in memory, in address order), the labels of those programs,
+// the free code space, and the memory view that shows the list row by row.
+//
+// The run step reads it through the first block of operations below: they look nothing
+// up in text and allocate nothing. Row r (from 0) of the memory view shows record r once
+// the view is rebuilt; every editing operation rebuilds before it selects a row.
+//
+// A change of code reaches every CPU that holds the code through ChangeSharedCode
+// (shared_code_change.h); the operations here act on this window alone.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "programs/code_space_map.h"
+#include "programs/instruction_record.h"
+#include "programs/program_label_table.h"
+
+namespace pentavore {
+
+class SimForm;
+class Simulator;
+struct ProcessRecord;
+
+// What the compiler's transfer and the program files add to an appended record.
+struct AppendExtras {
+  int16_t RAWDependency = 0;
+  int16_t WAWDependency = 0;
+  int16_t RAWRefDependency = 0;
+  int16_t WAWRefDependency = 0;
+  bool DontCheckLabel = false;  // a label the program has already is not an error
+  bool NoLongUpdate = false;    // the caller sorts and rebuilds once after its last record
+};
+
+class InstructionMemory {
+ public:
+  explicit InstructionMemory(SimForm& Cpu);
+
+  // ==== The run step's road ====
+  // Records in the list (the memory view's rows after a rebuild).
+  int16_t InstListPtr() const { return static_cast<int16_t>(Records_.size()); }
+  const InstructionRecord& Record(int Row) const { return Records_[Row]; }
+  // The instruction of a row, decoded at its logical address when the view was rebuilt
+  // (labels resolved, no jump prediction). A copy is what the fetch stage starts from.
+  const DecodedInstruction& DecodedAt(int Row) const { return Records_[Row].Decoded; }
+  // Bytes the row takes in memory: its assembled size, 0 for a label row.
+  int16_t ByteSizeAt(int Row) const { return Records_[Row].ByteSize(); }
+  bool BreakPointAt(int Row) const { return Records_[Row].BreakPoint; }
+  // The first row at a physical address (a label row comes before the instruction it
+  // names), or -1. Constant time.
+  int FindRowByAddress(int16_t Address) const;
+  // The first instruction row at a physical address, label rows passed over, or -1.
+  int FindInstructionRowByAddress(int16_t Address) const;
+
+  // ==== The program counter on the memory view ====
+  // The row at the base register plus PCRegisterVirtual, searched from the selected row
+  // (none is found while no row is selected). Without a match Row is the last row and
+  // EndOfInst tells whether the PC lies behind the current program's code. A label row
+  // stands for the instruction after it while a run goes on.
+  bool FindInstAtPCAddress(int& Row, bool& EndOfInst) const;
+  // Selects the PC's row; UpdatePCDisplay also writes the PC box. The PC marker moves
+  // only while the CPU or its OS steps.
+  void ShowInstAtPCAddress(bool UpdatePCDisplay = false);
+  // The strict lookup of the fetch: raises 2012 at the end of code, 2001 for an address
+  // that holds no instruction; selects the row it finds.
+  void LocateInstAtPCAddress();
+  // The row, from 1, whose physical address is Address; -1 when none.
+  int FindMemoryRowByAddress(int16_t Address) const;
+
+  // ==== Labels and free code space ====
+  ProgramLabelTable Labels;
+  void UpdateProgramAddressLabelsComboList(int16_t Pid);
+  void UpdateCodeSpaceInfo() { CodeSpace.UpdateCodeSpaceInfo(Records_); }
+  int16_t FindCodeSpace(int16_t Size) const { return CodeSpace.FindCodeSpace(Size); }
+  CodeSpaceMap CodeSpace;
+
+  // ==== Changing the list ====
+  // Appends after the last row of the program at BaseAddress (inserting below it when
+  // other programs follow). False when the instruction failed verification, which has
+  // reported why. Raises 1080, 1010 and 1020; the caller rebuilds the view.
+  bool AddNewInstruction(int16_t Pid, const std::string& NewInstruction, int16_t InstType, bool BreakPoint,
+                         int16_t InstBytes, int16_t BaseAddress, const AppendExtras& Extras = {});
+  // Inserts above (or below) memory-view row Index (from 1) of the selected program and
+  // rebuilds the view. Reports its own errors; true when a record went in.
+  bool InsertNewInstruction(int16_t Index, bool BelowCurrent, std::string NewInstruction, int16_t InstBytes,
+                            int16_t BaseAddress, int16_t InstType, const std::string& JumpAddrMarker, int16_t CPUNo,
+                            bool CodeWindowOn = true, bool NoLongUpdate = false);
+  // Rebuilds the view after an append to the program at BaseAddress; when the rebuild
+  // refuses the code, the appended record goes out again and the result is false.
+  bool LayOutAppended(int16_t BaseAddress);
+  // Takes record InstIndex (from 0) out; a label row frees its label. The caller rebuilds.
+  void DeleteInstruction(int16_t InstIndex);
+  // Deletes memory-view row Index (from 1) of the selected program and rebuilds; false,
+  // after a notice, for a row of another program.
+  bool DeleteMemInstruction(int16_t Index, int16_t CPUNo);
+  // Replaces the instruction or label of row Index (from 1) by NewInstruction of group
+  // InstType and size InstBytes. Raises 3050, 3052, 3055 and 1020.
+  bool EditInstruction(int16_t Index, const std::string& NewInstruction, int16_t BaseAddress, int16_t InstType,
+                       int16_t InstBytes);
+  // Whether the text is an instruction this CPU can hold; unless Silent, a fault is
+  // reported. The CPU's own decoded instruction is left as it is.
+  bool VerifyInstruction(std::string_view Instruction, bool Silent = false);
+  // Sorts the records by address; rows of one address keep their order (a label stays
+  // before its instruction).
+  void BubbleSortInstructionList();
+  // Every record gone and the view empty (the CPU reset).
+  void ClearInstructionList();
+  // Takes the rows of the program at BaseAddress out of the list and the view; the number
+  // of rows it had.
+  int16_t RemoveProgramRows(int16_t BaseAddress);
+
+  // ==== The memory view ====
+  // Lays the list out in memory again: verifies every instruction, gives each row its
+  // address, assembles each program's bytes and keeps its stored copy and code size.
+  // False, reported and with nothing changed, when an instruction no longer verifies or
+  // a program would overlap the one before it. Unless Loading, the selected program
+  // becomes unsaved.
+  bool UpdateMemoryInstructions(bool Loading = false);
+  // Makes the selected row the current instruction; false when none is selected or the
+  // CPU window is in its running state.
+  bool SelectMemoryEntry();
+  int16_t SelectedInstructionType() const;
+  // The record whose code lies at BaseAddress (a shared instance's root), or -1.
+  int16_t GetProgramIndexByBaseAddress(int16_t BaseAddress) const;
+  // The row (from 1) the next instruction appended to the program at BaseAddress takes.
+  int16_t RowAfterProgram(int16_t BaseAddress) const;
+  int16_t SelectedInstPtr = -1;  // the record of the current instruction
+  int16_t SelectedInstType = 0;
+
+  // ==== Commands that open the instruction dialog, and what its APPLY does ====
+  // ADD NEW...: the dialog adds after the selected program's last row.
+  void AddANewInstruction();
+  // INSERT ABOVE... (1) and INSERT BELOW... (2): the dialog inserts beside the selected row.
+  void InsertANewInstruction(int16_t InsertCodeMode);
+  // APPLY in the insert modes: beside the selected row, on every CPU that holds the code.
+  void InsertAboveCommandClick(const std::string& NewInstruction, int16_t InstType, int16_t BaseAddress,
+                               int16_t InstBytes);
+  void InsertBelowCommandClick(const std::string& NewInstruction, int16_t InstType, int16_t BaseAddress,
+                               int16_t InstBytes);
+  // APPLY in the add mode: after the last row of the program at BaseAddress, on every CPU
+  // that holds the code. Errors reach the caller.
+  void AddInstructionOnSharingCPUs(const std::string& NewInstruction, int16_t InstType, int16_t InstBytes,
+                                   int16_t BaseAddress);
+
+  // ==== Event handlers of the memory view ====
+  void MemoryListViewClick();
+  void MemoryListViewItemCheck(int Row);
+  // Up and Down stay inside the current program; true when the key was swallowed.
+  bool MemoryListViewKeyDown(int KeyCode);
+  void MemoryListViewKeyUp(int KeyCode);
+  void MemoryListViewMouseDown();
+  void GOToCommandClick();
+
+  // ==== Neighbours' operations this part calls (their own parts fill them) ====
+  // The rebuild already assembles each program's bytes; assembly with its CRC comes with
+  // the program assembly part.
+  bool AssembleProgramInstructions(int16_t Pid, bool ConvertRelAddresses);
+  void ValidateJumpAddresses(int16_t BaseAddress);
+
+ private:
+  Simulator& Sim() const;
+  int RowCount() const;
+  int16_t SelectedProgramPid() const;
+  int16_t SelectedProgramBase() const;
+  bool IsIdle() const;
+  void InsertInstructionRecord(int16_t Address, const std::string& NewInstruction, int16_t InstType,
+                               int16_t InstBytes, const std::string& JumpAddrMarker, int16_t Pos, int16_t BaseAddress);
+  void CheckRoomFor(int16_t Pid, int16_t BaseAddress, int16_t NewEnd) const;
+  bool VerifyInto(std::string_view Instruction, DecodedInstruction& Scratch, bool Silent);
+  void CheckLayout(std::vector<int16_t>& Addresses);
+  void PlaceLabels(const std::vector<int16_t>& Addresses);
+  void LayOutRows();
+  void ShowRow(int Row);
+  std::string RowHelp(const InstructionRecord& Record) const;
+  void RebuildAddressIndex();
+  void MarkSelectedProgramUnsaved();
+  void TakeBack(int16_t InstIndex);
+  void SetMarker(int Row, bool Marked);
+  void SelectRow(int Index);
+  void InsertOnSharingCPUs(bool Below, const std::string& NewInstruction, int16_t InstType, int16_t BaseAddress,
+                           int16_t InstBytes);
+  void ShowDialog(int16_t CodeMode);
+
+  SimForm& Cpu_;
+  std::vector<InstructionRecord> Records_;
+  std::vector<int16_t> FirstRowAt_;  // by physical address; -1 where no row starts
+  bool ItemCheckPending_ = false;
+};
+
+}  // namespace pentavore

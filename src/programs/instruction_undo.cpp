@@ -1,0 +1,194 @@
+#include "programs/instruction_undo.h"
+
+#include <algorithm>
+
+#include "programs/instruction_memory.h"
+#include "shell/number_text.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+enum class Replay { Done, Failed, Stale };
+
+UndoRecord& Newest(Simulator& Sim) { return Sim.UndoStack[Sim.UndoStackCount - 1]; }
+
+bool AnyValid(const Simulator& Sim) {
+  for (int slot = 0; slot < Sim.UndoStackCount; ++slot)
+    if (Sim.UndoStack[slot].Valid) return true;
+  return false;
+}
+
+// The row an edit is taken back on must still be its program's; otherwise the code has
+// changed in a way the record does not know, and replaying it would change other code.
+bool StillFits(const UndoRecord& R, const SimForm& W) {
+  if (W.FindProgramRowByBaseAddress(R.BaseAddress) < 0) return false;
+  const InstructionMemory& code = W.Code;
+  const int rows = code.InstListPtr();
+  int first = 0, last = -1;  // the program's rows, from 1
+  for (int row = 1; row <= rows; ++row) {
+    if (code.Record(row - 1).OwnerBaseAddress != R.BaseAddress) continue;
+    if (first == 0) first = row;
+    last = row;
+  }
+  const auto kind = static_cast<UndoKind>(R.UndoKind);
+  if (kind == UndoKind::Delete)
+    return first == 0 ? R.RowIndex == code.RowAfterProgram(R.BaseAddress) : R.RowIndex >= first && R.RowIndex <= last + 1;
+  if (R.RowIndex < first || R.RowIndex > last) return false;
+  const bool sameText = code.Record(R.RowIndex - 1).Instruction == R.Text;
+  return (kind != UndoKind::AddNew && kind != UndoKind::MoveUp && kind != UndoKind::MoveDown) || sameText;
+}
+
+// Puts a deleted row back at Index above (false) or below (true) its neighbour.
+bool Reinsert(SimForm& W, const UndoRecord& R, int16_t Index, bool Below, int16_t CPUNo) {
+  return W.Code.InsertNewInstruction(Index, Below, R.Text, R.InstBytes, R.BaseAddress, R.InstType, R.JumpAddrMarker,
+                                     CPUNo, false);
+}
+
+Replay ApplyUndoAction(const UndoRecord& R, int16_t CPUNo, Simulator& Sim) {
+  SimForm& W = *Sim.CPUTable[CPUNo].CPUWindow;
+  if (!StillFits(R, W)) return Replay::Stale;
+  // The record's program becomes W's current program, so W's editing acts on it.
+  W.ProgramInfoListView.SetSelectedIndex(W.FindProgramRowByBaseAddress(R.BaseAddress) - 1);
+  W.SelectProgramFromList(false);
+
+  InstructionMemory& code = W.Code;
+  bool done = false;
+  switch (static_cast<UndoKind>(R.UndoKind)) {
+    case UndoKind::AddNew:
+    case UndoKind::InsertAbove:
+    case UndoKind::InsertBelow:
+      done = code.DeleteMemInstruction(R.RowIndex, CPUNo);
+      if (done) {
+        code.UpdateMemoryInstructions();
+        W.MemoryListView.SetSelectedIndex(std::min<int>(R.RowIndex, W.MemoryListView.Count()) - 1);
+      }
+      break;
+    case UndoKind::Edit:
+      done = code.EditInstruction(R.RowIndex, R.Text, R.BaseAddress, R.InstType, R.InstBytes);
+      break;
+    case UndoKind::Delete:
+      done = Reinsert(W, R, R.RowIndex, false, CPUNo);
+      break;
+    case UndoKind::MoveUp:
+    case UndoKind::MoveDown: {
+      const bool up = static_cast<UndoKind>(R.UndoKind) == UndoKind::MoveUp;
+      done = code.DeleteMemInstruction(R.RowIndex, CPUNo);
+      // The instruction goes back beside its old neighbour; should that fail, it returns
+      // to where it was rather than be lost.
+      if (done && !Reinsert(W, R, up ? R.RowIndex : static_cast<int16_t>(R.RowIndex - 1), up, CPUNo)) {
+        Reinsert(W, R, R.RowIndex, false, CPUNo);
+        done = false;
+      }
+      break;
+    }
+  }
+  if (!done) return Replay::Failed;
+  code.UpdateMemoryInstructions();
+  const auto kind = static_cast<UndoKind>(R.UndoKind);
+  if (kind == UndoKind::Delete || kind == UndoKind::MoveUp || kind == UndoKind::MoveDown)
+    W.MemoryListView.SetSelectedIndex(R.RowIndex - 1);
+  code.SelectMemoryEntry();
+  code.ValidateJumpAddresses(R.BaseAddress);
+  return Replay::Done;
+}
+
+}  // namespace
+
+UndoRecord DescribeUndoAction(const SimForm& Cpu, int Row, int16_t RowIndex, UndoKind Kind) {
+  const InstructionRecord& record = Cpu.Code.Record(Row);
+  UndoRecord R;
+  R.Valid = true;
+  R.ProgramRow = static_cast<int16_t>(Cpu.ProgramInfoListView.SelectedIndex() + 1);
+  R.UndoKind = static_cast<int16_t>(Kind);
+  R.RowIndex = RowIndex;
+  R.Text = record.Instruction;
+  R.InstBytes = record.InstBytes;
+  R.InstType = record.InstType;
+  R.BaseAddress = record.OwnerBaseAddress;
+  R.JumpAddrMarker = record.JumpAddrMarker;
+  return R;
+}
+
+void PushUndoAction(Simulator& Sim, const UndoRecord& Record) {
+  if (Sim.UndoStackCount >= kUndoStackSlots) {
+    for (int slot = 1; slot < kUndoStackSlots; ++slot) Sim.UndoStack[slot - 1] = std::move(Sim.UndoStack[slot]);
+    Sim.UndoStackCount = kUndoStackSlots - 1;
+  }
+  Sim.UndoStack[Sim.UndoStackCount] = Record;
+  Sim.UndoStack[Sim.UndoStackCount].PendingOn = {};
+  ++Sim.UndoStackCount;
+  EnableUndoCommands(Sim);
+}
+
+void MarkUndoActionTaken(Simulator& Sim, int16_t CPUNo) {
+  if (Sim.UndoStackCount > 0 && CPUNo >= 0 && CPUNo < kUndoCpuSlots) Newest(Sim).PendingOn[CPUNo] = true;
+}
+
+void UndoLastAction(SimForm& Clicked) {
+  Simulator& sim = Clicked.Simulation();
+  if (sim.UndoStackCount <= 0) return;
+  UndoRecord& R = Newest(sim);
+  bool completed = true;
+  if (R.Valid) {
+    sim.UndoReplayInProgress = true;
+    bool stale = false;
+    for (int16_t cpu = 0; cpu < kUndoCpuSlots && completed; ++cpu) {
+      if (!R.PendingOn[cpu]) continue;
+      Replay result = Replay::Stale;
+      if (sim.CPUTable[cpu].InUse) {
+        try {
+          result = ApplyUndoAction(R, cpu, sim);
+        } catch (const SimError& error) {
+          sim.ReportProgramError(error.Number, error.Description, "Undo");
+          result = Replay::Failed;
+        }
+      }
+      if (result == Replay::Failed) {
+        completed = false;
+        break;
+      }
+      stale = stale || (result == Replay::Stale && sim.CPUTable[cpu].InUse);
+      R.PendingOn[cpu] = false;
+    }
+    sim.UndoReplayInProgress = false;
+    if (stale)
+      sim.ShowMessage("The last edit cannot be undone: the code of the program at base address " +
+                          SupportModule::PaddedNumber(R.BaseAddress, 4) + " has changed since",
+                      MessageStyle::Exclamation);
+  }
+  if (completed) {
+    R.Valid = false;
+    --sim.UndoStackCount;
+  }
+  if (!AnyValid(sim)) sim.UndoStackCount = 0;
+  EnableUndoCommands(sim);
+}
+
+void UndoCommandClick(SimForm& Clicked) {
+  Clicked.UndoCommandInProgress = true;
+  UndoLastAction(Clicked);
+  Clicked.UndoCommandInProgress = false;
+}
+
+void EnableUndoCommands(Simulator& Sim) {
+  const bool valid = AnyValid(Sim);
+  for (const CPUTableEntry& entry : Sim.CPUTable)
+    if (entry.InUse) entry.CPUWindow->UndoCommand.SetEnabled(valid);
+}
+
+void InvalidateUndoActionsOf(Simulator& Sim, int16_t BaseAddress, int16_t RowsRemoved) {
+  for (int slot = 0; slot < Sim.UndoStackCount; ++slot) {
+    UndoRecord& R = Sim.UndoStack[slot];
+    if (!R.Valid) continue;
+    if (R.BaseAddress == BaseAddress)
+      R.Valid = false;
+    else if (R.BaseAddress > BaseAddress)
+      R.RowIndex = static_cast<int16_t>(R.RowIndex - RowsRemoved);
+  }
+  if (!AnyValid(Sim)) Sim.UndoStackCount = 0;
+  EnableUndoCommands(Sim);
+}
+
+}  // namespace pentavore

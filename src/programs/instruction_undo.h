@@ -1,0 +1,34 @@
+#pragma once
+// UNDO takes back the newest edits of program code, one per click, from a stack of the
+// last 21 that all CPU windows share. An edit is taken back on exactly the CPUs whose code
+// took it, in CPU order, and on each only once.
+
+#include <cstdint>
+
+#include "programs/undo_record.h"
+
+namespace pentavore {
+
+class SimForm;
+class Simulator;
+
+// The edit of row Row (from 0) of Cpu's memory view, described as it is now, to be
+// taken back at memory-view row RowIndex (from 1).
+UndoRecord DescribeUndoAction(const SimForm& Cpu, int Row, int16_t RowIndex, UndoKind Kind);
+// Keeps the newest 21 records (the oldest goes) and enables UNDO.
+void PushUndoAction(Simulator& Sim, const UndoRecord& Record);
+// CPU CPUNo took the change of the newest record.
+void MarkUndoActionTaken(Simulator& Sim, int16_t CPUNo);
+// Takes the newest edit back on every CPU that took it; a record that a removal made
+// invalid is dropped without a replay. A replay that fails keeps the record for the CPUs
+// not done yet.
+void UndoLastAction(SimForm& Clicked);
+// The UNDO button.
+void UndoCommandClick(SimForm& Clicked);
+// UNDO is enabled on every CPU while a valid record remains.
+void EnableUndoCommands(Simulator& Sim);
+// A program at BaseAddress left memory with its RowsRemoved rows: its records can no
+// longer be taken back, and the rows of programs above it moved up.
+void InvalidateUndoActionsOf(Simulator& Sim, int16_t BaseAddress, int16_t RowsRemoved);
+
+}  // namespace pentavore

@@ -1,0 +1,28 @@
+#include "programs/shared_code_change.h"
+
+#include "cache/inst_cache_form.h"
+#include "programs/coupled_cpus.h"
+#include "programs/instruction_undo.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+
+int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std::function<bool(SimForm&)>& ChangeOne) {
+  Simulator& sim = Origin.Simulation();
+  int taken = 0;
+  for (SimForm* cpu : CpusSharingCodeWith(sim, Origin.MyProcessorNo)) {
+    if (!ChangeOne(*cpu)) continue;
+    if (Change.Undo) {
+      if (taken == 0) PushUndoAction(sim, *Change.Undo);
+      MarkUndoActionTaken(sim, cpu->MyProcessorNo);
+    }
+    ++taken;
+    cpu->Code.ValidateJumpAddresses(Change.BaseAddress);
+    cpu->InstCacheFrm->FlushInstCache(false);
+    cpu->FlushAllPipelines();
+  }
+  return taken;
+}
+
+}  // namespace pentavore

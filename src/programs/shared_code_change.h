@@ -1,0 +1,31 @@
+#pragma once
+// One change of program code made on every CPU that holds the code: the CPU alone when it
+// has memory of its own, otherwise every CPU in use that shares memory, in CPU order.
+// Every command that edits code (adding, inserting, and the moves, deletes and edits)
+// goes through here, so the CPUs never drift apart and UNDO knows which took the change.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "programs/undo_record.h"
+
+namespace pentavore {
+
+class SimForm;
+
+struct SharedCodeChange {
+  int16_t BaseAddress = 0;  // the changed program: its jumps are checked again on each CPU
+  // How to take the change back. It is pushed when the first CPU has taken the change and
+  // remembers every CPU that took it; a change no CPU took leaves no record.
+  std::optional<UndoRecord> Undo;
+};
+
+// Runs ChangeOne on each CPU that holds Origin's code; a CPU whose change returns false
+// (having said why) is passed over. After each CPU's change its jumps are validated and its
+// instruction cache and pipelines emptied. An error raised by a change ends the round and
+// reaches the caller; the CPUs changed before it stay changed, and their undo record
+// stays. Returns how many CPUs took the change.
+int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std::function<bool(SimForm&)>& ChangeOne);
+
+}  // namespace pentavore

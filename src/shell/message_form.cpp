@@ -1,0 +1,211 @@
+#include "shell/message_form.h"
+
+#include <cmath>
+
+#include "shell/sim_error.h"
+#include "shell/simulator.h"
+#include "shell/timed_waits.h"
+
+namespace pentavore {
+namespace {
+
+constexpr uint32_t kNoteYellow = 0x0080FFFF;
+constexpr int kTypingPause = 500;
+constexpr int kClickPause = 300;
+constexpr int kToolTipDelay = 500;
+constexpr int kToolTipShown = 5000;
+constexpr int kToolTipQuiet = 1000;
+
+}  // namespace
+
+MessageForm::MessageForm(Simulator& sim) : Form("MessageForm"), Sim(sim) {
+  SetCaption("Please note...");
+  ToolWindow = true;
+  Resizable = false;
+  BackColour = kNoteYellow;
+  ScaleWidth = 3720;
+  ScaleHeight = 1935;
+  Add(ContinueCommand).Move(60, 60, 2280, 375);
+  Add(CancelCommand).Move(2400, 60, 1260, 375);
+  CancelCommand.SetFontFace({}, true, false);
+  Add(MessageText).Move(60, 495, 3600, 1380);
+  MessageText.MultiLine = true;
+  MessageText.Locked = true;
+  MessageText.SetBackColour(kNoteYellow);
+  MessageText.SetFontFace("Calibri", false, true);
+  MessageText.SetFontSize(12);
+  ToolTipTimer.Attach(Sim.Host());
+  Add(ToolTipTimer);
+  ContinueCommand.Click = [this] { ContinueCommandClick(); };
+  CancelCommand.Click = [this] { CancelCommandClick(); };
+  ToolTipTimer.Tick = [this] { ToolTipTimerTimer(); };
+}
+
+MessageForm::~MessageForm() {
+  for (auto& [window, id] : Watches_) window->Unsubscribe(id);
+}
+
+void MessageForm::SetActiveForm(Form& Window, CheckBox* EnablerCtrl) {
+  Watch(Window);
+  ActiveForm = &Window;
+  CaptionHeight = Window.Height() - Window.ScaleHeight;
+  if (!EnablerCtrl) return;
+  EnablerWindow = EnablerCtrl->Owner();
+  if (EnablerWindow) Watch(*EnablerWindow);
+  EnablerCheck = EnablerCtrl;
+}
+
+bool MessageForm::NotesEnabled() const { return !EnablerCheck || EnablerCheck->Value() == 1; }
+
+void MessageForm::Pause(int Milliseconds) { SupportModule::PauseWithHourglass(Sim.Host(), Milliseconds); }
+
+void MessageForm::EnterTextInTextBox(TextBox& TxtBx, const std::string& Txt) {
+  TxtBx.SetText(Txt);
+  Pause(kTypingPause);
+}
+
+void MessageForm::SelectFromListBox(ComboBox& List, int16_t Index) {
+  List.SetListIndex(Index);
+  Pause(kTypingPause);
+}
+
+void MessageForm::SelectFromListView(ListView& List, int16_t Index) {
+  List.SetSelectedIndex(Index - 1);
+  Pause(kTypingPause);
+}
+
+void MessageForm::ClickAButton(Button& Btn) {
+  SupportModule::PressButtonVisibly(Sim.Host(), Btn);
+  Pause(kClickPause);
+}
+
+int MessageForm::NoteLeft(const Form& Window, const Control& Ctrl, int OffsetX) const {
+  const int x = Window.Left + OffsetX + Ctrl.Left;
+  return x + Width() > Sim.Host().ScreenWidth() ? x - Width() : x;
+}
+
+void MessageForm::ShowNote(Control& Ctrl, const std::string& Text, int Left, int Top, std::optional<bool> Focus) {
+  MoveTo(Left, Top);
+  MessageText.SetText(Text);
+  Sim.Host().ShowModal(*this);
+  if (Focus.value_or(true)) Sim.Host().SetFocus(Ctrl);
+}
+
+// The note's bottom edge lies on the control's top edge, unless that would push it off the
+// top of the screen.
+void MessageForm::DoAMessage(Control& Ctrl, const std::string& Msg, const Control* ParentCtrl1,
+                             const Control* ParentCtrl2, const Control*, std::optional<bool> Focus) {
+  int16_t offsetX = 0, offsetY = 0;
+  for (const Control* parent : {ParentCtrl1, ParentCtrl1 ? ParentCtrl2 : nullptr}) {
+    if (!parent) continue;
+    offsetX = static_cast<int16_t>(offsetX + parent->Left);
+    offsetY = static_cast<int16_t>(offsetY + parent->Top);
+  }
+  Form* placedAgainst = ActiveForm ? ActiveForm : Ctrl.Owner();
+  if (!Visible() && !Msg.empty() && NotesEnabled() && placedAgainst) {
+    Form& window = *placedAgainst;
+    const int left = NoteLeft(window, Ctrl, offsetX);
+    int top = window.Top + offsetY + Ctrl.Top - Height() + CaptionHeight;
+    if (top - Height() < 0) top = Ctrl.Top;
+    Watch(window);
+    NoteHistory_.push_back({&window, &Ctrl, Msg, offsetX, offsetY});
+    HistoryPosition_ = HistoryCount();
+    CancelMessage = false;
+    ShowNote(Ctrl, Msg, left, top, Focus);
+  }
+  if (CancelMessage) throw SimError(kCancelledError, "");
+}
+
+// Before any note there is nothing to show again, and nothing happens.
+void MessageForm::RepeatAMessage(bool Back) {
+  if (Back) {
+    if (HistoryPosition_ > 0) --HistoryPosition_;
+  } else if (HistoryPosition_ < HistoryCount() - 1) {
+    ++HistoryPosition_;
+  }
+  if (Visible() || HistoryPosition_ >= HistoryCount()) return;
+  const MessageHistoryEntry& entry = NoteHistory_[HistoryPosition_];
+  if (entry.Text.empty() || !NotesEnabled() || !entry.Window || !entry.Window->Visible()) return;
+  const Form& window = *entry.Window;
+  const int left = NoteLeft(window, *entry.Ctrl, entry.OffsetX);
+  const int top = window.Top + entry.OffsetY + entry.Ctrl->Top - Height() + (window.Height() - window.ScaleHeight);
+  ShowNote(*entry.Ctrl, entry.Text, left, top, std::nullopt);
+}
+
+void MessageForm::DoToolTip(Control& Ctrl, const std::string& Text, float Left, float Top, int) {
+  if (ToolTipSuppressed) return;
+  if (Visible()) {
+    Hide();
+    return;
+  }
+  ToolTipWindow = Ctrl.Owner();
+  if (ToolTipWindow) Watch(*ToolTipWindow);
+  ToolTipControl = &Ctrl;
+  ToolTipText = Text;
+  ToolTipX = Left;
+  ToolTipY = Top;
+  ToolTipPending = true;
+  ToolTipTimer.SetInterval(kToolTipDelay);
+  ToolTipTimer.SetEnabled(true);
+}
+
+void MessageForm::DoToolTipX(Control& Ctrl, const std::string& Text, float Left, float Top,
+                             std::optional<bool> Focus) {
+  if (Visible() || Text.empty() || !NotesEnabled()) return;
+  MoveTo(static_cast<int>(std::lround(Left)), static_cast<int>(std::lround(Top)));
+  MessageText.SetText(Text);
+  CancelMessage = false;
+  Show();
+  ToolTipTimer.SetInterval(kToolTipShown);
+  ToolTipTimer.SetEnabled(true);
+  if (Focus.value_or(true)) Sim.Host().SetFocus(Ctrl);
+}
+
+// A delayed note shows when its wait is over, goes after its time, and for a second after
+// that no delayed note is taken.
+void MessageForm::ToolTipTimerTimer() {
+  if (ToolTipSuppressed) {
+    ToolTipSuppressed = false;
+  } else if (ToolTipPending) {
+    ToolTipPending = false;
+    ToolTipTimer.SetEnabled(false);
+    if (!ToolTipText.empty() && ToolTipControl) DoToolTipX(*ToolTipControl, ToolTipText, ToolTipX, ToolTipY);
+  } else {
+    ToolTipSuppressed = true;
+    Hide();
+    ToolTipTimer.SetInterval(kToolTipQuiet);
+  }
+}
+
+void MessageForm::ContinueCommandClick() {
+  Hide();
+  ToolTipTimer.SetEnabled(false);
+}
+
+void MessageForm::CancelCommandClick() {
+  CancelMessage = true;
+  Hide();
+}
+
+void MessageForm::FormActivate() { Sim.Host().SetTopMost(*this, true); }
+
+void MessageForm::Watch(Form& Window) {
+  for (const auto& [watched, id] : Watches_)
+    if (watched == &Window) return;
+  const int id = Window.Subscribe([this, &Window](Form::Event event) {
+    if (event == Form::Event::Destroyed) Forget(Window);
+  });
+  Watches_.emplace_back(&Window, id);
+}
+
+// The window's controls are gone by now: only the windows themselves are compared.
+void MessageForm::Forget(Form& Window) {
+  for (auto& entry : NoteHistory_)
+    if (entry.Window == &Window) entry = {nullptr, nullptr, entry.Text, entry.OffsetX, entry.OffsetY};
+  if (ActiveForm == &Window) ActiveForm = nullptr;
+  if (EnablerWindow == &Window) EnablerCheck = nullptr, EnablerWindow = nullptr;
+  if (ToolTipWindow == &Window) ToolTipControl = nullptr, ToolTipWindow = nullptr;
+  std::erase_if(Watches_, [&Window](const auto& watch) { return watch.first == &Window; });
+}
+
+}  // namespace pentavore

@@ -1,0 +1,100 @@
+#pragma once
+// The demo guide's note window: yellow notes ("Please note...") shown beside the control
+// they explain, one at a time, and the guide's hands: typing into boxes, choosing list
+// entries and pressing buttons in front of the user.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/form.h"
+
+namespace pentavore {
+
+class Simulator;
+
+// A note shown by DoAMessage: the window and control it points at, its text and the
+// summed placement of the containers it was placed against (twips).
+struct MessageHistoryEntry {
+  Form* Window = nullptr;  // none once that window has gone
+  Control* Ctrl = nullptr;
+  std::string Text;
+  int16_t OffsetX = 0;
+  int16_t OffsetY = 0;
+};
+
+class MessageForm : public Form {
+ public:
+  explicit MessageForm(Simulator& sim);
+  ~MessageForm() override;
+
+  static constexpr int16_t kCancelledError = 9000;
+
+  Button ContinueCommand{"ContinueCommand", "Click Here to Continue"};
+  Button CancelCommand{"CancelCommand", "Cancel"};
+  TextBox MessageText{"MessageText"};
+  Timer ToolTipTimer{"ToolTipTimer"};
+
+  // Set by "Cancel"; cleared before every note is shown.
+  bool CancelMessage = false;
+
+  // Notes are placed against this window; with an enabler box, they show only while it
+  // is ticked.
+  void SetActiveForm(Form& Window, CheckBox* EnablerCtrl = nullptr);
+  void EnterTextInTextBox(TextBox& TxtBx, const std::string& Txt);
+  void SelectFromListBox(ComboBox& List, int16_t Index);
+  // Index counts from 1.
+  void SelectFromListView(ListView& List, int16_t Index);
+  void ClickAButton(Button& Btn);
+  // Shows the previous (Back) or next note of the history again.
+  void RepeatAMessage(bool Back);
+  // Shows the note beside Ctrl until the user continues; raises error 9000 once the user
+  // has cancelled. The containers' placement is added to the control's.
+  void DoAMessage(Control& Ctrl, const std::string& Msg, const Control* ParentCtrl1 = nullptr,
+                  const Control* ParentCtrl2 = nullptr, const Control* ParentCtrl3 = nullptr,
+                  std::optional<bool> Focus = std::nullopt);
+  // A note that shows like a tool tip after half a second, unless one was just shown.
+  void DoToolTip(Control& Ctrl, const std::string& Text, float Left, float Top, int Ignored = 0);
+  // A note shown at once at (Left, Top) for five seconds, without waiting.
+  void DoToolTipX(Control& Ctrl, const std::string& Text, float Left, float Top,
+                  std::optional<bool> Focus = std::nullopt);
+
+  void ContinueCommandClick();
+  void CancelCommandClick();
+  void ToolTipTimerTimer();
+  void FormActivate() override;
+  void QueryClose() override { ContinueCommandClick(); }
+
+  const std::vector<MessageHistoryEntry>& NoteHistory() const { return NoteHistory_; }
+  int16_t HistoryCount() const { return static_cast<int16_t>(NoteHistory_.size()); }
+  int16_t HistoryPosition() const { return HistoryPosition_; }
+
+ private:
+  bool NotesEnabled() const;
+  // Where the note goes: beside the control, to its left near the screen's right edge.
+  int NoteLeft(const Form& Window, const Control& Ctrl, int OffsetX) const;
+  void ShowNote(Control& Ctrl, const std::string& Text, int Left, int Top, std::optional<bool> Focus);
+  void Pause(int Milliseconds);
+  // Forgets a window that goes, so that no note points at it afterwards.
+  void Watch(Form& Window);
+  void Forget(Form& Window);
+
+  Simulator& Sim;
+  Form* ActiveForm = nullptr;
+  int CaptionHeight = 0;
+  CheckBox* EnablerCheck = nullptr;
+  Form* EnablerWindow = nullptr;
+  std::vector<MessageHistoryEntry> NoteHistory_;
+  int16_t HistoryPosition_ = 0;
+  bool ToolTipPending = false;
+  bool ToolTipSuppressed = false;
+  Control* ToolTipControl = nullptr;
+  Form* ToolTipWindow = nullptr;
+  std::string ToolTipText;
+  float ToolTipX = 0, ToolTipY = 0;
+  std::vector<std::pair<Form*, int>> Watches_;
+};
+
+}  // namespace pentavore

@@ -1,0 +1,25 @@
+#pragma once
+// Programs with code, made the way a person makes them: a program from the CPU window's
+// "New Program" frame, and instructions added as the instruction dialog's APPLY adds them.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "shell/sim_form.h"
+
+namespace pentavore {
+
+// Creates the program on Cpu's "New Program" frame; it becomes the selected program.
+// Returns its pid (-1 when refused).
+int16_t CreateProgram(SimForm& Cpu, const std::string& Name, int16_t Base);
+
+// Appends each line to the selected program on every CPU that holds its code, as APPLY in
+// the add mode does; "name:" appends a label.
+void AppendCode(SimForm& Cpu, std::initializer_list<std::string> Lines);
+
+// The rows of Cpu's memory view as "address logical text", one text per row.
+std::vector<std::string> MemoryRows(const SimForm& Cpu);
+
+}  // namespace pentavore

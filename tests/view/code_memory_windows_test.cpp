@@ -1,0 +1,107 @@
+// The CPU window's memory view with a program in it, and the instruction dialog with the
+// program's labels, as a person sees them.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+#include "programs/new_instruction_form.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+#include "shell/view/application.h"
+#include "shell/view/form_window.h"
+#include "support/program_code.h"
+#include "view_tests.h"
+
+namespace pentavore {
+namespace {
+
+class CodeMemoryWindowsTests : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<Application> App;
+
+  SimForm& Cpu0() { return *App->Sim().Cpu(0); }
+  NewInstructionForm& Dialog() { return *Cpu0().NewInstructionFrm; }
+  FormWindow* WindowOf(Form& form) { return qobject_cast<FormWindow*>(App->Host().WindowOf(form)); }
+
+ private slots:
+  void init() {
+    App = std::make_unique<Application>();
+    App->Start();
+    CreateProgram(Cpu0(), "Counter", 100);
+    AppendCode(Cpu0(), {"MOV #5, R01", "Loop:", "SUB #1, R01", "CMP #0, R01", "JNE $Loop", "Done:", "HLT"});
+  }
+
+  void cleanup() { App.reset(); }
+
+  void TheMemoryViewShowsEveryRowWithItsAddresses() {
+    FormWindow* window = WindowOf(Cpu0());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // A tick of a breakpoint box, with the click that goes with it, then a click on a row.
+    Cpu0().MemoryListView.SetChecked(4, true);
+    Cpu0().MemoryListView.ItemCheck(4);
+    Cpu0().MemoryListView.RaiseClick();
+    Cpu0().MemoryListView.SetSelectedIndex(2);
+    Cpu0().MemoryListView.RaiseClick();
+    QVERIFY(Refreshed(*window));
+    auto* rows = WidgetOf<QTreeWidget>(*window, Cpu0().MemoryListView);
+    QVERIFY(rows);
+    QCOMPARE(rows->topLevelItemCount(), 7);
+    QCOMPARE(rows->topLevelItem(1)->text(0), QString("0106"));
+    QCOMPARE(rows->topLevelItem(1)->text(1), QString("0006"));
+    QCOMPARE(rows->topLevelItem(1)->text(2), QString("Loop:"));
+    QCOMPARE(rows->topLevelItem(4)->text(2), QString("JNE $Loop"));
+    QCOMPARE(rows->topLevelItem(4)->checkState(0), Qt::Checked);
+    QCOMPARE(rows->currentItem(), rows->topLevelItem(2));
+    QVERIFY(!rows->topLevelItem(2)->icon(0).isNull());  // the PC marker
+    QCOMPARE(Cpu0().PCRegTextBox.Text(), std::string("6"));
+    QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("memory_view.png")));
+  }
+
+  void TheDialogOffersTheProgramsLabelsForAJump() {
+    Cpu0().AddNewCommand.RaiseClick();
+    FormWindow* window = WindowOf(Dialog());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QString("Instructions: CPU 0"));
+    NewInstructionForm& dialog = Dialog();
+    dialog.TabStrip1.SelectTab(3);  // Control Transfer
+    const int16_t jne = dialog.FindOpCode("JNE");
+    dialog.Groups[2].InstructionList.SetListIndex(App->Sim().OpcodeTable[jne].ListIndex);
+    QVERIFY(Refreshed(*window));
+
+    auto* labels = WidgetOf<QComboBox>(*window, dialog.LabelListCombo);
+    QVERIFY(labels && labels->isVisible());
+    QCOMPARE(labels->count(), 2);
+    QCOMPARE(labels->itemText(0), QString("Loop"));
+    labels->setCurrentIndex(0);
+    emit labels->activated(0);
+    QVERIFY(Refreshed(*window));
+    auto* source = WidgetOf<QLineEdit>(*window, dialog.Groups[2].Source.ValTextBox);
+    QVERIFY(source && source->isVisible());
+    QCOMPARE(source->text(), QString("$Loop"));
+    auto* apply = WidgetOf<QPushButton>(*window, dialog.ApplyCommand);
+    QVERIFY(apply && apply->findChild<QLabel*>());
+    QCOMPARE(apply->findChild<QLabel*>()->text(), QString("NEW"));
+    QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("instruction_dialog.png")));
+
+    apply->click();
+    QCOMPARE(Cpu0().Code.Record(Cpu0().Code.InstListPtr() - 1).Instruction, std::string("JNE $Loop"));
+  }
+};
+
+}  // namespace
+
+PENTAVORE_VIEW_TESTS(CodeMemoryWindowsTests)
+
+}  // namespace pentavore
+
+#include "code_memory_windows_test.moc"
