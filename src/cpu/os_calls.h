@@ -19,6 +19,8 @@ class OperatingSystemCalls {
   virtual void RunDebugSuspendedNotification(int16_t /*CPUNo*/, int16_t /*SuspendReason*/, int16_t /*DataInfo*/) {}
   virtual void PageSwappedOutNotification(int16_t /*ProcessId*/, int16_t /*PageNo*/) {}
   virtual void InputDataRequestNotification(int16_t /*ProcNo*/) {}
+  // A key has come: a process that waits for one may go on.
+  virtual void InputDataAvailableNotification() {}
 
   // ---- Services ----
   // Serves the system call whose number is on top of the CPU's stack; -1 unless the call

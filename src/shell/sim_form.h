@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/console_service.h"
 #include "cpu/data_access.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/execute_stage.h"
@@ -261,9 +262,10 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   }
 
   // The OS of this CPU (IN and OUT reach the console through it), the OS that drives the
-  // CPU, and the console's input. Until an OS and a console are plugged in, none answers.
-  OperatingSystemCalls* OSCalls = &NoOS_;
-  ConsoleInput* ConsoleDevice = &NoConsole_;
+  // CPU, and the console's input. Until an OS is plugged in, the console serves IN and OUT
+  // directly and the OS's notifications go nowhere.
+  OperatingSystemCalls* OSCalls = &Console_;
+  ConsoleInput* ConsoleDevice = &Console_;
   OperatingSystemCalls& OwnOS() { return *OSCalls; }
   OperatingSystemCalls& DrivingOS();
   bool DrivingOSIsRunning() const;
@@ -604,8 +606,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void RefreshRegisterRowsMarked();
   void RefreshPipelineWindows();
   DecodedInstruction* Current_ = &Decoded;
-  OperatingSystemCalls NoOS_;
-  ConsoleInput NoConsole_;
+  ConsoleService Console_{Sim};
   uint32_t DirtyDisplay_ = 0;
   uint64_t DirtyRegisters_ = 0;
   int16_t LastWrittenRegister_ = -1;

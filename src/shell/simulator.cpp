@@ -6,6 +6,7 @@
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_tool_form.h"
 #include "compiler/window/symbol_table_form.h"
+#include "cpu/console_wiring.h"
 #include "cpu/io_device_form.h"
 #include "memory/memory_form.h"
 #include "os/kernel/os_log_form.h"
@@ -20,6 +21,7 @@ Simulator::Simulator(Platform& platform) : Platform_(platform) {}
 Simulator::~Simulator() {
   // CPU windows first: their tool windows still reach the once-only windows as they go.
   for (auto& window : CpuWindows_) window.reset();
+  if (IODeviceFrm) IODeviceFrm->Connections = nullptr;
 }
 
 std::string Simulator::CaptionSuffix() {
@@ -69,6 +71,7 @@ void Simulator::LoadOnceOnlyWindows() {
   if (!OSLogFrm) Announce(*(OSLogFrm = std::make_unique<OSLogForm>(*this)));
   if (!CompilerUserFrm) Announce(*(CompilerUserFrm = std::make_unique<CompilerUserForm>(*this)));
   if (!IODeviceFrm) Announce(*(IODeviceFrm = std::make_unique<IODeviceForm>(*this)));
+  if (!ConsoleLinks) IODeviceFrm->Connections = (ConsoleLinks = std::make_unique<ConsoleWiring>(*this)).get();
   if (!ProgramToolFrm) Announce(*(ProgramToolFrm = std::make_unique<ProgramToolForm>(*this)));
   if (!HelpInfoFrm) Announce(*(HelpInfoFrm = std::make_unique<HelpInfoForm>(*this)));
   if (!MessageFrm) Announce(*(MessageFrm = std::make_unique<MessageForm>(*this)));

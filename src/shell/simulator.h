@@ -40,6 +40,7 @@ class ASTForm;
 class HelpInfoForm;
 class MessageForm;
 class Form;
+class ConsoleConnections;
 
 inline constexpr int kMaxCPUs = 4;
 
@@ -164,6 +165,9 @@ class Simulator {
   // ---- The application's pseudo-random generator ----
   // Main memory reseeds it to colour each process's frames; random page replacement draws from it.
   PseudoRandom Randomizer;
+
+  // ---- What the console reaches: data memory, the CPUs' interrupts and their OSes ----
+  std::unique_ptr<ConsoleConnections> ConsoleLinks;
 
   // ---- Pictures of windows ----
   // Saves a bitmap of the window once a moment has passed for it to paint itself again
