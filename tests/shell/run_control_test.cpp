@@ -3,6 +3,7 @@
 
 #include "cpu/io_device_form.h"
 #include "cpu/running_fixture.h"
+#include "programs/new_instruction_form.h"
 
 namespace pentavore {
 namespace {
@@ -22,14 +23,18 @@ TEST_F(RunControlTest, ARunStopsAtTheEndOfTheCodeWithBothNotices) {
   EXPECT_FALSE(Cpu0.CPUCycleTimer.Enabled());
 }
 
+// The row at the fetch address is tested before each clock, so the run stops before the
+// ticked instruction is fetched, and again at once while that row stays selected.
 TEST_F(RunControlTest, ATickedRowStopsTheRunBeforeItsInstructionEveryTime) {
   LoadCode({"MOV #1, R01", "INC R01"});
   Cpu0.MemoryListView.SetChecked(1, true);
   for (int run = 0; run < 2; ++run) {
+    Platform.Boxes.clear();
     Run();
+    ASSERT_EQ(Platform.Boxes.size(), 1u);
     EXPECT_EQ(WithoutTime(Platform.LastNotice().Text),
               "CPU 0: Run time =  - Stopped at instruction breakpoint (Addr=0006)");
-    EXPECT_EQ(Reg(1), 1);
+    EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, 6);
   }
 }
 
@@ -133,7 +138,9 @@ TEST_F(RunControlTest, ARunNeedsASelectedProgram) {
   EXPECT_FALSE(Cpu0.CPUCycleTimer.Enabled());
 }
 
+// Without memory waits each phase button is one phase of an instruction.
 TEST_F(RunControlTest, FetchDecodeAndExecuteShowTheInstructionTakenApart) {
+  Cpu0.NewInstructionFrm->MemReadCyclesCombo.SetListIndex(0);
   LoadCode({"MOV #5, R01", "ADD R01, R02"});
   Cpu0.FetchCommand.RaiseClick();
   EXPECT_EQ(Cpu0.FetchInstTextBox.Text(), "MOV #5, R01");
@@ -162,16 +169,21 @@ TEST_F(RunControlTest, FetchDecodeAndExecuteShowTheInstructionTakenApart) {
   EXPECT_EQ(Cpu0.GetInstDataFields(), "");
 }
 
-TEST_F(RunControlTest, ErrorTextsOfDataMemoryNameTheInstructionUnderWay) {
+// An instruction is named once it is past its operand read.
+TEST_F(RunControlTest, ErrorTextsOfDataMemoryNameTheInstructionBeingExecuted) {
   LoadCode({"MOV #3, R01", "STB R01, 20", "LDW 20, R02"});
   Run();
+  EXPECT_EQ(Platform.Boxes.front().Text, "Data descriptor error: expected 2, read 3(Page 0 Addr 20) []");
+  Platform.Boxes.clear();
+  LoadCode({"MOV #3, R01", "STB R01, 20", "TAS 20, R02"});
+  Run();
   EXPECT_EQ(Platform.Boxes.front().Text,
-            "Data descriptor error: expected 2, read 3(Page 0 Addr 20) [LDW 20 R02 at address 12]");
+            "Data descriptor error: expected 2, read 3(Page 0 Addr 20) [TAS 20 R02 at address 12]");
 }
 
 TEST_F(RunControlTest, ConsoleKeysComeInAndValuesGoOut) {
-  Sim.IODeviceFrm->GetKeyPressedVal(65);
   LoadCode({"IN 0, R01", "OUT R01, 0", "HLT"});
+  Sim.IODeviceFrm->GetKeyPressedVal(65);
   Run();
   EXPECT_EQ(Reg(1), 65);
   EXPECT_NE(Sim.IODeviceFrm->OutputTextBox.Text().find("65"), std::string::npos);
