@@ -66,6 +66,7 @@ void PipelineControl::FlushInstPipeline(int16_t PipelineNo) {
   table.JumpPredictedCount = 0;
   table.JumpCount = 0;
   Cpu_.Pipelines.at(PipelineNo).Window->ClearStatistics();
+  Cpu_.MachineStateChanged(MachineDisplay::Pipelines);
 }
 
 void PipelineControl::FlushAllPipelines() {
