@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cache/data_cache_form.h"
 #include "memory/memory_page_form.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
@@ -28,9 +29,23 @@ void DataMemoryWindows::Release(ProcessRecord& Record) {
   MemoryPageForm* window = Record.DataMemoryWindow;
   if (!window) return;
   Record.DataMemoryWindow = nullptr;
+  // A process slot is used again by later processes: none of them may find this one's
+  // bytes in a data cache. The lines are dropped, not written back, as the memory is gone.
+  const std::ptrdiff_t slot = &Record - Sim.ProcessTable.data();
+  if (slot >= 0 && slot < static_cast<std::ptrdiff_t>(Sim.ProcessTable.size()))
+    DiscardCachedLines(static_cast<int16_t>(slot));
   // A window that never got its pages has no users to count.
   const bool neverAllocated = window->ReferenceCounter <= 0;
-  if (window->DeAllocateMemory() || neverAllocated) Destroy(*window);
+  if (window->DeAllocateMemory() || neverAllocated) {
+    if (window->OwnerPid != slot) DiscardCachedLines(window->OwnerPid);
+    Destroy(*window);
+  }
+}
+
+void DataMemoryWindows::DiscardCachedLines(int16_t Pid) {
+  if (Pid < 0) return;
+  for (const auto& entry : Sim.CPUTable)
+    if (entry.InUse && entry.CPUWindow->DataCacheFrm) entry.CPUWindow->DataCacheFrm->DiscardProcessLines(Pid);
 }
 
 // No CPU window may keep showing a data memory that is gone.

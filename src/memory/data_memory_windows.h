@@ -41,6 +41,8 @@ class DataMemoryWindows : public DataMemoryPort {
 
  private:
   void Destroy(MemoryPageForm& Window);
+  // Every CPU's data cache forgets the process's lines.
+  void DiscardCachedLines(int16_t Pid);
   MemoryPageForm* WindowOf(int16_t Pid) const;
   Simulator& Sim;
   std::vector<std::unique_ptr<MemoryPageForm>> Windows_;
