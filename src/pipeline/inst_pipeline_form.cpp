@@ -29,7 +29,7 @@ std::string StatisticText(double Value) {
 InstPipelineForm::InstPipelineForm(Simulator& sim) : ToolForm(sim, "InstPipelineForm") {
   Resizable = false;
   ScaleWidth = 12600;
-  ScaleHeight = 6600;
+  ScaleHeight = 7800;
   DeclareControls();
   BindHandlers();
   NoInstPipelineCheck.SetValue(1);
@@ -73,7 +73,7 @@ void InstPipelineForm::DeclareControls() {
   Add(OptimizationsFrame).Move(6960, 3780, 2700, 2040);
   AddArranged(OptimizationsFrame, {&JumpPredCheck, &OpndFwdCheck, &OutOfSeqCheck, &JPredictCommand}, 1, kBoxHeight);
 
-  Add(ControlFrame).Move(9780, 3780, 2700, 2700);
+  Add(ControlFrame).Move(9780, 3780, 2700, 3420);
   PipelineStagesCombo.Caption = "Pipeline stages";
   AddArranged(ControlFrame,
               {&StayOnTopCheck, &NoBubblesCheck, &NoInstPipelineCheck, &NoHistoryCheck, &EnableSoundCheck,
