@@ -5,10 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-#include <vector>
-
+#include "loop_program.h"
 #include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
 #include "pipeline/inst_pipeline_form.h"
@@ -19,48 +16,16 @@
 namespace pentavore {
 namespace {
 
-// A loop as compiled code tends to be: mostly arithmetic and logic on registers, a byte
-// stored and loaded back, a call to a small routine and a conditional jump back.
-const std::vector<std::string> kLoop = {
-    "L:",           "MOV #10, R01",  "ADD #3, R01", "MOV #5, R04", "SUB #1, R04", "STB R01, 20",
-    "ADD R04, R05", "AND #255, R05", "LDB 20, R02", "OR #1, R06",  "MSF",         "CAL $SUB",
-    "CMP #13, R02", "JEQ $L",        "HLT",         "SUB:",        "ADD #1, R03", "AND #255, R03",
-    "RET"};
-
 // CPU 0 with the loop as its one program, ready to run.
 struct LoopMachine {
   explicit LoopMachine(bool Caches) {
-    cpu.CreateNewProgram("LOOP", 0, 0, 0, 1);
-    LoadCode();
+    LoadLoopProgram(sim, cpu);
     cpu.InstCacheFrm->Cache.CacheEnabled = Caches;
     cpu.DataCacheFrm->Cache.CacheEnabled = Caches;
     InstPipelineForm& pipeline = *cpu.InstPipelineFrm;
     pipeline.NoInstPipelineCheck.SetValue(0);
     pipeline.OpndFwdCheck.SetValue(1);
     cpu.RunCommandClick();
-  }
-
-  // The code as the instruction dialog would add it, labels first so that jumps may name
-  // labels further on.
-  void LoadCode() {
-    for (const std::string& line : kLoop) {
-      int16_t slot = 0;
-      if (line.back() == ':') cpu.Labels.AddProgramLabel(line.substr(0, line.size() - 1), 0, 0, slot);
-    }
-    for (const std::string& line : kLoop) {
-      if (line.back() == ':') {
-        cpu.Code.AddNewInstruction(0, line.substr(0, line.size() - 1), -1, false, 0, 0,
-                                   {.DontCheckLabel = true, .NoLongUpdate = true});
-        continue;
-      }
-      cpu.Code.VerifyInstruction(line, true);
-      const int16_t opcode = sim.OpcodeTable.FindOpCode(line.substr(0, line.find(' ')));
-      cpu.Code.AddNewInstruction(0, line, sim.OpcodeTable[opcode].Group, false, sim.CurrentInstBytes, 0,
-                                 {.NoLongUpdate = true});
-    }
-    cpu.Code.UpdateMemoryInstructions(true);
-    cpu.MemoryListView.SetSelectedIndex(0);
-    cpu.ResetCommandButtonClick();
   }
 
   NullPlatform platform;
