@@ -1,6 +1,7 @@
 #include "shell/controls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "shell/form.h"
 #include "shell/platform.h"
@@ -71,6 +72,34 @@ void Control::Changed(Change what) {
 void Container::Adopt(Control& child) {
   child.Parent_ = this;
   Children_.push_back(&child);
+}
+
+void Container::Disown(Control& child) {
+  std::erase(Children_, &child);
+  if (child.Parent_ == this) child.Parent_ = nullptr;
+}
+
+void Splitter::BindPanes(Container& Upper, Container& Lower) {
+  Upper_ = &Upper;
+  Lower_ = &Lower;
+  LayoutPanes();
+}
+
+void Splitter::SetPosition(int Percent) {
+  Percent = std::clamp(Percent, MinPosition, MaxPosition);
+  if (Percent == Position_) return;
+  Position_ = Percent;
+  LayoutPanes();
+  Changed(Change::Selection);
+  if (ChangeEvent) ChangeEvent();
+}
+
+void Splitter::LayoutPanes() {
+  if (!Upper_ || !Lower_) return;
+  const int panes = std::max(0, Height - BarSize);
+  const int upper = static_cast<int>(std::lround(panes * Position_ / 100.0));
+  Upper_->Move(0, 0, Width, upper);
+  Lower_->Move(0, upper + BarSize, Width, panes - upper);
 }
 
 void Frame::SetCaption(std::string caption) {
@@ -159,120 +188,28 @@ void WebBrowser::Refuse(std::string request) {
   Changed(Change::Text);
 }
 
-std::string RichText::Text() const { return Text_; }
-
-void RichText::Clear() {
-  Runs_.clear();
-  Text_.clear();
-  SelStart_ = SelLength_ = 0;
-  TextChanged();
-}
-
-void RichText::Append(TextRun run) {
-  Text_ += run.Text;
-  Runs_.push_back(std::move(run));
-  SelStart_ = TextLength();
-  SelLength_ = 0;
-  TextChanged();
-}
-
-void RichText::TextChanged() {
-  LineStartsValid_ = false;
-  Changed(Change::Text);
-}
-
-void RichText::SetSelection(int32_t Start, int32_t Length) {
-  Start = std::clamp(Start, 0, TextLength());
-  Length = std::clamp(Length, 0, TextLength() - Start);
-  if (Start == SelStart_ && Length == SelLength_) return;
-  SelStart_ = Start;
-  SelLength_ = Length;
-  Changed(Change::Selection);
-}
-
-void RichText::SetText(const std::string& Text) {
-  Runs_.clear();
-  Text_.clear();
-  SelStart_ = SelLength_ = 0;
-  if (!Text.empty()) {
-    Runs_.push_back({Text, SelColor, SelBold, SelItalic, SelUnderline});
-    Text_ = Text;
+void RichText::TextModelChanged(TextChange What) {
+  switch (What) {
+    case TextChange::Text:
+      Changed(Change::Text);
+      if (ChangeEvent) ChangeEvent();
+      break;
+    case TextChange::Format:
+      Changed(Change::Text);
+      break;
+    case TextChange::Caret:
+      Changed(Change::Selection);
+      break;
+    case TextChange::Look:
+      Changed(Change::State);
+      break;
   }
-  TextChanged();
 }
 
-void RichText::InsertAtCaret(const std::string& Text) {
-  InsertRunAtCaret({Text, SelColor, SelBold, SelItalic, SelUnderline});
-}
-
-size_t RichText::SplitRunAt(int32_t Position) {
-  int32_t start = 0;
-  for (size_t index = 0; index < Runs_.size(); ++index) {
-    const auto length = static_cast<int32_t>(Runs_[index].Text.size());
-    if (Position == start) return index;
-    if (Position < start + length) {
-      TextRun tail = Runs_[index];
-      tail.Text.erase(0, static_cast<size_t>(Position - start));
-      Runs_[index].Text.resize(static_cast<size_t>(Position - start));
-      Runs_.insert(Runs_.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(tail));
-      return index + 1;
-    }
-    start += length;
-  }
-  return Runs_.size();
-}
-
-void RichText::RemoveRange(int32_t Start, int32_t Length) {
-  if (Length <= 0) return;
-  const size_t first = SplitRunAt(Start);
-  const size_t last = SplitRunAt(Start + Length);
-  Runs_.erase(Runs_.begin() + static_cast<std::ptrdiff_t>(first), Runs_.begin() + static_cast<std::ptrdiff_t>(last));
-  Text_.erase(static_cast<size_t>(Start), static_cast<size_t>(Length));
-}
-
-void RichText::InsertRunAtCaret(TextRun Run) {
-  RemoveRange(SelStart_, SelLength_);
-  const auto length = static_cast<int32_t>(Run.Text.size());
-  if (SelStart_ == TextLength()) {  // the usual case: writing at the end
-    Text_ += Run.Text;
-    if (length > 0) Runs_.push_back(std::move(Run));
-  } else {
-    Text_.insert(static_cast<size_t>(SelStart_), Run.Text);
-    const size_t at = SplitRunAt(SelStart_);
-    if (length > 0) Runs_.insert(Runs_.begin() + static_cast<std::ptrdiff_t>(at), std::move(Run));
-  }
-  SelStart_ += length;
-  SelLength_ = 0;
-  TextChanged();
-}
-
-void RichText::SetSelectionBackColour(int32_t Colour) {
-  if (SelLength_ <= 0) return;
-  const size_t first = SplitRunAt(SelStart_);
-  const size_t last = SplitRunAt(SelStart_ + SelLength_);
-  for (size_t index = first; index < last; ++index) Runs_[index].BackColour = Colour;
-  Changed(Change::Text);
-}
-
-int32_t RichText::LineFromChar(int32_t Index) const {
-  if (!LineStartsValid_) {
-    LineStarts_.assign(1, 0);
-    for (size_t at = Text_.find('\n'); at != std::string::npos; at = Text_.find('\n', at + 1))
-      LineStarts_.push_back(static_cast<int32_t>(at + 1));
-    LineStartsValid_ = true;
-  }
-  const auto after = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), Index);
-  return static_cast<int32_t>(std::max<std::ptrdiff_t>(0, after - LineStarts_.begin() - 1));
-}
-
-int32_t RichText::LineCount() const {
-  LineFromChar(0);
-  return static_cast<int32_t>(LineStarts_.size());
-}
-
-int32_t RichText::LineIndex(int32_t Line) const {
-  if (Line < 0 || Line >= LineCount()) return -1;
-  return LineStarts_[static_cast<size_t>(Line)];
+// A line of an 8-point font is about 192 twips high, until the view tells the real count.
+int32_t RichText::DefaultVisibleLines() const {
+  const int lineTwips = std::max(24, static_cast<int>(FontSize * 24));
+  return std::max(1, (Height - 60) / lineTwips);
 }
 
 void ComboBox::AddItem(std::string item) {
@@ -323,6 +260,24 @@ void TabStrip::SelectTab(int number) {
   RaiseClick();
 }
 
+void TabStrip::AddTab(Tab tab) {
+  Tabs_.push_back(std::move(tab));
+  Changed(Change::Items);
+}
+
+void TabStrip::RemoveTab(int number) {
+  if (number < 1 || number > TabCount()) return;
+  Tabs_.erase(Tabs_.begin() + (number - 1));
+  SelectedTab_ = std::min(SelectedTab_, TabCount());
+  Changed(Change::Items);
+}
+
+void TabStrip::SetTabCaption(int number, std::string caption) {
+  if (number < 1 || number > TabCount() || Tabs_[number - 1].Caption == caption) return;
+  Tabs_[number - 1].Caption = std::move(caption);
+  Changed(Change::Items);
+}
+
 void TabStrip::SetHighlighted(int number, bool highlighted) {
   if (number < 1 || number > TabCount()) return;
   Tabs_[number - 1].Highlighted = highlighted;
@@ -354,6 +309,13 @@ int ListView::AddItem(std::string text, std::string tag) {
   item.SubItems.assign(std::max<size_t>(1, ColumnHeaders_.size()), std::string());
   item.SubItems[0] = std::move(text);
   item.Tag = std::move(tag);
+  Items_.push_back(std::move(item));
+  Changed(Change::Items);
+  return Count() - 1;
+}
+
+int ListView::AddListItem(ListItem item) {
+  item.SubItems.resize(std::max<size_t>(1, ColumnHeaders_.size()));
   Items_.push_back(std::move(item));
   Changed(Change::Items);
   return Count() - 1;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/text_model.h"
+
 namespace pentavore {
 
 class Container;
@@ -29,6 +31,7 @@ enum class ControlKind : int {
   Slider,
   ProgressBar,
   Frame,
+  Splitter,
   PictureBox,
   TabStrip,
   ListView,
@@ -124,6 +127,8 @@ class Container : public Control {
   void Adopt(Control& child);
   Arrangement Arrange = Arrangement::Manual;
   int GridColumns = 2;
+  // Takes a child out again (a control removed while the window runs).
+  void Disown(Control& child);
 
  private:
   std::vector<Control*> Children_;
@@ -138,6 +143,29 @@ class Frame : public Container {
 
  private:
   std::string Caption_;
+};
+
+// A split pane: two containers, one above the other, with a bar between them that the
+// user drags. The bar's position is the share of the height given to the upper pane, in
+// per cent, kept within its limits; a move lays the panes out and raises ChangeEvent.
+class Splitter : public Container {
+ public:
+  explicit Splitter(std::string name) : Container(ControlKind::Splitter, std::move(name)) {}
+  int BarSize = 30;  // twips
+  int MinPosition = 0, MaxPosition = 100;
+  int Position() const { return Position_; }
+  void SetPosition(int Percent);
+  // The two panes, children of the splitter.
+  void BindPanes(Container& Upper, Container& Lower);
+  Container* UpperPane() const { return Upper_; }
+  Container* LowerPane() const { return Lower_; }
+  // Places the panes from the bar's position and the splitter's own size.
+  void LayoutPanes();
+
+ private:
+  int Position_ = 50;
+  Container* Upper_ = nullptr;
+  Container* Lower_ = nullptr;
 };
 
 class PictureBox : public Container {
@@ -220,62 +248,19 @@ class TextBox : public Control {
   std::string Text_;
 };
 
-// A run of text in one colour, for the rich-text boxes.
-struct TextRun {
-  std::string Text;
-  uint32_t Colour = 0;  // 0x00BBGGRR
-  bool Bold = false, Italic = false, Underline = false;
-  int32_t BackColour = kBoxBackground;  // 0x00BBGGRR, or the box's own background
-  static constexpr int32_t kBoxBackground = -1;
-};
-
-class RichText : public Control {
+// A rich-text box: the text model of shell/text_model.h as a control of a window.
+class RichText : public Control, public TextModel {
  public:
   explicit RichText(std::string name, int index = -1) : Control(ControlKind::RichText, std::move(name), index) {}
-  const std::vector<TextRun>& Runs() const { return Runs_; }
-  std::string Text() const;
-  void Clear();
-  // Inserts at the end (the caret stays behind the inserted text).
-  void Append(TextRun run);
   std::string Caption;
-
-  // ---- Caret, selection and writing at the caret ----
-  // Positions count characters of the text, a line break (CR LF) being two.
-  int32_t TextLength() const { return static_cast<int32_t>(Text_.size()); }
-  int32_t SelStart() const { return SelStart_; }
-  int32_t SelLength() const { return SelLength_; }
-  // Selects Length characters from Start; both are kept inside the text.
-  void SetSelection(int32_t Start, int32_t Length = 0);
-  // The format of the caret: what plain insertions are written in.
-  uint32_t SelColor = 0;
-  bool SelBold = false, SelItalic = false, SelUnderline = false;
-  // The box's own background colour.
-  uint32_t BackColor = 0xFFFFFF;
-  // Replaces the whole text by plain text in the caret's format; the caret goes to the start.
-  void SetText(const std::string& Text);
-  // Replaces the selection (usually empty) by Text in the caret's format, or in Run's own
-  // format; the caret then stands after the inserted text.
-  void InsertAtCaret(const std::string& Text);
-  void InsertRunAtCaret(TextRun Run);
-  // Gives the selected characters a background colour.
-  void SetSelectionBackColour(int32_t Colour);
-  // The 0-based line that holds character Index (the last line for an index past the end),
-  // and the position of the first character of a 0-based line.
-  int32_t LineFromChar(int32_t Index) const;
-  int32_t LineIndex(int32_t Line) const;
-  int32_t LineCount() const;
+  // Set before the window is built: a box the user writes in (a source editor), or a box
+  // that only shows its text (progress, logs), in which the user selects and scrolls.
+  bool IsEditor = false;
 
  private:
-  // Splits the run that holds Position so that a run starts there; returns that run's index.
-  size_t SplitRunAt(int32_t Position);
-  void RemoveRange(int32_t Start, int32_t Length);
-  void TextChanged();
-  std::vector<TextRun> Runs_;
-  std::string Text_;
-  int32_t SelStart_ = 0, SelLength_ = 0;
-  // The positions at which lines start, built when first asked for after a change.
-  mutable std::vector<int32_t> LineStarts_;
-  mutable bool LineStartsValid_ = false;
+  // A change of the text raises ChangeEvent, as every change of an edit box does.
+  void TextModelChanged(TextChange What) override;
+  int32_t DefaultVisibleLines() const override;
 };
 
 class ComboBox : public Control {
@@ -361,6 +346,10 @@ class TabStrip : public Control {
   void SetHighlighted(int number, bool highlighted);
   // The container of the page array that this strip switches.
   Container* Pages = nullptr;
+  // Tabs added, removed and renamed while the window runs (one tab per open source).
+  void AddTab(Tab tab);
+  void RemoveTab(int number);
+  void SetTabCaption(int number, std::string caption);
 
  private:
   std::vector<Tab> Tabs_;
@@ -390,6 +379,11 @@ class ListView : public Control {
  public:
   ListView(std::string name, std::vector<ColumnHeader> columns)
       : Control(ControlKind::ListView, std::move(name)), ColumnHeaders_(std::move(columns)) {}
+  // An element of a control array of lists.
+  ListView(std::string name, std::vector<ColumnHeader> columns, int index)
+      : Control(ControlKind::ListView, std::move(name), index), ColumnHeaders_(std::move(columns)) {}
+  // Appends a copy of a row: its cells, tag, tick, look and icon.
+  int AddListItem(ListItem item);
 
   const std::vector<ColumnHeader>& ColumnHeaders() const { return ColumnHeaders_; }
   int ColumnIndex(const std::string& key) const;  // -1 when no column has the key

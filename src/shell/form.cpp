@@ -62,6 +62,7 @@ void Form::AddControl(Control& control, Container* parent) {
     parent->Adopt(control);
   else
     TopLevel_.push_back(&control);
+  NotifyControl(control, ControlEvent::Added);
 }
 
 void Form::AddArranged(Container& Box, std::initializer_list<Control*> Children, int Columns, int RowHeight, int Margin,
@@ -74,6 +75,31 @@ void Form::Notify(Event what) {
   // Copy: an observer may unsubscribe while it is told.
   auto observers = Observers_;
   for (auto& [id, observer] : observers) observer(what);
+}
+
+int Form::SubscribeControls(std::function<void(Control&, ControlEvent)> handler) {
+  const int id = NextObserver_++;
+  ControlObservers_.emplace(id, std::move(handler));
+  return id;
+}
+
+void Form::UnsubscribeControls(int id) { ControlObservers_.erase(id); }
+
+void Form::NotifyControl(Control& control, ControlEvent what) {
+  auto observers = ControlObservers_;
+  for (auto& [id, observer] : observers) observer(control, what);
+}
+
+void Form::RemoveControl(Control& control) {
+  if (auto* container = dynamic_cast<Container*>(&control)) {
+    const std::vector<Control*> children = container->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) RemoveControl(**it);
+  }
+  NotifyControl(control, ControlEvent::Removed);
+  std::erase(Controls_, &control);
+  std::erase(TopLevel_, &control);
+  if (Container* parent = control.Parent()) parent->Disown(control);
+  control.Owner_ = nullptr;
 }
 
 }  // namespace pentavore

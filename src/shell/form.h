@@ -42,6 +42,14 @@ class Form {
   const std::vector<Control*>& TopLevel() const { return TopLevel_; }
   Control* FindControl(const std::string& name, int index = -1) const;
 
+  // ---- Controls added and removed while the window exists ----
+  // The elements of a control array that a window makes and unloads as it runs (one
+  // source box per open tab) join and leave the collection; observers (the window's view)
+  // hear of each, of a removed control (and of each control inside it) before it goes.
+  enum class ControlEvent { Added, Removed };
+  int SubscribeControls(std::function<void(Control&, ControlEvent)> handler);
+  void UnsubscribeControls(int id);
+
   // Notified when the caption, visibility or size changes, or when the form goes away.
   enum class Event { Caption, Visibility, Size, Destroyed, Position };
   int Subscribe(std::function<void(Event)> handler);
@@ -81,6 +89,8 @@ class Form {
     return control;
   }
   void AddControl(Control& control, Container* parent);
+  // Takes a control, and every control inside it, out of the collection.
+  void RemoveControl(Control& control);
   // Adds controls to a container and lays them out in a grid of Columns.
   void AddArranged(Container& Box, std::initializer_list<Control*> Children, int Columns, int RowHeight,
                    int Margin = 120, int TopMargin = 240);
@@ -94,6 +104,8 @@ class Form {
   std::vector<Control*> TopLevel_;
   std::map<int, std::function<void(Event)>> Observers_;
   int NextObserver_ = 1;
+  std::map<int, std::function<void(Control&, ControlEvent)>> ControlObservers_;
+  void NotifyControl(Control& control, ControlEvent what);
 };
 
 }  // namespace pentavore

@@ -115,7 +115,7 @@ TEST_F(CompileProgramTest, AListedErrorShowsItsLineAndStopsBeforeCodeGeneration)
   EXPECT_EQ(line.Text, " [3]");
   EXPECT_EQ(line.Colour, 0xFFFFFFu);
   EXPECT_EQ(line.BackColour, 0x0000FF);
-  EXPECT_EQ((error + 2)->Text, " \r\n");
+  EXPECT_EQ((error + 2)->Text.substr(0, 3), " \r\n");  // plain text follows in the box's own format
   EXPECT_EQ((error + 2)->BackColour, TextRun::kBoxBackground);
 }
 

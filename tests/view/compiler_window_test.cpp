@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTextBlock>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <memory>
 
@@ -17,12 +18,11 @@
 namespace pentavore {
 namespace {
 
-// The character format of the character At places into the first occurrence of Text.
+// The painted format of the character At places into the first occurrence of Text.
 QTextCharFormat FormatOfText(QTextEdit& editor, const QString& text, int at = 0) {
-  QTextCursor cursor = editor.document()->find(text);
+  const QTextCursor cursor = editor.document()->find(text);
   if (cursor.isNull()) return {};
-  cursor.setPosition(cursor.selectionStart() + at + 1);
-  return cursor.charFormat();
+  return PaintedFormat(*editor.document(), cursor.selectionStart() + at);
 }
 
 class CompilerWindowTests : public QObject {
@@ -63,7 +63,7 @@ class CompilerWindowTests : public QObject {
     QVERIFY(text.contains("Error 1312: Syntax error - Array size must be a positive integer > 0  [3] "));
     QVERIFY(!text.contains("Pass 4"));
     QVERIFY(progress->toPlainText().contains("Scanning for keyword END - Found [5]"));
-    auto* sourceBox = WidgetOf<QTextEdit>(*window, compiler.CurrentSourceBox());
+    auto* sourceBox = WidgetOf<QPlainTextEdit>(*window, compiler.CurrentSourceBox());
     QVERIFY(sourceBox);
     QVERIFY(sourceBox->toPlainText().contains("<b>not bold</b>"));  // texts are shown as typed
 

@@ -109,10 +109,9 @@ class ControlBindingTests : public QObject {
     Editor->LogText.Append({"terminated", 0x0000FF, true});
     QVERIFY(Refreshed(*Window));
     QCOMPARE(log->toPlainText(), QString("Process 1 terminated"));
-    QTextCursor cursor(log->document());
-    cursor.setPosition(12);
-    QCOMPARE(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
-    QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
+    const QTextCharFormat terminated = PaintedFormat(*log->document(), 11);
+    QCOMPARE(terminated.foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(terminated.fontWeight(), int(QFont::Bold));
 
     Editor->LogText.Clear();
     Editor->LogText.Append({"Process 2 ", 0});

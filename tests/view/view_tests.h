@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QString>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <memory>
 #include <vector>
 
@@ -37,6 +40,17 @@ W* WidgetOf(const FormWindow& window, const Control& control) {
 // Waits for the deferred refresh that the last changes scheduled.
 inline bool Refreshed(const FormWindow& window) {
   return QTest::qWaitFor([&window] { return !window.RefreshPending(); });
+}
+
+// The format a rich-text box paints the character at Position in: the document's own,
+// with what the box's highlighter lays over it.
+inline QTextCharFormat PaintedFormat(const QTextDocument& document, int position) {
+  const QTextBlock block = document.findBlock(position);
+  QTextCharFormat format = block.charFormat();
+  const int offset = position - block.position();
+  for (const QTextLayout::FormatRange& range : block.layout()->formats())
+    if (offset >= range.start && offset < range.start + range.length) format.merge(range.format);
+  return format;
 }
 
 // Where the tests leave pictures of the windows for a person to look at.

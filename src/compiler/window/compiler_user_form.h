@@ -1,15 +1,20 @@
 #pragma once
-// The compiler window (one for the system), as far as the CPU windows and the compiler use
-// it: its options, its load and run buttons, its source and progress boxes, the up-time
-// clock with Wait, and the CRC-32 of compiled code.
+// The compiler window (one for the system): the sources in tabs, each with its progress box
+// and code list and its own compiled program; the pages of compiler commands and options;
+// the assembly and binary code frames; the up-time clock with Wait; and the CRC-32 of
+// compiled code. Closing it only hides it: its state serves every other window.
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "compiler/window/source_tab.h"
 #include "loader/crc32.h"
 #include "shell/form.h"
+#include "shell/window_services.h"
 
 namespace pentavore {
 
@@ -18,44 +23,174 @@ class Simulator;
 class CompilerUserForm : public Form {
  public:
   explicit CompilerUserForm(Simulator& sim);
+  ~CompilerUserForm() override;
 
-  CheckBox DependencyCheck{"DependencyCheck", "Show data dependencies"};
-  CheckBox OptimizeCheck{"OptimizeCheck", "Enable optimizer"};
-  ComboBox CPUXferListCombo{"CPUXferListCombo"};
-  ComboBox CPUListCombo{"CPUListCombo"};
-  Button RunCommandButton{"RunCommandButton", "RUN"};
-  Button TransferCommandButton{"TransferCommandButton", "LOAD IN    MEMORY..."};
-  TextBox BaseAddressTextBox{"BaseAddressTextBox", "0"};
-  // One "COMPILER PROGRESS" box per source tab.
-  std::vector<std::unique_ptr<RichText>> ProgressTextBox;
-
-  // Passes the state of the load button to that CPU window's load button.
-  void SetCPUTransferCommandButtonState(int16_t CPUNo, bool Enabled);
-  bool UnsavedSourceFiles() const { return false; }
-
-  bool CompilingSourceCode = false;
-  int16_t CurrentSourceIndex = 0;
-  int16_t TempFilesRecovered = 0;
-
-  // ---- What the compiler reads and writes ----
-  // One source box per source tab, indexed like the progress boxes.
+  // ---- The sources, their progress and their code ----
+  // The source frame above the progress frame, split by a bar the user drags.
+  Splitter Splitter1{"Splitter1"};
+  Frame SourceFrame{"SourceFrame", "PROGRAM SOURCE (INPUT)"};
+  TabStrip TabStrip1{"TabStrip1", {{"NoName", ""}}};
+  // One source box, progress box and code list per source tab, indexed like the tabs.
   std::vector<std::unique_ptr<RichText>> SourceTextBox;
-  // Ticked: every compile error is listed instead of ending the compilation.
-  CheckBox DisplayOnlyFirstErrCheck{"DisplayOnlyFirstErrCheck", "Display all compiler errors"};
-  CheckBox GenCodeCheck{"GenCodeCheck", "Generate program code"};
-  CheckBox FastCompileCheckBox{"FastCompileCheckBox", "Enable fast compilation"};
-  Button CancelCommandButton{"CancelCommandButton", "CANCEL"};
+  Frame ProgressFrame{"ProgressFrame", "COMPILER PROGRESS"};
+  std::vector<std::unique_ptr<RichText>> ProgressTextBox;
+  Frame CodeFrame{"CodeFrame", "PROGRAM CODE (OUTPUT)"};
+  TabStrip TabStrip2{"TabStrip2", {{"NoName", ""}}};
+  std::vector<std::unique_ptr<ListView>> CodeListView;
+  Label UploadMsgText{"UploadMsgText", ""};
+  ProgressBar UploadProgressBar{"UploadProgressBar"};
+  Timer FileBackupTimer{"FileBackupTimer", 10000};
+
+  // ---- The "COMPILER" frame: five pages of commands and options ----
+  Frame CompilerFrame{"CompilerFrame", "COMPILER"};
+  TabStrip CompilerTabStrip{"CompilerTabStrip",
+                            {{"Edit Source", "EDITSOURCE", "Commands for source editing"},
+                             {"Compile", "COMPILE", "Compiler commands and views"},
+                             {"Optimize", "OPTIMIZE", "Compiler optimization enable and set options"},
+                             {"Options", "OPTIONS", "Various compiler directive options"},
+                             {"Compiler Help", "COMPILER_HELP", "Help information on compiler"}}};
+  std::array<PictureBox, 5> CompOptFrame{PictureBox{"CompOptFrame", 0}, PictureBox{"CompOptFrame", 1},
+                                         PictureBox{"CompOptFrame", 2}, PictureBox{"CompOptFrame", 3},
+                                         PictureBox{"CompOptFrame", 4}};
+  // "Edit Source"
+  Button NewCommand{"NewCommand", "NEW"};
+  Button ClearCommand{"ClearCommand", "CLEAR"};
+  Button CloseCommand{"CloseCommand", "CLOSE"};
+  Button FontCommand{"FontCommand", "FONT..."};
+  Button FindCommand{"FindCommand", "FIND -->"};
+  TextBox FindText{"FindText"};
+  Button GoToLineCommand{"GoToLineCommand", "GO TO LINE -->"};
+  TextBox GoToLineNoTextBox{"GoToLineNoTextBox"};
   TextBox LineNoTextBox{"LineNoTextBox", "1"};
   TextBox ColumnNoTextBox{"ColumnNoTextBox", "1"};
+  // "Compile"
+  Button CompileCommandButton{"CompileCommandButton", "COMPILE"};
+  Button RunCommandButton{"RunCommandButton", "RUN"};
+  Button CancelCommandButton{"CancelCommandButton", "CANCEL"};
+  Button SymbolTableCommand{"SymbolTableCommand", "SHOW SYMBOL TABLE..."};
+  Button SubDetailsCommand{"SubDetailsCommand", "SHOW SUBROUTINE  LIST..."};
+  Button ASTCommand{"ASTCommand", "SHOW AST..."};
+  Button ClassMapCommand{"ClassMapCommand", "SHOW CLASS    MAP..."};
+  // "Optimize"
+  CheckBox OptimizeCheck{"OptimizeCheck", "Enable optimizer"};
+  ListView OptimiserOptionsListView{"OptimiserOptionsListView", {{"OPTIONS", "Options", 3500}}};
+  OptionButton SelectedOptimizerOption{"SelectedOptimizerOption", "Optimize for selected"};
+  OptionButton SizeOptimizerOption{"SizeOptimizerOption", "Optimize for size"};
+  OptionButton SpeedOptimizerOption{"SpeedOptimizerOption", "Optimize for speed"};
+  // "Options"
+  CheckBox FastCompileCheckBox{"FastCompileCheckBox", "Enable fast compilation"};
+  CheckBox GenCodeCheck{"GenCodeCheck", "Generate program code"};
+  CheckBox DependencyCheck{"DependencyCheck", "Show data dependencies"};
+  // Ticked: every compile error is listed instead of ending the compilation.
+  CheckBox DisplayOnlyFirstErrCheck{"DisplayOnlyFirstErrCheck", "Display all compiler errors"};
+  ComboBox CPUListCombo{"CPUListCombo"};
+  Frame ProfilingFrame{"ProfilingFrame", "Profiling"};
+  CheckBox ProfilingReqCheck{"ProfilingReqCheck", "Required"};
+  CheckBox AllProfilesCheck{"AllProfilesCheck", "All"};
+  // "Compiler Help"
+  Button HelpCommand{"HelpCommand", "SHOW HELP INFORMATION..."};
+
+  // ---- The "SOURCE", "ASSEMBLY CODE" and "BINARY CODE" frames ----
+  Frame SourceFilesFrame{"SourceFilesFrame", "SOURCE"};
+  Button LoadCommandButton{"LoadCommandButton", "LOAD..."};
+  Button SaveCommandButton{"SaveCommandButton", "SAVE..."};
+  Button PrintSrcCommand{"PrintSrcCommand", "PRINT..."};
+  CheckBox AutoSaveCheck{"AutoSaveCheck", "Auto save source files"};
+  // Per tab, a hidden copy of the symbol table window's rows, by the tab's SymbolListIndex.
+  // Index 0 belongs to the window and is never given to a tab.
+  std::map<int16_t, std::unique_ptr<ListView>> SymTableListView;
+  Frame AssemblyFrame{"AssemblyFrame", "ASSEMBLY CODE"};
+  TextBox StartAddressTextBox{"StartAddressTextBox"};
+  TextBox CodeSizeTextBox{"CodeSizeTextBox"};
+  Button TransferCommandButton{"TransferCommandButton", "LOAD IN    MEMORY..."};
+  TextBox BaseAddressTextBox{"BaseAddressTextBox", "-1"};
+  CheckBox AutoBaseAddressCheck{"AutoBaseAddressCheck", "Auto"};
+  ComboBox CPUXferListCombo{"CPUXferListCombo"};
+  Button PrintCodeCommand{"PrintCodeCommand", "PRINT..."};
+  CheckBox IncludeSrcCheck{"IncludeSrcCheck", "Include source"};
+  Frame BinaryFrame{"BinaryFrame", "BINARY CODE"};
+  Button LoadCodeCommand{"LoadCodeCommand", "LOAD..."};
+  Button SaveCodeCommand{"SaveCodeCommand", "SAVE..."};
+  Button ShowCodeCommand{"ShowCodeCommand", "SHOW..."};
+  CheckBox UseCompOptCheck{"UseCompOptCheck", "Use compiler optimisations"};
+  // The bottom row.
+  Button ShowOSCommand{"ShowOSCommand", "SHOW OS 0..."};
+  Button ShowCPUCommand{"ShowCPUCommand", "SHOW CPU 0 ..."};
+  Button CloseFormCommand{"CloseFormCommand", "CLOSE"};
+
+  // ---- Window state ----
+  bool CompilingSourceCode = false;
+  int16_t CurrentSourceIndex = 0;
+  int16_t CurrentCodeIndex = 0;
+  int16_t TempFilesRecovered = 0;
+  // Each opened tab takes this number for its recovery file, and it grows by one.
+  int16_t OpenCounter = 0;
+  // The slot of each tab position (from 1); entry 0 is -1.
+  std::vector<int16_t> TabSlotMap;
+  // Set while a source line is being coloured.
+  bool ColouringSource = false;
+  // The design that every resize scales from, and the margins the splitter layout keeps.
+  ControlLayout WindowLayout;
+  struct PaneOffset {
+    int32_t Left = 0, Top = 0;
+  };
+  PaneOffset TabStrip1Offset, SourceBoxOffset, ProgressBoxOffset;
+
+  // The window's own size changed (or it is shown for the first time).
+  void FormResize() override;
+  // Its close box: stops the auto-save timer and hides the window.
+  void QueryClose() override;
+  // Made active again: auto-saving goes on while a tab is open.
+  void FormActivate() override;
+  void Splitter1Moved();
+  void CloseFormCommandClick();
+
+  // ---- Source tabs and their compiled state ----
+  std::vector<SourceTab> SourceTabs;
+  // The symbol table window lists a variable (a compilation runs): the current tab
+  // records it, a second time too when it is listed twice.
+  void SaveVarTableInfo(int16_t VarTableIndex);
+  // A listed variable changed: its first record in the current tab takes it again.
+  void UpdateVarTableInfo(int16_t VarTableIndex);
+  // Marks the code of an open tab with code as no longer fitting the CPUs (or as fitting).
+  void SetCompiledCodeDirty(int16_t SourceIndex, bool DirtyIt);
+  // The CPUs' register count changed: every tab's code is marked, and loading is refused
+  // until the current tab is compiled again.
+  void SetAllCompiledCodeDirty(bool DirtyIt);
+  // Copies the compiler's result tables and the symbol table window's rows into a tab, or
+  // back from it into the tables and the result windows.
+  void SaveCompiledState(int16_t SourceIndex);
+  void RestoreCompiledState(int16_t SourceIndex);
+
+  // Opens a tab in the first free slot (or a new one) and makes it current.
+  void OpenSourceTab(const std::string& LongFileName, const std::string& Text, bool IsUntitled, bool Locked = false,
+                     bool NoSource = false);
+  void NewSourceTab();
+  void CloseSourceTab();
+  void SwitchSourceTab(int16_t SourceIndex);
+  void SwitchCodeTab(int16_t CodeIndex);
+  void NewCommandClick() { NewSourceTab(); }
+  void ClearCommandClick();
+  void CloseCommandClick();
+  // The name shown on a tab: what follows the last "\" (or ":") of a path.
+  static std::string GetShortFileName(const std::string& LongFileName);
+
+  // ---- What the compiler and the editor read and write ----
+  void SourceTextBoxChange(int16_t Index);
   bool DisplayAllCompilerErrors() const { return DisplayOnlyFirstErrCheck.Value() == 1; }
   // The boxes of the current source tab.
   RichText& CurrentSourceBox() const;
   RichText& CurrentProgressBox() const;
-  // Shows the line and column of source box Index's caret (both counted from 1).
+  // Shows the line and column of source box Index's caret (both counted from 1) and keeps
+  // them in the current tab.
   void DisplayLineColNumbers(int16_t Index);
   // The 1-based line of character position ColNo in the current source box.
   int16_t GetSourceColLineNo(int16_t ColNo) const;
   void CancelCommandButtonClick();
+  // Passes the state of the load button to that CPU window's load button.
+  void SetCPUTransferCommandButtonState(int16_t CPUNo, bool Enabled);
+  bool UnsavedSourceFiles() const;
+  void AddOptimiserOption(const std::string& Text);
 
   // ---- The up-time clock and Wait ----
   // Ticks every millisecond while the event loop runs, hidden or not.
@@ -75,7 +210,38 @@ class CompilerUserForm : public Form {
   int32_t GetCRC32OfCodeData(const std::vector<uint8_t>& CodeData) const;
 
  private:
+  void DeclareSourceAndCode();
+  void DeclarePages();
+  void DeclareFrames();
+  void BindHandlers();
+  void RecordLayout();
+  // Shows a window and makes it the foreground window.
+  void BringForward(Form* Window);
+  // The controls of one slot, made like those of slot 0, and given up again.
+  void LoadSlotControls(int16_t Slot);
+  void UnloadSlotControls(int16_t Slot);
+  ListView& LoadSymbolList(int16_t Index);
+  ListView* SymbolList(int16_t Index) const;
+  void UnloadSymbolList(int16_t Index);
+  // Replaces To's rows by copies of From's: text, cells and tag.
+  static void CopyRows(const ListView& From, ListView& To);
+  // Shows the boxes, or the code list, of one slot and hides those of the others.
+  void ShowSlotBoxes(int16_t Slot);
+  void ShowSlotCodeList(int16_t Slot);
+  // The source box of a slot takes the keys, when the user can see it.
+  void FocusSourceBox(int16_t Slot);
+  void ClearUndoBuffer();
+  // Saves a tab through the save dialog; true when the file was written.
+  bool SaveSourceFile(int16_t SourceIndex);
+  void UpdateSourceCommandButtons(int16_t Index);
+  // The CPU named in "Select CPU".
+  int16_t TransferCPU() const;
+  void SetCodeButtons(bool Enabled);
+  void ShowEmptyWindow();
+  bool SlotInUse(int16_t Slot) const;
+
   Simulator& Sim;
+  int VisibilityWatch_ = 0;
 };
 
 }  // namespace pentavore

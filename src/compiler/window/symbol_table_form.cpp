@@ -2,6 +2,7 @@
 
 #include "compiler/front/compile_reporter.h"
 #include "compiler/front/variable_scopes.h"
+#include "compiler/window/compiler_user_form.h"
 #include "shell/number_text.h"
 #include "shell/simulator.h"
 
@@ -45,6 +46,12 @@ std::string TypeText(const VariableEntry& Entry) {
 
 }  // namespace
 
+std::vector<ColumnHeader> SymbolTableForm::SymbolColumns() {
+  return {{"NAME", "Variable Name", 2000}, {"CONTEXT", "Context", 2000}, {"TYPE", "Type", 1100},
+          {"SIZE", "Size", 800},           {"REGISTER", "Reg", 800},     {"ADDRESS", "Address", 1100},
+          {"INITIALISED", "Init", 600},    {"REFCOUNT", "RefCnt", 1000}};
+}
+
 SymbolTableForm::SymbolTableForm(Simulator& sim) : ToolForm(sim, "SymbolTableForm") {
   SetCaption("Symbol Table");
   ScaleWidth = 9855;
@@ -65,19 +72,22 @@ int SymbolTableForm::FindRow(const std::string& Name, const std::string& Scope) 
   return -1;
 }
 
-// The row's kind comes from the entry itself. Keeping the row with the current source tab
-// (unless IgnoreContext) belongs to the source tabs, which keep their own copies.
-void SymbolTableForm::AddSymbolInfo(int16_t SymbolIndex, bool, bool Update, bool) {
+// The row's kind comes from the entry itself. Unless IgnoreContext, the current source tab
+// records the variable too, so that it gets its variables back when it is shown again.
+void SymbolTableForm::AddSymbolInfo(int16_t SymbolIndex, bool, bool Update, bool IgnoreContext) {
   const CompilerState& s = Sim.Compiler;
   if (SymbolIndex < 0 || SymbolIndex >= kVariableTableSize) throw SubscriptFault();
   const VariableEntry& e = s.VariableTable[static_cast<size_t>(SymbolIndex)];
   int row = FindRow(e.Name, e.Scope);
   if ((row != -1) != Update) return;
   ListView& list = SymbolTableListView;
+  CompilerUserForm* compiler = IgnoreContext ? nullptr : Sim.CompilerUserFrm.get();
   if (Update) {
     for (int column = kContext; column <= kRefCount; ++column) list.SetCell(row, column, "");
+    if (compiler) compiler->UpdateVarTableInfo(SymbolIndex);
   } else {
     row = list.AddItem(e.Name);
+    if (compiler) compiler->SaveVarTableInfo(SymbolIndex);
   }
   list.SetCell(row, kContext, e.Scope);
   list.SetItemTag(row, std::to_string(e.IsTemp ? -1 : e.TokenIndex));

@@ -4,6 +4,7 @@
 // by its NAME and CONTEXT.
 
 #include <cstdint>
+#include <vector>
 
 #include "shell/tool_form.h"
 
@@ -13,16 +14,10 @@ class SymbolTableForm : public ToolForm {
  public:
   explicit SymbolTableForm(Simulator& sim);
 
+  // The columns of the list, which the source tabs' hidden copies share.
+  static std::vector<ColumnHeader> SymbolColumns();
   Frame SymbolTableFrame{"SymbolTableFrame"};
-  ListView SymbolTableListView{"SymbolTableListView",
-                               {{"NAME", "Variable Name", 2000},
-                                {"CONTEXT", "Context", 2000},
-                                {"TYPE", "Type", 1100},
-                                {"SIZE", "Size", 800},
-                                {"REGISTER", "Reg", 800},
-                                {"ADDRESS", "Address", 1100},
-                                {"INITIALISED", "Init", 600},
-                                {"REFCOUNT", "RefCnt", 1000}}};
+  ListView SymbolTableListView{"SymbolTableListView", SymbolColumns()};
   CheckBox ShowTemporaryVarsCheck{"ShowTemporaryVarsCheck", "Show temporary variables"};
   Button RefreshCommand{"RefreshCommand", "REFRESH"};
   bool ShowingTemporaries = false;

@@ -122,9 +122,10 @@ std::unique_ptr<ControlBinding> BindControl(Control& control, QWidget& parent, B
       return BindButton(control, parent, host);
     case ControlKind::TextBox:
     case ControlKind::Label:
-    case ControlKind::RichText:
     case ControlKind::StatusBar:
       return BindText(control, parent, host);
+    case ControlKind::RichText:
+      return BindRichText(static_cast<RichText&>(control), parent, host);
     case ControlKind::ComboBox:
     case ControlKind::ListBox:
       return BindList(control, parent, host);
@@ -134,6 +135,8 @@ std::unique_ptr<ControlBinding> BindControl(Control& control, QWidget& parent, B
     case ControlKind::Frame:
     case ControlKind::PictureBox:
       return BindContainer(control, parent, host);
+    case ControlKind::Splitter:
+      return BindSplitter(static_cast<Splitter&>(control), parent, host);
     case ControlKind::TabStrip:
       return BindTabStrip(static_cast<TabStrip&>(control), parent, host);
     case ControlKind::ListView:

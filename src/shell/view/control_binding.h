@@ -95,6 +95,8 @@ std::unique_ptr<ControlBinding> BindControl(Control& control, QWidget& parent, B
 // One maker per family of controls, each beside its bindings.
 std::unique_ptr<ControlBinding> BindButton(Control& control, QWidget& parent, BindingHost& host);
 std::unique_ptr<ControlBinding> BindText(Control& control, QWidget& parent, BindingHost& host);
+std::unique_ptr<ControlBinding> BindRichText(RichText& text, QWidget& parent, BindingHost& host);
+std::unique_ptr<ControlBinding> BindSplitter(Splitter& splitter, QWidget& parent, BindingHost& host);
 std::unique_ptr<ControlBinding> BindList(Control& control, QWidget& parent, BindingHost& host);
 std::unique_ptr<ControlBinding> BindRange(Control& control, QWidget& parent, BindingHost& host);
 std::unique_ptr<ControlBinding> BindContainer(Control& control, QWidget& parent, BindingHost& host);

@@ -34,6 +34,8 @@ FormWindow::FormWindow(Form& form, QWidget* parent)
   FitToForm();
   if (form.Left != 0 || form.Top != 0) MoveToForm();
   FormSubscription_ = form.Subscribe([this](Form::Event event) { Follow(event); });
+  ControlsSubscription_ =
+      form.SubscribeControls([this](Control& control, Form::ControlEvent event) { ControlsChanged(control, event); });
   ShowVisibility();
 }
 
@@ -41,6 +43,7 @@ FormWindow::~FormWindow() {
   if (!Form_) return;
   for (auto& [control, id] : Subscriptions_) control->Unsubscribe(id);
   Form_->Unsubscribe(FormSubscription_);
+  Form_->UnsubscribeControls(ControlsSubscription_);
   Form_ = nullptr;
 }
 
@@ -61,6 +64,42 @@ void FormWindow::Build(Control& control, QWidget& parent) {
   Subscriptions_.emplace_back(&control, id);
   if (QWidget* area = binding->ChildArea())
     for (Control* child : static_cast<Container&>(control).Children()) Build(*child, *area);
+}
+
+void FormWindow::ControlsChanged(Control& control, Form::ControlEvent event) {
+  if (event == Form::ControlEvent::Removed) {
+    Unbuild(control);
+    return;
+  }
+  if (BindingOf_.count(&control)) return;
+  QWidget* parent = this;
+  if (const Container* container = control.Parent()) {
+    const auto found = BindingOf_.find(container);
+    // A control inside a container not shown yet is built with its container.
+    if (found == BindingOf_.end() || !found->second->ChildArea()) return;
+    parent = found->second->ChildArea();
+  }
+  const size_t first = Bindings_.size();
+  Build(control, *parent);
+  for (size_t i = first; i < Bindings_.size(); ++i) Noted(*Bindings_[i], kEveryChange);
+}
+
+void FormWindow::Unbuild(Control& control) {
+  const auto found = BindingOf_.find(&control);
+  if (found == BindingOf_.end()) return;
+  ControlBinding* binding = found->second;
+  BindingOf_.erase(found);
+  std::erase(Dirty_, binding);
+  std::erase_if(Subscriptions_, [&control](const std::pair<Control*, int>& subscription) {
+    if (subscription.first != &control) return false;
+    control.Unsubscribe(subscription.second);
+    return true;
+  });
+  QWidget* widget = binding->Widget();
+  std::erase_if(Bindings_, [binding](const std::unique_ptr<ControlBinding>& owned) { return owned.get() == binding; });
+  if (!widget) return;
+  widget->hide();
+  widget->deleteLater();
 }
 
 void FormWindow::Follow(Form::Event event) {

@@ -60,6 +60,13 @@ class FormWindow : public QWidget, private BindingHost {
   void ScheduleRefresh();
   void Refresh();
 
+  // ---- Controls added and removed while the window exists ----
+  // An added control is built inside its container's widget; a removed one loses its
+  // binding at once and its widget once control is back in the event loop.
+  void ControlsChanged(Control& control, Form::ControlEvent event);
+  void Unbuild(Control& control);
+  int ControlsSubscription_ = 0;
+
   bool FormAlive() const override { return Form_ != nullptr; }
   bool Refreshing() const override { return Refreshing_; }
   void Noted(ControlBinding& binding, Changes changes) override;

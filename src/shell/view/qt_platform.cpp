@@ -27,6 +27,8 @@ QMessageBox::StandardButtons ButtonsOf(int style) {
       return QMessageBox::Ok | QMessageBox::Cancel;
     case MessageStyle::YesNo:
       return QMessageBox::Yes | QMessageBox::No;
+    case MessageStyle::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     default:
       return QMessageBox::Ok;
   }
@@ -59,10 +61,12 @@ Answer AnswerOf(int pressed, int style) {
       return Answer::No;
     case QMessageBox::Cancel:
       return Answer::Cancel;
-    default:
-      return (style & 0x0F) == MessageStyle::YesNo      ? Answer::No
-             : (style & 0x0F) == MessageStyle::OkCancel ? Answer::Cancel
-                                                        : Answer::Ok;
+    default: {
+      const int buttons = style & 0x0F;
+      if (buttons == MessageStyle::YesNo) return Answer::No;
+      if (buttons == MessageStyle::OkCancel || buttons == MessageStyle::YesNoCancel) return Answer::Cancel;
+      return Answer::Ok;
+    }
   }
 }
 

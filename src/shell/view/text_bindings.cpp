@@ -1,4 +1,4 @@
-// Text boxes, labels, rich-text boxes and status bars.
+// Text boxes, labels and status bars.
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include "shell/view/caption_fit.h"
 #include "shell/view/captioned_field.h"
@@ -145,53 +144,6 @@ class StatusBarBinding : public ControlBinding {
   QLabel* Text_;
 };
 
-// Rich text only ever grows at its end or is cleared, so a refresh appends the runs
-// added since the last one and redraws everything only after a clear.
-class RichTextBinding : public CaptionedBinding {
- public:
-  RichTextBinding(RichText& text, QWidget& parent, BindingHost& host)
-      : CaptionedBinding(text, new QTextEdit, Qt::Vertical, parent, host), Text_(text) {
-    Editor()->setReadOnly(true);
-    Editor()->setUndoRedoEnabled(false);
-  }
-
-  void Note(Changes changes) override {
-    if (Text_.Runs().empty()) Cleared_ = true;
-    ControlBinding::Note(changes);
-  }
-
- private:
-  QTextEdit* Editor() const { return static_cast<QTextEdit*>(Captioned().Field()); }
-  void ShowContent(Changes) override {
-    Captioned().ShowCaption(Text_.Caption);
-    if (Cleared_ || Text_.Runs().size() < Shown_) {
-      Editor()->clear();
-      Shown_ = 0;
-      Cleared_ = false;
-    }
-    if (Shown_ == Text_.Runs().size()) return;
-    QTextCursor cursor(Editor()->document());
-    cursor.movePosition(QTextCursor::End);
-    for (; Shown_ < Text_.Runs().size(); ++Shown_)
-      cursor.insertText(ToQtLines(Text_.Runs()[Shown_].Text), FormatOf(Text_.Runs()[Shown_]));
-    Editor()->verticalScrollBar()->setValue(Editor()->verticalScrollBar()->maximum());
-  }
-
-  static QTextCharFormat FormatOf(const TextRun& run) {
-    QTextCharFormat format;
-    format.setForeground(ColourOf(run.Colour));
-    format.setFontWeight(run.Bold ? QFont::Bold : QFont::Normal);
-    format.setFontItalic(run.Italic);
-    format.setFontUnderline(run.Underline);
-    if (run.BackColour != TextRun::kBoxBackground) format.setBackground(ColourOf(static_cast<uint32_t>(run.BackColour)));
-    return format;
-  }
-
-  RichText& Text_;
-  size_t Shown_ = 0;
-  bool Cleared_ = false;
-};
-
 }  // namespace
 
 std::unique_ptr<ControlBinding> BindText(Control& control, QWidget& parent, BindingHost& host) {
@@ -201,8 +153,6 @@ std::unique_ptr<ControlBinding> BindText(Control& control, QWidget& parent, Bind
       if (box.MultiLine) return std::make_unique<MultiLineTextBinding>(box, parent, host);
       return std::make_unique<LineTextBinding>(box, parent, host);
     }
-    case ControlKind::RichText:
-      return std::make_unique<RichTextBinding>(static_cast<RichText&>(control), parent, host);
     case ControlKind::StatusBar:
       return std::make_unique<StatusBarBinding>(static_cast<StatusBar&>(control), parent, host);
     default:

@@ -1,0 +1,417 @@
+#include "shell/text_model.h"
+
+#include <array>
+#include <cctype>
+
+namespace pentavore {
+
+namespace {
+
+// More formats than this in one box are never wanted; the unused ones are dropped first.
+constexpr size_t kMaxFormats = 0xFFFF;
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The key that types a character on a US keyboard, and whether Shift is held for it.
+struct CharacterKey {
+  int Code = 0;
+  int Shift = 0;
+};
+
+CharacterKey KeyOf(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 'a' && u <= 'z') return {u - 'a' + 'A', 0};
+  if (u >= 'A' && u <= 'Z') return {u, KeyCode::ShiftMask};
+  if (u >= '0' && u <= '9') return {u, 0};
+  switch (u) {
+    case ' ':
+      return {32, 0};
+    case '\r':
+    case '\n':
+      return {KeyCode::Return, 0};
+    case '\b':
+      return {KeyCode::Back, 0};
+    case '\t':
+      return {KeyCode::Tab, 0};
+    default:
+      break;
+  }
+  constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
+  if (const size_t digit = kShiftedDigits.find(c); digit != std::string_view::npos)
+    return {static_cast<int>('0' + digit), KeyCode::ShiftMask};
+  // The punctuation keys, unshifted and shifted, and their codes.
+  constexpr std::string_view kPlain = ";=,-./`[\\]'";
+  constexpr std::string_view kShifted = ":+<_>?~{|}\"";
+  constexpr std::array kPunctuationCodes{186, 187, 188, 189, 190, 191, 192, 219, 220, 221, 222};
+  if (const size_t key = kPlain.find(c); key != std::string_view::npos) return {kPunctuationCodes[key], 0};
+  if (const size_t key = kShifted.find(c); key != std::string_view::npos)
+    return {kPunctuationCodes[key], KeyCode::ShiftMask};
+  return {};  // no key of its own (characters above 127)
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Formats
+
+uint16_t TextModel::NumberOf(const TextFormat& Format) {
+  // Writing usually goes on in the format it last used.
+  if (LastNumber_ < Palette_.size() && Palette_[LastNumber_] == Format) return LastNumber_;
+  for (size_t i = 0; i < Palette_.size(); ++i)
+    if (Palette_[i] == Format) return LastNumber_ = static_cast<uint16_t>(i);
+  if (Palette_.size() >= kMaxFormats) CompactFormats();
+  if (Palette_.size() >= kMaxFormats) return 0;
+  Palette_.push_back(Format);
+  return LastNumber_ = static_cast<uint16_t>(Palette_.size() - 1);
+}
+
+// Keeps the formats that characters still use, renumbered.
+void TextModel::CompactFormats() {
+  std::vector<int32_t> renumbered(Palette_.size(), -1);
+  std::vector<TextFormat> kept{TextFormat{}};
+  renumbered[0] = 0;
+  for (uint16_t& number : Formats_) {
+    if (renumbered[number] < 0) {
+      renumbered[number] = static_cast<int32_t>(kept.size());
+      kept.push_back(Palette_[number]);
+    }
+    number = static_cast<uint16_t>(renumbered[number]);
+  }
+  Palette_ = std::move(kept);
+}
+
+TextFormat TextModel::CharFormat(int32_t Position) const {
+  if (Position < 0 || Position >= TextLength()) return {};
+  return Palette_[Formats_[static_cast<size_t>(Position)]];
+}
+
+const std::vector<TextRun>& TextModel::Runs() const {
+  if (RunsRevision_ == Revision_) return Runs_;
+  RunsRevision_ = Revision_;
+  std::vector<TextRun>& runs = Runs_;
+  runs.clear();
+  for (size_t at = 0; at < Text_.size();) {
+    const uint16_t number = Formats_[at];
+    size_t end = at + 1;
+    while (end < Text_.size() && Formats_[end] == number) ++end;
+    const TextFormat& f = Palette_[number];
+    runs.push_back({Text_.substr(at, end - at), f.Colour, f.Bold, f.Italic, f.Underline, f.BackColour});
+    at = end;
+  }
+  return Runs_;
+}
+
+void TextModel::SetRangeFormat(int32_t Start, int32_t Length, const TextFormat& Format) {
+  Start = std::clamp(Start, 0, TextLength());
+  Length = std::clamp(Length, 0, TextLength() - Start);
+  if (Length == 0) return;
+  const uint16_t number = NumberOf(Format);
+  std::fill_n(Formats_.begin() + Start, Length, number);
+  ++Revision_;
+  TextModelChanged(TextChange::Format);
+}
+
+void TextModel::SetSelectionBackColour(int32_t Colour) {
+  if (SelLength() <= 0) return;
+  for (int32_t at = SelStart(); at < SelStart() + SelLength(); ++at) {
+    TextFormat format = Palette_[Formats_[static_cast<size_t>(at)]];
+    format.BackColour = Colour;
+    Formats_[static_cast<size_t>(at)] = NumberOf(format);
+  }
+  ++Revision_;
+  TextModelChanged(TextChange::Format);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+// The index of line starts follows the edit, so that a box written a piece at a time (a
+// progress box) never counts its lines again from the start.
+void TextModel::Replace(int32_t Start, int32_t Length, std::string_view Text, const TextFormat& Format) {
+  const uint16_t number = Text.empty() ? 0 : NumberOf(Format);
+  Text_.replace(static_cast<size_t>(Start), static_cast<size_t>(Length), Text);
+  Formats_.erase(Formats_.begin() + Start, Formats_.begin() + Start + Length);
+  Formats_.insert(Formats_.begin() + Start, Text.size(), number);
+  if (!LineStartsValid_) return;
+  // Lines that began inside the replaced characters are gone; those after them move.
+  const auto first = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), Start);
+  const auto gone = std::upper_bound(first, LineStarts_.end(), Start + Length);
+  const auto at = LineStarts_.erase(first, gone);
+  const auto shift = static_cast<int32_t>(Text.size()) - Length;
+  for (auto later = at; later != LineStarts_.end(); ++later) *later += shift;
+  auto next = at;
+  for (size_t i = Text.find('\n'); i != std::string_view::npos; i = Text.find('\n', i + 1))
+    next = LineStarts_.insert(next, Start + static_cast<int32_t>(i) + 1) + 1;
+}
+
+void TextModel::TextAltered() {
+  ++Revision_;
+  FirstVisibleLine_ = std::min(FirstVisibleLine_, LineCount() - 1);
+  TextModelChanged(TextChange::Text);
+}
+
+void TextModel::ReplaceSelection(std::string_view Text, const TextFormat& Format) {
+  const int32_t start = SelStart();
+  Replace(start, SelLength(), Text, Format);
+  Anchor_ = Active_ = start + static_cast<int32_t>(Text.size());
+  KeepCaretInView();
+  TextAltered();
+}
+
+void TextModel::Clear() { SetText({}); }
+
+void TextModel::SetText(const std::string& Text) {
+  const uint16_t number = NumberOf(CaretFormat());
+  Text_ = Text;
+  Formats_.assign(Text_.size(), number);
+  Anchor_ = Active_ = 0;
+  FirstVisibleLine_ = 0;
+  LineStartsValid_ = false;
+  TextAltered();
+}
+
+void TextModel::SetContent(const TextModel& From) {
+  Text_ = From.Text_;
+  Formats_ = From.Formats_;
+  Palette_ = From.Palette_;
+  Anchor_ = Active_ = 0;
+  FirstVisibleLine_ = 0;
+  LineStartsValid_ = false;
+  TextAltered();
+}
+
+void TextModel::Append(TextRun Run) {
+  Replace(TextLength(), 0, Run.Text, {Run.Colour, Run.Bold, Run.Italic, Run.Underline, Run.BackColour});
+  Anchor_ = Active_ = TextLength();
+  KeepCaretInView();
+  TextAltered();
+}
+
+void TextModel::InsertAtCaret(const std::string& Text) { ReplaceSelection(Text, CaretFormat()); }
+
+void TextModel::InsertRunAtCaret(TextRun Run) {
+  ReplaceSelection(Run.Text, {Run.Colour, Run.Bold, Run.Italic, Run.Underline, Run.BackColour});
+}
+
+// ---------------------------------------------------------------------------
+// Caret, selection and lines
+
+void TextModel::SetSelection(int32_t Start, int32_t Length) {
+  Start = std::clamp(Start, 0, TextLength());
+  const int32_t end = std::clamp(Start + Length, 0, TextLength());
+  if (Start == Anchor_ && end == Active_) return;
+  Anchor_ = Start;
+  Active_ = end;
+  CaretMoved();
+}
+
+void TextModel::MoveCaret(int32_t Position, bool Extend) {
+  Active_ = std::clamp(Position, 0, TextLength());
+  if (!Extend) Anchor_ = Active_;
+  CaretMoved();
+}
+
+void TextModel::CaretMoved() {
+  KeepCaretInView();
+  TextModelChanged(TextChange::Caret);
+}
+
+bool TextModel::KeepCaretInView() {
+  const int32_t line = LineFromChar(Active_);
+  const int32_t shown = VisibleLineCount();
+  const int32_t first = FirstVisibleLine_;
+  if (line < FirstVisibleLine_)
+    FirstVisibleLine_ = line;
+  else if (line >= FirstVisibleLine_ + shown)
+    FirstVisibleLine_ = line - shown + 1;
+  return FirstVisibleLine_ != first;
+}
+
+void TextModel::ScrollToCaret() {
+  if (KeepCaretInView()) TextModelChanged(TextChange::Caret);
+}
+
+void TextModel::SetFirstVisibleLine(int32_t Line) {
+  Line = std::clamp(Line, 0, LineCount() - 1);
+  if (Line == FirstVisibleLine_) return;
+  FirstVisibleLine_ = Line;
+  TextModelChanged(TextChange::Caret);
+}
+
+void TextModel::SetVisibleLineCount(int32_t Lines) { VisibleLines_ = std::max(0, Lines); }
+
+void TextModel::SetLocked(bool Locked) {
+  if (Locked_ == Locked) return;
+  Locked_ = Locked;
+  TextModelChanged(TextChange::Look);
+}
+
+int32_t TextModel::LineFromChar(int32_t Index) const {
+  if (!LineStartsValid_) {
+    LineStarts_.assign(1, 0);
+    for (size_t at = Text_.find('\n'); at != std::string::npos; at = Text_.find('\n', at + 1))
+      LineStarts_.push_back(static_cast<int32_t>(at + 1));
+    LineStartsValid_ = true;
+  }
+  // Writing goes on at the end, on the last line.
+  if (Index >= LineStarts_.back()) return static_cast<int32_t>(LineStarts_.size()) - 1;
+  const auto after = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), Index);
+  return static_cast<int32_t>(std::max<std::ptrdiff_t>(0, after - LineStarts_.begin() - 1));
+}
+
+int32_t TextModel::LineCount() const {
+  LineFromChar(0);
+  return static_cast<int32_t>(LineStarts_.size());
+}
+
+int32_t TextModel::LineIndex(int32_t Line) const {
+  if (Line == -1) Line = LineFromChar(SelStart());
+  if (Line < 0 || Line >= LineCount()) return -1;
+  return LineStarts_[static_cast<size_t>(Line)];
+}
+
+int32_t TextModel::LineLength(int32_t Line) const {
+  const int32_t start = LineIndex(Line);
+  if (start < 0 || Line < 0) return 0;
+  if (Line + 1 >= LineCount()) return TextLength() - start;
+  int32_t end = LineStarts_[static_cast<size_t>(Line) + 1] - 1;  // the line feed
+  if (end > start && Text_[static_cast<size_t>(end) - 1] == '\r') --end;
+  return end - start;
+}
+
+// A line break is one step for the caret.
+int32_t TextModel::NextPosition(int32_t Position) const {
+  if (Position >= TextLength()) return TextLength();
+  if (Text_.compare(static_cast<size_t>(Position), 2, "\r\n") == 0) return Position + 2;
+  return Position + 1;
+}
+
+int32_t TextModel::PreviousPosition(int32_t Position) const {
+  if (Position <= 0) return 0;
+  if (Position >= 2 && Text_.compare(static_cast<size_t>(Position) - 2, 2, "\r\n") == 0) return Position - 2;
+  return Position - 1;
+}
+
+int32_t TextModel::WordLeft(int32_t Position) const {
+  while (Position > 0 && IsSpace(Text_[static_cast<size_t>(Position) - 1])) --Position;
+  while (Position > 0 && !IsSpace(Text_[static_cast<size_t>(Position) - 1])) --Position;
+  return Position;
+}
+
+int32_t TextModel::WordRight(int32_t Position) const {
+  while (Position < TextLength() && !IsSpace(Text_[static_cast<size_t>(Position)])) ++Position;
+  while (Position < TextLength() && IsSpace(Text_[static_cast<size_t>(Position)])) ++Position;
+  return Position;
+}
+
+// The same column Lines lines further, or the end of a shorter line.
+int32_t TextModel::LineMove(int32_t Position, int32_t Lines) const {
+  const int32_t line = LineFromChar(Position);
+  const int32_t column = Position - LineIndex(line);
+  const int32_t target = std::clamp(line + Lines, 0, LineCount() - 1);
+  return LineIndex(target) + std::min(column, LineLength(target));
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void TextModel::MoveByKey(int Code, int Shift) {
+  const bool extend = (Shift & KeyCode::ShiftMask) != 0;
+  const bool ctrl = (Shift & KeyCode::CtrlMask) != 0;
+  const bool collapse = !extend && SelLength() > 0;
+  const int32_t line = LineFromChar(Active_);
+  int32_t target = Active_;
+  switch (Code) {
+    case KeyCode::Left:
+      target = collapse ? SelStart() : ctrl ? WordLeft(Active_) : PreviousPosition(Active_);
+      break;
+    case KeyCode::Right:
+      target = collapse ? SelStart() + SelLength() : ctrl ? WordRight(Active_) : NextPosition(Active_);
+      break;
+    case KeyCode::Up:
+      target = LineMove(Active_, -1);
+      break;
+    case KeyCode::Down:
+      target = LineMove(Active_, 1);
+      break;
+    case KeyCode::PageUp:
+      target = LineMove(Active_, -VisibleLineCount());
+      break;
+    case KeyCode::PageDown:
+      target = LineMove(Active_, VisibleLineCount());
+      break;
+    case KeyCode::Home:
+      target = ctrl ? 0 : LineIndex(line);
+      break;
+    case KeyCode::End:
+      target = ctrl ? TextLength() : LineIndex(line) + LineLength(line);
+      break;
+    default:
+      return;
+  }
+  MoveCaret(target, extend);
+}
+
+bool TextModel::RoomFor(int32_t Inserted) const {
+  return MaxLength <= 0 || TextLength() - SelLength() + Inserted <= MaxLength;
+}
+
+bool TextModel::KeyDown(int Code, int Shift) {
+  if (KeyDownEvent) KeyDownEvent(Code, Shift);
+  if (Code == 0) return false;
+  if (Code != KeyCode::Delete) {
+    MoveByKey(Code, Shift);
+    return true;
+  }
+  if (Locked_) return true;
+  if (SelLength() == 0) {
+    if (Active_ >= TextLength()) return true;
+    Anchor_ = NextPosition(Active_);
+  }
+  ReplaceSelection({}, {});
+  return true;
+}
+
+void TextModel::TypeCharacter(int KeyAscii) {
+  if (KeyPressEvent) KeyPressEvent(KeyAscii);
+  if (Locked_ || KeyAscii <= 0 || KeyAscii > 255) return;
+  if (KeyAscii == KeyCode::Back) {
+    if (SelLength() == 0) {
+      if (Active_ == 0) return;
+      Anchor_ = PreviousPosition(Active_);
+    }
+    ReplaceSelection({}, {});
+    return;
+  }
+  std::string typed;
+  if (KeyAscii == KeyCode::Return)
+    typed = "\r\n";
+  else if (KeyAscii == KeyCode::Tab || KeyAscii >= 32)
+    typed.assign(1, static_cast<char>(KeyAscii));
+  if (typed.empty() || !RoomFor(static_cast<int32_t>(typed.size()))) return;
+  ReplaceSelection(typed, CaretFormat());
+}
+
+void TextModel::KeyUp(int Code, int Shift) {
+  if (KeyUpEvent) KeyUpEvent(Code, Shift);
+}
+
+void TextModel::PressKey(int Code, int Shift) {
+  KeyDown(Code, Shift);
+  const bool types = Code == KeyCode::Back || Code == KeyCode::Tab || Code == KeyCode::Return;
+  if (types && (Shift & KeyCode::CtrlMask) == 0) TypeCharacter(Code);
+  KeyUp(Code, Shift);
+}
+
+void TextModel::Type(std::string_view Keys) {
+  for (size_t at = 0; at < Keys.size(); ++at) {
+    const char c = Keys[at];
+    if (c == '\r' && at + 1 < Keys.size() && Keys[at + 1] == '\n') ++at;
+    const CharacterKey key = KeyOf(c);
+    if (key.Code != 0) KeyDown(key.Code, key.Shift);
+    TypeCharacter(c == '\n' ? KeyCode::Return : static_cast<unsigned char>(c));
+    if (key.Code != 0) KeyUp(key.Code, key.Shift);
+  }
+}
+
+}  // namespace pentavore

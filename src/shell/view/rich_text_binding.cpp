@@ -1,0 +1,354 @@
+// Rich-text boxes: an editor (QPlainTextEdit) for boxes the user writes in, and a read-only
+// display (QTextEdit) for the others. The core's text model holds the text, its formats,
+// the caret and the first line shown; the view shows them, passes keys, clicks, selections
+// and scrolling back, and decides nothing. The model's characters are single bytes
+// (Windows-1252) with CR LF line breaks; Qt's paragraph break is one character, so
+// positions are mapped line by line. The formats are painted by a highlighter that reads
+// the model's format of every character.
+
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "shell/view/captioned_field.h"
+#include "shell/view/control_binding.h"
+#include "shell/view/qt_conversions.h"
+#include "shell/view/virtual_keys.h"
+
+namespace pentavore {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Single-byte characters
+
+// Windows-1252's characters 0x80 to 0x9F; the five it leaves open stand for themselves.
+constexpr std::array<char16_t, 32> kCodePageHigh{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QChar ShownChar(unsigned char byte) {
+  if (byte >= 0x80 && byte < 0xA0) return QChar(kCodePageHigh[byte - 0x80]);
+  return QChar(byte);
+}
+
+// The byte of a typed character, -1 for one the code page does not have.
+int ByteOf(QChar c) {
+  const char16_t code = c.unicode();
+  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return code;
+  for (size_t i = 0; i < kCodePageHigh.size(); ++i)
+    if (kCodePageHigh[i] == code) return static_cast<int>(0x80 + i);
+  return -1;
+}
+
+int ShiftOf(Qt::KeyboardModifiers modifiers) {
+  return (modifiers.testFlag(Qt::ShiftModifier) ? KeyCode::ShiftMask : 0) |
+         (modifiers.testFlag(Qt::ControlModifier) ? KeyCode::CtrlMask : 0) |
+         (modifiers.testFlag(Qt::AltModifier) ? KeyCode::AltMask : 0);
+}
+
+QTextCharFormat QtFormatOf(const TextFormat& f) {
+  QTextCharFormat format;
+  format.setForeground(ColourOf(f.Colour));
+  format.setFontWeight(f.Bold ? QFont::Bold : QFont::Normal);
+  format.setFontItalic(f.Italic);
+  format.setFontUnderline(f.Underline);
+  if (f.BackColour >= 0) format.setBackground(ColourOf(static_cast<uint32_t>(f.BackColour)));
+  return format;
+}
+
+// ---------------------------------------------------------------------------
+// What the widget shows: the text and the format of each of its characters as they were
+// taken from the model at the last refresh. The highlighter paints from it, so what is
+// painted always fits the document, whatever the model has done since.
+
+class ShownText : public QSyntaxHighlighter {
+ public:
+  explicit ShownText(QTextDocument& document) : QSyntaxHighlighter(&document) {}
+
+  QString Text;
+  std::vector<uint16_t> Formats;    // per character of Text
+  std::vector<TextFormat> Palette;  // the model's formats by number
+  std::vector<int32_t> LineStarts;  // the model position of each line (block)
+
+  const TextFormat& Look(size_t At) const { return Palette[Formats[At]]; }
+
+  void TakePalette(const TextModel& Model, size_t Count) {
+    Palette.clear();
+    Painted_.clear();
+    for (size_t i = 0; i < Count; ++i) {
+      Palette.push_back(Model.FormatOfNumber(static_cast<uint16_t>(i)));
+      Painted_.push_back(QtFormatOf(Palette.back()));
+    }
+  }
+
+ protected:
+  void highlightBlock(const QString& text) override {
+    const auto start = static_cast<size_t>(currentBlock().position());
+    for (size_t at = 0; at < static_cast<size_t>(text.size()) && start + at < Formats.size();) {
+      const uint16_t number = Formats[start + at];
+      size_t end = at + 1;
+      while (end < static_cast<size_t>(text.size()) && start + end < Formats.size() && Formats[start + end] == number)
+        ++end;
+      if (number < Painted_.size()) setFormat(static_cast<int>(at), static_cast<int>(end - at), Painted_[number]);
+      at = end;
+    }
+  }
+
+ private:
+  std::vector<QTextCharFormat> Painted_;
+};
+
+// ---------------------------------------------------------------------------
+// The two kinds of widget differ in how they scroll: the editor by lines, the display by
+// pixels.
+
+int FirstShownLine(QPlainTextEdit& editor) { return editor.verticalScrollBar()->value(); }
+int FirstShownLine(QTextEdit& editor) { return editor.cursorForPosition(QPoint(0, 0)).blockNumber(); }
+
+int ScrollValueOfLine(QPlainTextEdit&, int line) { return line; }
+int ScrollValueOfLine(QTextEdit& editor, int line) {
+  const QTextBlock block = editor.document()->findBlockByNumber(line);
+  if (!block.isValid()) return editor.verticalScrollBar()->maximum();
+  return static_cast<int>(editor.document()->documentLayout()->blockBoundingRect(block).top());
+}
+
+template <typename Editor>
+class RichTextBinding : public CaptionedBinding {
+ public:
+  RichTextBinding(RichText& text, QWidget& parent, BindingHost& host)
+      : CaptionedBinding(text, new Editor, Qt::Vertical, parent, host),
+        Text_(text),
+        Shown_(new ShownText(*Field().document())) {
+    Editor& field = Field();
+    field.setUndoRedoEnabled(false);
+    field.setLineWrapMode(Editor::NoWrap);
+    field.setAcceptDrops(false);
+    field.setContextMenuPolicy(Qt::NoContextMenu);
+    field.setAttribute(Qt::WA_InputMethodEnabled, false);
+    field.viewport()->installEventFilter(this);
+    if (text.IsEditor) {
+      // Sources are read in columns.
+      QFont fixed;
+      fixed.setFamily(QStringLiteral("Monospace"));
+      fixed.setStyleHint(QFont::TypeWriter);
+      field.setFont(fixed);
+      field.installEventFilter(this);
+    } else {
+      field.setReadOnly(true);
+    }
+    connect(&field, &Editor::cursorPositionChanged, this, [this] { Act([this] { TakeSelection(); }); });
+    connect(&field, &Editor::selectionChanged, this, [this] { Act([this] { TakeSelection(); }); });
+    QScrollBar& bar = *field.verticalScrollBar();
+    connect(&bar, &QScrollBar::valueChanged, this,
+            [this] { Act([this] { Text_.SetFirstVisibleLine(FirstShownLine(Field())); }); });
+    // A range that grows later (the layout catches up) lets the wanted line come into view.
+    connect(&bar, &QScrollBar::rangeChanged, this, [this] {
+      if (WantedScroll_ >= 0) Field().verticalScrollBar()->setValue(WantedScroll_);
+    });
+    // Nothing but a refresh changes the document; should anything else, the next refresh
+    // puts the model's text back.
+    connect(field.document(), &QTextDocument::contentsChanged, this, [this] {
+      if (Syncing_) return;
+      OutOfStep_ = true;
+      if (FormAlive()) Act([] {});
+    });
+  }
+
+ private:
+  Editor& Field() const { return *static_cast<Editor*>(Captioned().Field()); }
+
+  void ShowContent(Changes) override {
+    Captioned().ShowCaption(Text_.Caption);
+    const bool readOnly = !Text_.IsEditor || Text_.Locked();
+    if (Field().isReadOnly() != readOnly) Field().setReadOnly(readOnly);
+    if (OutOfStep_ || Text_.Revision() != ShownRevision_) SyncText();
+    ShowSelection();
+    ShowScroll();
+  }
+
+  // Replaces only what differs from what is shown: a progress box that grows at its end
+  // costs little. Characters outside the replaced part whose format changed are painted
+  // again.
+  void SyncText() {
+    QString text;
+    std::vector<uint16_t> formats;
+    std::vector<int32_t> lineStarts{0};
+    const std::string& source = Text_.Text();
+    text.reserve(static_cast<qsizetype>(source.size()));
+    formats.reserve(source.size());
+    size_t paletteSize = 0;
+    for (size_t at = 0; at < source.size(); ++at) {
+      const auto byte = static_cast<unsigned char>(source[at]);
+      const uint16_t number = Text_.FormatNumber(static_cast<int32_t>(at));
+      paletteSize = std::max<size_t>(paletteSize, number + 1u);
+      if (byte == '\r' && at + 1 < source.size() && source[at + 1] == '\n') continue;
+      // A carriage return of its own breaks no line here.
+      text.append(byte == '\n' ? QChar('\n') : byte == '\r' ? QChar(' ') : ShownChar(byte));
+      formats.push_back(number);
+      if (byte == '\n') lineStarts.push_back(static_cast<int32_t>(at + 1));
+    }
+    const QString old = OutOfStep_ ? Field().toPlainText() : Shown_->Text;
+    const qsizetype common = std::min(old.size(), text.size());
+    qsizetype prefix = 0;
+    while (prefix < common && old[prefix] == text[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < common - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+
+    const std::vector<TextFormat> oldPalette = Shown_->Palette;
+    const std::vector<uint16_t> oldFormats = std::move(Shown_->Formats);
+    const bool comparable = !OutOfStep_ && oldFormats.size() == static_cast<size_t>(old.size());
+    Shown_->Formats = std::move(formats);
+    Shown_->TakePalette(Text_, paletteSize);
+    Shown_->LineStarts = std::move(lineStarts);
+    Shown_->Text = text;
+
+    // Positions (in the new text) whose look changed without their text changing.
+    std::vector<qsizetype> repaint;
+    const auto looksAlike = [&](size_t before, size_t now) {
+      return comparable && oldPalette[oldFormats[before]] == Shown_->Look(now);
+    };
+    for (qsizetype i = 0; i < prefix; ++i)
+      if (!looksAlike(static_cast<size_t>(i), static_cast<size_t>(i))) repaint.push_back(i);
+    for (qsizetype j = 0; j < suffix; ++j) {
+      const qsizetype now = text.size() - suffix + j;
+      if (!looksAlike(static_cast<size_t>(old.size() - suffix + j), static_cast<size_t>(now))) repaint.push_back(now);
+    }
+
+    Syncing_ = true;
+    if (prefix != old.size() || prefix != text.size()) {
+      QTextCursor cursor(Field().document());
+      cursor.setPosition(static_cast<int>(prefix));
+      cursor.setPosition(static_cast<int>(old.size() - suffix), QTextCursor::KeepAnchor);
+      cursor.insertText(text.mid(prefix, text.size() - suffix - prefix));
+    }
+    int lastBlock = -1;
+    for (const qsizetype at : repaint) {
+      const QTextBlock block = Field().document()->findBlock(static_cast<int>(at));
+      if (!block.isValid() || block.blockNumber() == lastBlock) continue;
+      lastBlock = block.blockNumber();
+      Shown_->rehighlightBlock(block);
+    }
+    Syncing_ = false;
+    OutOfStep_ = false;
+    ShownRevision_ = Text_.Revision();
+  }
+
+  // Model positions and widget positions, line by line.
+  int WidgetPosition(int32_t position) const {
+    const std::vector<int32_t>& starts = Shown_->LineStarts;
+    const auto after = std::upper_bound(starts.begin(), starts.end(), position);
+    const auto line = static_cast<int>(std::max<std::ptrdiff_t>(0, after - starts.begin() - 1));
+    const QTextBlock block = Field().document()->findBlockByNumber(line);
+    if (!block.isValid()) return static_cast<int>(Shown_->Text.size());
+    return block.position() + std::min(position - starts[static_cast<size_t>(line)], block.length() - 1);
+  }
+
+  int32_t ModelPosition(int position) const {
+    const QTextBlock block = Field().document()->findBlock(position);
+    const auto line = static_cast<size_t>(std::max(0, block.blockNumber()));
+    if (!block.isValid() || line >= Shown_->LineStarts.size()) return Text_.TextLength();
+    return std::min(Shown_->LineStarts[line] + (position - block.position()), Text_.TextLength());
+  }
+
+  void ShowSelection() {
+    const int anchor = WidgetPosition(Text_.SelAnchor());
+    const int active = WidgetPosition(Text_.SelActive());
+    QTextCursor cursor = Field().textCursor();
+    if (cursor.anchor() == anchor && cursor.position() == active) return;
+    cursor.setPosition(anchor);
+    cursor.setPosition(active, QTextCursor::KeepAnchor);
+    Field().setTextCursor(cursor);
+  }
+
+  void ShowScroll() {
+    WantedScroll_ = ScrollValueOfLine(Field(), Text_.FirstVisibleLine());
+    QScrollBar& bar = *Field().verticalScrollBar();
+    if (bar.value() != WantedScroll_) bar.setValue(WantedScroll_);
+  }
+
+  void TakeSelection() {
+    const QTextCursor cursor = Field().textCursor();
+    const int32_t anchor = ModelPosition(cursor.anchor());
+    Text_.SetSelection(anchor, ModelPosition(cursor.position()) - anchor);
+  }
+
+  // Keys go to the model, which gives them their ordinary effect; copying is the host's.
+  void TakeKey(const QKeyEvent& key) {
+    const int code = VirtualKeyOf(key.key());
+    const int shift = ShiftOf(key.modifiers());
+    bool copy = false;
+    Act([&] {
+      const bool kept = code == 0 || Text_.KeyDown(code, shift);
+      for (const QChar c : key.text()) {
+        const int byte = ByteOf(c);
+        if (byte >= 0) Text_.TypeCharacter(byte);
+      }
+      copy = kept && key.matches(QKeySequence::Copy);
+    });
+    if (copy) Field().copy();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == &Field()) {
+      if (type == QEvent::KeyPress) {
+        TakeKey(*static_cast<QKeyEvent*>(event));
+        return true;
+      }
+      if (type == QEvent::KeyRelease) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (const int code = VirtualKeyOf(key.key()); code != 0)
+          Act([&] { Text_.KeyUp(code, ShiftOf(key.modifiers())); });
+        return true;
+      }
+      return false;
+    }
+    if (type == QEvent::Resize && FormAlive()) {
+      const int line = std::max(1, Field().fontMetrics().lineSpacing());
+      Text_.SetVisibleLineCount(std::max(1, Field().viewport()->height() / line));
+    }
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+      const auto& mouse = *static_cast<QMouseEvent*>(event);
+      // The middle button would paste the desktop's selection behind the model's back.
+      if (mouse.button() == Qt::MiddleButton) return true;
+      if (type == QEvent::MouseButtonRelease && mouse.button() == Qt::LeftButton)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              Act([this] {
+                TakeSelection();
+                Text_.RaiseClick();
+              });
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+  RichText& Text_;
+  ShownText* Shown_;  // owned by the document
+  uint64_t ShownRevision_ = ~uint64_t{0};
+  bool Syncing_ = false;
+  bool OutOfStep_ = false;
+  int WantedScroll_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<ControlBinding> BindRichText(RichText& text, QWidget& parent, BindingHost& host) {
+  if (text.IsEditor) return std::make_unique<RichTextBinding<QPlainTextEdit>>(text, parent, host);
+  return std::make_unique<RichTextBinding<QTextEdit>>(text, parent, host);
+}
+
+}  // namespace pentavore
