@@ -121,37 +121,4 @@ bool SimForm::SwapProgramIn(int16_t Pid, bool /*NoSwapOut*/) {
   return Pid >= 0 && Pid < static_cast<int16_t>(Sim.ProcessTable.size()) && !Sim.ProcessTable[Pid].SwappedOut;
 }
 
-// The pipelines hold no instructions yet; emptying one restarts fetching at the PC.
-void SimForm::EmptyAllInstPipelines() { PCRegister = Registers.PCRegisterVirtual; }
-
-std::string SimForm::GetInstDataFields() const { return {}; }
-
-// ---------------------------------------------------------------------------
-// The memory address and memory data boxes. A hidden window keeps the last access and
-// shows it when it is shown, so accesses cost no text while nobody looks.
-
-void SimForm::ShowMemoryAddress(int16_t Address) {
-  MemoryAccess_.Address = Address;
-  MemoryAccess_.Pending = true;
-  if (Visible()) ShowMemoryAccess();
-}
-
-void SimForm::ShowMemoryData(int16_t Data) {
-  MemoryAccess_.Data = Data;
-  MemoryAccess_.Pending = true;
-  if (Visible()) ShowMemoryAccess();
-}
-
-void SimForm::ShowMemoryAccess() {
-  if (!MemoryAccess_.Pending) return;
-  MemoryAccess_.Pending = false;
-  MemAddrRegText.SetText(std::to_string(MemoryAccess_.Address));
-  if (MemoryAccess_.Data) MemDataRegText.SetText(std::to_string(*MemoryAccess_.Data));
-}
-
-void SimForm::ResetMemoryAccess() {
-  MemoryAccess_ = {};
-  MemAddrRegText.SetText("0");
-}
-
 }  // namespace pentavore

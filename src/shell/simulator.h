@@ -40,6 +40,7 @@ class ASTForm;
 class HelpInfoForm;
 class MessageForm;
 class Form;
+class ConsoleConnections;
 
 inline constexpr int kMaxCPUs = 4;
 
@@ -164,6 +165,14 @@ class Simulator {
   // ---- The application's pseudo-random generator ----
   // Main memory reseeds it to colour each process's frames; random page replacement draws from it.
   PseudoRandom Randomizer;
+
+  // ---- What the console reaches: data memory, the CPUs' interrupts and their OSes ----
+  std::unique_ptr<ConsoleConnections> ConsoleLinks;
+
+  // ---- Pictures of windows ----
+  // Saves a bitmap of the window once a moment has passed for it to paint itself again
+  // (the dialog that asked for the name has gone); a failure shows "Image save error: ".
+  void SaveWindowImage(Form& Window, const std::string& FileName);
 
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;

@@ -10,6 +10,7 @@
 
 #include "cache/view/miss_chart_view.h"
 #include "memory/view/memory_frames_view.h"
+#include "pipeline/view/pipeline_chart_view.h"
 #include "shell/controls.h"
 #include "shell/view/form_window.h"
 #include "shell/view/qt_conversions.h"
@@ -75,6 +76,7 @@ QtPlatform::QtPlatform() : AskForPrinter(AskWithPrintDialog) {
   Clock_.start();
   AddWindowExtra(AttachMissCharts);
   AddWindowExtra(AttachMemoryFrames);
+  AddWindowExtra(AttachPipelineChart);
 }
 
 QtPlatform::~QtPlatform() {
