@@ -2,8 +2,10 @@
 // colour and weight per row. A refresh rewrites only the rows that differ from what is
 // shown, so a large memory view costs little when one cell changes.
 
+#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -13,6 +15,7 @@
 #include "shell/view/caption_fit.h"
 #include "shell/view/control_binding.h"
 #include "shell/view/qt_conversions.h"
+#include "shell/view/virtual_keys.h"
 
 namespace pentavore {
 namespace {
@@ -50,6 +53,7 @@ class ListViewBinding : public ControlBinding {
     tree.header()->setStretchLastSection(false);
     tree.header()->setSectionsClickable(true);
     tree.header()->setSectionsMovable(false);
+    tree.installEventFilter(this);
     connect(&tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
       if (item) Act([this, row = RowOf(item)] { View_.SetSelectedIndex(row); });
     });
@@ -82,6 +86,19 @@ class ListViewBinding : public ControlBinding {
     if (FormAlive()) View_.RaiseClick();
   }
 
+  // A released key goes to the list once the key's own effect (a move of the selection)
+  // has been taken.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &Tree() && event->type() == QEvent::KeyRelease) {
+      const auto& key = *static_cast<QKeyEvent*>(event);
+      if (const int code = VirtualKeyOf(key.key()); code != 0 && !key.isAutoRepeat())
+        Act([this, code] {
+          if (View_.KeyUpEvent) View_.KeyUpEvent(code);
+        });
+    }
+    return false;
+  }
+
   void CheckToggled(int row, bool checked) {
     if (row < 0 || row >= View_.Count() || View_.Item(row).Checked == checked) return;
     View_.SetChecked(row, checked);
@@ -101,9 +118,20 @@ class ListViewBinding : public ControlBinding {
     }
   }
 
+  // While the list's redrawing is off, the rows shown stay as they are; turning it on
+  // again notes the rows, so they are all shown in one refresh.
   void ShowContent(Changes changes) override {
+    if (!View_.Redraw()) return;
     if (changes & (ChangeBit(Change::Items) | ChangeBit(Change::Layout))) ShowRows();
     ShowSelection();
+    ShowRequestedRow();
+  }
+
+  void ShowRequestedRow() {
+    const int row = View_.VisibleRequest();
+    if (View_.VisibleRequestNumber() == ShownRequest_ || row < 0 || row >= Tree().topLevelItemCount()) return;
+    ShownRequest_ = View_.VisibleRequestNumber();
+    Tree().scrollToItem(Tree().topLevelItem(row));
   }
 
   QWidget& MouseWidget() const override { return *Tree().viewport(); }
@@ -170,6 +198,7 @@ class ListViewBinding : public ControlBinding {
   }
 
   ListView& View_;
+  uint32_t ShownRequest_ = 0;
   std::vector<ListItem> Shown_;
   bool ShownWithChecks_ = false;
 };
