@@ -3,6 +3,7 @@
 #include "compiler/front/compile_reporter.h"
 #include "compiler/front/variable_scopes.h"
 #include "compiler/window/compiler_user_form.h"
+#include "compiler/window/source_jump.h"
 #include "shell/number_text.h"
 #include "shell/simulator.h"
 
@@ -63,6 +64,25 @@ SymbolTableForm::SymbolTableForm(Simulator& sim) : ToolForm(sim, "SymbolTableFor
   RefreshCommand.SetEnabled(false);
   AddWindowControls(true);
   ShowTemporaryVarsCheck.Click = [this] { ShowTempVariables(ShowTemporaryVarsCheck.Ticked()); };
+  RefreshCommand.Click = [this] { DisplaySymbolTable(); };
+  SymbolTableListView.DblClick = [this] { JumpToDeclaration(); };
+  SymbolTableListView.KeyUpEvent = [this](int) { JumpToDeclaration(); };
+  SupportModule::RecordControlLayout(*this, Layout, true);
+}
+
+void SymbolTableForm::FormResize() { SupportModule::ScaleControls(*this, Layout); }
+
+void SymbolTableForm::JumpToDeclaration() {
+  const int row = SymbolTableListView.SelectedIndex();
+  if (row < 0) return;
+  const int tag = std::atoi(SymbolTableListView.Item(row).Tag.c_str());
+  if (tag >= 0) SupportModule::JumpToSourceToken(Sim, static_cast<int16_t>(tag));
+}
+
+std::string SymbolTableForm::RegisterVariableName(const std::string& RegisterText) const {
+  for (const ListItem& row : SymbolTableListView.ListItems())
+    if (row.SubItems[kRegister] == RegisterText) return row.Text();
+  return {};
 }
 
 int SymbolTableForm::FindRow(const std::string& Name, const std::string& Scope) const {
