@@ -198,6 +198,15 @@ TEST_F(RoutineAndClassWindows, TheClassMapNestsMembersRoutinesAndSubclasses) {
   EXPECT_EQ(shape.BackColour, 0u);
   EXPECT_EQ(map.ClassMapTreeView.Find("CNODE0_VNODE_0")->ForeColour, 0x0000FFu);
   EXPECT_EQ(map.ClassMapTreeView.Find("CNODE0_PNODE_0")->ForeColour, 0xFF0000u);
+  // A member leads to its declaration; the root to nothing.
+  Window.CurrentSourceBox().SetText("CLASS SHAPE\r\nVAR COUNT INTEGER\r\n");
+  S.TokenTable[2] = Token{17, 5, "COUNT"};
+  map.ClassMapTreeView.SetSelectedKey("ROOTCLASS");
+  map.ClassMapTreeView.DblClick();
+  EXPECT_EQ(Window.CurrentSourceBox().SelLength(), 0);
+  map.ClassMapTreeView.SetSelectedKey("CNODE0_VNODE_0");
+  map.ClassMapTreeView.DblClick();
+  EXPECT_EQ(Window.CurrentSourceBox().SelText(), "COUNT");
 }
 
 }  // namespace

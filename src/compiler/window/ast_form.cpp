@@ -29,10 +29,7 @@ ASTForm::ASTForm(Simulator& sim) : ToolForm(sim, "ASTForm") {
 
 void ASTForm::QueryClose() { Sim.UnloadASTWindow(); }
 
-void ASTForm::JumpToToken() {
-  const TreeNode* node = SyntaxMapTreeView.SelectedNode();
-  if (node && node->Tag != -1) SupportModule::JumpToSourceToken(Sim, node->Tag);
-}
+void ASTForm::JumpToToken() { SupportModule::JumpToSelectedNode(Sim, SyntaxMapTreeView); }
 
 int16_t ASTForm::Depth() const { return Sim.Compiler.ScopeDepth; }
 

@@ -1,10 +1,12 @@
 #include "compiler/window/class_map_form.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "compiler/front/compiler_tables.h"
 #include "compiler/front/rich_text_writing.h"
 #include "compiler/window/source_jump.h"
+#include "compiler/window/symbol_table_form.h"
 #include "shell/simulator.h"
 
 namespace pentavore {
@@ -55,23 +57,11 @@ std::string ClassMapForm::VisibilityName(int16_t Code) {
   }
 }
 
+// The symbol table's word, as a declaration reads: "Integer", "String", ...
 std::string ClassMapForm::VariableTypeName(int16_t Code) {
-  switch (Code) {
-    case VariableType::Byte:
-      return "Byte";
-    case VariableType::Any:
-      return "Any";
-    case VariableType::Integer:
-      return "Integer";
-    case VariableType::String:
-      return "String";
-    case VariableType::Boolean:
-      return "Boolean";
-    case VariableType::Object:
-      return "Object";
-    default:
-      return "Unknown";
-  }
+  std::string word = SymbolTableForm::TypeWord(Code);
+  std::transform(word.begin() + 1, word.end(), word.begin() + 1, [](char c) { return static_cast<char>(std::tolower(c)); });
+  return word;
 }
 
 int16_t ClassMapForm::LastClass() const {
@@ -132,9 +122,6 @@ void ClassMapForm::AddSubroutineNodes(const std::string& ParentKey, int16_t Clas
   }
 }
 
-void ClassMapForm::JumpToDeclaration() {
-  const TreeNode* node = ClassMapTreeView.SelectedNode();
-  if (node && node->Tag != -1) SupportModule::JumpToSourceToken(Sim, node->Tag);
-}
+void ClassMapForm::JumpToDeclaration() { SupportModule::JumpToSelectedNode(Sim, ClassMapTreeView); }
 
 }  // namespace pentavore

@@ -8,11 +8,14 @@
 namespace pentavore {
 
 class Simulator;
+class TreeView;
 
 namespace SupportModule {
 
 // Nothing happens for a negative token index.
 void JumpToSourceToken(Simulator& Sim, int16_t TokenIndex);
+// The same for the token kept as the Tag of a tree's selected node.
+void JumpToSelectedNode(Simulator& Sim, const TreeView& Tree);
 
 }  // namespace SupportModule
 }  // namespace pentavore

@@ -13,7 +13,22 @@ namespace {
 
 enum Column : int { kName = 0, kContext, kType, kSize, kRegister, kAddress, kInitialised, kRefCount };
 
-std::string TypeWord(int16_t Type) {
+std::string TypeText(const VariableEntry& Entry) {
+  if (!Entry.IsArray) return SymbolTableForm::TypeWord(Entry.Type);
+  switch (Entry.ElementType) {
+    case VariableType::Byte:
+    case VariableType::Integer:
+    case VariableType::Boolean:
+    case VariableType::Object:
+      return "ARRAY: " + SymbolTableForm::TypeWord(Entry.ElementType);
+    default:
+      return "ARRAY: ";
+  }
+}
+
+}  // namespace
+
+std::string SymbolTableForm::TypeWord(int16_t Type) {
   switch (Type) {
     case VariableType::Byte:
       return "BYTE";
@@ -31,21 +46,6 @@ std::string TypeWord(int16_t Type) {
       return "Unknown";
   }
 }
-
-std::string TypeText(const VariableEntry& Entry) {
-  if (!Entry.IsArray) return TypeWord(Entry.Type);
-  switch (Entry.ElementType) {
-    case VariableType::Byte:
-    case VariableType::Integer:
-    case VariableType::Boolean:
-    case VariableType::Object:
-      return "ARRAY: " + TypeWord(Entry.ElementType);
-    default:
-      return "ARRAY: ";
-  }
-}
-
-}  // namespace
 
 std::vector<ColumnHeader> SymbolTableForm::SymbolColumns() {
   return {{"NAME", "Variable Name", 2000}, {"CONTEXT", "Context", 2000}, {"TYPE", "Type", 1100},

@@ -34,6 +34,9 @@ class SymbolTableForm : public ToolForm {
   // The name of the first row whose register is RegisterText ("R" and two digits); empty
   // when no row has it.
   std::string RegisterVariableName(const std::string& RegisterText) const;
+  // The word for a variable type code: "INTEGER", "STRING", ...; "Unknown" for a code
+  // that names no type.
+  static std::string TypeWord(int16_t Type);
 
   // Leads to the declaration of the selected row's variable (temporaries have none).
   void JumpToDeclaration();

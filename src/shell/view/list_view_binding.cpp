@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -89,13 +88,10 @@ class ListViewBinding : public ControlBinding {
   // A released key goes to the list once the key's own effect (a move of the selection)
   // has been taken.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &Tree() && event->type() == QEvent::KeyRelease) {
-      const auto& key = *static_cast<QKeyEvent*>(event);
-      if (const int code = VirtualKeyOf(key.key()); code != 0 && !key.isAutoRepeat())
-        Act([this, code] {
-          if (View_.KeyUpEvent) View_.KeyUpEvent(code);
-        });
-    }
+    if (const int code = watched == &Tree() ? ReleasedVirtualKey(*event) : 0)
+      Act([this, code] {
+        if (View_.KeyUpEvent) View_.KeyUpEvent(code);
+      });
     return false;
   }
 

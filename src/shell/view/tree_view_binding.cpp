@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QTreeWidget>
 #include <map>
 
@@ -51,13 +50,10 @@ class TreeViewBinding : public ControlBinding {
   static std::string KeyOf(QTreeWidgetItem* item) { return ToCore(item->data(0, Qt::UserRole).toString()); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &Tree() && event->type() == QEvent::KeyRelease) {
-      const auto& key = *static_cast<QKeyEvent*>(event);
-      if (const int code = VirtualKeyOf(key.key()); code != 0 && !key.isAutoRepeat())
-        Act([this, code] {
-          if (View_.KeyUpEvent) View_.KeyUpEvent(code);
-        });
-    }
+    if (const int code = watched == &Tree() ? ReleasedVirtualKey(*event) : 0)
+      Act([this, code] {
+        if (View_.KeyUpEvent) View_.KeyUpEvent(code);
+      });
     return false;
   }
 
