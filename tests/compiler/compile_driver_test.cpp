@@ -257,6 +257,18 @@ TEST_F(CodeList, AThreadStartNamingNoRoutineIsACompileError) {
   EXPECT_NE(error.Description.find("Thread"), std::string::npos);
 }
 
+TEST_F(CompileDriver, AThreadStartNamingNoRoutineFailsTheCompileWithItsLine) {
+  // The code header is the listing's first row: the entry after it is made a bad thread start.
+  OnceWhen(Code, [&] { return Code.Count() == 1; }, [&] {
+    S.CodeBuffer[0].Mnemonic = "THR";
+    S.CodeBuffer[0].Op1 = "7";
+  });
+  EXPECT_FALSE(CompileNow("PROGRAM P\r\nEND\r\n"));
+  EXPECT_EQ(CountInProgress("Compile failed...\r\nError: 1050 "), 1u);
+  EXPECT_EQ(CountInProgress("Compiler encountered an unexpected error"), 0u);
+  EXPECT_FALSE(Window.TransferCommandButton.Enabled());
+}
+
 TEST_F(CodeList, ARowLeadsToItsSourceUnlessTheSourceChanged) {
   MakeProgram();
   ASSERT_TRUE(Window.ListCompiledCode());
