@@ -46,6 +46,8 @@ TEST_F(SymbolTableWindow, ARefreshShowsWhereTheVariableLivesNow) {
   VariableEntry& v = Entry(3, "A", "P");
   v.Location = "R05";
   Symbols.AddSymbolInfo(3, false);
+  EXPECT_EQ(Symbols.RegisterVariableName("R05"), "A");  // the listing names registers so
+  EXPECT_EQ(Symbols.RegisterVariableName("R06"), "");
   v.InMemory = true;
   v.Address = 42;
   v.IsArray = true;
