@@ -30,7 +30,8 @@ inline constexpr int Information = 64;
 
 enum class Answer : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
-enum class MousePointer : int { Default = 0, Hourglass = 11 };
+// Hand marks what can be clicked, as a link in a text.
+enum class MousePointer : int { Default = 0, Hourglass = 11, Hand = 99 };
 
 // ---- What the dialogs, the window states and the calendar hand over ----
 // A file dialog's request. Filter lists "description|pattern" pairs joined by "|",

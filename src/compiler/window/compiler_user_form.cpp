@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "compiler/window/ast_form.h"
+#include "compiler/window/class_map_form.h"
+#include "compiler/window/subroutine_list_form.h"
 #include "compiler/window/program_tool_form.h"
 #include "compiler/window/symbol_table_form.h"
 #include "os/kernel/os_user_form.h"
@@ -275,6 +277,21 @@ void CompilerUserForm::BindHandlers() {
   ShowOSCommand.Click = [this] { BringForward(Sim.CPUTable[0].OSWindow); };
   CloseFormCommand.Click = [this] { CloseFormCommandClick(); };
   SystemUpRSTimer.Tick = [this] { SystemUpRSTimerTimer(); };
+  CompileCommandButton.Click = [this] { CompileCommandButtonClick(); };
+  SubDetailsCommand.Click = [this] { BringForward(&Sim.SubFunListWindow()); };
+  ClassMapCommand.Click = [this] { BringForward(&Sim.ClassMapWindow()); };
+  OptimizeCheck.Click = [this] { OptimizeCheckClick(); };
+  DependencyCheck.Click = [this] { DependencyCheckClick(); };
+  OptimiserOptionsListView.ItemCheck = [this](int row) { OptimiserOptionsListViewItemCheck(row); };
+  BindSlotHandlers(0);
+}
+
+void CompilerUserForm::BindSlotHandlers(int16_t Slot) {
+  const auto slot = static_cast<size_t>(Slot);
+  ProgressTextBox[slot]->Click = [this, Slot] { ProgressTextBoxClick(Slot); };
+  ProgressTextBox[slot]->MouseMove = [this, Slot](int32_t Position) { ProgressTextBoxMouseMove(Slot, Position); };
+  CodeListView[slot]->Click = [this] { CodeListViewClick(); };
+  CodeListView[slot]->KeyUpEvent = [this, Slot](int) { CodeListViewKeyUp(Slot); };
 }
 
 void CompilerUserForm::AddOptimiserOption(const std::string& Text) { OptimiserOptionsListView.AddItem(Text); }

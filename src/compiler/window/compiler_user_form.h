@@ -192,6 +192,45 @@ class CompilerUserForm : public Form {
   bool UnsavedSourceFiles() const;
   void AddOptimiserOption(const std::string& Text);
 
+  // ---- Compiler options ----
+  // A row's check box changed: row 0 ("Apply all optimization options") sets every other
+  // row; the loop-unrolling and LOOP-instruction rows are never both ticked.
+  void OptimiserOptionsListViewItemCheck(int Row);
+  // "Enable optimizer": the list is usable and the flags follow the ticks only while it is on.
+  void OptimizeCheckClick();
+  void DependencyCheckClick();
+  // Gives the four dependency columns 400 twips ("Show data dependencies" ticked) or none,
+  // in the current code list and in the memory views of the CPUs that share CPUNumber's memory.
+  void ShowDependencyColumns(int16_t CPUNumber);
+
+  // ---- The compile driver ----
+  // Compiles the current tab's source and lists the code: true only when code was made and
+  // listed completely. A second request while one runs is refused (false).
+  bool CompileSource();
+  // CompileSource with the load buttons and the tab's compiled state around it.
+  bool CompileCurrentSource();
+  void CompileCommandButtonClick();
+
+  // ---- The code list and the progress box's line links ----
+  // Lists the compiled program in the code list of the code tab shown; false when a cancel
+  // stopped it.
+  bool ListCompiledCode();
+  // A row was clicked in the code list shown, or a key released on list Index's row: the
+  // source the row came from is selected.
+  void CodeListViewClick();
+  void CodeListViewKeyUp(int16_t Index);
+  // A "[n]" link around a text position: whether both brackets were found within reach and
+  // whether what lies between is a number (then Line holds it).
+  struct SourceLink {
+    bool Bracketed = false;
+    bool Valid = false;
+    int32_t Line = 0;
+  };
+  static SourceLink FindSourceLink(const std::string& Text, int32_t Position);
+  // A click on a link selects its source line; the pointer is a hand over a link.
+  void ProgressTextBoxClick(int16_t Index);
+  void ProgressTextBoxMouseMove(int16_t Index, int32_t Position);
+
   // ---- The up-time clock and Wait ----
   // Ticks every millisecond while the event loop runs, hidden or not.
   Timer SystemUpRSTimer{"SystemUpRSTimer", 1};
@@ -214,6 +253,10 @@ class CompilerUserForm : public Form {
   void DeclarePages();
   void DeclareFrames();
   void BindHandlers();
+  // The handlers of one slot's progress box and code list.
+  void BindSlotHandlers(int16_t Slot);
+  // Selects Length characters from Start in source box Index and shows its line and column.
+  void SelectSource(int16_t Index, int32_t Start, int32_t Length);
   void RecordLayout();
   // Shows a window and makes it the foreground window.
   void BringForward(Form* Window);

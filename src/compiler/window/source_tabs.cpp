@@ -13,8 +13,6 @@ namespace pentavore {
 
 namespace {
 
-constexpr const char* kDependencyColumns[] = {"RAWDEPENDENCY", "WAWDEPENDENCY", "RAWREFDEPENDENCY", "WAWREFDEPENDENCY"};
-
 // What opening a tab and closing the last one both leave of a record: no caret, no edits,
 // no saved program, no undo entries.
 void EmptyTabRecord(SourceTab& Tab) {
@@ -66,6 +64,7 @@ void CompilerUserForm::LoadSlotControls(int16_t Slot) {
   code->SetFontSize(code0.FontSize);
   Add(*code, &CodeFrame);
   CodeListView.push_back(std::move(code));
+  BindSlotHandlers(Slot);
 }
 
 // Only the highest slot is ever given up.
@@ -160,7 +159,7 @@ void CompilerUserForm::OpenSourceTab(const std::string& LongFileName, const std:
   ListView& code = *CodeListView[static_cast<size_t>(slot)];
   code.Clear();
   code.SetEnabled(true);
-  for (const char* column : kDependencyColumns) code.SetColumnWidth(column, 0);
+  ShowDependencyColumns(TransferCPU());
   ShowSlotCodeList(slot);
 
   tab.TabIndex = static_cast<int16_t>(slot + 1);
@@ -224,7 +223,7 @@ void CompilerUserForm::SwitchCodeTab(int16_t CodeIndex) {
   SupportModule::HighlightTab(TabStrip2, position);
   TabStrip2.SelectTab(position);
   TabStrip1.SelectTab(position);
-  // The dependency columns follow "Show data dependencies" here once the options do.
+  ShowDependencyColumns(TransferCPU());
   const bool loadable = CodeListView[static_cast<size_t>(CodeIndex)]->Count() > 0 &&
                         !SourceTabs[static_cast<size_t>(CodeIndex)].CompiledCodeDirty;
   TransferCommandButton.SetEnabled(loadable);

@@ -30,6 +30,7 @@ bool IsField(ControlKind kind) {
     case ControlKind::ListBox:
     case ControlKind::ListView:
     case ControlKind::WebBrowser:
+    case ControlKind::TreeView:
       return true;
     default:
       return false;
@@ -143,6 +144,8 @@ std::unique_ptr<ControlBinding> BindControl(Control& control, QWidget& parent, B
       return BindListView(static_cast<ListView&>(control), parent, host);
     case ControlKind::WebBrowser:
       return BindWebBrowser(static_cast<WebBrowser&>(control), parent, host);
+    case ControlKind::TreeView:
+      return BindTreeView(static_cast<TreeView&>(control), parent, host);
     case ControlKind::Timer:
       return nullptr;
   }

@@ -110,6 +110,7 @@ void QtPlatform::SetMousePointer(MousePointer Pointer) {
   if (Pointer == Pointer_) return;
   if (Pointer_ != MousePointer::Default) QApplication::restoreOverrideCursor();
   if (Pointer == MousePointer::Hourglass) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (Pointer == MousePointer::Hand) QApplication::setOverrideCursor(Qt::PointingHandCursor);
   Pointer_ = Pointer;
 }
 

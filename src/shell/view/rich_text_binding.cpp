@@ -20,6 +20,7 @@
 #include <array>
 #include <vector>
 
+#include "shell/platform.h"
 #include "shell/view/captioned_field.h"
 #include "shell/view/control_binding.h"
 #include "shell/view/qt_conversions.h"
@@ -137,6 +138,8 @@ class RichTextBinding : public CaptionedBinding {
     field.setContextMenuPolicy(Qt::NoContextMenu);
     field.setAttribute(Qt::WA_InputMethodEnabled, false);
     field.viewport()->installEventFilter(this);
+    // The form hears where the mouse is over the text, to change its pointer over links.
+    field.viewport()->setMouseTracking(true);
     if (text.IsEditor) {
       // Sources are read in columns.
       QFont fixed;
@@ -175,6 +178,17 @@ class RichTextBinding : public CaptionedBinding {
     if (OutOfStep_ || Text_.Revision() != ShownRevision_) SyncText();
     ShowSelection();
     ShowScroll();
+    ShowPointer();
+  }
+
+  void ShowPointer() {
+    QWidget& area = *Field().viewport();
+    const bool hand = Text_.Pointer() == MousePointer::Hand;
+    if (hand == (area.cursor().shape() == Qt::PointingHandCursor)) return;
+    if (hand)
+      area.setCursor(Qt::PointingHandCursor);
+    else
+      area.unsetCursor();
   }
 
   // Replaces only what differs from what is shown: a progress box that grows at its end
@@ -299,6 +313,15 @@ class RichTextBinding : public CaptionedBinding {
     if (copy) Field().copy();
   }
 
+  // The character the mouse is over: the caret position nearest to the point, less one
+  // when the point lies left of that position (the right half of the character before).
+  int32_t CharacterUnder(const QPoint& point) const {
+    QTextCursor cursor = Field().cursorForPosition(point);
+    int at = cursor.position();
+    if (at > cursor.block().position() && Field().cursorRect(cursor).left() > point.x()) --at;
+    return ModelPosition(at);
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (watched == &Field()) {
@@ -317,6 +340,10 @@ class RichTextBinding : public CaptionedBinding {
     if (type == QEvent::Resize && FormAlive()) {
       const int line = std::max(1, Field().fontMetrics().lineSpacing());
       Text_.SetVisibleLineCount(std::max(1, Field().viewport()->height() / line));
+    }
+    if (type == QEvent::MouseMove && FormAlive() && Text_.MouseMove) {
+      const int32_t position = CharacterUnder(static_cast<QMouseEvent*>(event)->position().toPoint());
+      Act([this, position] { Text_.MouseMove(position); });
     }
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
       const auto& mouse = *static_cast<QMouseEvent*>(event);
