@@ -320,6 +320,9 @@ class CompilerUserForm : public Form {
   // holds; a notice tells when they do not.
   bool FitsInBox(const RichText& Box, size_t Inserted, const std::string& What);
   bool LoadSourceFile(const std::string& Path);
+  // Saves the compiler's tables into the current tab when they are its own, before
+  // another tab takes them.
+  void KeepCompiledStateOfCurrentTab();
   // Highlights and selects a slot's tab in both tab strips.
   void ShowSourceTab(int16_t Slot);
   // The name of a tab's recovery file, from its recovery number and short file name.

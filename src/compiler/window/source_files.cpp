@@ -61,10 +61,7 @@ bool CompilerUserForm::LoadSourceFile(const std::string& Path) {
   // A lone empty tab that was never touched gives its place to the file.
   if (SourceTabs.size() == 1 && SlotInUse(0) && SourceTextBox[0]->TextLength() == 0 && !SourceTabs[0].SourceChanged)
     CloseSourceTab();
-  if (SlotInUse(CurrentSourceIndex)) {
-    const SourceTab& leaving = SourceTabs[static_cast<size_t>(CurrentSourceIndex)];
-    if (leaving.SaveStateOnSwitch && leaving.CodeSize > 0) SaveCompiledState(CurrentSourceIndex);
-  }
+  KeepCompiledStateOfCurrentTab();
   OpenSourceTab(Path, *text, false);
   ShowSourceTab(CurrentSourceIndex);
   for (Button* source : {&SaveCommandButton, &CompileCommandButton, &RunCommandButton})
@@ -189,10 +186,7 @@ int16_t CompilerUserForm::RecoverTempSourceFiles() {
   std::vector<int16_t> slots;
   for (const Found& file : found) {
     SetCodeButtons(false);
-    if (CurrentSourceIndex > 0 && SlotInUse(CurrentSourceIndex)) {
-      const SourceTab& leaving = SourceTabs[static_cast<size_t>(CurrentSourceIndex)];
-      if (leaving.SaveStateOnSwitch && leaving.CodeSize > 0) SaveCompiledState(CurrentSourceIndex);
-    }
+    if (CurrentSourceIndex > 0) KeepCompiledStateOfCurrentTab();
     OpenSourceTab(file.TabName, file.Text, false);
     ShowSourceTab(CurrentSourceIndex);
     for (Button* source : {&SaveCommandButton, &CompileCommandButton, &RunCommandButton}) source->SetEnabled(true);

@@ -202,8 +202,7 @@ void CompilerUserForm::SwitchSourceTab(int16_t SourceIndex) {
   ShowSlotBoxes(SourceIndex);
   // The tables go with the tab only while they are its own: a failed or cancelled
   // compilation leaves the tab's earlier program.
-  const SourceTab& leaving = SourceTabs[static_cast<size_t>(CurrentSourceIndex)];
-  if (leaving.SaveStateOnSwitch && leaving.CodeSize > 0) SaveCompiledState(CurrentSourceIndex);
+  KeepCompiledStateOfCurrentTab();
   CurrentSourceIndex = SourceIndex;
   RestoreCompiledState(SourceIndex);
   const int position = SourceIndex + 1;
@@ -214,6 +213,12 @@ void CompilerUserForm::SwitchSourceTab(int16_t SourceIndex) {
   if (SourceTextBox[static_cast<size_t>(SourceIndex)]->Visible()) DisplayLineColNumbers(SourceIndex);
   FocusSourceBox(SourceIndex);
   RecordLayout();
+}
+
+void CompilerUserForm::KeepCompiledStateOfCurrentTab() {
+  if (!SlotInUse(CurrentSourceIndex)) return;
+  const SourceTab& leaving = SourceTabs[static_cast<size_t>(CurrentSourceIndex)];
+  if (leaving.SaveStateOnSwitch && leaving.CodeSize > 0) SaveCompiledState(CurrentSourceIndex);
 }
 
 void CompilerUserForm::SwitchCodeTab(int16_t CodeIndex) {
