@@ -16,8 +16,10 @@ void InstructionMemory::AddANewInstruction() { ShowDialog(0); }
 
 void InstructionMemory::InsertANewInstruction(int16_t InsertCodeMode) { ShowDialog(InsertCodeMode); }
 
+void InstructionMemory::ShowDialog(int16_t CodeMode) { LoadDialog(CodeMode).ShowDialog(); }
+
 // The dialog opens on the selected row's instruction (or label), for the selected program.
-void InstructionMemory::ShowDialog(int16_t CodeMode) {
+NewInstructionForm& InstructionMemory::LoadDialog(int16_t CodeMode) {
   NewInstructionForm& dialog = *Cpu_.NewInstructionFrm;
   dialog.CodeMode = CodeMode;
   const int program = Cpu_.ProgramInfoListView.SelectedIndex();
@@ -30,7 +32,8 @@ void InstructionMemory::ShowDialog(int16_t CodeMode) {
     else
       dialog.DecodeInstruction(Records_[row].Instruction);
   }
-  dialog.ShowDialog();
+  dialog.FormActivate();
+  return dialog;
 }
 
 void InstructionMemory::InsertAboveCommandClick(const std::string& NewInstruction, int16_t InstType,

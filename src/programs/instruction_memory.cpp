@@ -10,6 +10,7 @@
 #include "programs/jump_label_check.h"
 #include "programs/new_instruction_form.h"
 #include "programs/process_table.h"
+#include "programs/program_assembly.h"
 #include "shell/number_text.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
@@ -323,6 +324,8 @@ bool InstructionMemory::LayOutAppended(int16_t BaseAddress) {
       break;
     }
   }
+  // The append assembled the program with the record that went out again.
+  AssembleProgramInstructions(GetProgramIndexByBaseAddress(BaseAddress), false);
   return false;
 }
 
@@ -411,6 +414,7 @@ bool InstructionMemory::EditInstruction(int16_t Index, const std::string& NewIns
     record.LabelAddress = jump.IsJumpWithLabel ? jump.LogicalAddr : int16_t{0};
   }
   UpdateMemoryInstructions();
+  AssembleProgramInstructions(GetProgramIndexByBaseAddress(BaseAddress), false);
   return true;
 }
 
@@ -433,10 +437,14 @@ void InstructionMemory::UpdateProgramAddressLabelsComboList(int16_t Pid) {
 }
 
 // ---------------------------------------------------------------------------
-// Neighbours
+// Assembly
 
-bool InstructionMemory::AssembleProgramInstructions(int16_t /*Pid*/, bool /*ConvertRelAddresses*/) { return true; }
-
-void InstructionMemory::ValidateJumpAddresses(int16_t /*BaseAddress*/) {}
+void InstructionMemory::AssembleProgramInstructions(int16_t Pid, bool ConvertRelAddresses) {
+  ProcessTableType& table = Sim().ProcessTable;
+  if (!IsValidPid(table, Pid)) return;
+  ProcessRecord& program = table[CodeOwnerOf(table, Pid)];
+  const auto [first, end] = ProgramRows(program.BaseAddress);
+  pentavore::AssembleProgram(Cpu_, std::span(Records_).subspan(first, end - first), program, ConvertRelAddresses);
+}
 
 }  // namespace pentavore

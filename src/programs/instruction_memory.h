@@ -11,8 +11,10 @@
 // (shared_code_change.h); the operations here act on this window alone.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "programs/code_space_map.h"
@@ -23,6 +25,7 @@ namespace pentavore {
 
 class SimForm;
 class Simulator;
+class NewInstructionForm;
 struct ProcessRecord;
 
 // What the compiler's transfer and the program files add to an appended record.
@@ -33,6 +36,16 @@ struct AppendExtras {
   int16_t WAWRefDependency = 0;
   bool DontCheckLabel = false;  // a label the program has already is not an error
   bool NoLongUpdate = false;    // the caller sorts and rebuilds once after its last record
+};
+
+// What a row carries when it is moved, or put back by UNDO: its text, size, group,
+// program and jump mark.
+struct RowContent {
+  std::string Text;
+  int16_t InstBytes = 0;
+  int16_t InstType = 0;
+  int16_t BaseAddress = 0;
+  std::string JumpAddrMarker;
 };
 
 class InstructionMemory {
@@ -91,6 +104,13 @@ class InstructionMemory {
   // Rebuilds the view after an append to the program at BaseAddress; when the rebuild
   // refuses the code, the appended record goes out again and the result is false.
   bool LayOutAppended(int16_t BaseAddress);
+  // Puts Content above (or, Below, below) memory-view row Index (from 1), as
+  // InsertNewInstruction does.
+  bool InsertContent(int16_t Index, bool Below, const RowContent& Content, int16_t CPUNo);
+  // Takes row From (from 1) out and puts Content above (or, Below, below) row At as the
+  // list then stands. Should the second step be refused, Content goes back to where it was.
+  // True when the row moved.
+  bool MoveInstruction(int16_t From, int16_t At, bool Below, const RowContent& Content, int16_t CPUNo);
   // Takes record InstIndex (from 0) out; a label row frees its label. The caller rebuilds.
   void DeleteInstruction(int16_t InstIndex);
   // Deletes memory-view row Index (from 1) of the selected program and rebuilds; false,
@@ -154,11 +174,36 @@ class InstructionMemory {
   void MemoryListViewMouseDown();
   void GOToCommandClick();
 
-  // ==== Neighbours' operations this part calls (their own parts fill them) ====
-  // The rebuild already assembles each program's bytes; assembly with its CRC comes with
-  // the program assembly part.
-  bool AssembleProgramInstructions(int16_t Pid, bool ConvertRelAddresses);
+  // ==== Assembly ====
+  // Assembles the code of program Pid (a shared instance's or a thread's is its root's)
+  // through the compiler's emitter into its code bytes, size and CRC-32 (program_assembly.h).
+  // Raises the compiler's busy error and the conversion's error; nothing for a pid not in use.
+  void AssembleProgramInstructions(int16_t Pid, bool ConvertRelAddresses);
+
+  // ==== Jumps and their targets (jump_validation.cpp) ====
+  // The plain jumps (or the jumps that name a label) of the program at BaseAddress whose
+  // target is the instruction at physical Address: their rows (from 1) go to Rows and
+  // show the arrow. True when there is any.
+  bool FindJumpsToAddress(int16_t Address, int16_t BaseAddress, std::vector<int16_t>& Rows);
+  bool FindLabelJumpsToAddress(int16_t Address, int16_t LabelIndex, int16_t BaseAddress, std::vector<int16_t>& Rows);
+  // Takes the arrows of the searches off those rows again.
+  void ClearJumpArrows(const std::vector<int16_t>& Rows);
+  // Marks the rows the program's jumps lead to (and its jumps by a distance) with their
+  // logical addresses, in the records and the JUMPADDRMARKER column.
+  void MarkJumpAddressInstructions(int16_t BaseAddress);
+  // After a change: every jump of the program is rewritten to reach the row its mark
+  // leads to; a jump whose target is gone shows "RED_X", and the newly bad ones are
+  // counted in a notice. The program is marked again.
   void ValidateJumpAddresses(int16_t BaseAddress);
+
+  // ==== MOVE UP, MOVE DOWN, DELETE and EDIT... (instruction_change_commands.cpp) ====
+  // Each acts on the selected row, on every CPU that holds its program's code, and can be
+  // undone. Errors are reported here.
+  void MoveUpCommandClick();
+  void MoveDownCommandClick();
+  // DELETE; with Ask the user confirms first.
+  void DeleteSelectedInstruction(bool Ask);
+  void EditCommandClick();
 
  private:
   Simulator& Sim() const;
@@ -183,6 +228,17 @@ class InstructionMemory {
   void InsertOnSharingCPUs(bool Below, const std::string& NewInstruction, int16_t InstType, int16_t BaseAddress,
                            int16_t InstBytes);
   void ShowDialog(int16_t CodeMode);
+  NewInstructionForm& LoadDialog(int16_t CodeMode);
+  // Jumps.
+  std::pair<int, int> ProgramRows(int16_t BaseAddress) const;
+  std::optional<int> FixedJumpTarget(int Row) const;
+  int ProgramRowAt(int16_t BaseAddress, int Logical) const;
+  bool FindJumpsTo(int16_t Address, int16_t BaseAddress, bool LabelJumps, std::vector<int16_t>& Rows);
+  bool LabelJumpIsGood(int Row, int16_t BaseAddress);
+  int OldJumpTarget(int Row, int Target) const;
+  std::vector<int> RetargetJumps(int16_t BaseAddress, const std::vector<std::pair<int, int>>& Retargets);
+  // Moves.
+  void MoveSelectedInstruction(bool Up);
 
   SimForm& Cpu_;
   std::vector<InstructionRecord> Records_;

@@ -40,11 +40,7 @@ bool StillFits(const UndoRecord& R, const SimForm& W) {
   return (kind != UndoKind::AddNew && kind != UndoKind::MoveUp && kind != UndoKind::MoveDown) || sameText;
 }
 
-// Puts a deleted row back at Index above (false) or below (true) its neighbour.
-bool Reinsert(SimForm& W, const UndoRecord& R, int16_t Index, bool Below, int16_t CPUNo) {
-  return W.Code.InsertNewInstruction(Index, Below, R.Text, R.InstBytes, R.BaseAddress, R.InstType, R.JumpAddrMarker,
-                                     CPUNo, false);
-}
+RowContent ContentOf(const UndoRecord& R) { return {R.Text, R.InstBytes, R.InstType, R.BaseAddress, R.JumpAddrMarker}; }
 
 Replay ApplyUndoAction(const UndoRecord& R, int16_t CPUNo, Simulator& Sim) {
   SimForm& W = *Sim.CPUTable[CPUNo].CPUWindow;
@@ -69,18 +65,14 @@ Replay ApplyUndoAction(const UndoRecord& R, int16_t CPUNo, Simulator& Sim) {
       done = code.EditInstruction(R.RowIndex, R.Text, R.BaseAddress, R.InstType, R.InstBytes);
       break;
     case UndoKind::Delete:
-      done = Reinsert(W, R, R.RowIndex, false, CPUNo);
+      done = code.InsertContent(R.RowIndex, false, ContentOf(R), CPUNo);
       break;
     case UndoKind::MoveUp:
     case UndoKind::MoveDown: {
+      // The instruction goes back beside its old neighbour.
       const bool up = static_cast<UndoKind>(R.UndoKind) == UndoKind::MoveUp;
-      done = code.DeleteMemInstruction(R.RowIndex, CPUNo);
-      // The instruction goes back beside its old neighbour; should that fail, it returns
-      // to where it was rather than be lost.
-      if (done && !Reinsert(W, R, up ? R.RowIndex : static_cast<int16_t>(R.RowIndex - 1), up, CPUNo)) {
-        Reinsert(W, R, R.RowIndex, false, CPUNo);
-        done = false;
-      }
+      done = code.MoveInstruction(R.RowIndex, up ? R.RowIndex : static_cast<int16_t>(R.RowIndex - 1), up, ContentOf(R),
+                                  CPUNo);
       break;
     }
   }

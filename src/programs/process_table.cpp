@@ -24,6 +24,12 @@ bool IsValidPid(const ProcessTableType& Table, int16_t Pid) {
   return Pid >= 0 && Pid < ProcessTableSize(Table) && Table[Pid].InUse;
 }
 
+int16_t CodeOwnerOf(const ProcessTableType& Table, int16_t Pid) {
+  if (!IsValidPid(Table, Pid)) return Pid;
+  const ProcessRecord& record = Table[Pid];
+  return record.RecordKind != RecordKinds::RootProgram && IsValidPid(Table, record.RootIndex) ? record.RootIndex : Pid;
+}
+
 int16_t TakeHighestFreeSlot(ProcessTableType& Table) {
   for (int16_t pid = ProcessTableSize(Table) - 1; pid >= 0; --pid)
     if (!Table[pid].InUse) return Reset(Table, pid);

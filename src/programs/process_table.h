@@ -16,6 +16,9 @@ inline int16_t ProcessTableSize(const ProcessTableType& Table) { return static_c
 // Whether Pid names a record in use.
 bool IsValidPid(const ProcessTableType& Table, int16_t Pid);
 
+// The record whose code Pid runs: a shared instance's or a thread's root, else Pid itself.
+int16_t CodeOwnerOf(const ProcessTableType& Table, int16_t Pid);
+
 // A hand-made program takes the highest-numbered free slot; the program-file reader and the
 // loader take the lowest. With no free slot the table grows by one, and the new slot is
 // taken. The slot returned holds a fresh record: nothing of a previous occupant survives.

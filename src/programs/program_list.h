@@ -5,13 +5,22 @@
 // enabled; on CPUs that share code memory the selection is repeated on each. The "New
 // Program" frame creates empty programs.
 
+#include <array>
 #include <cstdint>
+
+#include "programs/process_table.h"
 
 namespace pentavore {
 
 class SimForm;
 class Simulator;
-struct ProcessRecord;
+class ListView;
+
+// Takes the rows of record Pid out of a list of programs: CPU Cpu's program list (Rows
+// being ProcessRecord::ProgramListRows) or its OS window's (OSListRows). The row numbers
+// the records keep for that list move up behind it.
+void RemoveProgramListRows(int16_t Pid, ListView& List, std::array<int16_t, 4> ProcessRecord::*Rows, int16_t Cpu,
+                           ProcessTableType& Table);
 
 class ProgramList {
  public:
@@ -31,7 +40,23 @@ class ProgramList {
   // False only when the first question is answered No.
   bool ConfirmProgramRemoval();
 
+  // ---- Removing a shared instance or a thread (program_instance_removal.cpp) ----
+  // Removes record Pid's row from this window's lists, and releases the record (its data
+  // memory and cache lines) the first time a window does so.
+  void RemoveSharedProgram(int16_t PIndex);
+  // Removes the instance or thread Pid from this window and selects the row that took its
+  // place; a root program is refused with a notice. A pid this list does not show is ignored.
+  void DeleteProgramInstance(int16_t Pid);
+  // DeleteProgramInstance; a list left empty leaves no program selected and its editing,
+  // ASSEMBLE and OPTIMIZE commands disabled.
+  void DeleteCommandButtonClick(int16_t Pid);
+  // Removes Pid on this CPU or on every CPU that shares its memory; a list left empty
+  // disables the commands that need a program.
+  void DeleteInstanceOnCoupledCPUs(int16_t Pid);
+
   // ---- Event handlers ----
+  // DELETE PROGRAM INSTANCE: the selected instance or thread leaves every CPU that shows it.
+  void DeleteCommandButtonClick();
   void ProgramInfoListViewClick();
   void ProgramInfoListViewKeyDown(int KeyCode);
   void ProgramInfoListViewKeyUp(int KeyCode);

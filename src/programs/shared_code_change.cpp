@@ -3,6 +3,7 @@
 #include "cache/inst_cache_form.h"
 #include "programs/coupled_cpus.h"
 #include "programs/instruction_undo.h"
+#include "programs/program_assembly.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
 
@@ -10,11 +11,13 @@ namespace pentavore {
 
 int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std::function<bool(SimForm&)>& ChangeOne) {
   Simulator& sim = Origin.Simulation();
+  RefuseWhileCompiling(sim);
+  if (Change.Undo && Change.RecordFirst) PushUndoAction(sim, *Change.Undo);
   int taken = 0;
   for (SimForm* cpu : CpusSharingCodeWith(sim, Origin.MyProcessorNo)) {
     if (!ChangeOne(*cpu)) continue;
     if (Change.Undo) {
-      if (taken == 0) PushUndoAction(sim, *Change.Undo);
+      if (taken == 0 && !Change.RecordFirst) PushUndoAction(sim, *Change.Undo);
       MarkUndoActionTaken(sim, cpu->MyProcessorNo);
     }
     ++taken;

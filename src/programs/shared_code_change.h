@@ -19,9 +19,13 @@ struct SharedCodeChange {
   // How to take the change back. It is pushed when the first CPU has taken the change and
   // remembers every CPU that took it; a change no CPU took leaves no record.
   std::optional<UndoRecord> Undo;
+  // A move records itself before the first CPU changes, so that its record is the newest
+  // while it runs; a CPU that then refuses leaves a record that UNDO drops unreplayed.
+  bool RecordFirst = false;
 };
 
-// Runs ChangeOne on each CPU that holds Origin's code; a CPU whose change returns false
+// Refuses (the compiler's busy error) while a compilation holds the compiler's tables, which
+// every change assembles into. Then runs ChangeOne on each CPU that holds Origin's code; a CPU whose change returns false
 // (having said why) is passed over. After each CPU's change its jumps are validated and its
 // instruction cache and pipelines emptied. An error raised by a change ends the round and
 // reaches the caller; the CPUs changed before it stay changed, and their undo record

@@ -135,6 +135,23 @@ class SimForm : public Form, public RegisterFileHost {
   void MakeMeSimpleCPU() { SimpleCPUFrame = true; }
   void MakeMeAdvancedCPU() { SimpleCPUFrame = false; }
 
+  // ---- Assembly, jump checks, instruction moves and instance removal (src/programs) ----
+  void AssembleProgramInstructions(int16_t PIndex, bool ConvertRelAddresses) {
+    Code.AssembleProgramInstructions(PIndex, ConvertRelAddresses);
+  }
+  // ASSEMBLE.
+  void AssembleCurrentProgram();
+  // Shows program Pid's assembled code in the compiler window. The compiler window's tab of
+  // disassembled code is not built yet: the window comes forward.
+  void ShowProgramAssembly(int16_t Pid, const std::string& FileName);
+  void ValidateJumpAddresses(int16_t BaseAddress) { Code.ValidateJumpAddresses(BaseAddress); }
+  void MarkJumpAddressInstructions(int16_t BaseAddress) { Code.MarkJumpAddressInstructions(BaseAddress); }
+  void DeleteSelectedInstruction(bool Ask) { Code.DeleteSelectedInstruction(Ask); }
+  void RemoveSharedProgram(int16_t PIndex) { ProgramListPart.RemoveSharedProgram(PIndex); }
+  void DeleteProgramInstance(int16_t Pid) { ProgramListPart.DeleteProgramInstance(Pid); }
+  void DeleteCommandButtonClick(int16_t Pid) { ProgramListPart.DeleteCommandButtonClick(Pid); }
+  void DeleteInstanceOnCoupledCPUs(int16_t Pid) { ProgramListPart.DeleteInstanceOnCoupledCPUs(Pid); }
+
   // ---- Event handlers ----
   void ClearCommandButtonClick() { ClearCPUSimState(); }
   void TabStripInstructionsClick();

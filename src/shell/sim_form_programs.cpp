@@ -2,34 +2,21 @@
 // the seams to the subsystems that take part in a switch.
 
 #include "cache/cache_form.h"
+#include "compiler/window/compiler_user_form.h"
 #include "memory/data_memory_windows.h"
 #include "programs/coupled_cpus.h"
 #include "programs/instruction_undo.h"
 #include "programs/process_context.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/process_table.h"
+#include "programs/program_assembly.h"
 #include "programs/program_creation.h"
+#include "shell/force_fore.h"
 #include "shell/number_text.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
 
 namespace pentavore {
-namespace {
-
-// Takes the program's rows out of a list of programs; the rows below move up one.
-void RemoveRowsOf(int16_t Pid, ListView& List, std::array<int16_t, kMaxCPUs> ProcessRecord::*Rows, int16_t Cpu,
-                  ProcessTableType& Table) {
-  for (int row = List.Count() - 1; row >= 0; --row) {
-    if (List.Item(row).Tag != std::to_string(Pid)) continue;
-    List.RemoveItem(row);
-    for (auto& other : Table)
-      if ((other.*Rows)[Cpu] > row) --(other.*Rows)[Cpu];
-  }
-  if (Pid < ProcessTableSize(Table)) (Table[Pid].*Rows)[Cpu] = -1;
-}
-
-}  // namespace
-
 void SimForm::BindProgramListHandlers() {
   ProgramList& part = ProgramListPart;
   ProgramInfoListView.Click = [&part] { part.ProgramInfoListViewClick(); };
@@ -48,6 +35,18 @@ void SimForm::BindProgramListHandlers() {
   InsertAboveCommand.Click = [&code] { code.InsertANewInstruction(1); };
   InsertBelowCommand.Click = [&code] { code.InsertANewInstruction(2); };
   UndoCommand.Click = [this] { UndoCommandClick(*this); };
+  MoveUpCommand.Click = [&code] { code.MoveUpCommandClick(); };
+  MoveDownCommand.Click = [&code] { code.MoveDownCommandClick(); };
+  DeleteCommand.Click = [&code] { code.DeleteSelectedInstruction(true); };
+  EditCommand.Click = [&code] { code.EditCommandClick(); };
+  AssembleCommand.Click = [this] { AssembleCurrentProgram(); };
+  DeleteCommandButton.Click = [&part] { part.DeleteCommandButtonClick(); };
+}
+
+void SimForm::AssembleCurrentProgram() { pentavore::AssembleCurrentProgram(*this); }
+
+void SimForm::ShowProgramAssembly(int16_t /*Pid*/, const std::string& /*FileName*/) {
+  ForceFore::ForceForegroundWindow(Sim.Host(), *Sim.CompilerUserFrm);
 }
 
 bool SimForm::CreateNewProgram(const std::string& ProgramName, int16_t StartAddress, int16_t BaseAddress,
@@ -76,9 +75,9 @@ void SimForm::RemoveSelectedProgram(int16_t Pid) {
   for (int16_t cpu = 0; cpu < kMaxCPUs; ++cpu) {
     const auto& entry = Sim.CPUTable[cpu];
     if (!entry.InUse) continue;
-    RemoveRowsOf(Pid, entry.CPUWindow->ProgramInfoListView, &ProcessRecord::ProgramListRows, cpu, Sim.ProcessTable);
+    RemoveProgramListRows(Pid, entry.CPUWindow->ProgramInfoListView, &ProcessRecord::ProgramListRows, cpu, Sim.ProcessTable);
     if (entry.OSWindow)
-      RemoveRowsOf(Pid, entry.OSWindow->ProgramsListView, &ProcessRecord::OSListRows, cpu, Sim.ProcessTable);
+      RemoveProgramListRows(Pid, entry.OSWindow->ProgramsListView, &ProcessRecord::OSListRows, cpu, Sim.ProcessTable);
     entry.CPUWindow->RemoveFromProgramListCombo(Pid);
   }
   InstCacheFrm->FlushInstCache(false);

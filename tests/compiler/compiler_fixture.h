@@ -14,6 +14,7 @@
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/symbol_table_form.h"
 #include "shell/sim_error.h"
+#include "support/program_code.h"
 #include "support/simulator_fixture.h"
 
 namespace pentavore::testing {
@@ -24,15 +25,7 @@ class CompilerFixture : public SimulatorFixture {
   CompilerState& S = Sim.Compiler;
   SourceCompiler Compiler{Sim};
 
-  static std::string Hex(std::span<const uint8_t> bytes) {
-    std::string text;
-    for (const uint8_t b : bytes) {
-      char digits[4];
-      std::snprintf(digits, sizeof digits, "%s%02X", text.empty() ? "" : " ", b);
-      text += digits;
-    }
-    return text;
-  }
+  static std::string Hex(std::span<const uint8_t> bytes) { return HexBytes(bytes); }
 
   // The error an action raises; number 0 when it raises none.
   template <class Action>

@@ -14,6 +14,7 @@
 #include "cpu/opcode_table.h"
 #include "programs/program_label_table.h"
 #include "shell/sim_error.h"
+#include "support/program_code.h"
 
 namespace pentavore::testing {
 
@@ -66,15 +67,7 @@ class InstructionSetTest : public ::testing::Test {
     }
   }
 
-  static std::string Hex(std::span<const uint8_t> bytes) {
-    std::string text;
-    for (const uint8_t b : bytes) {
-      char digits[4];
-      std::snprintf(digits, sizeof digits, "%s%02X", text.empty() ? "" : " ", b);
-      text += digits;
-    }
-    return text;
-  }
+  static std::string Hex(std::span<const uint8_t> bytes) { return HexBytes(bytes); }
 
   OpcodeTableType Table;
   ProgramLabelTable Labels;

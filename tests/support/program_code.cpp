@@ -1,7 +1,14 @@
 #include "support/program_code.h"
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "memory/data_memory_windows.h"
+#include "memory/memory_page_form.h"
+#include "os/kernel/os_user_form.h"
+#include "programs/coupled_cpus.h"
+#include "programs/process_table.h"
+#include "shell/number_text.h"
 #include "shell/simulator.h"
 
 namespace pentavore {
@@ -43,6 +50,56 @@ std::vector<std::string> MemoryRows(const SimForm& Cpu) {
   for (int row = 0; row < view.Count(); ++row)
     rows.push_back(view.Item(row).Text() + " " + view.Cell(row, "LOGICALADDR") + " " + view.Cell(row, "INSTRUCTION"));
   return rows;
+}
+
+void ClickMemoryRow(SimForm& Cpu, int Row) {
+  Cpu.MemoryListView.SetSelectedIndex(Row - 1);
+  Cpu.MemoryListView.RaiseClick();
+}
+
+std::string HexBytes(std::span<const uint8_t> Bytes) {
+  std::string text;
+  for (const uint8_t b : Bytes) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%s%02X", text.empty() ? "" : " ", b);
+    text += digits;
+  }
+  return text;
+}
+
+int16_t AddProgramInstance(SimForm& Cpu, int16_t Root, int16_t Kind) {
+  Simulator& sim = Cpu.Simulation();
+  const int16_t pid = TakeHighestFreeSlot(sim.ProcessTable);
+  const ProcessRecord& root = sim.ProcessTable[Root];
+  ProcessRecord& record = sim.ProcessTable[pid];
+  record.InUse = true;
+  record.RecordKind = Kind;
+  record.ProgramName = root.ProgramName + (Kind == RecordKinds::Thread ? "-T" : "-I") + std::to_string(pid);
+  record.BaseAddress = root.BaseAddress;
+  record.StartAddress = root.StartAddress;
+  record.CodeSize = root.CodeSize;
+  record.RootIndex = record.ParentIndex = Root;
+  record.SavedRegisters.assign(sim.RegisterCount, SavedRegisterEntry{});
+  if (Kind == RecordKinds::Thread) {
+    sim.DataMemoryFrms.Share(record, *root.DataMemoryWindow);
+  } else {
+    record.DataPages = 1;
+    MemoryPageForm& window = sim.DataMemoryFrms.Create(Cpu.MyProcessorNo);
+    record.DataMemoryWindow = &window;
+    window.AllocateMemory(pid, 1);
+  }
+  for (SimForm* cpu : CpusSharingCodeWith(sim, Cpu.MyProcessorNo)) {
+    ListView& list = cpu->ProgramInfoListView;
+    const int row = list.AddItem(record.ProgramName, std::to_string(pid));
+    list.SetCell(row, "BASEADDRESS", SupportModule::PaddedNumber(record.BaseAddress, 4));
+    list.SetCell(row, "CODETYPE", Kind == RecordKinds::Thread ? "T" : "I");
+    record.ProgramListRows[cpu->MyProcessorNo] = static_cast<int16_t>(row);
+    cpu->ProgramListComboItemData.push_back(pid);
+    cpu->ProgramListCombo.AddItem(record.ProgramName);
+    ListView& os = cpu->OSUserFrm->ProgramsListView;
+    record.OSListRows[cpu->MyProcessorNo] = static_cast<int16_t>(os.AddItem(record.ProgramName, std::to_string(pid)));
+  }
+  return pid;
 }
 
 }  // namespace pentavore

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,16 @@ void AppendCode(SimForm& Cpu, std::initializer_list<std::string> Lines);
 
 // The rows of Cpu's memory view as "address logical text", one text per row.
 std::vector<std::string> MemoryRows(const SimForm& Cpu);
+
+// ---- Assembly, moves and program instances ----
+// Clicks memory-view row Row (from 1): its program becomes the selected one and the row
+// the current instruction.
+void ClickMemoryRow(SimForm& Cpu, int Row);
+// Bytes as upper-case hexadecimal pairs: "1D 02 00 08".
+std::string HexBytes(std::span<const uint8_t> Bytes);
+// A shared instance (Kind 1, with data memory of its own) or a thread (Kind 2, sharing its
+// root's) of program Root, appended to the program list of Cpu and of every CPU that shares
+// its memory, as the loader lists them. Returns its pid.
+int16_t AddProgramInstance(SimForm& Cpu, int16_t Root, int16_t Kind);
 
 }  // namespace pentavore

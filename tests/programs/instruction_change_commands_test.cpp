@@ -1,0 +1,203 @@
+// MOVE UP, MOVE DOWN, DELETE and EDIT... on the selected row, on every CPU that holds its
+// program's code, and what UNDO then finds.
+
+#include <gtest/gtest.h>
+
+#include "cache/inst_cache_form.h"
+#include "programs/new_instruction_form.h"
+#include "support/program_code.h"
+#include "support/simulator_fixture.h"
+
+namespace pentavore {
+namespace {
+
+class InstructionChanges : public SimulatorFixture {
+ protected:
+  InstructionChanges() : Cpu1(*Sim.StartCpu()) {}  // shares CPU 0's code
+  SimForm& Cpu1;
+  NewInstructionForm& Dialog() { return *Cpu0.NewInstructionFrm; }
+
+  // EDIT... on row Row; the dialog composes Text (a label when it ends with ":") and
+  // applies it, or is closed when Text is empty.
+  void Edit(int Row, const std::string& Text) {
+    ClickMemoryRow(Cpu0, Row);
+    Platform.ModalActions.push_back([this, Text](Form&) {
+      if (Text.empty()) {
+        Dialog().CancelCommandButton.RaiseClick();
+      } else if (Text.back() == ':') {
+        Dialog().LabelTextBox.SetText(Text.substr(0, Text.size() - 1));
+        Dialog().EnterLabelCommand.RaiseClick();
+      } else {
+        Dialog().DecodeInstruction(Text);
+        Dialog().ApplyCommand.RaiseClick();
+      }
+    });
+    Cpu0.EditCommand.RaiseClick();
+  }
+  void Move(int Row, bool Up) {
+    ClickMemoryRow(Cpu0, Row);
+    (Up ? Cpu0.MoveUpCommand : Cpu0.MoveDownCommand).RaiseClick();
+  }
+};
+
+TEST_F(InstructionChanges, AMovedTargetTakesItsJumpsAlongOnEveryCpu) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"JMP 5", "NOP", "INC R01", "HLT"});
+  const std::vector<std::string> before = MemoryRows(Cpu0);
+  Platform.Boxes.clear();
+  Move(3, true);
+  const std::vector<std::string> moved{"0000 0000 JMP 4", "0004 0004 INC R01", "0007 0007 NOP", "0008 0008 HLT"};
+  EXPECT_EQ(MemoryRows(Cpu0), moved);
+  EXPECT_EQ(MemoryRows(Cpu1), moved);
+  EXPECT_EQ(Cpu0.MemoryListView.SelectedIndex(), 1);  // the moved row stays selected
+  EXPECT_EQ(Cpu0.MemoryListView.Cell(1, "JUMPADDRMARKER"), "0004:");
+
+  Move(2, false);  // and back down
+  EXPECT_EQ(MemoryRows(Cpu1), before);
+  Cpu0.UndoCommand.RaiseClick();
+  EXPECT_EQ(MemoryRows(Cpu0), moved);
+  EXPECT_EQ(MemoryRows(Cpu1), moved);
+  Cpu0.UndoCommand.RaiseClick();
+  EXPECT_EQ(MemoryRows(Cpu0), before);
+  EXPECT_TRUE(Platform.Boxes.empty());
+}
+
+// Cached code rows are stale after a change: each CPU's instruction cache is emptied, and
+// its counts stay for the student to compare.
+TEST_F(InstructionChanges, AChangeEmptiesTheInstructionCacheOfEveryCpuAndKeepsItsCounts) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"NOP", "INC R01", "HLT"});
+  for (SimForm* cpu : {&Cpu0, &Cpu1}) {
+    std::string text;
+    ASSERT_FALSE(cpu->InstCacheFrm->FindInstInCache(0, text));
+    cpu->InstCacheFrm->AddToInstCache(0);
+    ASSERT_TRUE(cpu->InstCacheFrm->FindInstInCache(0, text));
+    ASSERT_GT(cpu->InstCacheFrm->CacheListView.Count(), 0);
+  }
+  Move(2, true);
+  for (SimForm* cpu : {&Cpu0, &Cpu1}) {
+    SCOPED_TRACE(cpu->MyProcessorNo);
+    EXPECT_EQ(cpu->InstCacheFrm->CacheListView.Count(), 0);
+    EXPECT_EQ(cpu->InstCacheFrm->HitsText.Text(), "1");
+    EXPECT_EQ(cpu->InstCacheFrm->MissesText.Text(), "1");
+  }
+}
+
+TEST_F(InstructionChanges, MovesStopAtTheEndsAndAtAnotherProgram) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"NOP", "HLT"});
+  CreateProgram(Cpu0, "Q", 50);
+  AppendCode(Cpu0, {"INC R01", "HLT"});
+  const std::vector<std::string> rows = MemoryRows(Cpu0);
+  const int16_t undo = Sim.UndoStackCount;
+  Platform.Boxes.clear();
+  Move(1, true);
+  Move(4, false);
+  EXPECT_TRUE(Platform.Boxes.empty());
+  for (const auto& [row, up] : {std::pair{3, true}, std::pair{2, false}}) {
+    Move(row, up);
+    EXPECT_EQ(Platform.LastNotice().Text, "Cannot move into another program's space");
+    EXPECT_EQ(Platform.LastNotice().Style, MessageStyle::Critical);
+  }
+  EXPECT_EQ(MemoryRows(Cpu0), rows);
+  EXPECT_EQ(Sim.UndoStackCount, undo);
+}
+
+TEST_F(InstructionChanges, EditChangesTheRowOnEveryCpuAndCanBeUndone) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"NOP", "HLT"});
+  const std::vector<std::string> before = MemoryRows(Cpu0);
+  Edit(1, "PSH R02");
+  const std::vector<std::string> edited{"0000 0000 PSH R02", "0003 0003 HLT"};
+  EXPECT_EQ(MemoryRows(Cpu0), edited);
+  EXPECT_EQ(MemoryRows(Cpu1), edited);
+  EXPECT_EQ(Cpu0.Code.Record(0).InstBytes, 3);
+  EXPECT_EQ(HexBytes(Sim.ProcessTable[Cpu0.SelectedProgram].CodeBytes), "0E 01 02 2F");
+  EXPECT_EQ(Platform.ModalShows, (std::vector<std::string>{Dialog().Caption()}));
+  Cpu1.UndoCommand.RaiseClick();
+  EXPECT_EQ(MemoryRows(Cpu0), before);
+  EXPECT_EQ(MemoryRows(Cpu1), before);
+}
+
+// An edit that changes nothing records nothing for UNDO: a closed dialog, a refused label,
+// a row of a program that is not the selected one.
+TEST_F(InstructionChanges, AnEditThatDoesNotHappenLeavesNoUndoRecord) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"start:", "NOP", "HLT"});
+  CreateProgram(Cpu0, "Q", 50);
+  AppendCode(Cpu0, {"NOP"});
+  const std::vector<std::string> rows = MemoryRows(Cpu0);
+  const int16_t undo = Sim.UndoStackCount;
+  Platform.Boxes.clear();
+
+  Edit(2, "");
+  EXPECT_TRUE(Platform.Boxes.empty());
+  Edit(2, "start:");
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Unable to add the label: It is already present", MessageStyle::Critical,
+                                           "Error 3055"}));
+  // Row 4 (of Q) selected while P stays the selected program.
+  Cpu0.SelectProgramOnCoupledCPUs(1, false);
+  Cpu0.MemoryListView.SetSelectedIndex(3);
+  Cpu0.EditCommand.RaiseClick();
+  EXPECT_EQ(Platform.LastNotice().Title, "Error 3050");
+  EXPECT_EQ(Platform.ModalShows.size(), 2u);  // the dialog did not open for it
+
+  EXPECT_EQ(MemoryRows(Cpu0), rows);
+  EXPECT_EQ(Sim.UndoStackCount, undo);
+}
+
+TEST_F(InstructionChanges, ALabelThatJumpsUseIsChangedOnlyWhenConfirmed) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"loop:", "NOP", "JMP $loop"});
+  const int16_t undo = Sim.UndoStackCount;
+  Platform.Boxes.clear();
+  Platform.ScriptAnswer(Answer::No);
+  ClickMemoryRow(Cpu0, 1);
+  Cpu0.EditCommand.RaiseClick();
+  EXPECT_EQ(Platform.LastNotice().Text,
+            "There are jump labels to this label! Do you really wish to change the selected label?");
+  EXPECT_TRUE(Platform.ModalShows.empty());
+  EXPECT_EQ(Sim.UndoStackCount, undo);
+  EXPECT_EQ(Cpu0.MemoryListView.Item(2).IconKey, "");
+
+  Platform.ScriptAnswer(Answer::Yes);
+  Edit(1, "again:");
+  EXPECT_EQ(Cpu0.MemoryListView.Cell(0, "INSTRUCTION"), "again:");
+  EXPECT_EQ(Sim.UndoStackCount, undo + 1);
+}
+
+TEST_F(InstructionChanges, DeletingTheLastRowLeavesNothingToEdit) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"NOP"});
+  ClickMemoryRow(Cpu0, 1);
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.DeleteCommand.RaiseClick();
+  for (SimForm* cpu : {&Cpu0, &Cpu1}) {
+    EXPECT_EQ(cpu->MemoryListView.Count(), 0);
+    for (const Button* button : {&cpu->InsertAboveCommand, &cpu->InsertBelowCommand, &cpu->EditCommand,
+                                 &cpu->DeleteCommand, &cpu->MoveUpCommand, &cpu->MoveDownCommand})
+      EXPECT_FALSE(button->Enabled()) << button->Name();
+    EXPECT_EQ(cpu->InstIndexText.Text(), "");
+  }
+}
+
+// A delete that no CPU takes (the row is another program's than the selected one) leaves
+// no record for UNDO.
+TEST_F(InstructionChanges, ARefusedDeleteLeavesNoUndoRecord) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"NOP"});
+  CreateProgram(Cpu0, "Q", 50);
+  AppendCode(Cpu0, {"HLT"});
+  const int16_t undo = Sim.UndoStackCount;
+  Cpu0.SelectProgramOnCoupledCPUs(1, false);
+  Cpu0.MemoryListView.SetSelectedIndex(1);
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.DeleteCommand.RaiseClick();
+  EXPECT_EQ(Platform.LastNotice().Text,
+            "Attempting to delete an instruction not belonging to the currently selected program");
+  EXPECT_EQ(Cpu0.MemoryListView.Count(), 2);
+  EXPECT_EQ(Sim.UndoStackCount, undo);
+}
+
+}  // namespace
+}  // namespace pentavore
