@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "compiler/window/compiler_user_form.h"
@@ -69,9 +70,13 @@ class SourceEditorViewTests : public QObject {
     QVERIFY(Refreshed(*Window));
     QStringList shown;
     bool enabledCopy = false, enabledPaste = true;
-    QTimer::singleShot(300, [&] {
+    // Looks again until the menu is up: it runs its own event loop while it is shown.
+    std::function<void()> pictureMenu = [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
+      if (!menu) {
+        QTimer::singleShot(50, pictureMenu);
+        return;
+      }
       for (QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
         shown << action->text().section('\t', 0, 0);
@@ -85,7 +90,8 @@ class SourceEditorViewTests : public QObject {
       painter.end();
       picture.save(ScreenshotPath("source_editor_menu.png"));
       menu->close();
-    });
+    };
+    QTimer::singleShot(100, pictureMenu);
     App->Host().SetClipboardText("");
     const QPoint at = editor->cursorRect().center();
     QTest::mousePress(editor->viewport(), Qt::RightButton, {}, at);
