@@ -57,6 +57,13 @@ void Control::SetFontFace(std::string name, bool bold, bool italic) {
   Changed(Change::Layout);
 }
 
+void Control::SetFontEffects(bool underline, bool strikethrough) {
+  if (FontUnderline == underline && FontStrikethrough == strikethrough) return;
+  FontUnderline = underline;
+  FontStrikethrough = strikethrough;
+  Changed(Change::Layout);
+}
+
 int Control::Subscribe(ChangeHandler handler) {
   const int id = NextObserver_++;
   Observers_.emplace(id, std::move(handler));
@@ -402,6 +409,22 @@ void Timer::SetEnabled(bool enabled) {
   if (Enabled() == enabled) return;
   Control::SetEnabled(enabled);
   if (Scheduler_) Scheduler_->TimerChanged(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Pop-up menus
+
+MenuItem& PopupMenu::Item(std::string_view name) {
+  for (MenuItem& item : Items)
+    if (item.Name == name) return item;
+  return Items.front();
+}
+
+void PopupMenu::Show(Platform& host) {
+  const int chosen = host.ShowPopupMenu(*this);
+  if (chosen < 0 || chosen >= static_cast<int>(Items.size())) return;
+  const MenuItem& item = Items[static_cast<size_t>(chosen)];
+  if (item.Enabled && !item.Separator && item.Click) item.Click();
 }
 
 }  // namespace pentavore

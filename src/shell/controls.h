@@ -104,6 +104,9 @@ class Control {
   std::function<void(int KeyAscii)> KeyPress;
   // The balloon help attached to the control, if any (set by the tooltip itself).
   CTooltip* Tooltip = nullptr;
+  // Underlined or struck-through lettering (a source box's chosen font).
+  bool FontUnderline = false, FontStrikethrough = false;
+  void SetFontEffects(bool underline, bool strikethrough);
 
  private:
   friend class Container;
@@ -260,6 +263,9 @@ class RichText : public Control, public TextModel {
   // Set before the window is built: a box the user writes in (a source editor), or a box
   // that only shows its text (progress, logs), in which the user selects and scrolls.
   bool IsEditor = false;
+  // A mouse button went down in the box: Button 1 left, 2 right, 4 middle; Shift as for keys;
+  // X and Y in twips from the box's top left corner.
+  std::function<void(int Button, int Shift, int X, int Y)> MouseDownEvent;
 
   // ---- The mouse over the text ----
   // The mouse moved over the box: the view passes the text position under it.
@@ -523,6 +529,31 @@ class TreeView : public Control {
   std::deque<TreeNode> Nodes_;
   std::map<std::string, size_t> Index_;
   std::string SelectedKey_;
+};
+
+// ---- Pop-up menus ----
+// An item of a pop-up menu: its caption, the shortcut shown beside it (a label only), its
+// state and what choosing it does. A separator is a line between items.
+struct MenuItem {
+  std::string Name;
+  std::string Caption;
+  std::string Shortcut;
+  bool Enabled = true;
+  bool Separator = false;
+  EventHandler Click;
+};
+
+// A menu that the host shows at the mouse (never on a menu bar); the form sets the items'
+// states before showing it.
+class PopupMenu {
+ public:
+  PopupMenu(std::string name, std::vector<MenuItem> items) : Name(std::move(name)), Items(std::move(items)) {}
+  std::string Name;
+  std::vector<MenuItem> Items;
+  // The item of that name (the first item when none has it).
+  MenuItem& Item(std::string_view name);
+  // Shows the menu at the mouse and runs the chosen item, if any.
+  void Show(Platform& host);
 };
 
 }  // namespace pentavore

@@ -46,7 +46,7 @@ void CompilerUserForm::LoadSlotControls(int16_t Slot) {
   source->SetFontSize(source0.FontSize);
   source->IsEditor = source0.IsEditor;
   source->MaxLength = source0.MaxLength;
-  source->ChangeEvent = [this, Slot] { SourceTextBoxChange(Slot); };
+  BindSourceBox(*source, Slot);
   Add(*source, &SourceFrame);
   SourceTextBox.push_back(std::move(source));
 
@@ -170,9 +170,15 @@ void CompilerUserForm::OpenSourceTab(const std::string& LongFileName, const std:
   for (Button* show : {&SymbolTableCommand, &ASTCommand, &SubDetailsCommand, &ClassMapCommand}) show->SetEnabled(false);
   SetCodeButtons(false);
 
-  // Putting the text in counts as a change; the tab starts unmodified all the same.
+  // Putting the text in counts as a change; the tab starts unmodified all the same. A
+  // source goes in coloured.
   source.Clear();
-  source.SetText(Text);
+  if (NoSource) {
+    source.SetText(Text);
+  } else {
+    RecolourSourceText(Text, slot);
+    source.SetSelection(0);
+  }
   FocusSourceBox(slot);
   tab.SourceChanged = tab.ModifiedSinceSave = tab.ModifiedSinceBackup = false;
   UploadProgressBar.SetValue(0);
@@ -183,11 +189,7 @@ void CompilerUserForm::OpenSourceTab(const std::string& LongFileName, const std:
 
 void CompilerUserForm::NewSourceTab() {
   OpenSourceTab("NoName", "", true);
-  const int position = CurrentSourceIndex + 1;
-  SupportModule::HighlightTab(TabStrip1, position);
-  TabStrip1.SelectTab(position);
-  SupportModule::HighlightTab(TabStrip2, position);
-  TabStrip2.SelectTab(position);
+  ShowSourceTab(CurrentSourceIndex);
 }
 
 // ---------------------------------------------------------------------------
@@ -199,8 +201,7 @@ void CompilerUserForm::SwitchSourceTab(int16_t SourceIndex) {
   ShowSlotBoxes(SourceIndex);
   // The tables go with the tab only while they are its own: a failed or cancelled
   // compilation leaves the tab's earlier program.
-  const SourceTab& leaving = SourceTabs[static_cast<size_t>(CurrentSourceIndex)];
-  if (leaving.SaveStateOnSwitch && leaving.CodeSize > 0) SaveCompiledState(CurrentSourceIndex);
+  KeepCompiledStateOfCurrentTab();
   CurrentSourceIndex = SourceIndex;
   RestoreCompiledState(SourceIndex);
   const int position = SourceIndex + 1;
@@ -211,6 +212,12 @@ void CompilerUserForm::SwitchSourceTab(int16_t SourceIndex) {
   if (SourceTextBox[static_cast<size_t>(SourceIndex)]->Visible()) DisplayLineColNumbers(SourceIndex);
   FocusSourceBox(SourceIndex);
   RecordLayout();
+}
+
+void CompilerUserForm::KeepCompiledStateOfCurrentTab() {
+  if (!SlotInUse(CurrentSourceIndex)) return;
+  const SourceTab& leaving = SourceTabs[static_cast<size_t>(CurrentSourceIndex)];
+  if (leaving.SaveStateOnSwitch && leaving.CodeSize > 0) SaveCompiledState(CurrentSourceIndex);
 }
 
 void CompilerUserForm::SwitchCodeTab(int16_t CodeIndex) {
@@ -246,7 +253,7 @@ void CompilerUserForm::CloseSourceTab() {
   const int16_t current = CurrentSourceIndex;
   if (!SlotInUse(current)) return;
   ClearUndoBuffer();
-  // The tab's recovery file is deleted here once recovery files are written.
+  DeleteTempRecoverySourceFile(current);
   const auto last = static_cast<int16_t>(SourceTabs.size() - 1);
   for (int16_t i = current; i < last; ++i) {
     const auto at = static_cast<size_t>(i);
@@ -357,9 +364,6 @@ void CompilerUserForm::CloseCommandClick() {
     Sim.ReportProgramError(error.Number, error.Description, error.Source);
   }
 }
-
-// Source files are written once they can be saved; until then nothing is.
-bool CompilerUserForm::SaveSourceFile(int16_t) { return false; }
 
 // ---------------------------------------------------------------------------
 // The editor's change handling

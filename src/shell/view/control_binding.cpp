@@ -80,6 +80,8 @@ void ControlBinding::Place() {
   if (!Control_.FontName.empty()) font.setFamily(ToQt(Control_.FontName));
   font.setBold(Control_.FontBold);
   font.setItalic(Control_.FontItalic);
+  font.setUnderline(Control_.FontUnderline);
+  font.setStrikeOut(Control_.FontStrikethrough);
   SetFontSize(*Widget_, font, Control_.FontSize * Host_.FontScale());
 }
 

@@ -29,29 +29,6 @@
 namespace pentavore {
 namespace {
 
-// ---------------------------------------------------------------------------
-// Single-byte characters
-
-// Windows-1252's characters 0x80 to 0x9F; the five it leaves open stand for themselves.
-constexpr std::array<char16_t, 32> kCodePageHigh{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QChar ShownChar(unsigned char byte) {
-  if (byte >= 0x80 && byte < 0xA0) return QChar(kCodePageHigh[byte - 0x80]);
-  return QChar(byte);
-}
-
-// The byte of a typed character, -1 for one the code page does not have.
-int ByteOf(QChar c) {
-  const char16_t code = c.unicode();
-  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return code;
-  for (size_t i = 0; i < kCodePageHigh.size(); ++i)
-    if (kCodePageHigh[i] == code) return static_cast<int>(0x80 + i);
-  return -1;
-}
-
 int ShiftOf(Qt::KeyboardModifiers modifiers) {
   return (modifiers.testFlag(Qt::ShiftModifier) ? KeyCode::ShiftMask : 0) |
          (modifiers.testFlag(Qt::ControlModifier) ? KeyCode::CtrlMask : 0) |
@@ -175,6 +152,8 @@ class RichTextBinding : public CaptionedBinding {
     Captioned().ShowCaption(Text_.Caption);
     const bool readOnly = !Text_.IsEditor || Text_.Locked();
     if (Field().isReadOnly() != readOnly) Field().setReadOnly(readOnly);
+    // A paused box keeps what it shows until the core resumes it (a line being coloured).
+    if (Text_.RedrawPaused()) return;
     if (OutOfStep_ || Text_.Revision() != ShownRevision_) SyncText();
     ShowSelection();
     ShowScroll();
@@ -349,6 +328,14 @@ class RichTextBinding : public CaptionedBinding {
       const auto& mouse = *static_cast<QMouseEvent*>(event);
       // The middle button would paste the desktop's selection behind the model's back.
       if (mouse.button() == Qt::MiddleButton) return true;
+      // The right button is the form's (its pop-up menu), and moves no caret.
+      if (mouse.button() == Qt::RightButton) {
+        if (type == QEvent::MouseButtonPress && Text_.MouseDownEvent) {
+          const QPoint at = mouse.position().toPoint();
+          Act([&] { Text_.MouseDownEvent(2, ShiftOf(mouse.modifiers()), TwipsOf(at.x()), TwipsOf(at.y())); });
+        }
+        return true;
+      }
       if (type == QEvent::MouseButtonRelease && mouse.button() == Qt::LeftButton)
         QMetaObject::invokeMethod(
             this,
