@@ -27,18 +27,11 @@ class CompileResultsTests : public QObject {
  private:
   std::unique_ptr<Application> App;
 
-  FormWindow* Shown(Form& form) {
-    form.Show();
-    auto* window = qobject_cast<FormWindow*>(App->Host().WindowOf(form));
-    if (!window || !QTest::qWaitForWindowExposed(window) || !Refreshed(*window)) return nullptr;
-    return window;
-  }
+  FormWindow* Shown(Form& form) { return ShownWindow(*App, form); }
 
  private slots:
   void init() {
-    App = std::make_unique<Application>();
-    App->Quit = [] {};
-    App->Start();
+    App = StartedApplication();
   }
   void cleanup() { App.reset(); }
 

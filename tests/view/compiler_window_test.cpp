@@ -33,9 +33,7 @@ class CompilerWindowTests : public QObject {
 
  private slots:
   void init() {
-    App = std::make_unique<Application>();
-    App->Quit = [] {};
-    App->Start();
+    App = StartedApplication();
   }
   void cleanup() { App.reset(); }
 

@@ -35,9 +35,7 @@ class ConsoleWindowTests : public QObject {
 
  private slots:
   void init() {
-    App = std::make_unique<Application>();
-    App->Quit = [] {};
-    App->Start();
+    App = StartedApplication();
     Console().Show();
     QVERIFY(QTest::qWaitForWindowExposed(&WindowOf(Console())));
   }

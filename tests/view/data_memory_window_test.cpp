@@ -36,9 +36,7 @@ class DataMemoryWindowTests : public QObject {
 
  private slots:
   void init() {
-    App = std::make_unique<Application>();
-    App->Quit = [] {};
-    App->Start();
+    App = StartedApplication();
   }
   void cleanup() { App.reset(); }
 

@@ -28,9 +28,7 @@ class HelpAndNotesTests : public QObject {
 
  private slots:
   void init() {
-    App = std::make_unique<Application>();
-    App->Quit = [] {};
-    App->Start();
+    App = StartedApplication();
   }
   void cleanup() { App.reset(); }
 

@@ -43,9 +43,7 @@ class MainMemoryWindowTests : public QObject {
 
  private slots:
   void init() {
-    App = std::make_unique<Application>();
-    App->Quit = [] {};
-    App->Start();
+    App = StartedApplication();
   }
   void cleanup() { App.reset(); }
 

@@ -31,14 +31,10 @@ class SourceEditorViewTests : public QObject {
 
  private slots:
   void init() {
-    App = std::make_unique<Application>();
-    App->Quit = [] {};
-    App->Start();
+    App = StartedApplication();
     Compiler = App->Sim().CompilerUserFrm.get();
-    Compiler->Show();
-    Window = qobject_cast<FormWindow*>(App->Host().WindowOf(*Compiler));
+    Window = ShownWindow(*App, *Compiler);
     QVERIFY(Window);
-    QVERIFY(QTest::qWaitForWindowExposed(Window));
   }
   void cleanup() { App.reset(); }
 

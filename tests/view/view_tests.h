@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "shell/view/application.h"
 #include "shell/view/form_window.h"
 
 namespace pentavore {
@@ -51,6 +52,24 @@ inline QTextCharFormat PaintedFormat(const QTextDocument& document, int position
   for (const QTextLayout::FormatRange& range : block.layout()->formats())
     if (offset >= range.start && offset < range.start + range.length) format.merge(range.format);
   return format;
+}
+
+// The application started as a user starts it; its end of the run does not quit the
+// test program, so each test can start and drop one of its own.
+inline std::unique_ptr<Application> StartedApplication() {
+  auto app = std::make_unique<Application>();
+  app->Quit = [] {};
+  app->Start();
+  return app;
+}
+
+// Shows a form's window and waits until it is on the screen and refreshed; nullptr when
+// it never shows.
+inline FormWindow* ShownWindow(Application& app, Form& form) {
+  form.Show();
+  auto* window = qobject_cast<FormWindow*>(app.Host().WindowOf(form));
+  if (!window || !QTest::qWaitForWindowExposed(window) || !Refreshed(*window)) return nullptr;
+  return window;
 }
 
 // Where the tests leave pictures of the windows for a person to look at.
