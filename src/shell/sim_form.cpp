@@ -380,6 +380,8 @@ void SimForm::InitialiseCPUInstance() {
   SetUpInProgress = false;
   TransferCommandButton.SetEnabled(Sim.CompilerUserFrm->TransferCommandButton.Enabled());
   Sim.Host().BeginTimerResolution(1);
+  // Programs left unsaved when the application last ended come back.
+  if (MyProcessorNo == 0) TempRecoveryCodeFileLoadAll();
 }
 
 // The lowest free slot of the CPU table becomes this CPU's number.
@@ -874,8 +876,6 @@ void SimForm::FlushAllPipelines() {
 }
 
 void SimForm::ResetPredictJumpTableData() {}
-void SimForm::TempRecoveryCodeFileRemoveAll() {}
-void SimForm::TempRecoveryCodeFileSaveAll() {}
 void SimForm::RunDemoMode() {}
 void SimForm::RunOneCycle() {}
 

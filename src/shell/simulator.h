@@ -165,6 +165,10 @@ class Simulator {
   // Main memory reseeds it to colour each process's frames; random page replacement draws from it.
   PseudoRandom Randomizer;
 
+  // ---- Program recovery files ----
+  // The folder the CPU windows keep their recovery files in; empty is the current folder.
+  std::string RecoveryFolder;
+
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;
   void Announce(Form& form);
