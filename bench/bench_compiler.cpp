@@ -33,23 +33,57 @@ std::string SourceAtTheTokenLimit() {
   return source;
 }
 
-void BM_CompileAtTheTokenLimit(benchmark::State& state) {
-  NullPlatform host;
-  Simulator sim(host);
-  sim.StartCpu();
+// Compiles Source once per iteration as the compile driver does, with fast compilation.
+void CompileEachIteration(benchmark::State& state, Simulator& sim, const std::string& source) {
   CompilerUserForm& window = *sim.CompilerUserFrm;
   sim.Compiler.FastCompile = true;
-  const std::string source = SourceAtTheTokenLimit();
   for (auto _ : state) {
     window.CurrentSourceBox().SetText(source);
     window.CurrentProgressBox().Clear();
     SourceCompiler(sim).CompileProgram(source, false, 0);
   }
+}
+
+void BM_CompileAtTheTokenLimit(benchmark::State& state) {
+  NullPlatform host;
+  Simulator sim(host);
+  sim.StartCpu();
+  CompileEachIteration(state, sim, SourceAtTheTokenLimit());
   if (sim.Compiler.TokenCount != 2048 || sim.Compiler.CompileErrorFlag || sim.Compiler.CodeCount == 0)
     state.SkipWithError("the source did not compile as intended");
   state.counters["tokens"] = sim.Compiler.TokenCount;
 }
 BENCHMARK(BM_CompileAtTheTokenLimit)->Unit(benchmark::kMillisecond);
+
+// Statements rather than declarations: expressions, conditions, loops and SELECTs, up to
+// about 2000 tokens, compiled with every option that changes their code.
+std::string StatementsNearTheTokenLimit() {
+  std::string source = "PROGRAM STATEMENTS\r\nVAR A INTEGER\r\nVAR B INTEGER\r\nVAR S STRING(8)\r\n";
+  const std::string block =
+      "A = (A + B * 3) / 2 - 1\r\n"
+      "IF A < B AND B < 10 OR A = 7 THEN\r\n  S = \"text\"\r\nELSE\r\n  WRITELN(A, $S)\r\nEND IF\r\n"
+      "FOR B = 1 TO 4\r\n  A = A + B\r\nNEXT\r\n"
+      "WHILE A > 0\r\n  A = A - 3\r\nWEND\r\n"
+      "SELECT A\r\nCASE 1\r\n  B = 2\r\nCASE 2 CASE 3\r\n  B = 3\r\nCASE ELSE\r\n  B = 0\r\nEND SELECT\r\n";
+  for (int i = 0; i < 23; ++i) source += block;  // 84 tokens each
+  return source + "END\r\n";
+}
+
+void BM_CompileStatements(benchmark::State& state) {
+  NullPlatform host;
+  Simulator sim(host);
+  sim.StartCpu();
+  for (const int option : {CompilerOption::ConstantFolding, CompilerOption::LogicalShortCircuits,
+                           CompilerOption::LoopUnrolling, CompilerOption::StringCompareInstructions,
+                           CompilerOption::AutoIncrementLoadStore, CompilerOption::IndexedCaseCode})
+    sim.Compiler.CompilerOptions[static_cast<size_t>(option)] = true;
+  CompileEachIteration(state, sim, StatementsNearTheTokenLimit());
+  if (sim.Compiler.CompileErrorFlag || sim.Compiler.CodeCount < 100)
+    state.SkipWithError("the source did not compile as intended");
+  state.counters["tokens"] = sim.Compiler.TokenCount;
+  state.counters["instructions"] = sim.Compiler.CodeCount;
+}
+BENCHMARK(BM_CompileStatements)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pentavore

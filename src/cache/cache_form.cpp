@@ -40,7 +40,7 @@ CacheForm::CacheForm(Simulator& sim, std::string name, const std::vector<ColumnH
   BindHandlers();
 }
 
-CacheForm::~CacheForm() = default;
+CacheForm::~CacheForm() { Unsubscribe(VisibilityWatch_); }
 
 void CacheForm::PlaceSharedControls() {
   Add(CacheDataFrame).Move(120, 120, 5700, 5280);
@@ -107,7 +107,11 @@ void CacheForm::BindHandlers() {
 }
 
 void CacheForm::ConnectRows() {
-  Model().SetDisplay(Rows());
+  Deferred_ = std::make_unique<DeferredCacheDisplay>(Rows(), Model());
+  Model().SetDisplay(*Deferred_);
+  VisibilityWatch_ = Subscribe([this](Event What) {
+    if (What == Event::Visibility) FollowAccessesWhenShown();
+  });
   Model().SetTickSource([&sim = Sim] { return sim.UpTimeTicks; });
   Rows().OnCounted = [this](bool Hit) { MissOrHitCounted(Hit); };
 }
@@ -135,6 +139,10 @@ void CacheForm::SetProcessorNo(int16_t CPUNo) {
 SimForm* CacheForm::CPUWindow() const {
   if (MyProcessorNo < 0 || MyProcessorNo >= kMaxCPUs) return nullptr;
   return Sim.CPUTable[MyProcessorNo].CPUWindow;
+}
+
+void CacheForm::FollowAccessesWhenShown() {
+  if (Deferred_) Deferred_->SetDeferring(RunNotified_ && !Visible());
 }
 
 bool CacheForm::CPURunning() const {

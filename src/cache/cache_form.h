@@ -11,6 +11,7 @@
 
 #include "cache/cache_list_rows.h"
 #include "cache/cache_model.h"
+#include "cache/deferred_cache_display.h"
 #include "cache/miss_chart.h"
 #include "shell/tool_form.h"
 
@@ -123,6 +124,9 @@ class CacheForm : public ToolForm {
   void ShowFlushed(bool ResetStats);
   // The cache's own configuration lives in the model; the rows report to the window.
   void ConnectRows();
+  // While the CPU runs and the window is hidden, the list and the counts wait; they show
+  // what happened when the run stops or the window is shown.
+  void FollowAccessesWhenShown();
   // Lays out the controls both windows share; each window adds its own beside them.
   void PlaceSharedControls();
   // The CPU window of this window's CPU, when it exists.
@@ -136,6 +140,9 @@ class CacheForm : public ToolForm {
   bool SetupComplete = false;
 
  private:
+  std::unique_ptr<DeferredCacheDisplay> Deferred_;
+  bool RunNotified_ = false;
+  int VisibilityWatch_ = 0;
   void BindHandlers();
   // The geometry computation of the organisation in force, with its corrections.
   void ConfigureCache();

@@ -58,6 +58,8 @@ void CacheForm::EnableChartCheckClick() {
 // The chart is sampled every 500 ms while the CPU runs with the cache on; a stop (or a
 // start with the cache off) takes one sample at once.
 void CacheForm::CPURunNotification(bool CPURunning) {
+  RunNotified_ = CPURunning;
+  FollowAccessesWhenShown();
   if (!NoCacheCheck.Ticked() && CPURunning && ChartEnabled) {
     Timer1.SetEnabled(true);
     return;

@@ -109,6 +109,10 @@ struct CompilerState {
   bool InClassDeclaration = false;
   bool InLoopBody = false;
   bool UnrollingLoop = false;
+  // Loop bodies being compiled (in any form), and the nesting level of the outermost one's
+  // statements: where BREAK * leads.
+  int16_t LoopDepth = 0;
+  int16_t OutermostLoopLevel = 0;
   int16_t TempNameCounter = 0;
   // Set by the pragma UNROLLCNT; lasts from one compilation to the next.
   int16_t UnrollCount = 0;

@@ -1,6 +1,7 @@
 #include "cpu/decoded_instruction.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace pentavore {
 
@@ -17,6 +18,8 @@ void OperandFields::Reset() {
   RegIndirect = false;
   MemIndirect = false;
   Value = 0;
+  LoadedData = 0;
+  HasLoadedData = false;
 }
 
 int16_t RegisterNumberOf(const OperandFields& Operand) {
@@ -24,6 +27,10 @@ int16_t RegisterNumberOf(const OperandFields& Operand) {
   if (mode != OperandMode::RelativeRegister && mode != OperandMode::RelativeRegisterIndirect) return Operand.RegNo;
   const int magnitude = std::abs(static_cast<int>(Operand.RegNo));
   return static_cast<int16_t>(magnitude > INT16_MAX ? INT16_MAX : magnitude);
+}
+
+std::string ValText(const OperandFields& Operand) {
+  return Operand.HasLoadedData ? std::to_string(Operand.LoadedData) : Operand.Val;
 }
 
 void DecodedInstruction::Reset() {
@@ -48,6 +55,7 @@ void DecodedInstruction::Reset() {
   PendingWriteSlot = -1;
   ClockCountdown = 0;
   MemoryWait = 0;
+  ResultWritten = false;
 }
 
 }  // namespace pentavore

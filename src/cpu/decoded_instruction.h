@@ -42,6 +42,10 @@ struct OperandFields {
   bool RegIndirect = false;
   bool MemIndirect = false;
   int16_t Value = 0;
+  // The byte or word a load read at Value. Val shows it as decimal text when it is asked
+  // for (ValText), so a load formats no text while nobody looks.
+  int16_t LoadedData = 0;
+  bool HasLoadedData = false;
 
   OperandMode ModeKind() const { return static_cast<OperandMode>(Mode); }
 
@@ -54,6 +58,9 @@ struct OperandFields {
 // ("-R03" and "-@R03" hold -3); the register itself is the magnitude, so a negative
 // number never indexes the register file.
 int16_t RegisterNumberOf(const OperandFields& Operand);
+
+// Val as the accessors and the decode display give it: after a load, the data read.
+std::string ValText(const OperandFields& Operand);
 
 struct DecodedInstruction {
   int16_t Address = 0;
@@ -77,6 +84,8 @@ struct DecodedInstruction {
   int16_t PendingWriteSlot = -1;
   int16_t ClockCountdown = 0;
   int16_t MemoryWait = 0;
+  // The write-result procedure has written the result; a memory wait after it only counts down.
+  bool ResultWritten = false;
 
   // Back to the empty record that every fetch and every decode starts from.
   void Reset();

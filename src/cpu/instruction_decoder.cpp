@@ -223,6 +223,22 @@ void SetCurrentInstBytes(const DecodeContext& context, int16_t size) {
   if (context.CurrentInstBytes) *context.CurrentInstBytes = size;
 }
 
+// A conditional jump follows the pipeline's prediction when it says the jump is taken.
+void PredictJump(int16_t Kind, DecodedInstruction& Decoded, const DecodeContext& Context, bool& PredictedJump) {
+  if (Kind != static_cast<int16_t>(JumpKindType::Conditional) || !Context.Prediction) return;
+  if (!Context.Prediction->FollowPrediction(Context.PCRegisterVirtual)) return;
+  PredictedJump = true;
+  Decoded.JumpState = 3;
+}
+
+// A call is never fully decoded here; an unconditional jump or return only while its
+// target is not forwarded early; a conditional jump unless it is marked predicted taken.
+bool FullyDecoded(int16_t Kind, const DecodedInstruction& Decoded, const DecodeContext& Context) {
+  if (Kind < 1) return true;
+  if (Kind == static_cast<int16_t>(JumpKindType::Call)) return false;
+  return !((Kind > 1 && Context.OperandForwarding) || Decoded.PredictedTaken);
+}
+
 }  // namespace
 
 std::string_view MnemonicOf(std::string_view Instruction) {
@@ -259,11 +275,7 @@ bool InstDecode(std::string_view Inst, DecodedInstruction& Decoded, const Decode
   }
 
   OperandDecoder decoder(Inst, Decoded, Context);
-  if (decoder.IsConditional() && Context.Prediction &&
-      Context.Prediction->FollowPrediction(Context.PCRegisterVirtual)) {
-    PredictedJump = true;
-    Decoded.JumpState = 3;
-  }
+  PredictJump(decoder.JumpKind(), Decoded, Context, PredictedJump);
 
   Decoded.ByteSize = 1;
   const size_t comma = Inst.find(',', blank);
@@ -282,19 +294,26 @@ bool InstDecode(std::string_view Inst, DecodedInstruction& Decoded, const Decode
   if (Decoded.Opnd2.Present) decoder.DecodeSecond(Decoded.Opnd2);
 
   SetCurrentInstBytes(Context, Decoded.ByteSize);
-
-  if (InstDecoded) {
-    // A call is never fully decoded here; an unconditional jump or return only while its
-    // target is not forwarded early; a conditional jump unless it is marked predicted taken.
-    const int16_t kind = decoder.JumpKind();
-    if (kind < 1)
-      *InstDecoded = true;
-    else if (kind == static_cast<int16_t>(JumpKindType::Call))
-      *InstDecoded = false;
-    else
-      *InstDecoded = !((kind > 1 && Context.OperandForwarding) || Decoded.PredictedTaken);
-  }
+  if (InstDecoded) *InstDecoded = FullyDecoded(decoder.JumpKind(), Decoded, Context);
   return true;
+}
+
+bool InstDecodeFrom(const DecodedInstruction& Earlier, DecodedInstruction& Decoded, const DecodeContext& Context,
+                    bool& PredictedJump, bool* InstDecoded) {
+  PredictedJump = false;
+  const int16_t kind =
+      Context.OpcodeTable.IsOpcode(Decoded.OpcodeIndex) ? Context.OpcodeTable[Decoded.OpcodeIndex].JumpKind : int16_t{0};
+  Decoded.ByteSize = Earlier.ByteSize;
+  Decoded.Opnd1 = Earlier.Opnd1;
+  Decoded.Opnd2 = Earlier.Opnd2;
+  Decoded.IsRelative = Earlier.IsRelative;
+  Decoded.PredictedTaken = Earlier.PredictedTaken;
+  if (Earlier.JumpState == 1) Decoded.JumpState = 1;
+  const bool withOperands = Earlier.Opnd1.Present;
+  if (withOperands) PredictJump(kind, Decoded, Context, PredictedJump);
+  SetCurrentInstBytes(Context, Decoded.ByteSize);
+  if (InstDecoded) *InstDecoded = !withOperands || FullyDecoded(kind, Decoded, Context);
+  return Decoded.ByteSize > 0;
 }
 
 bool SpecialRegister(std::string_view Opnd, int16_t& RegNo) {

@@ -55,6 +55,12 @@ bool InstDecoder(std::string_view Instruction, DecodedInstruction& Decoded, cons
 bool InstDecode(std::string_view Inst, DecodedInstruction& Decoded, const DecodeContext& Context, bool& PredictedJump,
                 bool* InstDecoded = nullptr);
 
+// The same for an instruction whose text was decoded before (Earlier, in the same
+// context): its operands are copied instead of read again, and only what depends on the
+// moment (jump prediction, whether the pipeline may fetch on) is worked out.
+bool InstDecodeFrom(const DecodedInstruction& Earlier, DecodedInstruction& Decoded, const DecodeContext& Context,
+                    bool& PredictedJump, bool* InstDecoded = nullptr);
+
 // "PC", "SR" or "SP" at the start of the text (upper case only) gives true and 255, 254 or
 // 253. Any other text of two or more characters sets RegNo to 0; a shorter one leaves it.
 bool SpecialRegister(std::string_view Opnd, int16_t& RegNo);

@@ -49,7 +49,7 @@ class RegisterFileHost {
   virtual ~RegisterFileHost() = default;
   virtual int16_t StackPointer() const = 0;  // 8096 + 2 x the stack's entries
   virtual void PushToStack(int16_t Value) = 0;
-  virtual void PopFromStack() = 0;
+  virtual int16_t PopFromStack() = 0;
   virtual void ShowInstAtPCAddress() {}
   virtual bool NoBubbles() const { return false; }
   // The watch of a general register, when its row is ticked and the watch is enabled.

@@ -7,13 +7,16 @@
 #include <memory>
 #include <vector>
 
+#include "cache/data_memory_port.h"
+
 namespace pentavore {
 
 class Simulator;
 class MemoryPageForm;
 struct ProcessRecord;
 
-class DataMemoryWindows {
+// The windows are also where the data caches reach each process's bytes, by its pid.
+class DataMemoryWindows : public DataMemoryPort {
  public:
   explicit DataMemoryWindows(Simulator& sim);
   ~DataMemoryWindows();
@@ -29,8 +32,18 @@ class DataMemoryWindows {
   void Release(ProcessRecord& Record);
   int Count() const { return static_cast<int>(Windows_.size()); }
 
+  // ---- The direct accesses of the data caches ----
+  bool ProcessInUse(int16_t Pid) const override;
+  uint8_t ReadMemoryByte(int16_t Pid, int16_t PageNo, int16_t Addr) override;
+  bool WriteMemoryByte(int16_t Pid, int16_t PageNo, int16_t Addr, uint8_t DataByte) override;
+  int32_t LogicalAddr2PhysicalAddr(int16_t Pid, int16_t PageNo, int16_t LAddr) override;
+  void ShowMemoryRow(int16_t Pid, int16_t PageNo, int16_t Offset) override;
+
  private:
   void Destroy(MemoryPageForm& Window);
+  // Every CPU's data cache forgets the process's lines.
+  void DiscardCachedLines(int16_t Pid);
+  MemoryPageForm* WindowOf(int16_t Pid) const;
   Simulator& Sim;
   std::vector<std::unique_ptr<MemoryPageForm>> Windows_;
 };

@@ -1,5 +1,7 @@
 #include "memory/memory_page_form.h"
 
+#include "cache/data_cache_form.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -448,16 +450,36 @@ void MemoryPageForm::ReportAccessError(const SimError& Error) {
   }
 }
 
-// Until the CPU has a data cache, every access goes straight to memory, as it does with
-// the cache switched off: a fetch is a miss, a store is written through.
+// The CPU's data cache serves the process that owns this memory; it reaches the bytes by
+// the direct road. Without a CPU window every access goes straight to memory.
 uint8_t MemoryPageForm::FetchThroughCache(int16_t PageNo, int16_t Addr, bool& FoundInCache) {
-  FoundInCache = false;
-  return Memory.ReadMemoryByte(PageNo, Addr);
+  SimForm* cpu = Cpu();
+  if (!cpu || !cpu->DataCacheFrm) {
+    FoundInCache = false;
+    return Memory.ReadMemoryByte(PageNo, Addr);
+  }
+  uint8_t data = 0;
+  FoundInCache = cpu->DataCacheFrm->FindDataInCache(OwnerPid, PageNo, Addr, data);
+  return FoundInCache ? data : cpu->DataCacheFrm->AddToDataCache(OwnerPid, PageNo, Addr);
 }
 
 bool MemoryPageForm::StoreThroughCache(int16_t PageNo, int16_t Addr, uint8_t Data, bool& WentToMemory) {
-  WentToMemory = true;
-  return Memory.WriteMemoryByte(PageNo, Addr, Data);
+  SimForm* cpu = Cpu();
+  if (!cpu || !cpu->DataCacheFrm) {
+    WentToMemory = true;
+    return Memory.WriteMemoryByte(PageNo, Addr, Data);
+  }
+  DataCacheForm& cache = *cpu->DataCacheFrm;
+  const bool stop = cache.WriteToDataCache(OwnerPid, Data, PageNo, Addr);
+  WentToMemory = !cache.CacheEnabled() || cache.UsesWriteThroughPolicy();
+  return stop;
+}
+
+void MemoryPageForm::ShowMemoryRow(int16_t PageNo, int16_t Offset) {
+  if (!Memory.Contains(PageNo, Offset)) return;
+  SelectListRow(ListRowOf(PageNo, static_cast<int16_t>(Offset / kBytesPerMemoryRow)));
+  Show();
+  Sim.Host().BringToForeground(*this);
 }
 
 }  // namespace pentavore

@@ -102,6 +102,8 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   int16_t GetMemoryPageViewIndex(int16_t PageNo) const;
   // Loads the selected row into the debug control and the "Address location" list.
   void UpdateMemInfoBoxes();
+  // Brings the window forward with the row of that byte selected.
+  void ShowMemoryRow(int16_t PageNo, int16_t Offset);
   // A library call: appends a copy of page PageNo of library Pid's data memory as a page
   // of this process, in a frame of its own and mapped to the library's code at
   // CodeBaseAddress. False, with nothing changed, when no frame is free. OS is the OS

@@ -1,41 +1,212 @@
 #include "pipeline/inst_pipeline_form.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "pipeline/jpredict_table_form.h"
+#include "shell/sim_form.h"
 #include "shell/simulator.h"
 
 namespace pentavore {
+namespace {
 
-InstPipelineForm::InstPipelineForm(Simulator& sim) : ToolForm(sim, "InstPipelineForm") {
-  ScaleWidth = 7200;
-  ScaleHeight = 3600;
-  Add(ControlFrame).Move(120, 120, 3600, 3240);
-  PipelineStagesCombo.Caption = "Stages";
-  AddArranged(ControlFrame,
-              {&StayOnTopCheck, &NoBubblesCheck, &NoInstPipelineCheck, &NoHistoryCheck, &EnableSoundCheck,
-               &OpndFwdCheck, &JumpPredCheck, &PipelineStagesCombo},
-              1, 315);
-  AddWindowControls(false);
-  NoInstPipelineCheck.SetValue(1);
-  NoHistoryCheck.SetValue(1);
-  NoInstPipelineCheck.Click = [this] { UpdatePipelineOptions(); };
-  PipelineStagesCombo.Click = [this] { UpdatePipelineOptions(); };
+constexpr int kBoxHeight = 315;
+
+}  // namespace
+
+double RoundToHundredths(double Value) { return std::nearbyint(Value * 100.0) / 100.0; }
+
+std::string StatisticText(double Value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", Value);
+  std::string text = buffer;
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return Value < 0 ? text : " " + text;
 }
 
-void InstPipelineForm::SetProcessorNo(SimForm& simForm, int16_t CPUNo, int16_t PipelineNo) {
-  MySimForm = &simForm;
+InstPipelineForm::InstPipelineForm(Simulator& sim) : ToolForm(sim, "InstPipelineForm") {
+  Resizable = false;
+  ScaleWidth = 12600;
+  ScaleHeight = 7800;
+  DeclareControls();
+  BindHandlers();
+  NoInstPipelineCheck.SetValue(1);
+  NoHistoryCheck.SetValue(1);
+  OutOfSeqCheck.SetVisible(false);
+  OutOfSeqCheck.SetEnabled(false);
+  JPredictCommand.SetEnabled(false);
+  SoundOn = EnableSoundCheck.Ticked();
+  UpdatePipelineOptions();
+}
+
+void InstPipelineForm::DeclareControls() {
+  Add(ChartFrame).Move(120, 60, 12360, 3660);
+  Add(InstructionsHeading, &ChartFrame).Move(120, 120, 2400, 255);
+  Add(TimeSlotsHeading, &ChartFrame).Move(2640, 120, 2400, 255);
+  Add(PipelineChartBox, &ChartFrame).Move(120, 420, 12120, 3120);
+
+  Add(StatisticsFrame).Move(120, 3780, 3600, 2040);
+  ClockCyclesText.Caption = "Clocks";
+  InstructionsText.Caption = "Inst.";
+  InstructionsText.ToolTipText = "Instruction count";
+  CPIText.Caption = "CPI";
+  CPIText.ToolTipText = "Clocks Per Instruction";
+  SFText.Caption = "SF";
+  SFText.ToolTipText = "Speed-up Factor";
+  BusyStagesText.Caption = "Busy Stages";
+  DataHazardsText.Caption = "Data Hazards";
+  ControlHazardsText.Caption = "Control Hazards";
+  InstSyncsText.Caption = "Inst. Syncs";
+  AddArranged(StatisticsFrame,
+              {&ClockCyclesText, &BusyStagesText, &InstructionsText, &DataHazardsText, &CPIText, &ControlHazardsText,
+               &SFText, &InstSyncsText},
+              2, kBoxHeight);
+  for (TextBox* box : {&ClockCyclesText, &InstructionsText, &CPIText, &SFText, &BusyStagesText, &DataHazardsText,
+                       &ControlHazardsText, &InstSyncsText})
+    box->Locked = true;
+
+  Add(KeyFrame).Move(3840, 3780, 3000, 2040);
+  Add(KeyBox, &KeyFrame).Move(120, 240, 2760, 1680);
+
+  Add(OptimizationsFrame).Move(6960, 3780, 2700, 2040);
+  AddArranged(OptimizationsFrame, {&JumpPredCheck, &OpndFwdCheck, &OutOfSeqCheck, &JPredictCommand}, 1, kBoxHeight);
+
+  Add(ControlFrame).Move(9780, 3780, 2700, 3420);
+  PipelineStagesCombo.Caption = "Pipeline stages";
+  AddArranged(ControlFrame,
+              {&StayOnTopCheck, &NoBubblesCheck, &NoInstPipelineCheck, &NoHistoryCheck, &EnableSoundCheck,
+               &PipelineStagesCombo, &FlushCommand, &SaveImageCommand},
+              1, kBoxHeight);
+  AddWindowControls(false);
+}
+
+void InstPipelineForm::BindHandlers() {
+  EnableSoundCheck.Click = [this] { EnableSoundCheckClick(); };
+  JumpPredCheck.Click = [this] { JumpPredCheckClick(); };
+  NoBubblesCheck.Click = [this] { NoBubblesCheckClick(); };
+  NoInstPipelineCheck.Click = [this] { UpdatePipelineOptions(); };
+  JPredictCommand.Click = [this] { JPredictCommandClick(); };
+  PipelineStagesCombo.Click = [this] { PipelineStagesComboClick(); };
+  FlushCommand.Click = [this] { FlushCommandClick(); };
+  SaveImageCommand.Click = [this] { SaveImageCommandClick(); };
+  StayOnTopCheck.Click = [this] { StayOnTopCheckClicked(); };
+}
+
+void InstPipelineForm::SetProcessorNo(SimForm& MySimForm, int16_t CPUNo, int16_t PipelineNo) {
+  SimFrm = &MySimForm;
   MyProcessorNo = CPUNo;
   MyPipelineNo = PipelineNo;
 }
 
-void InstPipelineForm::FlushPipeline() {
-  LastInstDecoded = false;
-  JumpDecisionPending = false;
+// ---------------------------------------------------------------------------
+// Options
+
+// Forwarding and prediction are offered only with the pipeline on and bubbles allowed;
+// the history, sounds, bubbles and stages only with the pipeline on.
+void InstPipelineForm::UpdatePipelineOptions() {
+  const bool pipelined = !NoInstPipelineCheck.Ticked();
+  OutOfSeqCheck.SetEnabled(!NoBubblesCheck.Ticked() && pipelined);
+  OpndFwdCheck.SetEnabled(OutOfSeqCheck.Enabled());
+  JumpPredCheck.SetEnabled(OutOfSeqCheck.Enabled());
+  NoHistoryCheck.SetEnabled(pipelined);
+  for (Control* control : std::initializer_list<Control*>{&EnableSoundCheck, &NoBubblesCheck, &PipelineStagesCombo})
+    control->SetEnabled(NoHistoryCheck.Enabled());
 }
 
-void InstPipelineForm::UpdatePipelineOptions() {
+void InstPipelineForm::NoBubblesCheckClick() {
+  const bool bubbles = !NoBubblesCheck.Ticked();
+  OpndFwdCheck.SetEnabled(bubbles);
+  JumpPredCheck.SetEnabled(bubbles);
+  OutOfSeqCheck.SetEnabled(bubbles);
+}
+
+void InstPipelineForm::JPredictCommandClick() {
+  if (!SimFrm || !SimFrm->JPredictTableFrm) return;
+  SimFrm->JPredictTableFrm->Show();
+  Sim.Host().BringToForeground(*SimFrm->JPredictTableFrm);
+}
+
+void InstPipelineForm::PipelineStagesComboClick() {
   const std::string stages = PipelineStagesCombo.Text();
   if (!stages.empty()) CurrentPipelineStages = static_cast<int16_t>(std::atoi(stages.c_str()));
+  FlushPipeline();
+}
+
+void InstPipelineForm::StayOnTopCheckClicked() {
+  StayOnTopCheckClick();
+  if (SimFrm && SimFrm->JPredictTableFrm) SimFrm->JPredictTableFrm->StayOnTopCheck.SetValue(StayOnTopCheck.Value());
+}
+
+// ---------------------------------------------------------------------------
+// Flushing and the chart
+
+void InstPipelineForm::FlushPipeline() {
+  if (SimFrm) SimFrm->FlushInstPipeline(MyPipelineNo);
+  Chart.FlushRows();
+  RefreshDisplay();
+}
+
+void InstPipelineForm::ClearStatistics() {
+  Chart.ClearPipelineStageBoxes();
+  Chart.ClearPipelineInstructionBoxes();
+  InstPipelineCycle = 0;
+  InstructionsExecuted = 0;
+  TotalClocks = TotalInstructions = 0;
+  Statistics = {};
+  JumpDecisionPending = false;
+  Registers.InvalidateMemWritePendingAddrBuffer();
+}
+
+void InstPipelineForm::FlushCommandClick() {
+  FlushPipeline();
+  Chart.ResetCounters();
+  RefreshDisplay();
+}
+
+void InstPipelineForm::ShowBubblePipelineStage(uint32_t BubbleColour, int16_t Addr, int32_t TimeSlot) {
+  const BubbleSound sound = Chart.ShowBubblePipelineStage(BubbleColour, Addr, TimeSlot);
+  if (SoundOn && sound.Frequency > 0) Sim.Host().Beep(sound.Frequency, sound.Milliseconds);
+}
+
+void InstPipelineForm::TakeStatistics() {
+  Statistics.Shown = true;
+  Statistics.Clocks = TotalClocks;
+  Statistics.Instructions = TotalInstructions;
+}
+
+void InstPipelineForm::RefreshDisplay() {
+  if (Statistics.Shown) {
+    ClockCyclesText.SetText(StatisticText(Statistics.Clocks));
+    InstructionsText.SetText(StatisticText(Statistics.Instructions));
+    // With no instruction yet, CPI and SF keep what they showed.
+    if (Statistics.Instructions > 0) {
+      const double cpi = RoundToHundredths(static_cast<double>(Statistics.Clocks) / Statistics.Instructions);
+      CPIText.SetText(StatisticText(cpi));
+      SFText.SetText(cpi > 0 ? StatisticText(RoundToHundredths(5.0 / cpi)) : std::string());
+    }
+  } else {
+    for (TextBox* box : {&ClockCyclesText, &InstructionsText, &CPIText, &SFText}) box->SetText({});
+  }
+  BusyStagesText.SetText(std::to_string(Chart.BusyStages));
+  DataHazardsText.SetText(std::to_string(Chart.DataHazards));
+  ControlHazardsText.SetText(std::to_string(Chart.ControlHazards));
+  InstSyncsText.SetText(std::to_string(Chart.InstSyncs));
+  PipelineChartBox.Changed(Change::Items);
+}
+
+void InstPipelineForm::SaveImageCommandClick() {
+  FileDialogRequest request;
+  request.Title = "Save Image";
+  request.Filter = "Bitmap (*.bmp)|*.bmp";
+  request.DefaultExt = ".bmp";
+  request.AskBeforeOverwrite = true;
+  Sim.ToggleStayOnTopWindows();
+  const std::optional<FileDialogChoice> choice = Sim.Host().ShowSaveDialog(request);
+  Sim.ToggleStayOnTopWindows();
+  if (!choice) return;
+  Sim.SaveWindowImage(*this, choice->FileName);
 }
 
 }  // namespace pentavore

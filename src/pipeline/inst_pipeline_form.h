@@ -1,8 +1,15 @@
 #pragma once
-// The window of one instruction pipeline of a CPU (slot 0 or 1): its options and stages.
+// The window of one instruction pipeline of a CPU ("Instruction Pipeline n: CPU m"). It
+// holds the pipeline's machine state (the stage registers and pending memory writes) and
+// shows the pipeline as a chart of instructions against clocks, with the clock and
+// instruction totals, clocks per instruction, the speed-up factor and the bubble counts.
+// Its check boxes are the pipeline's options, which the CPU reads.
 
 #include <cstdint>
+#include <string>
 
+#include "pipeline/pipeline_chart.h"
+#include "pipeline/pipeline_registers.h"
 #include "shell/tool_form.h"
 
 namespace pentavore {
@@ -10,31 +17,110 @@ namespace pentavore {
 class Simulator;
 class SimForm;
 
+// The totals the statistics boxes show: taken every 24 clocks and when a run stops.
+struct PipelineStatistics {
+  bool Shown = false;
+  int32_t Clocks = 0;
+  int32_t Instructions = 0;
+};
+
+// A number as the statistics boxes show it: a blank in the sign's place, no trailing zeros.
+std::string StatisticText(double Value);
+// Rounded to two decimals, a half going to the even neighbour.
+double RoundToHundredths(double Value);
+
 class InstPipelineForm : public ToolForm {
  public:
   explicit InstPipelineForm(Simulator& sim);
 
+  // ---- Controls ----
+  Frame ChartFrame{"ChartFrame"};
+  Label InstructionsHeading{"InstructionsHeading", "Instructions"};
+  Label TimeSlotsHeading{"TimeSlotsHeading", "Time slots"};
+  PictureBox PipelineChartBox{"PipelineChartBox"};
+  Frame StatisticsFrame{"StatisticsFrame", "Statistics"};
+  TextBox ClockCyclesText{"ClockCyclesText"};
+  TextBox InstructionsText{"InstructionsText"};
+  TextBox CPIText{"CPIText"};
+  TextBox SFText{"SFText"};
+  TextBox BusyStagesText{"BusyStagesText", "0"};
+  TextBox DataHazardsText{"DataHazardsText", "0"};
+  TextBox ControlHazardsText{"ControlHazardsText", "0"};
+  TextBox InstSyncsText{"InstSyncsText", "0"};
+  Frame KeyFrame{"KeyFrame", "Key"};
+  PictureBox KeyBox{"KeyBox"};
+  Frame OptimizationsFrame{"OptimizationsFrame", "Optimizations"};
+  CheckBox JumpPredCheck{"JumpPredCheck", "Enable jump prediction"};
+  CheckBox OpndFwdCheck{"OpndFwdCheck", "Enable operand forwarding"};
+  CheckBox OutOfSeqCheck{"OutOfSeqCheck", "Allow out of inst. seq. sync."};
+  Button JPredictCommand{"JPredictCommand", "SHOW JUMP TABLE..."};
   Frame ControlFrame{"ControlFrame", "Control"};
   CheckBox NoBubblesCheck{"NoBubblesCheck", "Do not insert bubbles"};
   CheckBox NoInstPipelineCheck{"NoInstPipelineCheck", "No instruction pipeline "};
   CheckBox NoHistoryCheck{"NoHistoryCheck", "No history recording"};
   CheckBox EnableSoundCheck{"EnableSoundCheck", "Enable hazard sounds"};
-  CheckBox OpndFwdCheck{"OpndFwdCheck", "Enable operand forwarding"};
-  CheckBox JumpPredCheck{"JumpPredCheck", "Enable jump prediction"};
-  ComboBox PipelineStagesCombo{"PipelineStagesCombo", {"5", "4", "7"}};
+  Button FlushCommand{"FlushCommand", "FLUSH"};
+  Button SaveImageCommand{"SaveImageCommand", "SAVE IMAGE..."};
+  ComboBox PipelineStagesCombo{"PipelineStagesCombo", {"5"}};
 
-  void SetProcessorNo(SimForm& MySimForm, int16_t CPUNo, int16_t PipelineNo);
-  // Empties the pipeline's stage registers.
-  void FlushPipeline();
-  // Brings the option state in line with the check boxes.
-  void UpdatePipelineOptions();
-
-  int16_t CurrentPipelineStages = 5;
+  // ---- The pipeline's state ----
+  PipelineRegisters Registers;
+  PipelineChart Chart;
+  int16_t StartPipelineStage = 0;
   bool LastInstDecoded = false;
+  int32_t InstPipelineCycle = 0;
+  int16_t StageUnitReserved = 0;
+  int32_t InstructionsExecuted = 0;
   bool JumpDecisionPending = false;
+  int16_t CurrentPipelineStages = 5;
+  SimForm* SimFrm = nullptr;
   int16_t MyProcessorNo = -1;
   int16_t MyPipelineNo = 0;
-  SimForm* MySimForm = nullptr;
+  // The running totals since the last flush, and what the statistics boxes show of them.
+  int32_t TotalClocks = 0;
+  int32_t TotalInstructions = 0;
+  PipelineStatistics Statistics;
+  bool SoundOn = false;
+
+  // ---- Operations ----
+  void SetProcessorNo(SimForm& MySimForm, int16_t CPUNo, int16_t PipelineNo);
+  int16_t GetNextStatus(int16_t StageNo) const { return Registers.Stage(StageNo).NextStatus; }
+  int16_t GetInstAddr(int16_t StageNo) const { return Registers.Stage(StageNo).InstAddr; }
+  int16_t SetMemWritePendingAddr(int16_t Addr, int16_t Value) { return Registers.SetMemWritePendingAddr(Addr, Value); }
+  void ResetMemWritePendingAddr(int16_t Addr) { Registers.ResetMemWritePendingAddr(Addr); }
+  bool IsMemWritePendingAtAddr(int16_t Addr, int16_t& Value) const {
+    return Registers.IsMemWritePendingAtAddr(Addr, Value);
+  }
+  // Flushes this pipeline through its CPU window and restarts the chart.
+  void FlushPipeline();
+  // The chart and the statistics start again with a flush.
+  void ClearStatistics();
+  // Draws a bubble, counts it and sounds it when hazard sounds are on.
+  void ShowBubblePipelineStage(uint32_t BubbleColour, int16_t Addr, int32_t TimeSlot);
+  // Takes the totals for the statistics boxes.
+  void TakeStatistics();
+  // The history of a run is recorded elsewhere; these mark where a recording starts and ends.
+  void InitPipelineHistory() {}
+  void StopPipelineHistory() {}
+  void UpdateEndStageStats() {}
+  void UpdatePipelineOptions();
+  // The boxes follow the model: the totals, CPI, SF and the bubble counts; the chart box
+  // tells its view to draw the chart again.
+  void RefreshDisplay();
+
+  // ---- Event handlers ----
+  void EnableSoundCheckClick() { SoundOn = EnableSoundCheck.Ticked(); }
+  void JumpPredCheckClick() { JPredictCommand.SetEnabled(JumpPredCheck.Ticked()); }
+  void NoBubblesCheckClick();
+  void JPredictCommandClick();
+  void PipelineStagesComboClick();
+  void FlushCommandClick();
+  void SaveImageCommandClick();
+  void StayOnTopCheckClicked();
+
+ private:
+  void DeclareControls();
+  void BindHandlers();
 };
 
 }  // namespace pentavore

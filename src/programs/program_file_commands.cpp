@@ -179,7 +179,7 @@ bool LoadSimFileAndRefresh(SimForm& Cpu, const std::string& FileName, int16_t& N
     cpu->Registers.PCRegisterVirtual = start;
     cpu->ShowInstAtPCAddress();
     const int16_t current = sim.CPUTable[cpu->MyProcessorNo].CurrentProcess;
-    if (IsValidPid(sim.ProcessTable, current)) cpu->ResetProgram(current);
+    if (IsValidPid(sim.ProcessTable, current)) cpu->ResetCommandButtonClick();
   }
   return true;
 }

@@ -68,43 +68,6 @@ int16_t CreateSharedProgramCode(SimForm& Cpu, int16_t Root, int16_t Pages) {
 
 }  // namespace
 
-void ResetProgram(SimForm& Cpu, int16_t PIndex) {
-  Simulator& sim = Cpu.Simulation();
-  if (!IsValidPid(sim.ProcessTable, PIndex)) return;
-  const ProcessRecord& record = sim.ProcessTable[PIndex];
-  Cpu.Registers.PCRegisterVirtual = record.StartAddress;
-  Cpu.ShowInstAtPCAddress();
-  Cpu.PCRegister = record.StartAddress;
-  const std::string address = SupportModule::PaddedNumber(static_cast<int16_t>(record.BaseAddress + record.StartAddress), 4);
-  ListView& view = Cpu.MemoryListView;
-  int row = 0;
-  while (row < view.Count() && view.Item(row).Text() != address) ++row;
-  if (row == view.Count()) return;
-
-  Cpu.BaseAddress = record.BaseAddress;
-  Cpu.BaseRegTextBox.SetText(std::to_string(record.BaseAddress));
-  Cpu.MemoryPageFrm = record.DataMemoryWindow;
-  view.SetSelectedIndex(row);
-  Cpu.SelectMemoryEntry();
-  view.SetItemIcon(row, "RED_RIGHT_ARROW", "");
-  for (int vector = 1; vector <= kInterruptVectorCount; ++vector)
-    Cpu.IntVectorsFrm->SetInterruptVectorAddress(vector, record.InterruptVectors[vector - 1]);
-  Cpu.StackValues.clear();
-  Cpu.StackChecks.clear();
-  Cpu.RefreshStack();
-  Cpu.SPRegTextBox.SetTag("0");
-  Cpu.SPRegTextBox.SetText("8096");
-  Cpu.Registers.Reset(Cpu.Registers.RegisterCount());
-  Cpu.RefreshRegisterRows();
-  for (int r = 0; r < Cpu.RegSetListView.Count(); ++r) Cpu.RegSetListView.SetItemTag(r, "0");
-  Cpu.IntVectorsFrm->ResetInterruptState();
-  Cpu.Registers.Flags.Reset();
-  Cpu.RefreshStatusFlags();
-  Cpu.StringInputAddress = -1;
-  Cpu.EndOfInstructions = false;
-  Cpu.EmptyAllInstPipelines();
-}
-
 int16_t GetProcessIdByBaseaddress(const SimForm& Cpu, int16_t BaseAddress) {
   const ProcessTableType& table = Cpu.Simulation().ProcessTable;
   for (size_t pid = 0; pid < table.size(); ++pid)
@@ -130,7 +93,7 @@ void ProgramInfoListViewDblClick(SimForm& Cpu) {
   Cpu.NewInstructionFrm->BaseAddressText.SetText(std::to_string(sim.ProcessTable[pid].BaseAddress));
   const int selected = Cpu.MemoryListView.SelectedIndex();
   if (selected >= 0) Cpu.MemoryListView.SetItemIcon(selected, "", "");
-  ResetProgram(Cpu, pid);
+  Cpu.ResetProgram(pid);
 }
 
 void ShareCommandButtonClick(SimForm& Cpu) {
@@ -144,7 +107,7 @@ void ShareCommandButtonClick(SimForm& Cpu) {
   try {
     const int16_t instance = CreateSharedProgramCode(Cpu, pid, sim.ProcessTable[pid].AllocatedPages);
     Cpu.ProgramInfoListViewClickProg();
-    ResetProgram(Cpu, instance);
+    Cpu.ResetProgram(instance);
   } catch (const SimError& error) {
     sim.ReportProgramError(error.Number, error.Description, error.Source);
   }

@@ -1,6 +1,6 @@
 #pragma once
-// Putting a CPU window into the state of a fresh start of one program, and the commands
-// of the program list that lead there: the double-click and CREATE PROGRAM INSTANCE.
+// The commands of the program list that start a program afresh (SimForm::ResetProgram):
+// the double-click and CREATE PROGRAM INSTANCE.
 
 #include <cstdint>
 
@@ -8,10 +8,6 @@ namespace pentavore {
 
 class SimForm;
 
-// PC at the program's start; when the start instruction is in memory also the base
-// register, data memory, interrupt vectors, an empty stack, zeroed registers and SR, no
-// interrupt in progress and empty pipelines. Cpu alone.
-void ResetProgram(SimForm& Cpu, int16_t PIndex);
 // The lowest pid in use whose record has the base address, or -1.
 int16_t GetProcessIdByBaseaddress(const SimForm& Cpu, int16_t BaseAddress);
 // Double-click of the program list: swaps the selected program in and resets it.

@@ -48,7 +48,7 @@ SimForm::SimForm(Simulator& sim) : Form("SimForm"), Sim(sim) {
   // Program files load at a free base address unless a person unticks "Auto".
   AutoBaseAddressCheck.SetValue(1);
   VisibilityWatch_ = Subscribe([this](Event what) {
-    if (what == Event::Visibility && Visible()) ShowMemoryAccess();
+    if (what == Event::Visibility && Visible()) RefreshMachineDisplay();
   });
 }
 
@@ -127,10 +127,16 @@ void SimForm::DeclareExecutionUnit() {
   OpCodeTextBox.Caption = "OpCode";
   Add(FetchInstTextBox, &EUFrame[1]).Move(60, 540, 2460, kBoxHeight);
   Add(OpCodeTextBox, &EUFrame[1]).Move(2580, 540, 1200, kBoxHeight);
-  Add(Opnd1Frame, &EUFrame[1]).Move(60, 960, 1830, 1200);
-  AddArranged(Opnd1Frame, {&Opnd1TextBox, &Opnd1ValTextBox}, 1, kBoxHeight);
-  Add(Opnd2Frame, &EUFrame[1]).Move(1950, 960, 1830, 1200);
-  AddArranged(Opnd2Frame, {&Opnd2TextBox, &Opnd2ValTextBox}, 1, kBoxHeight);
+  Add(Opnd1Frame, &EUFrame[1]).Move(60, 960, 1830, 2220);
+  AddArranged(Opnd1Frame,
+              {&Opnd1TextBox, &Opnd1ValTextBox, &Opnd1Option[0], &Opnd1Option[1], &Opnd1Option[2], &Opnd1Option[3],
+               &Opnd1Option[4], &Opnd1Option[5]},
+              2, kBoxHeight);
+  Add(Opnd2Frame, &EUFrame[1]).Move(1950, 960, 1830, 2220);
+  AddArranged(Opnd2Frame,
+              {&Opnd2TextBox, &Opnd2ValTextBox, &Opnd2Option[0], &Opnd2Option[1], &Opnd2Option[2], &Opnd2Option[3],
+               &Opnd2Option[4], &Option2},
+              2, kBoxHeight);
 }
 
 void SimForm::DeclareProgramList() {
@@ -259,6 +265,7 @@ void SimForm::BindHandlers() {
   CPUCycleTimer.Tick = [this] { CPUCycleTimerTimer(); };
   FileBackupTimer.Tick = [this] { FileBackupTimerTimer(); };
   SinglePipelineOption.Click = [this] { SinglePipelineOptionClick(); };
+  BindRunHandlers();
   IntsCommandButton.Click = [this] { ShowToolWindow(IntVectorsFrm); };
   OSXCommand.Click = [this] { ShowToolWindow(OSUserFrm); };
   OS0CommandButton.Click = [this] { ShowToolWindow(Sim.CPUTable[0].OSWindow); };
@@ -451,6 +458,7 @@ void SimForm::CreateToolWindows() {
   CreateToolWindow(DataCacheWindow_, "Data Cache: CPU " + cpu).SetProcessorNo(MyProcessorNo);
   entry.DataCacheWindow = DataCacheFrm = DataCacheWindow_.get();
   DataCacheFrm->InitializeCacheType();
+  DataCacheFrm->SetDataMemory(Sim.DataMemoryFrms);
 }
 
 // A new tightly coupled CPU shares the memory of the others, so it takes their programs.
@@ -554,8 +562,7 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   ProgramListComboItemData = {-1};
   ResetList(ProgramListCombo, {"ALL"}, 0);
 
-  StackValues.clear();
-  StackChecks.clear();
+  Stack.Clear();
   PendingStatusTable = {};
   PCRegister = 0;
   MemoryPageFrm = nullptr;
@@ -747,7 +754,7 @@ CheckBox& SimForm::FlagBox(StatusFlag Flag) {
 
 void SimForm::ShowStatusFlags() {
   Registers.Flags.ShowStatusFlags();
-  RefreshStatusFlags();
+  StatusFlagsChanged();
 }
 
 void SimForm::RefreshStatusFlags() {
@@ -768,39 +775,10 @@ void SimForm::StatusFlagCheckClick(StatusFlag Flag, const CheckBox& Box) {
   RefreshStatusFlags();
 }
 
-void SimForm::RefreshRegisterRow(int16_t RegNo) {
-  if (RegNo < 0 || RegNo >= RegSetListView.Count() || !Registers.IsGeneralRegister(RegNo)) return;
-  const bool hex = SupportModule::IsHexColumn(RegSetListView, "REGVALUE");
-  RegSetListView.SetCell(RegNo, "REGVALUE", Registers.RegisterValueText(RegNo, hex));
-}
-
-void SimForm::RefreshRegisterRows() {
-  for (int16_t r = 0; r < Registers.RegisterCount(); ++r) RefreshRegisterRow(r);
-}
-
-void SimForm::RegisterWritten(int16_t RegNo) {
-  RefreshRegisterRow(RegNo);
-  RegSetListView.SetSelectedIndex(RegNo);
-}
-
-void SimForm::RegisterAccessMarked(int16_t RegNo) {
-  if (RegNo < 0 || RegNo >= RegSetListView.Count()) return;
-  RegSetListView.SetItemTag(RegNo, std::to_string(Registers.AccessWord(RegNo)));
-  if (!ShowRegAccessStatusCheck.Ticked()) return;
-  const AccessStatusIcon icon = AccessStatusIconOf(Registers.GetRegisterAccessStatus(RegNo));
-  RegSetListView.SetItemIcon(RegNo, std::string(icon.IconKey), std::string(icon.ToolTipText));
-}
-
-// The PC was written: its box shows the new value and the memory view its row.
-void SimForm::ShowInstAtPCAddress() {
-  Code.ShowInstAtPCAddress(false);
-  PCRegTextBox.SetText(std::to_string(Registers.PCRegisterVirtual));
-}
-
 // ---------------------------------------------------------------------------
 // Instruction decoding
 
-DecodeContext SimForm::DecodingContext() {
+DecodeContext SimForm::DecodingContext() const {
   return DecodeContext{.OpcodeTable = Sim.OpcodeTable,
                        .RegisterCount = Sim.RegisterCount,
                        .PCRegisterVirtual = Registers.PCRegisterVirtual,
@@ -829,54 +807,16 @@ void SimForm::StackListViewColumnClick(int Column) {
   SupportModule::ToggleHexColumn(Sim, Column, "STACKVALUE", StackListView);
 }
 
-// The stack starts at 8096 and every value takes two bytes.
-int16_t SimForm::StackPointer() const { return static_cast<int16_t>(8096 + 2 * StackValues.size()); }
-
-void SimForm::PushToStack(int16_t Value) {
-  StackValues.push_back(Value);
-  StackChecks.push_back(false);
-  RefreshStack();
-}
-
-void SimForm::PopFromStack() {
-  if (StackValues.empty()) return;
-  StackValues.pop_back();
-  StackChecks.pop_back();
-  RefreshStack();
-}
-
 void SimForm::StackListViewItemCheck(int Row) {
   const int position = static_cast<int>(StackValues.size()) - 1 - Row;
   if (position >= 0 && position < static_cast<int>(StackChecks.size()))
     StackChecks[position] = StackListView.Item(Row).Checked;
 }
 
-// Top row first: "TOS->" on the top, "BOS->" on the bottom when there are two or more.
-void SimForm::RefreshStack() {
-  StackListView.Clear();
-  const bool hex = SupportModule::IsHexColumn(StackListView, "STACKVALUE");
-  const int count = static_cast<int>(StackValues.size());
-  for (int position = count - 1; position >= 0; --position) {
-    const std::string label = position == count - 1 ? "TOS->" : (position == 0 ? "BOS->" : "");
-    const int row = StackListView.AddItem(label);
-    StackListView.SetCell(row, "STACKPOINTER", std::to_string(position));
-    StackListView.SetCell(row, "STACKVALUE", SupportModule::Int16ToText(StackValues[position], hex));
-    StackListView.SetChecked(row, StackChecks[position]);
-  }
-  SPRegTextBox.SetText(std::to_string(StackPointer()));
-}
-
 // ---------------------------------------------------------------------------
 // Operations of the neighbouring subsystems that this window calls. Each acts on what
 // exists so far; where its subsystem holds nothing yet, there is nothing to do.
 
-void SimForm::FlushAllPipelines() {
-  for (auto& slot : Pipelines)
-    if (slot.Enabled && slot.Window) slot.Window->FlushPipeline();
-}
-
-void SimForm::ResetPredictJumpTableData() {}
 void SimForm::RunDemoMode() {}
-void SimForm::RunOneCycle() {}
 
 }  // namespace pentavore

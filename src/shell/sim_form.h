@@ -9,9 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "cpu/console_service.h"
+#include "cpu/data_access.h"
 #include "cpu/decoded_instruction.h"
+#include "cpu/execute_stage.h"
+#include "cpu/fetch_stage.h"
 #include "cpu/instruction_decoder.h"
+#include "cpu/operand_read_stage.h"
+#include "cpu/os_calls.h"
+#include "cpu/program_stack.h"
 #include "cpu/register_file.h"
+#include "cpu/run_control.h"
+#include "cpu/write_result_stage.h"
+#include "pipeline/jump_predict_table.h"
+#include "pipeline/pipeline_control.h"
+#include "pipeline/pipeline_unit.h"
 #include "programs/instruction_memory.h"
 #include "programs/process_record.h"
 #include "programs/program_label_table.h"
@@ -34,13 +46,21 @@ class CacheForm;
 class MemoryPageForm;
 struct CPUTableEntry;
 
-// A pipeline slot of the CPU: whether it is in use and the window that shows it.
-struct PipelineSlot {
-  bool Enabled = false;
-  std::unique_ptr<InstPipelineForm> Window;
-};
+// The parts of the machine state that the CPU window shows; a change marks its part for
+// the next refresh.
+namespace MachineDisplay {
+inline constexpr uint32_t Registers = 1;
+inline constexpr uint32_t Stack = 2;
+inline constexpr uint32_t Flags = 4;
+inline constexpr uint32_t ProgramCounter = 8;
+inline constexpr uint32_t MemoryAccess = 16;
+inline constexpr uint32_t InstructionRegister = 32;
+inline constexpr uint32_t BaseRegister = 64;
+inline constexpr uint32_t Pipelines = 128;
+inline constexpr uint32_t All = 255;
+}  // namespace MachineDisplay
 
-class SimForm : public Form, public RegisterFileHost {
+class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
  public:
   explicit SimForm(Simulator& sim);
   ~SimForm() override;
@@ -62,20 +82,28 @@ class SimForm : public Form, public RegisterFileHost {
   void RegSetListViewColumnClick(int Column);
   void StackListViewColumnClick(int Column);
   void StackListViewItemCheck(int Row);
+  // The "Program Stack" tab.
+  void StackListViewClick();
+  void StackChangeCommandClick();
+  void StackPushCommandClick();
+  void StackPopCommandClick();
   void StatusFlagCheckClick(StatusFlag Flag, const CheckBox& Box);
 
-  int16_t StackPointer() const override;
+  int16_t StackPointer() const override { return Stack.StackPointer(); }
   void PushToStack(int16_t Value) override;
-  void PopFromStack() override;
+  int16_t PopFromStack() override;
   void RegisterWritten(int16_t RegNo) override;
   void RegisterAccessMarked(int16_t RegNo) override;
-  void StatusRegisterWritten() override { ShowStatusFlags(); }
-  void ShowInstAtPCAddress() override;
+  void StatusRegisterWritten() override;
+  bool NoBubbles() const override;
+  void ShowInstAtPCAddress() override { ShowInstAtPCAddress(true); }
+  // Selects the memory row at the PC; UpdatePCDisplay also writes the PC box.
+  void ShowInstAtPCAddress(bool UpdatePCDisplay);
 
   // ---- Instruction decoding ----
   // What the decoder needs of this window: the instruction set, the register set, the PC,
   // the labels and the current program's base address.
-  DecodeContext DecodingContext();
+  DecodeContext DecodingContext() const;
   // Decodes an instruction text into this window's DecodedInstruction.
   bool InstDecoder(std::string_view Instruction);
   // Whether the text is a valid instruction; unless Silent, a fault is reported.
@@ -87,8 +115,10 @@ class SimForm : public Form, public RegisterFileHost {
   // of the memory view (src/programs/instruction_memory.h).
   InstructionMemory Code{*this};
   ProgramLabelTable& Labels = Code.Labels;
-  std::vector<int16_t> StackValues;  // bottom first
-  std::vector<bool> StackChecks;     // the check box of each stack entry, bottom first
+  // The program stack, bottom first, with the check box of each entry.
+  ProgramStack Stack{*this};
+  std::vector<int16_t>& StackValues = Stack.Values;
+  std::vector<bool>& StackChecks = Stack.Checks;
   // Rebuilds the stack list from the stack, top first, and shows SP.
   void RefreshStack();
 
@@ -120,15 +150,15 @@ class SimForm : public Form, public RegisterFileHost {
   void RemoveFromProgramListCombo(int16_t Pid);
   bool SwapProgramIn(int16_t Pid, bool NoSwapOut);
   bool SelectMemoryEntry() { return Code.SelectMemoryEntry(); }
-  void EmptyAllInstPipelines();
-  // The instruction in the current pipeline slot, as error texts name it; empty when none.
+  void EmptyAllInstPipelines() { PipelineCtl.EmptyAllInstPipelines(); }
+  // The instruction in the stage register the current clock works on, once it is past its
+  // decode ("ADD #1 R01 at address 6"), as error texts name it; empty otherwise.
   std::string GetInstDataFields() const;
-  void FlushAllPipelines();
-  void ResetPredictJumpTableData();
+  void FlushAllPipelines() { PipelineCtl.FlushAllPipelines(); }
+  void ResetPredictJumpTableData() { JumpPredictions.ResetPredictJumpTableData(); }
   void TempRecoveryCodeFileRemoveAll();
   void TempRecoveryCodeFileSaveAll();
   void RunDemoMode();
-  void RunOneCycle();
   // Switch between the simple and the advanced layout; so far they record which one the
   // window shows, the frames are not moved yet.
   void MakeMeSimpleCPU() { SimpleCPUFrame = true; }
@@ -160,7 +190,6 @@ class SimForm : public Form, public RegisterFileHost {
   int16_t SwapProgramOut(int16_t PIndex);
   bool SwapProgramInToMem(int16_t PIndex, bool NoSwapOut);
   bool RemoveProgram(int16_t PIndex, int16_t* InstCount = nullptr);
-  void ResetProgram(int16_t PIndex);
   int16_t GetProcessIdByBaseaddress(int16_t BaseAddress) const;
   void ProgramInfoListViewDblClick();
   void ShareCommandButtonClick();
@@ -168,8 +197,6 @@ class SimForm : public Form, public RegisterFileHost {
   void TempRecoveryCodeFileRemove(int Row);
   // REMOVE PROGRAM.
   void RemoveCommandButtonClick();
-  // RESET PROGRAM.
-  void ResetCommandButtonClick();
 
   // ---- Event handlers ----
   void ClearCommandButtonClick() { ClearCPUSimState(); }
@@ -200,7 +227,7 @@ class SimForm : public Form, public RegisterFileHost {
   int16_t CurrentOSNo = -1;
   int16_t SelectedProgram = -1;
   std::string NextInstAddr = "0";
-  int16_t StackFrameReg = -1;
+  int16_t& StackFrameReg = Stack.StackFrameReg;
   int16_t BaseAddress = 0;
   int CyclePeriod = 0;
   bool CyclePeriodIsMinimum = false;
@@ -222,12 +249,144 @@ class SimForm : public Form, public RegisterFileHost {
   JPredictTableForm* JPredictTableFrm = nullptr;
   NewInstructionForm* NewInstructionFrm = nullptr;
   OSUserForm* OSUserFrm = nullptr;
-  std::array<PipelineSlot, 2> Pipelines;
+  std::array<PipelineUnit, kPipelineCount> Pipelines;
 
   // Placements recorded when the window loads, for proportional resizing.
   ControlLayout DesignLayout, CurrentLayout;
   bool SimpleLayoutPending = false;
   bool LayoutBusy = false;
+
+  // ---- Running programs: the stages, the stack, interrupts and run control ----
+  // The processor's parts; the stage procedures below keep their names.
+  DataAccess Data{*this};
+  FetchStage FetchPart{*this};
+  OperandReadStage ReadStage{*this};
+  ExecuteStage ExecStage{*this};
+  WriteResultStage WriteStage{*this};
+  PipelineControl PipelineCtl{*this};
+  JumpPredictTable JumpPredictions;
+  RunControl Run{*this};
+
+  bool InterruptInProgress = false;
+  // N and Z of the last flag-setting instruction executed, for conditional jumps that do
+  // not wait for the flags to be written.
+  bool ForwardedNFlag = false;
+  bool ForwardedZFlag = false;
+  bool ALUResultValid = false;
+  int16_t ALUResultReg = 0;
+  bool HaltDecoded = false;
+  // The fetch found the program counter past the program's end.
+  bool EndOfCodeReached = false;
+  int32_t RunStartTime = 0;
+  // The pipeline and stage register the current clock works on.
+  int16_t PipelineNoInClock = 0;
+  int16_t StageNoInClock = 0;
+
+  // The instruction the stages work on: the record of the stage register being clocked,
+  // or the window's own Decoded.
+  DecodedInstruction& CurrentDecoded() { return *Current_; }
+  const DecodedInstruction& CurrentDecoded() const { return *Current_; }
+  void SetCurrentDecoded(DecodedInstruction* Record) { Current_ = Record; }
+  // The stages go on with a copy in Decoded, for when the record they worked on is emptied.
+  void KeepCurrentDecoded() {
+    if (Current_ == &Decoded) return;
+    Decoded = *Current_;
+    Current_ = &Decoded;
+  }
+
+  // The OS of this CPU (IN and OUT reach the console through it), the OS that drives the
+  // CPU, and the console's input. Until an OS is plugged in, the console serves IN and OUT
+  // directly and the OS's notifications go nowhere.
+  OperatingSystemCalls* OSCalls = &Console_;
+  ConsoleInput* ConsoleDevice = &Console_;
+  OperatingSystemCalls& OwnOS() { return *OSCalls; }
+  OperatingSystemCalls& DrivingOS();
+  bool DrivingOSIsRunning() const;
+  ConsoleInput& Console() { return *ConsoleDevice; }
+
+  // The stage procedures.
+  bool InstFetch(std::string& Instruction, int16_t PipelineNo, int16_t& Addr, bool& InCache) {
+    return FetchPart.InstFetch(Instruction, PipelineNo, Addr, InCache);
+  }
+  // Decodes the fetched text into the current record; false for an empty text.
+  bool InstDecode(const std::string& Inst, bool& PredictedJump, bool& InstDecoded);
+  int16_t InstReadOperands(int16_t StageNo, int16_t PipelineNo) { return ReadStage.InstReadOperands(StageNo, PipelineNo); }
+  void InstExecute(int16_t PipelineNo) { ExecStage.InstExecute(PipelineNo); }
+  bool InstWriteResult(int16_t PipelineNo) { return WriteStage.InstWriteResult(PipelineNo); }
+  // The table walk of JSEL: the instruction at the PC, fetched and decoded into the record.
+  DecodedInstruction& FetchAndDecodeAtPC();
+  void GetActivePageNumber(int16_t OffsetIn, int16_t& PageNoOut, int16_t& OffsetOut) {
+    Data.GetActivePageNumber(OffsetIn, PageNoOut, OffsetOut);
+  }
+  // The positions chosen in the instruction dialog's memory cycle lists, 0 to 9.
+  int16_t MemoryReadCycles() const;
+  int16_t MemoryWriteCycles() const;
+  void SaveContextOnStack(std::optional<int16_t> PCAddr = std::nullopt) {
+    Stack.SaveContextOnStack(PCAddr.value_or(PCRegister));
+  }
+  int16_t RestoreContextOnStack() { return Stack.RestoreContextOnStack(); }
+  int16_t PushingInstructionAddress() const override { return CurrentDecoded().Address; }
+  void StackWatchFired(int16_t Value) override;
+  void StackChanged() override { MachineStateChanged(MachineDisplay::Stack); }
+
+  // Makes a row of the memory view the selected, current row.
+  void SelectCodeRow(int Row);
+  // Prepares program PIndex for a new run from its start.
+  void ResetProgram(int16_t PIndex);
+
+  // ---- Pipelines ----
+  bool StepPipelineFiveStage(int16_t PipelineNo, bool SingleShot) {
+    return PipelineCtl.StepPipelineFiveStage(PipelineNo, SingleShot);
+  }
+  void EndPipelineCycle(int16_t PipelineNo) { PipelineCtl.EndPipelineCycle(PipelineNo); }
+  void EmptyInstPipeline(int16_t PipelineNo) { PipelineCtl.EmptyInstPipeline(PipelineNo); }
+  void FlushInstPipeline(int16_t PipelineNo) { PipelineCtl.FlushInstPipeline(PipelineNo); }
+  bool SuperScalarDataValid(int16_t PipelineNo) const { return Pipelines.at(PipelineNo).Enabled; }
+
+  // ---- Run control ----
+  bool DoInstructions(bool SingleShot, bool& SuspendOnIntr) { return Run.DoInstructions(SingleShot, SuspendOnIntr); }
+  bool RunOneCycle() { return Run.RunOneCycle(); }
+  void RunCommandClick() { Run.RunCommandClick(); }
+  void StopSimRun() { Run.StopSimRun(); }
+  void StepRunCPU(bool ByInstruction) { Run.StepRunCPU(ByInstruction); }
+  void ResetCommandButtonClick() { Run.ResetCommandButtonClick(); }
+
+  // ---- The decoded instruction, for other windows ----
+  const std::string& GetOpCode() const { return CurrentDecoded().OpCode; }
+  const std::string& GetCurrentInst() const { return GetOpCode(); }
+  const std::string& GetOpnd1() const { return CurrentDecoded().Opnd1.Text; }
+  const std::string& GetOpnd2() const { return CurrentDecoded().Opnd2.Text; }
+  int16_t GetOpnd1Mode() const { return CurrentDecoded().Opnd1.Mode; }
+  int16_t GetOpnd2Mode() const { return CurrentDecoded().Opnd2.Mode; }
+  std::string GetOpnd1Val() const { return ValText(CurrentDecoded().Opnd1); }
+  std::string GetOpnd2Val() const { return ValText(CurrentDecoded().Opnd2); }
+  bool GetOpnd1Present() const { return CurrentDecoded().Opnd1.Present; }
+  bool GetOpnd2Present() const { return CurrentDecoded().Opnd2.Present; }
+  bool GetOpnd1Reg() const { return CurrentDecoded().Opnd1.IsRegister; }
+  bool GetOpnd2Reg() const { return CurrentDecoded().Opnd2.IsRegister; }
+  int16_t GetOpnd1RegNo() const { return CurrentDecoded().Opnd1.RegNo; }
+  int16_t GetOpnd2RegNo() const { return CurrentDecoded().Opnd2.RegNo; }
+  bool GetOpnd1LitVal() const { return CurrentDecoded().Opnd1.LitVal; }
+  bool GetOpnd2LitVal() const { return CurrentDecoded().Opnd2.LitVal; }
+  bool GetOpnd1RegIndirect() const { return CurrentDecoded().Opnd1.RegIndirect; }
+  bool GetOpnd2RegIndirect() const { return CurrentDecoded().Opnd2.RegIndirect; }
+  bool GetOpnd1MemIndirect() const { return CurrentDecoded().Opnd1.MemIndirect; }
+  bool GetOpnd2MemIndirect() const { return CurrentDecoded().Opnd2.MemIndirect; }
+  int16_t GetSimCPUNo() const { return MyProcessorNo; }
+  // The selected memory row's label: false without a selected row (the outputs stay).
+  bool GetSelectedInstructionData(bool& IsJumpInstLabel, std::string& LabelText) const;
+
+  // ---- What the window shows of the machine ----
+  // A part of the machine state changed. While the CPU is stopped the window follows at
+  // once; during a run, the run step refreshes it at the display rate while it is shown.
+  void MachineStateChanged(uint32_t What);
+  void StatusFlagsChanged() { MachineStateChanged(MachineDisplay::Flags); }
+  // Writes the controls of the changed parts from the models.
+  void RefreshMachineDisplay();
+  // The end of a run step that goes on: a refresh when one is due.
+  void RunStepDone();
+  void ShowPCBox(int16_t Value);
+  void ShowInstructionRegister(const std::string& Instruction);
 
   // ---- Controls ----
   // Instruction memory.
@@ -304,9 +463,18 @@ class SimForm : public Form, public RegisterFileHost {
   Frame Opnd1Frame{"Opnd1Frame", "Operand 1"};
   TextBox Opnd1TextBox{"Opnd1TextBox"};
   TextBox Opnd1ValTextBox{"Opnd1ValTextBox"};
+  std::array<OptionButton, 6> Opnd1Option{
+      OptionButton{"Opnd1Option", "IMM", 0},  OptionButton{"Opnd1Option", "RDIR", 1},
+      OptionButton{"Opnd1Option", "MDIR", 2}, OptionButton{"Opnd1Option", "RIND", 3},
+      OptionButton{"Opnd1Option", "MIND", 4}, OptionButton{"Opnd1Option", "JREL", 5}};
   Frame Opnd2Frame{"Opnd2Frame", "Operand 2"};
   TextBox Opnd2TextBox{"Opnd2TextBox"};
   TextBox Opnd2ValTextBox{"Opnd2ValTextBox"};
+  std::array<OptionButton, 5> Opnd2Option{
+      OptionButton{"Opnd2Option", "IMM", 0}, OptionButton{"Opnd2Option", "RDIR", 1},
+      OptionButton{"Opnd2Option", "MDIR", 2}, OptionButton{"Opnd2Option", "RIND", 3},
+      OptionButton{"Opnd2Option", "MIND", 4}};
+  OptionButton Option2{"Option2", "JREL", 5};
 
   // Program list.
   Frame ResetFrame{"ResetFrame", "PROGRAM LIST"};
@@ -458,12 +626,26 @@ class SimForm : public Form, public RegisterFileHost {
   // The memory address and data boxes catch up when the window is shown.
   struct MemoryAccessShown {
     int16_t Address = 0;
-    std::optional<int16_t> Data;
+    std::optional<int16_t> Data;  // a data byte, or else the fetched instruction
+    bool DataIsInstruction = false;
     bool Pending = false;
   } MemoryAccess_;
   void ShowMemoryAccess();
   void ResetMemoryAccess();
   int VisibilityWatch_ = 0;
+
+  // ---- Running programs ----
+  void BindRunHandlers();
+  void RefreshRegisterRowsMarked();
+  void RefreshPipelineWindows();
+  DecodedInstruction* Current_ = &Decoded;
+  ConsoleService Console_{Sim};
+  uint32_t DirtyDisplay_ = 0;
+  uint64_t DirtyRegisters_ = 0;
+  int16_t LastWrittenRegister_ = -1;
+  int16_t PCBoxShown_ = 0;
+  std::string IRText_;
+  int32_t LastRefreshTick_ = 0;
 };
 
 // Rebuilds every CPU window's CPU list and the compiler's list of CPUs.

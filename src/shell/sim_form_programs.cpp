@@ -50,7 +50,6 @@ void SimForm::BindProgramListHandlers() {
   LoadCommand.Click = [this] { LoadCommandClick(); };
   SaveCommand.Click = [this] { SaveCommandClick(); };
   RemoveCommandButton.Click = [this] { RemoveCommandButtonClick(); };
-  ResetCommandButton.Click = [this] { ResetCommandButtonClick(); };
   ShareCommandButton.Click = [this] { ShareCommandButtonClick(); };
   ProgramInfoListView.DblClick = [this] { ProgramInfoListViewDblClick(); };
 }
@@ -76,7 +75,6 @@ bool SimForm::SwapProgramIn(int16_t Pid, bool NoSwapOut) {
 bool SimForm::RemoveProgram(int16_t PIndex, int16_t* InstCount) {
   return pentavore::RemoveProgram(*this, PIndex, InstCount);
 }
-void SimForm::ResetProgram(int16_t PIndex) { pentavore::ResetProgram(*this, PIndex); }
 int16_t SimForm::GetProcessIdByBaseaddress(int16_t BaseAddress) const {
   return pentavore::GetProcessIdByBaseaddress(*this, BaseAddress);
 }
@@ -93,10 +91,6 @@ void SimForm::TempRecoveryCodeFileRemove(int Row) { pentavore::TempRecoveryCodeF
 void SimForm::TempRecoveryCodeFileRemoveAll() { pentavore::TempRecoveryCodeFileRemoveAll(Sim); }
 void SimForm::TempRecoveryCodeFileSaveAll() { pentavore::TempRecoveryCodeFileSaveAll(*this); }
 void SimForm::RemoveCommandButtonClick() { ProgramListPart.ConfirmProgramRemoval(); }
-void SimForm::ResetCommandButtonClick() {
-  const int16_t current = Sim.CPUTable[MyProcessorNo].CurrentProcess;
-  if (IsValidPid(Sim.ProcessTable, current)) ResetProgram(current);
-}
 
 void SimForm::AssembleCurrentProgram() { pentavore::AssembleCurrentProgram(*this); }
 
@@ -143,38 +137,5 @@ void SimForm::RemoveFromProgramListCombo(int16_t Pid) {
 // ---------------------------------------------------------------------------
 // Seams of the subsystems not here yet
 
-
-// The pipelines hold no instructions yet; emptying one restarts fetching at the PC.
-void SimForm::EmptyAllInstPipelines() { PCRegister = Registers.PCRegisterVirtual; }
-
-std::string SimForm::GetInstDataFields() const { return {}; }
-
-// ---------------------------------------------------------------------------
-// The memory address and memory data boxes. A hidden window keeps the last access and
-// shows it when it is shown, so accesses cost no text while nobody looks.
-
-void SimForm::ShowMemoryAddress(int16_t Address) {
-  MemoryAccess_.Address = Address;
-  MemoryAccess_.Pending = true;
-  if (Visible()) ShowMemoryAccess();
-}
-
-void SimForm::ShowMemoryData(int16_t Data) {
-  MemoryAccess_.Data = Data;
-  MemoryAccess_.Pending = true;
-  if (Visible()) ShowMemoryAccess();
-}
-
-void SimForm::ShowMemoryAccess() {
-  if (!MemoryAccess_.Pending) return;
-  MemoryAccess_.Pending = false;
-  MemAddrRegText.SetText(std::to_string(MemoryAccess_.Address));
-  if (MemoryAccess_.Data) MemDataRegText.SetText(std::to_string(*MemoryAccess_.Data));
-}
-
-void SimForm::ResetMemoryAccess() {
-  MemoryAccess_ = {};
-  MemAddrRegText.SetText("0");
-}
 
 }  // namespace pentavore

@@ -1,9 +1,15 @@
 #include "shell/simulator.h"
 
+#include <memory>
+
 #include "compiler/window/ast_form.h"
+#include "compiler/window/binary_code_form.h"
+#include "compiler/window/class_map_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_tool_form.h"
+#include "compiler/window/subroutine_list_form.h"
 #include "compiler/window/symbol_table_form.h"
+#include "cpu/console_wiring.h"
 #include "cpu/io_device_form.h"
 #include "memory/memory_form.h"
 #include "os/kernel/os_log_form.h"
@@ -18,6 +24,7 @@ Simulator::Simulator(Platform& platform) : Platform_(platform) {}
 Simulator::~Simulator() {
   // CPU windows first: their tool windows still reach the once-only windows as they go.
   for (auto& window : CpuWindows_) window.reset();
+  if (IODeviceFrm) IODeviceFrm->Connections = nullptr;
 }
 
 std::string Simulator::CaptionSuffix() {
@@ -67,6 +74,7 @@ void Simulator::LoadOnceOnlyWindows() {
   if (!OSLogFrm) Announce(*(OSLogFrm = std::make_unique<OSLogForm>(*this)));
   if (!CompilerUserFrm) Announce(*(CompilerUserFrm = std::make_unique<CompilerUserForm>(*this)));
   if (!IODeviceFrm) Announce(*(IODeviceFrm = std::make_unique<IODeviceForm>(*this)));
+  if (!ConsoleLinks) IODeviceFrm->Connections = (ConsoleLinks = std::make_unique<ConsoleWiring>(*this)).get();
   if (!ProgramToolFrm) Announce(*(ProgramToolFrm = std::make_unique<ProgramToolForm>(*this)));
   if (!HelpInfoFrm) Announce(*(HelpInfoFrm = std::make_unique<HelpInfoForm>(*this)));
   if (!MessageFrm) Announce(*(MessageFrm = std::make_unique<MessageForm>(*this)));
@@ -80,6 +88,28 @@ SymbolTableForm& Simulator::SymbolTableWindow() {
 ASTForm& Simulator::ASTWindow() {
   if (!ASTFrm) Announce(*(ASTFrm = std::make_unique<ASTForm>(*this)));
   return *ASTFrm;
+}
+
+// A window that goes leaves the stay-on-top registry first.
+void Simulator::UnloadASTWindow() {
+  if (!ASTFrm) return;
+  SetStayOnTop(0, *ASTFrm);
+  ASTFrm.reset();
+}
+
+SubFunListForm& Simulator::SubFunListWindow() {
+  if (!SubFunListFrm) Announce(*(SubFunListFrm = std::make_unique<SubFunListForm>(*this)));
+  return *SubFunListFrm;
+}
+
+ClassMapForm& Simulator::ClassMapWindow() {
+  if (!ClassMapFrm) Announce(*(ClassMapFrm = std::make_unique<ClassMapForm>(*this)));
+  return *ClassMapFrm;
+}
+
+BinaryCodeForm& Simulator::BinaryCodeWindow() {
+  if (!BinaryCodeFrm) Announce(*(BinaryCodeFrm = std::make_unique<BinaryCodeForm>(*this)));
+  return *BinaryCodeFrm;
 }
 
 // ---------------------------------------------------------------------------
@@ -189,6 +219,29 @@ void Simulator::ReportProgramError(int16_t ErrNumber, const std::string& ErrText
   ToggleStayOnTopWindows();
   Platform_.MessageBox(ErrText, MessageStyle::Critical, title, false);
   ToggleStayOnTopWindows();
+}
+
+// ---------------------------------------------------------------------------
+// Pictures of windows
+
+void Simulator::SaveWindowImage(Form& Window, const std::string& FileName) {
+  Platform_.SetMousePointer(MousePointer::Hourglass);
+  // Events run while the dialog clears away; a window closed meanwhile is not pictured.
+  auto closed = std::make_shared<bool>(false);
+  const int watch = Window.Subscribe([closed](Form::Event What) { *closed = *closed || What == Form::Event::Destroyed; });
+  const int64_t start = Platform_.TickCount();
+  while (static_cast<int64_t>(Platform_.TickCount()) - start < 500 && !*closed) {
+    Platform_.DoEvents();
+    Platform_.Sleep(10);
+  }
+  if (*closed) {
+    Platform_.SetMousePointer(MousePointer::Default);
+    return;
+  }
+  Window.Unsubscribe(watch);
+  const bool saved = Platform_.SaveWindowBitmap(Window, FileName);
+  Platform_.SetMousePointer(MousePointer::Default);
+  if (!saved) ShowMessage("Image save error: Cannot write the file " + FileName, MessageStyle::Exclamation);
 }
 
 }  // namespace pentavore

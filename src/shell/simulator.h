@@ -37,9 +37,13 @@ class IODeviceForm;
 class ProgramToolForm;
 class SymbolTableForm;
 class ASTForm;
+class SubFunListForm;
+class ClassMapForm;
+class BinaryCodeForm;
 class HelpInfoForm;
 class MessageForm;
 class Form;
+class ConsoleConnections;
 
 inline constexpr int kMaxCPUs = 4;
 
@@ -153,6 +157,18 @@ class Simulator {
   std::unique_ptr<ASTForm> ASTFrm;
   SymbolTableForm& SymbolTableWindow();
   ASTForm& ASTWindow();
+  // ---- The subroutine list, the class map and the binary code window (made when first used) ----
+  // The syntax tree window's close box destroys it with its tree; ASTWindow makes it again.
+  void UnloadASTWindow();
+  std::unique_ptr<SubFunListForm> SubFunListFrm;
+  std::unique_ptr<ClassMapForm> ClassMapFrm;
+  std::unique_ptr<BinaryCodeForm> BinaryCodeFrm;
+  SubFunListForm& SubFunListWindow();
+  ClassMapForm& ClassMapWindow();
+  BinaryCodeForm& BinaryCodeWindow();
+  // The CPUs that share program memory with the CPU last asked about (OSUserForm::SetCPUScanRange).
+  int16_t ScanStartCPUNo = 0;
+  int16_t ScanEndCPUNo = 0;
   // ---- The help browser and the demo guide's note window (once each, hidden until used) ----
   std::unique_ptr<HelpInfoForm> HelpInfoFrm;
   std::unique_ptr<MessageForm> MessageFrm;
@@ -168,6 +184,14 @@ class Simulator {
   // ---- Program recovery files ----
   // The folder the CPU windows keep their recovery files in; empty is the current folder.
   std::string RecoveryFolder;
+
+  // ---- What the console reaches: data memory, the CPUs' interrupts and their OSes ----
+  std::unique_ptr<ConsoleConnections> ConsoleLinks;
+
+  // ---- Pictures of windows ----
+  // Saves a bitmap of the window once a moment has passed for it to paint itself again
+  // (the dialog that asked for the name has gone); a failure shows "Image save error: ".
+  void SaveWindowImage(Form& Window, const std::string& FileName);
 
   // Called when a form is created, so that the application can make its window.
   std::function<void(Form&)> FormCreated;

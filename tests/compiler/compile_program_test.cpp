@@ -58,15 +58,11 @@ TEST_F(CompileProgramTest, WhatFollowsTheClosingEndIsIgnored) {
 TEST_F(CompileProgramTest, StatementsTheCompilerDoesNotKnowAreUnexpectedSymbols) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"FOO", "Unexpected symbol FOO"},
-      {"X = 1", "Unexpected symbol X"},
-      {"IF X THEN", "Unexpected symbol IF"},
-      {"WHILE X", "Unexpected symbol WHILE"},
       {"CALL F", "Unexpected symbol CALL"},
-      {"WRITELN", "Unexpected symbol WRITELN"},
   };
   for (const auto& [statement, description] : cases) {
     SCOPED_TRACE(statement);
-    const SimError error = Compile(Source({"PROGRAM P", statement, "END IF", "WEND", "END"}));
+    const SimError error = Compile(Source({"PROGRAM P", statement, "END"}));
     EXPECT_EQ(error.Number, 3001);
     EXPECT_EQ(error.Description, description);
   }

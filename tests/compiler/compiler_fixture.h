@@ -56,6 +56,19 @@ class CompilerFixture : public SimulatorFixture {
     return rows;
   }
 
+  // The instructions from entry From on as "MNEMONIC op1, op2", without their comments.
+  std::vector<std::string> Instructions(int from = 0) const {
+    std::vector<std::string> rows;
+    for (int i = from; i < S.CodeCount; ++i) {
+      const CodeEntry& e = Entry(i);
+      std::string text = e.Mnemonic;
+      if (!e.Op1.empty()) text += " " + e.Op1;
+      if (!e.Op2.empty()) text += ", " + e.Op2;
+      rows.push_back(text);
+    }
+    return rows;
+  }
+
   std::string Progress() const { return Window.CurrentProgressBox().Text(); }
 
   // Lines of a source, each ended by a line break, as the compile driver hands it over.
@@ -74,6 +87,17 @@ class CompilerFixture : public SimulatorFixture {
     S.CancelCompile = false;
     return ErrorOf([&] { Compiler.CompileProgram(source, noCodeGeneration, 0); });
   }
+
+  // Compiles Statements as the body of a program; the instructions without the closing HLT.
+  std::vector<std::string> ProgramCode(std::initializer_list<std::string_view> Statements, bool DisplayAll = false) {
+    std::string text = "PROGRAM P\r\n";
+    for (const auto line : Statements) (text += line) += "\r\n";
+    LastError = Compile(text + "END\r\n", DisplayAll);
+    std::vector<std::string> code = Instructions();
+    if (!code.empty() && code.back() == "HLT") code.pop_back();
+    return code;
+  }
+  SimError LastError{0, ""};
 
   // The texts of the current tokens.
   std::vector<std::string> Tokens() const {

@@ -14,7 +14,11 @@ class FakeCpu : public RegisterFileHost {
  public:
   int16_t StackPointer() const override { return static_cast<int16_t>(8096 + 2 * Stack.size()); }
   void PushToStack(int16_t Value) override { Stack.push_back(Value); }
-  void PopFromStack() override { Stack.pop_back(); }
+  int16_t PopFromStack() override {
+    const int16_t value = Stack.back();
+    Stack.pop_back();
+    return value;
+  }
   void ShowInstAtPCAddress() override { ++PCMarkerMoves; }
   bool NoBubbles() const override { return NoBubblesTicked; }
   std::optional<RegisterWatch> WatchOf(int16_t RegNo) const override {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cache/data_cache_form.h"
 #include "data_memory_fixture.h"
 #include "os/kernel/os_user_form.h"
 
@@ -138,6 +139,8 @@ TEST_F(DataMemoryTest, UntypedMemoryReadsAsAWordAndAStringCellDoesNot) {
   EXPECT_EQ(Memory().ReadMemoryWord(0, 0, false), 0);
   EXPECT_EQ(Platform.Boxes.size(), 0u);
 
+  // The bytes go straight to memory; the data cache lets go of its copy of them first.
+  Cpu0.DataCacheFrm->FlushDataCache(false);
   Memory().WriteMemoryByte(0, 0, 3);
   Memory().WriteMemoryByte(0, 1, 9);
   StartRunning();

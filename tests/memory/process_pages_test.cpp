@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cache/data_cache_form.h"
 #include "data_memory_fixture.h"
 #include "memory/process_pages.h"
 
@@ -69,6 +70,19 @@ TEST_F(ProcessPagesTest, ASharedDataMemoryGoesWithItsLastUserOnly) {
   EXPECT_EQ(Sim.DataMemoryFrms.Count(), 0);
   EXPECT_EQ(thread.DataMemoryWindow, nullptr);
   EXPECT_EQ(Cpu0.MemoryPageFrm, nullptr);
+}
+
+// A later process in the same slot must not find this one's bytes in a data cache.
+TEST_F(ProcessPagesTest, AReleasedProcessLeavesNoLinesInTheDataCache) {
+  DataCacheForm& cache = *Cpu0.DataCacheFrm;
+  cache.WriteBackOption.SetValue(true);
+  cache.WriteToDataCache(0, 0x5A, 0, 5);
+  uint8_t data = 0;
+  ASSERT_TRUE(cache.FindDataInCache(0, 0, 5, data));
+  Sim.DataMemoryFrms.Release(Record());
+  EXPECT_FALSE(cache.FindDataInCache(0, 0, 5, data));
+  for (int row = 0; row < cache.CacheListView.Count(); ++row)
+    EXPECT_NE(cache.CacheListView.Item(row).SubItems[2], "1") << row;  // nothing left dirty
 }
 
 TEST_F(ProcessPagesTest, PagesAreCountedOnlyOnceTheyExist) {

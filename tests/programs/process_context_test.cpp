@@ -146,7 +146,7 @@ TEST_F(ProcessContext, ARestoreTakesTheProgramsOwnInterruptVectors) {
   EXPECT_EQ(Sim.InterruptVectorTable[0].Address, 10);
   EXPECT_EQ(Sim.InterruptVectorTable[1].Address, -1);
   EXPECT_EQ(Sim.InterruptVectorTable[5].Address, 60);
-  EXPECT_EQ(Cpu0.IntVectorsFrm->VectorsListView.Cell(2, "ADDRESS"), "0030");
+  EXPECT_EQ(Cpu0.IntVectorsFrm->IntVectorTextBox[2].Text(), "30");
 }
 
 }  // namespace

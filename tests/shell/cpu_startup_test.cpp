@@ -84,7 +84,7 @@ TEST_F(CpuStartup, EveryToolWindowIsBoundToCpuZeroAndHidden) {
   EXPECT_EQ(entry.InstCacheWindow->MyProcessorNo, 0);
   EXPECT_EQ(entry.DataCacheWindow->MyProcessorNo, 0);
   EXPECT_EQ(Cpu0.Pipelines[1].Window->MyPipelineNo, 1);
-  EXPECT_EQ(Cpu0.Pipelines[0].Window->MySimForm, &Cpu0);
+  EXPECT_EQ(Cpu0.Pipelines[0].Window->SimFrm, &Cpu0);
   EXPECT_EQ(entry.JumpPredictWindow->MySimForm, &Cpu0);
   EXPECT_EQ(entry.InstructionsWindow->CPUWindow, &Cpu0);
   EXPECT_EQ(entry.OSWindow->CPUWindow, &Cpu0);

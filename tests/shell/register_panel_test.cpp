@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pipeline/inst_pipeline_form.h"
 #include "support/simulator_fixture.h"
 
 namespace pentavore {
@@ -83,8 +84,14 @@ TEST_F(CpuWindowDecoding, WritingSpecialRegistersShowsThemInTheirBoxes) {
   EXPECT_EQ(Cpu0.SRRegTextBox.Text(), "3");
   EXPECT_TRUE(Cpu0.SRRegNCheckBox.Ticked());
   EXPECT_TRUE(Cpu0.SRRegZCheckBox.Ticked());
+  // Without the pipeline the PC box shows the next instruction to complete; with it, the
+  // next fetch address, which a write of PC moves.
   Cpu0.Registers.SetSpecialRegisterValue(255, 42);
-  EXPECT_EQ(Cpu0.PCRegTextBox.Text(), "42");
+  EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, 42);
+  EXPECT_EQ(Cpu0.PCRegTextBox.Text(), "0");
+  Cpu0.InstPipelineFrm->NoInstPipelineCheck.SetValue(0);
+  Cpu0.Registers.SetSpecialRegisterValue(255, 43);
+  EXPECT_EQ(Cpu0.PCRegTextBox.Text(), "43");
 }
 
 TEST_F(CpuWindowDecoding, AResetClearsTheMarksOfPCAndSP) {

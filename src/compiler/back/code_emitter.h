@@ -10,12 +10,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pentavore {
 
 class SourceCompiler;
 struct CodeEntry;
 struct OpcodeEntry;
+
+// Jumps emitted with "?" that all lead to one address, patched together once it is known.
+// In the list's form, element 0 holds how many indices follow.
+class JumpList {
+ public:
+  void Add(int16_t Index) {
+    Items.push_back(Index);
+    ++Items[0];
+  }
+  const int16_t* Data() const { return Items.data(); }
+
+ private:
+  std::vector<int16_t> Items{0};
+};
 
 inline constexpr int16_t kCodeSizeExceededError = 1296;
 inline constexpr int16_t kProgramError = 1999;
@@ -36,6 +51,7 @@ class CodeEmitter {
   void BackpatchJump(int16_t Index, int16_t Address);
   // List[0] holds how many indices follow.
   void BackpatchJumpList(const int16_t* List, int16_t Address);
+  void BackpatchJumpList(const JumpList& List, int16_t Address) { BackpatchJumpList(List.Data(), Address); }
   // After the instruction at byte address Position grew or shrank by Delta bytes, moves the
   // code addresses kept outside the buffer: the program's start, subroutines, vectors and
   // guard blocks.

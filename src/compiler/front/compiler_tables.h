@@ -161,6 +161,14 @@ struct PendingJump {
   bool InLoop = false;
 };
 
+// A CASE value of a SELECT compiled with a jump table, and where its statements start.
+struct CaseEntry {
+  int16_t Value = 0;
+  int16_t Address = 0;
+};
+// The CASE values of one SELECT statement; a SELECT nested in one of its groups has its own.
+using CaseTable = std::vector<CaseEntry>;
+
 struct GuardBlock {
   int16_t StartAddress = 0;
   int16_t HandlerAddress = 0;

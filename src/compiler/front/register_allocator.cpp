@@ -51,6 +51,11 @@ std::string RegisterAllocator::AllocateRegister(int16_t VarIndex, int16_t, int16
   return C.S.VariableTable[static_cast<size_t>(VarIndex)].Location;
 }
 
+Temporary RegisterAllocator::NewTemporary() {
+  const int16_t var = C.Variables.FindOrDeclareVariable(NewTempRegisterName(), true);
+  return {var, AllocateRegister(var)};
+}
+
 // Code generation starts with exactly the registers of the variables still alive.
 void RegisterAllocator::ReleaseUnboundRegisters() {
   CompilerState& s = C.S;

@@ -12,6 +12,13 @@ class SourceCompiler;
 
 inline constexpr int16_t kTooManyUsedRegistersError = 1298;
 
+// A compiler temporary: its variable and the operand text code uses for it ("Rnn", or a
+// "P<i>" placeholder when no register was free).
+struct Temporary {
+  int16_t Var = -1;
+  std::string Text;
+};
+
 class RegisterAllocator {
  public:
   explicit RegisterAllocator(SourceCompiler& compiler) : C(compiler) {}
@@ -25,6 +32,8 @@ class RegisterAllocator {
 
   std::string NewTempRegisterName();
   std::string AllocateRegister(int16_t VarIndex, int16_t Unused1 = -1, int16_t Unused2 = -1) const;
+  // Declares a fresh temporary in the current scope and binds it.
+  Temporary NewTemporary();
   void ReleaseUnboundRegisters();
   void AddUsedRegister(int16_t SubroutineIndex, int16_t RegisterNumber);
   int16_t SaveRegistersForCall(int16_t CalleeIndex);

@@ -116,15 +116,10 @@ void SourceCompiler::ResetPassCounters() {
   S.SubroutineDepth = 0;
   S.NestingLevel = 0;
   S.InLoopBody = false;
+  S.LoopDepth = 0;
+  S.OutermostLoopLevel = 0;
   S.GuardBlockCount = 0;
   S.EmissionSuppressed = false;
-}
-
-void SourceCompiler::ResetJumpLists() {
-  S.BreakList.assign(1, PendingJump{});
-  S.BreakListCount = 0;
-  S.ContinueList.assign(1, PendingJump{});
-  S.ContinueListCount = 0;
 }
 
 // Pass 3: the whole program is compiled without code, to check its syntax. Listed errors
@@ -141,7 +136,8 @@ bool SourceCompiler::CheckSyntax(bool NoCodeGeneration) {
   S.GeneratingCode = false;
   S.ScopeDepth = 0;
   ReadHeader();
-  ResetJumpLists();
+  Statements.ResetBreakList();
+  Statements.ResetContinueList();
   S.RelativeJumps = S.CompilerOptions[CompilerOption::RelativeJumps];
   OpenProgramScope();
   S.CompileErrorFlag = false;

@@ -10,8 +10,11 @@
 
 #include "compiler/back/code_emitter.h"
 #include "compiler/back/code_optimiser.h"
+#include "compiler/back/code_selection.h"
+#include "compiler/back/operation_emitters.h"
 #include "compiler/compiler_state.h"
 #include "compiler/front/compile_reporter.h"
+#include "compiler/front/expression_compiler.h"
 #include "compiler/front/register_allocator.h"
 #include "compiler/front/statement_compiler.h"
 #include "compiler/front/token_cursor.h"
@@ -44,7 +47,10 @@ class SourceCompiler {
   VariableScopes Variables{*this};
   RegisterAllocator Registers{*this};
   StatementCompiler Statements{*this};
+  ExpressionCompiler Expressions{*this};
   CodeEmitter Emitter{*this};
+  CodeSelector Selection{*this};
+  OperationEmitters Operations{*this};
   CodeOptimiser Optimiser{*this};
 
  private:
@@ -58,7 +64,6 @@ class SourceCompiler {
   void ReadHeader();
   void OpenProgramScope();
   void ResetPassCounters();
-  void ResetJumpLists();
   void WriteDependencyCount();
   void EmitExceptionEpilogue();
   void PatchCalls();

@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "compiler/front/compiler_tables.h"
 
 namespace pentavore {
 
 class SourceCompiler;
+class JumpList;
 
 class StatementCompiler {
  public:
@@ -51,7 +55,15 @@ class StatementCompiler {
   bool IsAssignment();
   int16_t CompileAssignment();
   bool CompileOsServiceStatement();
-  std::string CompileExpression();
+  // An OS function inside an expression: its result's register text and variable.
+  bool CompileOsFunction(std::string& ResultText, int16_t& ResultVar);
+
+  // ---- The pending jumps of BREAK and CONTINUE ----
+  // Patch the jumps that leave the current nesting level.
+  void PatchBreaks(int16_t Address);
+  void PatchContinues(int16_t Address);
+  void ResetBreakList();
+  void ResetContinueList();
 
   // One row of the dispatcher: a statement keyword, what passes 3 and 4 do with the
   // statement and what the declarations pass does.
@@ -94,7 +106,53 @@ class StatementCompiler {
   void CompileBlockUntil(std::string_view Keyword, bool InSubroutineBody);
   void TraceClosingKeyword(std::string_view Keyword, bool Found, bool WithLine);
 
+  // ---- Parts of the statements above ----
+  // A condition's jump taken when it is false (with Invert, when it is true).
+  int16_t CompileCondition(bool Invert = false);
+  void WriteItem(bool& More);
+  void StoreReadValue(int16_t Target, const std::string& Operand);
+  void AliasObjectMembers(int16_t Target, int16_t Source);
+  void RecordReference(int16_t VarIndex);
+  void RecordPendingJump(std::vector<PendingJump>& List, int16_t& Count, int16_t CodeIndex, int16_t Level);
+  void PatchPendingJumps(std::vector<PendingJump>& List, int16_t Count, int16_t Address);
+  // A look over a loop's tokens, from the cursor to its closing keyword, before the loop is
+  // compiled: whether its body declares anything (then it cannot be compiled twice over),
+  // whether it sets the control variable (then only the plain form counts as it does), and
+  // how long it is.
+  struct LoopBodyScan {
+    bool Declares = false;
+    bool SetsControl = false;
+    int Tokens = 0;
+  };
+  LoopBodyScan ScanLoopBody(std::string_view Opening, std::string_view Closing,
+                            const std::string& ControlVariable) const;
+  bool MayUnroll(int Copies, const LoopBodyScan& Body) const;
+  void EnterLoopBody();
+  void LeaveLoopBody();
+  class PlainLoopBody;
+  class CopiedLoopBody;
+  void CloseLoop(int16_t Top, const JumpList& Exits);
+  // How many copies an unrolled DO or WHILE body gets (#PRAGMA UNROLLCNT, 2 by default).
+  int16_t UnrollCopies() const;
+  // The FOR statement's forms.
+  struct ForLoop;
+  void CompileForUnrolled(ForLoop& Loop, int16_t Copies);
+  void CompileForWithLoopInstruction(ForLoop& Loop);
+  void CompileForWithCompare(ForLoop& Loop);
+  void EmitForIncrement(const ForLoop& Loop);
+  int16_t EmitForGuard(const ForLoop& Loop);
+  // SELECT: both strategies' shell, their clauses, one group's statements (true when END
+  // closed them) and the table's dispatch.
+  using SelectClauses = void (StatementCompiler::*)(const std::string& Selector, JumpList& Exits);
+  void CompileSelectStatement(SelectClauses Clauses);
+  void ChainClauses(const std::string& Selector, JumpList& Exits);
+  void TableClauses(const std::string& Selector, JumpList& Exits);
+  bool CompileCaseGroup();
+  void DispatchThroughTable(CaseTable& Table, const std::string& Selector, int16_t Default);
+
   bool InSubroutineBody_ = false;
+  // Loops being compiled as copies: a loop inside such a body is never unrolled as well.
+  int UnrollNesting_ = 0;
   SourceCompiler& C;
 };
 

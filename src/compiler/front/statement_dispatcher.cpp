@@ -290,7 +290,7 @@ void StatementCompiler::SkipAsmBlock() { SkipToMatching("ASM", "END"); }
 
 void StatementCompiler::SkipDoBlock() {
   SkipToMatching("DO", "LOOP");
-  if (C.Cursor.ExpectKeyword("WHILE")) CompileExpression();
+  if (C.Cursor.ExpectKeyword("WHILE")) C.Variables.FreeVariableAtLocation(C.Expressions.CompileExpression());
 }
 
 void StatementCompiler::SkipOneToken() { C.Cursor.SkipToken(); }

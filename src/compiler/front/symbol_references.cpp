@@ -1,4 +1,5 @@
 #include "compiler/front/source_compiler.h"
+#include "compiler/window/symbol_table_form.h"
 #include "shell/simulator.h"
 
 // Symbol references, the string literal pool, data reservations and the texts by which the
@@ -26,6 +27,15 @@ int16_t VariableScopes::AddSymbolReference(const std::string& Name, const std::s
   if (s.SymbolReferenceList.size() <= index) s.SymbolReferenceList.resize(index + 1);
   s.SymbolReferenceList[index] = {Name, Scope, 0};
   return s.SymbolReferenceCount;
+}
+
+void VariableScopes::CountReference(int16_t VarIndex, const std::string& Scope) {
+  if (VarIndex < 0 || VarIndex >= kVariableTableSize) return;
+  const VariableEntry& v = Variable(VarIndex);
+  int16_t reference = FindSymbolReference(v.Name, Scope);
+  if (reference == -1) reference = AddSymbolReference(v.Name, Scope);
+  ++C.S.SymbolReferenceList[static_cast<size_t>(reference)].Count;
+  C.Sim.SymbolTableWindow().AddSymbolInfo(VarIndex, v.IsTemp, true);
 }
 
 bool VariableScopes::ReserveData(int32_t Bytes) {

@@ -23,7 +23,8 @@ std::string TokenCursor::PeekToken(int16_t Ahead) const {
 
 void TokenCursor::NextToken() {
   CompilerState& s = C.S;
-  ++s.TokenCursor;
+  // Reading on past the end never takes the cursor beyond the table, so it cannot wrap round.
+  if (s.TokenCursor < kTokenTableSize) ++s.TokenCursor;
   if (s.TokenCursor < s.TokenCount) {
     C.Reporter.ShowCurrentToken();
     s.CurrentToken = s.TokenTable[static_cast<size_t>(s.TokenCursor)].Text;

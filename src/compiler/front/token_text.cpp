@@ -36,6 +36,10 @@ std::optional<double> NumericTokenValue(std::string_view Text) {
   return std::strtod(std::string(Text).c_str(), nullptr);
 }
 
+bool IsDecimalDigits(std::string_view Text) {
+  return !Text.empty() && std::all_of(Text.begin(), Text.end(), IsDigit);
+}
+
 int16_t RoundedToInt16(double Value) {
   return static_cast<int16_t>(std::clamp(std::nearbyint(Value), -32768.0, 32767.0));
 }

@@ -65,6 +65,9 @@ void VariableScopes::InitialiseEntry(VariableEntry& Entry, const std::string& Na
   Entry.Initialised = false;
   Entry.RefCount = 1;
   Entry.HoldsCallResult = false;
+  // A reused entry must not keep what made its last variable a class member's string or array.
+  Entry.MemberStringSize = 0;
+  Entry.MemberArraySize = 0;
   Entry.OwnerClass = -1;
   Entry.ObjectClass = -1;
   Entry.Visibility = -1;

@@ -101,8 +101,15 @@ bool IsNumericOperand(const std::string& Operand) {
 }
 }  // namespace
 
+VariableEntry& VariableScopes::Variable(int16_t Index) {
+  const bool inTable = Index >= 0 && Index < kVariableTableSize;
+  return C.S.VariableTable[static_cast<size_t>(inTable ? Index : kVariableTableSize - 1)];
+}
+
+// An empty operand (an expression that failed) names nothing: it must not free the first
+// memory variable, whose Location is empty too.
 void VariableScopes::FreeVariableAtLocation(const std::string& Operand) {
-  if (IsNumericOperand(Operand)) return;
+  if (Operand.empty() || IsNumericOperand(Operand)) return;
   const std::string name = VariableNameAtLocation(Operand);
   if (!name.empty()) FreeVariableByName(name);
 }

@@ -41,6 +41,10 @@ class VariableScopes {
   int16_t FindClassMemberVariable(const std::string& Name, int16_t ClassIndex) const;
   bool IsValidName(const std::string& Name, bool& IsKeyword) const;
 
+  // The entry of a variable index; an index outside the table (a declaration that failed
+  // with a listed error) reaches the spare last entry, which no search visits.
+  VariableEntry& Variable(int16_t Index);
+
   // ---- Operand texts ----
   void FreeVariableAtLocation(const std::string& Operand);
   std::string VariableNameAtLocation(const std::string& Operand) const;
@@ -56,6 +60,8 @@ class VariableScopes {
   // ---- Symbol references ----
   int16_t FindSymbolReference(const std::string& Name, const std::string& Scope) const;
   int16_t AddSymbolReference(const std::string& Name, const std::string& Scope);
+  // Counts one use of a variable under (its name, Scope) and refreshes its symbol table row.
+  void CountReference(int16_t VarIndex, const std::string& Scope);
 
   // ---- Literals, data and texts ----
   // The data address of the literal: an equal one already pooled unless NoReuse is set.

@@ -1,6 +1,7 @@
 #include "shell/view/qt_platform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrinter>
@@ -10,6 +11,7 @@
 
 #include "cache/view/miss_chart_view.h"
 #include "memory/view/memory_frames_view.h"
+#include "pipeline/view/pipeline_chart_view.h"
 #include "shell/controls.h"
 #include "shell/view/form_window.h"
 #include "shell/view/qt_conversions.h"
@@ -73,8 +75,10 @@ Answer AnswerOf(int pressed, int style) {
 
 QtPlatform::QtPlatform() : AskForPrinter(AskWithPrintDialog) {
   Clock_.start();
+  WorkingFolder_ = ToCore(QDir::currentPath());
   AddWindowExtra(AttachMissCharts);
   AddWindowExtra(AttachMemoryFrames);
+  AddWindowExtra(AttachPipelineChart);
 }
 
 QtPlatform::~QtPlatform() {
@@ -108,6 +112,7 @@ void QtPlatform::SetMousePointer(MousePointer Pointer) {
   if (Pointer == Pointer_) return;
   if (Pointer_ != MousePointer::Default) QApplication::restoreOverrideCursor();
   if (Pointer == MousePointer::Hourglass) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (Pointer == MousePointer::Hand) QApplication::setOverrideCursor(Qt::PointingHandCursor);
   Pointer_ = Pointer;
 }
 

@@ -1,0 +1,85 @@
+#include "cpu/data_access.h"
+
+#include "cpu/os_calls.h"
+#include "memory/memory_page_form.h"
+#include "shell/sim_error.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+
+void DataAccess::PageViolation(int16_t Address, int16_t PageNo, int16_t Offset) const {
+  throw SimError(kPageViolationError, "Memory page access violation at address " + std::to_string(Address) +
+                                          " (Page " + std::to_string(PageNo) + " offset " + std::to_string(Offset) +
+                                          ")");
+}
+
+void DataAccess::GetActivePageNumber(int16_t OffsetIn, int16_t& PageNoOut, int16_t& OffsetOut) {
+  Simulator& sim = Cpu_.Simulation();
+  const int16_t pid = sim.CPUTable[Cpu_.MyProcessorNo].CurrentProcess;
+  // Truncation toward zero, as a division does: -1 lies in page 0 at offset 255.
+  PageNoOut = static_cast<int16_t>(OffsetIn / kDataPageSize);
+  OffsetOut = static_cast<int16_t>(OffsetIn & 255);
+  if (pid < 0 || pid >= static_cast<int16_t>(sim.ProcessTable.size())) return;
+  const ProcessRecord& process = sim.ProcessTable[pid];
+  if (process.BaseAddress != Cpu_.BaseAddress) {
+    const MemoryPageForm* memory = Cpu_.MemoryPageFrm;
+    PageNoOut = memory && memory->PageTableFrm ? memory->PageTableFrm->Table.GetPageNoByCodeBaseAddress(Cpu_.BaseAddress)
+                                               : int16_t{-1};
+    OffsetOut = OffsetIn;
+  }
+  if (PageNoOut < 0 || PageNoOut >= process.AllocatedPages) PageViolation(OffsetIn, PageNoOut, OffsetOut);
+  if (PageNoOut < kMaxDataPages && process.PageEntries[PageNoOut].SwappedOut && Cpu_.CurrentOSNo != -1)
+    Cpu_.DrivingOS().PageSwappedOutNotification(pid, PageNoOut);
+}
+
+DataLocation DataAccess::Translate(int16_t Address) {
+  DataLocation at;
+  GetActivePageNumber(Address, at.PageNo, at.Offset);
+  return at;
+}
+
+DataMemory& DataAccess::CurrentMemory(int16_t Address, DataLocation At) {
+  if (!Cpu_.MemoryPageFrm) PageViolation(Address, At.PageNo, At.Offset);
+  return Cpu_.MemoryPageFrm->Memory;
+}
+
+DataMemory& DataAccess::Memory(int16_t Address) {
+  return CurrentMemory(Address, {static_cast<int16_t>(Address / kDataPageSize), static_cast<int16_t>(Address & 255)});
+}
+
+uint8_t DataAccess::FetchByte(int16_t Address) { return FetchByte(Translate(Address)); }
+
+uint8_t DataAccess::FetchByte(DataLocation At) {
+  return CurrentMemory(At.PageNo * kDataPageSize + At.Offset, At).FetchMemoryByte(At.PageNo, At.Offset);
+}
+
+bool DataAccess::StoreByte(DataLocation At, uint8_t Data) {
+  return CurrentMemory(At.PageNo * kDataPageSize + At.Offset, At).StoreMemoryByte(At.PageNo, At.Offset, Data);
+}
+
+int16_t DataAccess::ReadWord(int16_t Address) {
+  const DataLocation at = Translate(Address);
+  return CurrentMemory(Address, at).ReadMemoryWord(at.PageNo, at.Offset, false);
+}
+
+bool DataAccess::WriteWord(int16_t Address, int16_t Value) {
+  const DataLocation at = Translate(Address);
+  return CurrentMemory(Address, at).WriteMemoryWord(at.PageNo, at.Offset, Value, false);
+}
+
+std::string DataAccess::ReadString(int16_t Address) {
+  const DataLocation at = Translate(Address);
+  return CurrentMemory(Address, at).ReadMemoryString(at.PageNo, at.Offset, false);
+}
+
+bool DataAccess::WriteString(int16_t Address, std::string_view Text) {
+  const DataLocation at = Translate(Address);
+  return CurrentMemory(Address, at).WriteMemoryString(at.PageNo, at.Offset, Text, false);
+}
+
+bool DataAccess::DataFoundInCache() const { return Cpu_.MemoryPageFrm && Cpu_.MemoryPageFrm->Memory.DataFoundInCache; }
+
+bool DataAccess::DataWriteThrough() const { return Cpu_.MemoryPageFrm && Cpu_.MemoryPageFrm->Memory.DataWriteThrough; }
+
+}  // namespace pentavore

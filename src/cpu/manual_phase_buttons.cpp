@@ -1,0 +1,144 @@
+// The execution-unit tab's phase buttons: 1. FETCH, 2. DECODE (with the display of the
+// decoded instruction, its operand modes and values) and 3. EXECUTE, each one run step.
+
+#include "cpu/data_access.h"
+#include "cpu/decoded_instruction.h"
+#include "cpu/register_file.h"
+#include "cpu/run_control.h"
+#include "shell/sim_error.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+constexpr int kRelativeOption = 5;
+
+std::string SignText(const OperandFields& Operand) { return Operand.Sign == 1 ? "+" : "-"; }
+
+}  // namespace
+
+bool RunControl::FetchInstructionStep() {
+  try {
+    Cpu_.StopRun = false;
+    RunOneCycle();
+    Cpu_.RefreshMachineDisplay();
+    Cpu_.FetchInstTextBox.SetText(Cpu_.IRRegTextBox.Text());
+    Cpu_.StopRun = true;
+    return true;
+  } catch (const SimError& error) {
+    Cpu_.Simulation().ReportProgramError(error.Number, CpuPrefix() + error.Description);
+    Cpu_.StopRun = true;
+    return false;
+  }
+}
+
+void RunControl::FetchCommandClick() {
+  if (!FetchInstructionStep()) return;
+  Cpu_.FetchCommand.SetEnabled(false);
+  Cpu_.DecodeCommand.SetEnabled(true);
+}
+
+void RunControl::DecodeCommandClick() {
+  if (!ShowDecodedInstruction()) return;
+  Cpu_.DecodeCommand.SetEnabled(false);
+  Cpu_.ExecuteCommand.SetEnabled(true);
+}
+
+void RunControl::ExecuteCommandClick() {
+  try {
+    Cpu_.StopRun = false;
+    while (!RunOneCycle() && !Cpu_.StopRun) {
+    }
+  } catch (const SimError& error) {
+    Cpu_.Simulation().ReportProgramError(error.Number, error.Description);
+  }
+  StopSimRun();
+  Cpu_.ExecuteCommand.SetEnabled(false);
+  Cpu_.FetchCommand.SetEnabled(true);
+}
+
+// One run step, then the instruction as it was taken apart: the opcode, each operand's
+// text or value, its value box and its addressing mode.
+bool RunControl::ShowDecodedInstruction() {
+  bool shown = false;
+  try {
+    Cpu_.StopRun = false;
+    RunOneCycle();
+    const DecodedInstruction& D = Cpu_.CurrentDecoded();
+    Cpu_.OpCodeTextBox.SetText(D.OpCode);
+    ShowOperand(D.Opnd1, Cpu_.Opnd1TextBox, false);
+    ShowOperandValue(D.Opnd1, Cpu_.Opnd1ValTextBox);
+    if (D.Opnd1.Present) {
+      const int mode = D.Opnd1.Mode >= kRelativeOption ? kRelativeOption : D.Opnd1.Mode;
+      if (mode >= 0) Cpu_.Opnd1Option[mode].SetValue(true);
+    }
+    ShowOperand(D.Opnd2, Cpu_.Opnd2TextBox, D.OpCode == "MOV");
+    ShowOperandValue(D.Opnd2, Cpu_.Opnd2ValTextBox);
+    if (D.Opnd2.Present) {
+      if (D.Opnd2.Mode >= kRelativeOption)
+        Cpu_.Option2.SetValue(true);
+      else if (D.Opnd2.Mode >= 0)
+        Cpu_.Opnd2Option[D.Opnd2.Mode].SetValue(true);
+    }
+    shown = true;
+  } catch (const SimError& error) {
+    Cpu_.Simulation().ReportProgramError(error.Number, CpuPrefix() + error.Description);
+  }
+  Cpu_.StopRun = true;
+  return shown;
+}
+
+// A register by its name, anything else by its value; MOV's destination as it was written.
+void RunControl::ShowOperand(const OperandFields& Operand, TextBox& Box, bool AsWritten) {
+  if (!Operand.Present) {
+    Box.SetText({});
+    return;
+  }
+  if (AsWritten) {
+    Box.SetText(Operand.Text);
+  } else if (Operand.IsRegister) {
+    if (Operand.RegNo >= 0 && Operand.RegNo <= Cpu_.Registers.RegisterCount())
+      Box.SetText(RegisterName(Operand.RegNo));
+    else if (Operand.RegNo == kStackPointerRegister)
+      Box.SetText("SP");
+    else if (Operand.RegNo == kStatusRegister)
+      Box.SetText("SR");
+    else if (Operand.RegNo == kProgramCounterRegister)
+      Box.SetText("PC");
+  } else {
+    Box.SetText(std::to_string(std::atoi(ValText(Operand).c_str())));
+  }
+}
+
+void RunControl::ShowOperandValue(const OperandFields& Operand, TextBox& Box) {
+  if (!Operand.Present) {
+    Box.SetText({});
+    return;
+  }
+  DataAccess& data = Cpu_.Data;
+  RegisterFile& registers = Cpu_.Registers;
+  const int16_t reg = RegisterNumberOf(Operand);
+  switch (Operand.ModeKind()) {
+    case OperandMode::Register:
+      Box.SetText(std::to_string(registers.GetRegisterValue(reg)));
+      break;
+    case OperandMode::RegisterIndirect:
+      Box.SetText(std::to_string(data.ReadWord(registers.GetRegisterValue(reg))));
+      break;
+    case OperandMode::MemoryIndirect:
+      Box.SetText(std::to_string(data.ReadWord(data.ReadWord(static_cast<int16_t>(std::atoi(Operand.Val.c_str()))))));
+      break;
+    case OperandMode::RelativeRegister:
+      Box.SetText(SignText(Operand) + std::to_string(registers.GetRegisterValue(reg)));
+      break;
+    case OperandMode::RelativeRegisterIndirect:
+      Box.SetText(SignText(Operand) + std::to_string(data.ReadWord(registers.GetRegisterValue(reg))));
+      break;
+    default:
+      Box.SetText({});
+      break;
+  }
+}
+
+}  // namespace pentavore

@@ -1,0 +1,244 @@
+#include "cpu/run_control.h"
+
+#include "cache/data_cache_form.h"
+#include "cache/inst_cache_form.h"
+#include "cpu/fetch_stage.h"
+#include "cpu/interrupt_vectors_form.h"
+#include "cpu/os_calls.h"
+#include "os/kernel/os_log_form.h"
+#include "os/kernel/os_user_form.h"
+#include "pipeline/inst_pipeline_form.h"
+#include "shell/number_text.h"
+#include "shell/sim_error.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+constexpr int16_t kSystemErrorsFrom = 1000;
+constexpr int16_t kBreakpointSuspend = 0;
+constexpr int16_t kUnexpectedFault = 5;
+
+}  // namespace
+
+std::string RunControl::CpuPrefix() const { return "CPU " + std::to_string(Cpu_.MyProcessorNo) + ": "; }
+
+// ---------------------------------------------------------------------------
+// The run step
+
+bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
+  Simulator& sim = Cpu_.Simulation();
+  bool result = false;
+  try {
+    for (int16_t number = 0; number < kPipelineCount; ++number) {
+      if (!Cpu_.Pipelines[number].Enabled) continue;
+      // The four- and seven-status clocks are not offered; every setting runs the five.
+      if (!Cpu_.PipelineCtl.StepPipelineFiveStage(number, SingleShot)) continue;
+      const int16_t process = sim.CPUTable[Cpu_.MyProcessorNo].CurrentProcess;
+      if (!Cpu_.InterruptInProgress) Cpu_.IntVectorsFrm->ServiceIntRequests(process, SuspendOnIntr);
+      if (Cpu_.CurrentOSNo != -1) Cpu_.DrivingOS().EndOfInstructionCycleNotification(Cpu_.MyProcessorNo, process);
+      result = true;
+      if (SuspendOnIntr) break;
+    }
+    NoteEndOfCode();
+  } catch (const SimError& error) {
+    sim.ReportProgramError(error.Number, error.Description);
+    if (error.Number >= kSystemErrorsFrom) {
+      sim.ShowMessage(CpuPrefix() + "14 Runtime error " + std::to_string(error.Number) + " - " + error.Description,
+                      MessageStyle::Exclamation);
+      if (Cpu_.CurrentOSNo != -1) Cpu_.DrivingOS().EndOfRunNotification(Cpu_.MyProcessorNo, true);
+    }
+    Cpu_.StopRun = true;
+  } catch (const std::exception& fault) {
+    sim.ReportProgramError(kUnexpectedFault, fault.what());
+    Cpu_.StopRun = true;
+  }
+  if (Cpu_.StopRun && (Cpu_.CurrentOSNo == -1 || !Cpu_.DrivingOSIsRunning())) {
+    for (PipelineUnit& unit : Cpu_.Pipelines)
+      if (unit.Enabled) unit.Window->StopPipelineHistory();
+    StopSimRun();
+  }
+  return result;
+}
+
+// The end of the code counts once nothing is left in flight: the instructions before it
+// all complete first.
+void RunControl::NoteEndOfCode() {
+  if (!Cpu_.EndOfCodeReached) return;
+  for (const PipelineUnit& unit : Cpu_.Pipelines) {
+    if (!unit.Enabled) continue;
+    for (const PipelineStageRecord& reg : unit.Window->Registers.Stages) {
+      const bool waiting = reg.NextStatus == StageStatus::Fetch && reg.InstDataFields.MemoryWait > 0;
+      if (waiting || (reg.NextStatus != StageStatus::Fetch && reg.NextStatus != StageStatus::Idle)) return;
+    }
+  }
+  Cpu_.EndOfCodeReached = false;
+  Cpu_.EndOfInstructions = true;
+}
+
+bool RunControl::RunOneCycle() {
+  bool breakpoint = false;
+  bool suspend = false;
+  bool result = false;
+  try {
+    if (Cpu_.EndOfInstructions)
+      throw SimError(FetchErrors::EndOfCode,
+                     "End of code reached at address " + std::to_string(Cpu_.Registers.PCRegisterVirtual));
+    // A ticked row stops the run before the instruction at the PC is fetched.
+    const int selected = Cpu_.MemoryListView.SelectedIndex();
+    if (selected >= 0 && Cpu_.MemoryListView.Item(selected).Checked) {
+      if (Cpu_.CurrentOSNo != -1)
+        Cpu_.DrivingOS().RunDebugSuspendedNotification(Cpu_.MyProcessorNo, kBreakpointSuspend,
+                                                       Cpu_.Registers.PCRegisterVirtual);
+      breakpoint = true;
+      Cpu_.StopRun = true;
+    }
+    if (!Cpu_.StopRun) {
+      result = DoInstructions(false, suspend);
+      if (suspend) {
+        breakpoint = true;
+        Cpu_.StopRun = true;
+      }
+      Cpu_.Simulation().Host().DoEvents();
+      if (!Cpu_.StopRun) {
+        Cpu_.RunStepDone();
+        return result;
+      }
+    }
+  } catch (const SimError& error) {
+    ReportRunStepError(error.Number, error.Description);
+  }
+  StopSequence(breakpoint, suspend);
+  return result;
+}
+
+void RunControl::ReportRunStepError(int16_t Number, const std::string& Description) {
+  Cpu_.Simulation().ReportProgramError(Number, CpuPrefix() + Description);
+  Cpu_.StopRun = true;
+}
+
+void RunControl::StopSequence(bool Breakpoint, bool SuspendOnIntr) {
+  Cpu_.CPUCycleTimer.SetEnabled(false);
+  EnableOSCommands(true);
+  if (!Breakpoint && !Cpu_.HaltInstruction)
+    for (int16_t number = 0; number < kPipelineCount; ++number) Cpu_.PipelineCtl.EndPipelineCycle(number);
+  StopSimRun();
+  Simulator& sim = Cpu_.Simulation();
+  std::string notice = CpuPrefix() + "Run time = " +
+                       OSLogForm::WriteTimeElapsed(Cpu_.RunStartTime, sim.OSLogFrm->GetSystemUpTime());
+  if (Breakpoint) {
+    notice += SuspendOnIntr ? " - Stopped at interrupt routine entry (Addr="
+                            : " - Stopped at instruction breakpoint (Addr=";
+    notice += SupportModule::PaddedNumber(Cpu_.Registers.PCRegisterVirtual, 4) + ")";
+  }
+  sim.ShowMessage(notice, MessageStyle::Information);
+}
+
+void RunControl::EnableOSCommands(bool Enable) {
+  OSUserForm* os = Cpu_.OSUserFrm;
+  if (!os) return;
+  for (Button* command : {&os->StepCommand, &os->StartCommandButton, &os->LoadProgCommand, &os->RemoveProgCommand})
+    command->SetEnabled(Enable);
+}
+
+// ---------------------------------------------------------------------------
+// RUN, STOP and STEP
+
+void RunControl::ClearPCMarker() {
+  const int selected = Cpu_.MemoryListView.SelectedIndex();
+  if (selected >= 0) Cpu_.MemoryListView.SetItemIcon(selected, {}, {});
+}
+
+void RunControl::RunCommandClick() {
+  // A run needs a program: without a selected program there is nothing to start.
+  const int row = Cpu_.ProgramInfoListView.SelectedIndex();
+  if (row < 0) return;
+  Cpu_.RunCommand.SetEnabled(false);
+  Cpu_.StopCommandButton.SetEnabled(true);
+  Cpu_.StepCommand.SetEnabled(false);
+  EnableOSCommands(false);
+  Cpu_.EnableSimControls(false);
+  Cpu_.StopRun = false;
+  Simulator& sim = Cpu_.Simulation();
+  sim.CPUTable[Cpu_.MyProcessorNo].CurrentProcess =
+      static_cast<int16_t>(std::atoi(Cpu_.ProgramInfoListView.Item(row).Tag.c_str()));
+  Cpu_.InstCacheFrm->CPURunNotification(true);
+  Cpu_.DataCacheFrm->CPURunNotification(true);
+  Cpu_.InstPipelineFrm->InitPipelineHistory();
+  Cpu_.RunStartTime = sim.OSLogFrm->GetSystemUpTime();
+  Cpu_.CPUCycleTimer.SetEnabled(true);
+}
+
+void RunControl::StopSimRun() {
+  Cpu_.StopRun = true;
+  Cpu_.StepRun = false;
+  Cpu_.CPUCycleTimer.SetEnabled(false);
+  Cpu_.InstCacheFrm->CPURunNotification(false);
+  Cpu_.DataCacheFrm->CPURunNotification(false);
+  Cpu_.InstPipelineFrm->StopPipelineHistory();
+  Cpu_.RunCommand.SetEnabled(true);
+  Cpu_.StepCommand.SetEnabled(true);
+  Cpu_.StopCommandButton.SetEnabled(false);
+  EnableOSCommands(true);
+  Cpu_.EnableSimControls(true);
+  Cpu_.RefreshMachineDisplay();
+}
+
+// The next tick performs the stop and shows the run time.
+void RunControl::StopCommandButtonClick() {
+  const int selected = Cpu_.MemoryListView.SelectedIndex();
+  if (selected >= 0) Cpu_.MemoryListView.SetItemIcon(selected, "RED_RIGHT_ARROW", {});
+  Cpu_.StopRun = true;
+}
+
+void RunControl::StepRunCPU(bool ByInstruction) {
+  if (Cpu_.MemoryListView.SelectedIndex() < 0) return;
+  Cpu_.HaltInstruction = false;
+  Cpu_.StopRun = false;
+  ClearPCMarker();
+  Cpu_.StepRun = true;
+  if (ByInstruction) {
+    while (!RunOneCycle() && !Cpu_.StopRun) {
+    }
+  } else {
+    RunOneCycle();
+  }
+  Cpu_.ShowInstAtPCAddress(true);
+  StopSimRun();
+  Cpu_.StepRun = false;
+}
+
+void RunControl::ResetCommandButtonClick() {
+  Simulator& sim = Cpu_.Simulation();
+  if (!Cpu_.StopRun) {
+    sim.ShowMessage("Stop currently running program first, before selecting another", MessageStyle::Information);
+    return;
+  }
+  const int row = Cpu_.ProgramInfoListView.SelectedIndex();
+  if (row < 0) return;
+  const auto pid = static_cast<int16_t>(std::atoi(Cpu_.ProgramInfoListView.Item(row).Tag.c_str()));
+  if (pid < 0 || pid >= static_cast<int16_t>(sim.ProcessTable.size())) return;
+  const ProcessRecord& record = sim.ProcessTable[pid];
+  if (record.IsLibrary != 0 || record.CodeSize < 1) return;
+  if (!Cpu_.SwapProgramIn(pid, false)) return;
+  Cpu_.ResetProgram(pid);
+  Cpu_.InstCacheFrm->FlushInstCache(false);
+  Cpu_.DataCacheFrm->FlushDataCache(false);
+  Cpu_.InstPipelineFrm->FlushPipeline();
+  Cpu_.ResetPredictJumpTableData();
+  Cpu_.FetchCommand.SetEnabled(true);
+  Cpu_.DecodeCommand.SetEnabled(false);
+  Cpu_.ExecuteCommand.SetEnabled(false);
+  Cpu_.Console().Initialise();
+  Cpu_.HaltInstruction = false;
+}
+
+// The slider's value is the timer's period: 1 ms at the "Fast" end, 500 ms at the "Slow" end.
+void RunControl::SpeedSliderChange() {
+  Cpu_.CyclePeriod = Cpu_.SpeedSlider.Value();
+  Cpu_.CyclePeriodIsMinimum = Cpu_.SpeedSlider.Value() == Cpu_.SpeedSlider.Min;
+  Cpu_.CPUCycleTimer.SetInterval(Cpu_.CyclePeriod);
+}
+
+}  // namespace pentavore

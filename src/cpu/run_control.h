@@ -1,0 +1,54 @@
+#pragma once
+// Running a CPU: the run step that every tick of the CPU cycle timer performs (one clock
+// of each pipeline, then one pending interrupt and the OS's notification), RUN, STOP,
+// STEP, RESET PROGRAM and the speed slider, and the manual FETCH, DECODE and EXECUTE
+// buttons with the decode display. A run stops at the end of the code, at a breakpoint
+// row, at a watched interrupt handler, after HLT, on any error, or by STOP; the stop shows
+// how long the run took and why it stopped.
+
+#include <cstdint>
+#include <string>
+
+namespace pentavore {
+
+class SimForm;
+class TextBox;
+struct OperandFields;
+
+class RunControl {
+ public:
+  explicit RunControl(SimForm& Cpu) : Cpu_(Cpu) {}
+
+  // One clock on each enabled pipeline; true when an instruction completed. SuspendOnIntr
+  // is set when the run is to stop at an interrupt handler's entry.
+  bool DoInstructions(bool SingleShot, bool& SuspendOnIntr);
+  // The run step; false when nothing completed or the run did not go on.
+  bool RunOneCycle();
+  void RunCommandClick();
+  void StopSimRun();
+  void StopCommandButtonClick();
+  void StepRunCPU(bool ByInstruction);
+  void ResetCommandButtonClick();
+  void SpeedSliderChange();
+
+  // ---- The manual phase buttons ----
+  bool FetchInstructionStep();
+  void FetchCommandClick();
+  bool ShowDecodedInstruction();
+  void DecodeCommandClick();
+  void ExecuteCommandClick();
+
+ private:
+  void StopSequence(bool Breakpoint, bool SuspendOnIntr);
+  void ReportRunStepError(int16_t Number, const std::string& Description);
+  void EnableOSCommands(bool Enable);
+  void ClearPCMarker();
+  void NoteEndOfCode();
+  void ShowOperand(const OperandFields& Operand, TextBox& Box, bool AsWritten);
+  void ShowOperandValue(const OperandFields& Operand, TextBox& Box);
+  std::string CpuPrefix() const;
+
+  SimForm& Cpu_;
+};
+
+}  // namespace pentavore

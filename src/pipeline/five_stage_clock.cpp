@@ -1,0 +1,350 @@
+// One clock of a pipeline: each stage register performs the action of its next status.
+
+#include "cpu/decoded_instruction.h"
+#include "cpu/execute_stage.h"
+#include "cpu/operand_read_stage.h"
+#include "cpu/opcode_table.h"
+#include "cpu/write_result_stage.h"
+#include "os/kernel/os_user_form.h"
+#include "pipeline/inst_pipeline_form.h"
+#include "pipeline/pipeline_control.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+constexpr int16_t kFiveStages = 5;
+constexpr int kChartWindow = 24;
+
+int16_t NextStage(int16_t StageNo) { return static_cast<int16_t>((StageNo + 1) % kFiveStages); }
+
+}  // namespace
+
+bool PipelineControl::StepPipelineFiveStage(int16_t PipelineNo, bool SingleShot) {
+  PipelineUnit& unit = Cpu_.Pipelines.at(PipelineNo);
+  InstPipelineForm& window = *unit.Window;
+  unit.StageBusy.fill(false);
+  Cpu_.InstPipelineFrm = &window;
+  const bool onePerClock = window.NoInstPipelineCheck.Ticked();
+  Clock clock{PipelineNo, window.StartPipelineStage, &unit, &window};
+  for (int visited = 0;;) {
+    clock.Register = &window.Registers.Stage(clock.StageNo);
+    Cpu_.StageNoInClock = clock.StageNo;
+    Cpu_.PipelineNoInClock = PipelineNo;
+    Visit visit = Visit::Next;
+    switch (clock.Register->NextStatus) {
+      case StageStatus::Idle:
+        clock.Completed = true;
+        break;
+      case StageStatus::Fetch:
+        visit = Fetch(clock);
+        break;
+      case StageStatus::Decode:
+        visit = Decode(clock);
+        break;
+      case StageStatus::ReadOperands:
+        visit = ReadOperands(clock);
+        break;
+      case StageStatus::Execute:
+        visit = Execute(clock);
+        break;
+      case StageStatus::WriteResult:
+        visit = WriteResult(clock);
+        break;
+      default:
+        break;
+    }
+    if (visit == Visit::EndClock || onePerClock || Cpu_.StopRun || SingleShot) break;
+    if (++visited == kFiveStages) break;
+    clock.StageNo = NextStage(clock.StageNo);
+  }
+  EndPipelineCycle(PipelineNo);
+  Cpu_.MachineStateChanged(MachineDisplay::Pipelines);
+  return clock.Completed;
+}
+
+void PipelineControl::EndPipelineCycle(int16_t PipelineNo) {
+  PipelineUnit& unit = Cpu_.Pipelines.at(PipelineNo);
+  if (!unit.Enabled) return;
+  InstPipelineForm& window = *unit.Window;
+  ++window.InstPipelineCycle;
+  ++window.TotalClocks;
+  if (Cpu_.StopRun) window.UpdateEndStageStats();
+  if (window.InstPipelineCycle % kChartWindow == 0 || Cpu_.StopRun) {
+    window.TakeStatistics();
+    window.InstPipelineCycle = 0;
+    window.InstructionsExecuted = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The actions
+
+DecodedInstruction& PipelineControl::Load(Clock& C) {
+  Cpu_.SetCurrentDecoded(&C.Register->InstDataFields);
+  return C.Register->InstDataFields;
+}
+
+void PipelineControl::Show(Clock& C, uint32_t Colour) {
+  C.Window->Chart.ShowPipelineStage(Colour, C.Register->Addr, C.Window->InstPipelineCycle);
+}
+
+void PipelineControl::Bubble(Clock& C, uint32_t Colour) {
+  C.Window->ShowBubblePipelineStage(Colour, C.Register->Addr, C.Window->InstPipelineCycle);
+}
+
+void PipelineControl::FinishRegister(Clock& C) {
+  C.Register->NextStatus = StageStatus::Fetch;
+  C.Window->StartPipelineStage = NextStage(C.StageNo);
+}
+
+// The instruction is done: the oldest one in flight is now the one behind it.
+void PipelineControl::Complete(Clock& C) {
+  C.Completed = true;
+  C.Window->StartPipelineStage = NextStage(C.StageNo);
+  Cpu_.PCRegister = static_cast<int16_t>(Cpu_.PCRegister + C.Register->InstructionBytes);
+}
+
+PipelineControl::Visit PipelineControl::Fetch(Clock& C) {
+  InstPipelineForm& window = *C.Window;
+  PipelineStageRecord& reg = *C.Register;
+  DecodedInstruction& D = Load(C);
+  if (D.MemoryWait != 0) {
+    // The fetch waits for memory.
+    --D.MemoryWait;
+    Show(C, ChartColours::Fetch);
+    if (D.MemoryWait != 0) return Visit::EndClock;
+    reg.NextStatus = StageStatus::Decode;
+    window.LastInstDecoded = false;
+    if (!reg.Empty) return Visit::Next;
+    reg.Empty = false;
+    return Visit::EndClock;
+  }
+  // Nothing is fetched behind an instruction not yet decoded (with the pipeline on), behind
+  // HLT, or twice in one clock.
+  if ((!window.LastInstDecoded && !window.NoInstPipelineCheck.Ticked()) || Cpu_.HaltDecoded || C.Unit->StageBusy[0])
+    return Visit::Next;
+  C.Unit->StageBusy[0] = true;
+  int16_t row = 0;
+  bool inCache = false;
+  if (!Cpu_.InstFetch(reg.Instruction, C.PipelineNo, row, inCache)) {
+    // The program counter is past the program's end: nothing more comes in, and the run
+    // ends once what is in flight has left the pipeline.
+    Cpu_.EndOfCodeReached = true;
+    return Visit::Next;
+  }
+  Cpu_.EndOfCodeReached = false;
+  const int16_t pc = Cpu_.Registers.PCRegisterVirtual;
+  reg.InstAddr = pc;
+  if (D.MemoryWait == 0) {
+    reg.NextStatus = StageStatus::Decode;
+    window.LastInstDecoded = false;
+  }
+  Cpu_.ShowPCBox(pc);
+  const auto physical = static_cast<int16_t>(Cpu_.BaseAddress + pc);
+  Cpu_.ShowMemoryAddress(physical);
+  reg.Addr = window.Chart.ShowFetchPipelineStage(reg.Instruction, physical, window.InstPipelineCycle);
+  if (!reg.Empty) return Visit::Next;
+  if (D.MemoryWait == 0) reg.Empty = false;
+  return Visit::EndClock;
+}
+
+PipelineControl::Visit PipelineControl::Decode(Clock& C) {
+  if (C.Unit->StageBusy[1]) {
+    Bubble(C, ChartColours::StageBusy);
+    return Visit::Next;
+  }
+  C.Unit->StageBusy[1] = true;
+  PipelineStageRecord& reg = *C.Register;
+  DecodedInstruction& D = Load(C);
+  bool predicted = false, decoded = false;
+  if (!Cpu_.InstDecode(reg.Instruction, predicted, decoded)) return Visit::Next;
+  reg.InstructionBytes = D.ByteSize;
+  C.Window->LastInstDecoded = decoded;
+  reg.NextStatus = StageStatus::ReadOperands;
+  if (predicted) {
+    Show(C, ChartColours::Decode);
+  } else if (D.OpCode != "HLT") {
+    Cpu_.Registers.PCRegisterVirtual = static_cast<int16_t>(Cpu_.Registers.PCRegisterVirtual + D.ByteSize);
+    Cpu_.ShowInstAtPCAddress(false);
+    Show(C, ChartColours::Decode);
+  } else if (Cpu_.HaltDecoded) {
+    reg.NextStatus = StageStatus::Idle;  // a second HLT waits idle until the pipeline is emptied
+  } else {
+    // Fetching stops at HLT; the fetch address stays on it.
+    Cpu_.HaltDecoded = true;
+    Show(C, ChartColours::Decode);
+  }
+  return Visit::Next;
+}
+
+PipelineControl::Visit PipelineControl::ReadOperands(Clock& C) {
+  InstPipelineForm& window = *C.Window;
+  if (C.Unit->StageBusy[2]) {
+    if (window.StageUnitReserved == -1) window.StageUnitReserved = C.StageNo;
+    Bubble(C, ChartColours::StageBusy);
+    return Visit::Next;
+  }
+  if (window.StageUnitReserved != -1 && window.StageUnitReserved != C.StageNo) {
+    Bubble(C, ChartColours::StageBusy);
+    return Visit::Next;
+  }
+  C.Unit->StageBusy[2] = true;
+  PipelineStageRecord& reg = *C.Register;
+  DecodedInstruction& D = Load(C);
+  Cpu_.Simulation().CurrentInstBytes = reg.InstructionBytes;
+  const auto readDone = [&] {
+    reg.NextStatus = StageStatus::Execute;
+    window.StageUnitReserved = -1;
+  };
+  if (D.MemoryWait != 0) {
+    --D.MemoryWait;
+    Show(C, ChartColours::ReadOperands);
+    if (D.MemoryWait == 0) readDone();
+    return Visit::Next;
+  }
+  const OpcodeEntry& entry = Cpu_.Simulation().OpcodeTable[D.OpcodeIndex];
+  if (!D.Opnd1.Present && entry.UsesStack != 1) {
+    readDone();
+    Bubble(C, ChartColours::InstSeqSync);
+    return Visit::Next;
+  }
+  switch (Cpu_.ReadStage.InstReadOperands(C.StageNo, C.PipelineNo)) {
+    case ReadResult::Read:
+      if (D.MemoryWait > 0) {
+        // A read that missed the data cache holds the unit while it waits for memory.
+        --D.MemoryWait;
+        window.StageUnitReserved = C.StageNo;
+      } else {
+        readDone();
+      }
+      Show(C, ChartColours::ReadOperands);
+      break;
+    case ReadResult::ControlHazard:
+      Bubble(C, ChartColours::ControlHazard);
+      window.StageUnitReserved = C.StageNo;
+      D.MemoryWait = 0;
+      break;
+    case ReadResult::DataHazard:
+      Bubble(C, ChartColours::DataHazard);
+      window.StageUnitReserved = C.StageNo;
+      D.MemoryWait = 0;
+      break;
+    default:
+      break;
+  }
+  return Visit::Next;
+}
+
+PipelineControl::Visit PipelineControl::Execute(Clock& C) {
+  InstPipelineForm& window = *C.Window;
+  if (C.Unit->StageBusy[3] || window.JumpDecisionPending) {
+    Bubble(C, ChartColours::StageBusy);
+    return Visit::Next;
+  }
+  C.Unit->StageBusy[3] = true;
+  PipelineStageRecord& reg = *C.Register;
+  DecodedInstruction& D = Load(C);
+  if (D.ClockCountdown != 0) {
+    --D.ClockCountdown;
+    Show(C, ChartColours::Execute);
+    return Visit::Next;
+  }
+  const OpcodeEntry& entry = Cpu_.Simulation().OpcodeTable[D.OpcodeIndex];
+  if (Cpu_.Registers.Flags.SRAccessWord == 1 && entry.JumpKind == static_cast<int16_t>(JumpKindType::Conditional)) {
+    Bubble(C, ChartColours::ControlHazard);
+    return Visit::Next;
+  }
+  D.ClockCountdown = entry.ExecuteClocks;
+  D.StageNo = C.StageNo;
+  Cpu_.Simulation().CurrentInstBytes = reg.InstructionBytes;
+  Cpu_.ExecStage.InstExecute(C.PipelineNo);
+  if (ProcessLeftTheCpu()) {
+    D.ClockCountdown = 0;
+    return Visit::EndClock;
+  }
+  Cpu_.ALUResultValid = true;
+  Cpu_.ALUResultReg = D.Result;
+  ForwardResult(D);
+  ++window.InstructionsExecuted;
+  ++window.TotalInstructions;
+  reg.NextStatus = StageStatus::WriteResult;
+  Show(C, ChartColours::Execute);
+  // An instruction with nothing to write is done here.
+  if (!D.Opnd1.Present && D.JumpState != 1 && D.StatusPending != 1 && !D.HaltPending) {
+    if (entry.UsesStack == 1) Cpu_.StackListView.SetTag("0");
+    reg.NextStatus = StageStatus::Fetch;
+    reg.Empty = true;
+    Complete(C);
+  }
+  return Visit::Next;
+}
+
+PipelineControl::Visit PipelineControl::WriteResult(Clock& C) {
+  if (C.Unit->StageBusy[4]) {
+    Bubble(C, ChartColours::StageBusy);
+    return Visit::Next;
+  }
+  C.Unit->StageBusy[4] = true;
+  PipelineStageRecord& reg = *C.Register;
+  DecodedInstruction& D = Load(C);
+  Cpu_.Simulation().CurrentInstBytes = reg.InstructionBytes;
+  if (D.MemoryWait != 0) {
+    // A memory write under way counts down. A wait left by the execute stage (a console
+    // byte stored to memory) is followed by the write result itself.
+    --D.MemoryWait;
+    Show(C, ChartColours::WriteResult);
+    if (D.MemoryWait == 0 && D.ResultWritten) FinishRegister(C);
+    return Visit::Next;
+  }
+  if (D.JumpState != 1 && D.StatusPending != 1 && !D.HaltPending && !D.Opnd1.Present) {
+    reg.NextStatus = StageStatus::Fetch;
+    Bubble(C, ChartColours::InstSeqSync);
+    Complete(C);
+    return Visit::Next;
+  }
+  if (!Cpu_.WriteStage.InstWriteResult(C.PipelineNo)) {
+    Bubble(C, ChartColours::DataHazard);
+    return Visit::Next;
+  }
+  D.ResultWritten = true;
+  Cpu_.ALUResultValid = false;
+  Show(C, ChartColours::WriteResult);
+  C.Completed = true;
+  UpdateJumpPrediction(C, D);
+  if (Cpu_.CurrentDecoded().MemoryWait == 0) FinishRegister(C);
+  return Visit::Next;
+}
+
+// The execute step hands its result on at once, for the operand reads behind it, and the
+// new address of an auto-increment with it.
+void PipelineControl::ForwardResult(const DecodedInstruction& D) {
+  RegisterFile& registers = Cpu_.Registers;
+  const OpcodeEntry& entry = Cpu_.Simulation().OpcodeTable[D.OpcodeIndex];
+  if (entry.WritesRegister == 1 && D.Opnd2.RegNo < registers.RegisterCount()) {
+    const OperandFields& destination = D.Opnd2.IsRegister ? D.Opnd2 : D.Opnd1;
+    if (destination.IsRegister && registers.IsGeneralRegister(destination.RegNo))
+      registers.ForwardEntry(destination.RegNo) = {true, D.Result, false};
+  }
+  for (const OperandFields* op : {&D.Opnd1, &D.Opnd2}) {
+    if (op->Increment <= 0 || !op->RegIndirect) continue;
+    if (registers.IsGeneralRegister(op->RegNo))
+      registers.ForwardEntry(op->RegNo) = {true, static_cast<int16_t>(op->Value + op->Increment), false};
+    break;
+  }
+  // SWP's first register takes the second's value.
+  if (D.SwapPending && registers.IsGeneralRegister(D.Opnd1.RegNo))
+    registers.ForwardEntry(D.Opnd1.RegNo) = {true, D.Opnd2.Value, false};
+}
+
+// Under a running OS an instruction can take its process off the CPU (a wait, an end).
+bool PipelineControl::ProcessLeftTheCpu() const {
+  if (!Cpu_.OSUserFrm || Cpu_.OSUserFrm->StopOS) return false;
+  const Simulator& sim = Cpu_.Simulation();
+  const int16_t pid = sim.CPUTable[Cpu_.MyProcessorNo].CurrentProcess;
+  if (pid < 0 || pid >= static_cast<int16_t>(sim.ProcessTable.size())) return false;
+  return sim.ProcessTable[pid].ProcessState != ProcessStates::Running;
+}
+
+}  // namespace pentavore

@@ -1,0 +1,177 @@
+// What the CPU window shows of the machine: registers, flags, stack, the special registers
+// and the memory boxes, written from the models. While the CPU is stopped a change shows
+// at once; during a run the changes collect and the run step shows them at the display
+// rate, and only while a window is shown, so a run formats no text while nobody looks.
+
+#include "cpu/register_file.h"
+#include "pipeline/inst_pipeline_form.h"
+#include "shell/list_view_values.h"
+#include "shell/number_text.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+// About fifty refreshes a second while a run goes on.
+constexpr int32_t kDisplayPeriod = 20;
+constexpr uint32_t kBlue = 0xFF0000;  // 0x00BBGGRR
+
+}  // namespace
+
+void SimForm::MachineStateChanged(uint32_t What) {
+  DirtyDisplay_ |= What;
+  if (StopRun) RefreshMachineDisplay();
+}
+
+void SimForm::RunStepDone() {
+  if (DirtyDisplay_ == 0) return;
+  bool shown = Visible();
+  for (const PipelineUnit& unit : Pipelines) shown = shown || (unit.Window && unit.Window->Visible());
+  if (!shown) return;
+  const int32_t now = Sim.Host().TickCount();
+  if (now - LastRefreshTick_ >= kDisplayPeriod) RefreshMachineDisplay();
+}
+
+void SimForm::RefreshMachineDisplay() {
+  const uint32_t dirty = DirtyDisplay_;
+  DirtyDisplay_ = 0;
+  LastRefreshTick_ = Sim.Host().TickCount();
+  if (dirty & MachineDisplay::Registers) RefreshRegisterRowsMarked();
+  if (dirty & MachineDisplay::Stack) RefreshStack();
+  if (dirty & MachineDisplay::Flags) RefreshStatusFlags();
+  if (dirty & MachineDisplay::ProgramCounter) {
+    PCRegTextBox.SetText(std::to_string(PCBoxShown_));
+    PCRegTextBox.SetTag(std::to_string(Registers.AccessWord(kProgramCounterRegister)));
+  }
+  if (dirty & MachineDisplay::InstructionRegister) IRRegTextBox.SetText(IRText_);
+  if (dirty & MachineDisplay::BaseRegister) BaseRegTextBox.SetText(std::to_string(BaseAddress));
+  // A hidden window keeps the last memory access and shows it when it is shown.
+  if (Visible()) ShowMemoryAccess();
+  if (dirty & MachineDisplay::Pipelines) RefreshPipelineWindows();
+}
+
+void SimForm::RefreshPipelineWindows() {
+  for (PipelineUnit& unit : Pipelines)
+    if (unit.Window) unit.Window->RefreshDisplay();
+}
+
+// ---------------------------------------------------------------------------
+// Registers
+
+void SimForm::RegisterWritten(int16_t RegNo) {
+  if (RegNo >= 0 && RegNo < 64) DirtyRegisters_ |= uint64_t{1} << RegNo;
+  LastWrittenRegister_ = RegNo;
+  MachineStateChanged(MachineDisplay::Registers);
+}
+
+void SimForm::RegisterAccessMarked(int16_t RegNo) {
+  if (RegNo >= 0 && RegNo < 64) DirtyRegisters_ |= uint64_t{1} << RegNo;
+  MachineStateChanged(MachineDisplay::Registers);
+}
+
+void SimForm::StatusRegisterWritten() { ShowStatusFlags(); }
+
+void SimForm::RefreshRegisterRow(int16_t RegNo) {
+  if (RegNo < 0 || RegNo >= RegSetListView.Count() || !Registers.IsGeneralRegister(RegNo)) return;
+  const bool hex = SupportModule::IsHexColumn(RegSetListView, "REGVALUE");
+  RegSetListView.SetCell(RegNo, "REGVALUE", Registers.RegisterValueText(RegNo, hex));
+  RegSetListView.SetItemTag(RegNo, std::to_string(Registers.AccessWord(RegNo)));
+  if (!ShowRegAccessStatusCheck.Ticked()) return;
+  const AccessStatusIcon icon = AccessStatusIconOf(Registers.GetRegisterAccessStatus(RegNo));
+  RegSetListView.SetItemIcon(RegNo, std::string(icon.IconKey), std::string(icon.ToolTipText));
+}
+
+void SimForm::RefreshRegisterRows() {
+  for (int16_t r = 0; r < Registers.RegisterCount(); ++r) RefreshRegisterRow(r);
+}
+
+// The rows of the registers that changed; the row written last is selected.
+void SimForm::RefreshRegisterRowsMarked() {
+  const uint64_t rows = DirtyRegisters_;
+  DirtyRegisters_ = 0;
+  for (int16_t r = 0; r < 64; ++r)
+    if (rows & (uint64_t{1} << r)) RefreshRegisterRow(r);
+  if (LastWrittenRegister_ >= 0 && LastWrittenRegister_ < RegSetListView.Count())
+    RegSetListView.SetSelectedIndex(LastWrittenRegister_);
+  LastWrittenRegister_ = -1;
+}
+
+// ---------------------------------------------------------------------------
+// The stack: top row first, "TOS->" on the top and "BOS->" on the bottom when there are two
+// or more, both bold and blue; each row shows its position, its value in the column's base
+// and the address of the instruction that pushed it.
+
+void SimForm::RefreshStack() {
+  StackListView.Clear();
+  const bool hex = SupportModule::IsHexColumn(StackListView, "STACKVALUE");
+  const int count = Stack.Count();
+  for (int position = count - 1; position >= 0; --position) {
+    const bool top = position == count - 1;
+    const bool bottom = position == 0 && count >= 2;
+    const int row = StackListView.AddItem(top ? "TOS->" : (bottom ? "BOS->" : ""));
+    StackListView.SetCell(row, "STACKPOINTER", std::to_string(position));
+    StackListView.SetCell(row, "STACKVALUE", SupportModule::Int16ToText(Stack.Values[position], hex));
+    StackListView.SetCell(row, "INSTADDR", SupportModule::PaddedNumber(Stack.InstAddrs[position], 4));
+    StackListView.SetChecked(row, Stack.Checks[position]);
+    if (top || bottom) StackListView.SetItemStyle(row, kBlue, true);
+  }
+  SPRegTextBox.SetText(std::to_string(Stack.StackPointer()));
+  SPRegTextBox.SetTag(std::to_string(Stack.Count()));
+}
+
+// ---------------------------------------------------------------------------
+// The special registers and the memory boxes
+
+void SimForm::ShowPCBox(int16_t Value) {
+  PCBoxShown_ = Value;
+  MachineStateChanged(MachineDisplay::ProgramCounter);
+}
+
+// The fetched instruction shows in the instruction register and the memory data register.
+void SimForm::ShowInstructionRegister(const std::string& Instruction) {
+  IRText_ = Instruction;
+  MemoryAccess_.Data.reset();
+  MemoryAccess_.DataIsInstruction = true;
+  MemoryAccess_.Pending = true;
+  MachineStateChanged(MachineDisplay::InstructionRegister);
+}
+
+// The memory boxes follow each access of a shown window; a hidden one shows the last.
+void SimForm::ShowMemoryAddress(int16_t Address) {
+  MemoryAccess_.Address = Address;
+  MemoryAccess_.Pending = true;
+  if (Visible()) ShowMemoryAccess();
+}
+
+void SimForm::ShowMemoryData(int16_t Data) {
+  MemoryAccess_.Data = Data;
+  MemoryAccess_.Pending = true;
+  if (Visible()) ShowMemoryAccess();
+}
+
+void SimForm::ShowMemoryAccess() {
+  if (!MemoryAccess_.Pending) return;
+  MemoryAccess_.Pending = false;
+  MemAddrRegText.SetText(std::to_string(MemoryAccess_.Address));
+  if (MemoryAccess_.Data)
+    MemDataRegText.SetText(std::to_string(*MemoryAccess_.Data));
+  else if (MemoryAccess_.DataIsInstruction)
+    MemDataRegText.SetText(IRText_);
+}
+
+void SimForm::ResetMemoryAccess() {
+  MemoryAccess_ = {};
+  MemAddrRegText.SetText("0");
+}
+
+// The memory view selects the PC's row. The PC box shows the address of the next
+// instruction to complete without the pipeline, and the next fetch address with it.
+void SimForm::ShowInstAtPCAddress(bool UpdatePCDisplay) {
+  Code.ShowInstAtPCAddress(false);
+  if (!UpdatePCDisplay) return;
+  const bool pipelined = InstPipelineFrm && !InstPipelineFrm->NoInstPipelineCheck.Ticked();
+  ShowPCBox(pipelined ? Registers.PCRegisterVirtual : PCRegister);
+}
+
+}  // namespace pentavore

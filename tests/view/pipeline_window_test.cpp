@@ -1,0 +1,94 @@
+// A program RUN in CPU 0's window with the five-stage pipeline on: the pipeline window
+// draws its chart and counts, and both windows are left as pictures.
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <memory>
+
+#include "pipeline/inst_pipeline_form.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+#include "shell/view/application.h"
+#include "shell/view/form_window.h"
+#include "support/program_code.h"
+#include "view_tests.h"
+
+namespace pentavore {
+namespace {
+
+class PipelineWindowTests : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<Application> App;
+  // The boxes the run puts up (its end, its run time) are closed as a person closes them.
+  std::unique_ptr<QTimer> BoxCloser;
+
+ private slots:
+  void init() {
+    App = std::make_unique<Application>();
+    App->Start();
+    BoxCloser = std::make_unique<QTimer>();
+    connect(BoxCloser.get(), &QTimer::timeout, [] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+    });
+    BoxCloser->start(20);
+  }
+
+  void cleanup() {
+    BoxCloser.reset();
+    App.reset();
+  }
+
+  void ARunDrawsTheChartAndTheCounts() {
+    SimForm& cpu = *App->Sim().Cpu(0);
+    QVERIFY(CreateProgram(cpu, "PIPE", 0) >= 0);
+    AppendCode(cpu, {"MOV #1, R01", "ADD R01, R02", "MOV #3, R03", "CMP #3, R03", "HLT"});
+    cpu.ResetCommandButtonClick();
+    InstPipelineForm& pipeline = *cpu.InstPipelineFrm;
+    pipeline.NoInstPipelineCheck.SetValue(0);
+    pipeline.Show();
+    auto* window = qobject_cast<FormWindow*>(App->Host().WindowOf(pipeline));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Instruction Pipeline 0: CPU 0"));
+
+    cpu.RunCommand.RaiseClick();
+    QTRY_VERIFY_WITH_TIMEOUT(cpu.StopRun, 10000);
+    QVERIFY(Refreshed(*window));
+    QCOMPARE(cpu.Registers.GetRegisterValue(2), int16_t{1});
+    QCOMPARE(pipeline.Chart.RowsUsed(), int16_t{5});
+    QCOMPARE(pipeline.Chart.RowInstruction(4), std::string("HLT"));
+    auto* hazards = WidgetOf<QLineEdit>(*window, pipeline.DataHazardsText);
+    QVERIFY(hazards);
+    QCOMPARE(hazards->text(), QString::number(pipeline.Chart.DataHazards));
+    QVERIFY(pipeline.Chart.DataHazards > 0);
+    QVERIFY(!WidgetOf<QLineEdit>(*window, pipeline.CPIText)->text().isEmpty());
+
+    // The chart box shows a picture: the first row's fetch box is in the fetch colour.
+    QWidget* chartBox = window->WidgetOf(pipeline.PipelineChartBox);
+    QVERIFY(chartBox);
+    const QImage chart = chartBox->grab().toImage();
+    bool fetchShown = false;
+    const QColor fetch(0xC0, 0xFF, 0xFF);
+    for (int x = 0; x < chart.width() && !fetchShown; x += 2)
+      for (int y = 0; y < chart.height() / 8 && !fetchShown; y += 2) fetchShown = chart.pixelColor(x, y) == fetch;
+    QVERIFY(fetchShown);
+
+    QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("pipeline_window_after_run.png")));
+    auto* cpuWindow = qobject_cast<FormWindow*>(App->Host().WindowOf(cpu));
+    QVERIFY(cpuWindow);
+    QVERIFY(Refreshed(*cpuWindow));
+    QVERIFY(SaveWidgetPicture(*cpuWindow, ScreenshotPath("cpu_window_after_run.png")));
+  }
+};
+
+}  // namespace
+
+PENTAVORE_VIEW_TESTS(PipelineWindowTests)
+
+}  // namespace pentavore
+
+#include "pipeline_window_test.moc"
