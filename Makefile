@@ -1,10 +1,11 @@
 # make run   builds and starts Pentavore
 # make test  builds and runs every test
 # make bench builds and runs the benchmarks
+# make fuzz  builds the libFuzzer targets with clang (build/fuzz)
 
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps app clean
+.PHONY: run test bench fuzz deps app clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +26,11 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENTAVORE_TESTS=OFF -DPENTAVORE_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done
+
+fuzz: deps
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DPENTAVORE_FUZZ=ON -DPENTAVORE_SANITIZE=ON -DPENTAVORE_TESTS=OFF -DPENTAVORE_GUI=OFF
+	cmake --build build/fuzz -j $(JOBS)
 
 clean:
 	rm -rf build

@@ -110,21 +110,21 @@ int16_t InstructionMemory::RowAfterProgram(int16_t BaseAddress) const {
   return static_cast<int16_t>(after + 1);
 }
 
-// A program whose code lies inside the stretch a growing program needs is in the way. It
-// would have to leave memory first; the change is refused before anything changes. The
-// notice is the whole report: the error raised carries number 0, which no report shows.
-void InstructionMemory::CheckRoomFor(int16_t Pid, int16_t BaseAddress, int16_t NewEnd) const {
+// A program whose code lies inside the stretch a growing program needs is in the way: it
+// leaves memory, on every CPU that shares it, after a notice. Selecting it brings it back
+// at a new base.
+void InstructionMemory::CheckRoomFor(int16_t Pid, int16_t BaseAddress, int16_t NewEnd) {
   const auto& entry = Sim().CPUTable[Cpu_.MyProcessorNo];
   const int16_t memory = entry.LooselyCoupled == 1 ? Cpu_.MyProcessorNo : int16_t{-1};
   for (size_t index = 0; index < Sim().ProcessTable.size(); ++index) {
     const ProcessRecord& other = Sim().ProcessTable[index];
     if (!other.InUse || other.SwappedOut || other.OwnerCPU != memory || static_cast<int16_t>(index) == Pid) continue;
+    if (other.RecordKind != RecordKinds::RootProgram) continue;
     if (BaseAddress < other.BaseAddress && other.BaseAddress < NewEnd) {
-      const std::string notice = "Program run out of space: program " + other.ProgramName + " at base address " +
-                                 SupportModule::PaddedNumber(other.BaseAddress, 4) +
-                                 " is in the way. Remove it first to make room.";
-      Sim().ShowMessage(notice, MessageStyle::Exclamation);
-      throw SimError(0, notice);
+      Sim().Host().MessageBox("Program run out of space. Swapping out " + other.ProgramName +
+                                  " to make room. Select it to swap back in.",
+                              MessageStyle::Exclamation, "", false);
+      Cpu_.SwapProgramOut(static_cast<int16_t>(index));
     }
   }
 }

@@ -213,7 +213,7 @@ class InstructionMemory {
   bool IsIdle() const;
   void InsertInstructionRecord(int16_t Address, const std::string& NewInstruction, int16_t InstType,
                                int16_t InstBytes, const std::string& JumpAddrMarker, int16_t Pos, int16_t BaseAddress);
-  void CheckRoomFor(int16_t Pid, int16_t BaseAddress, int16_t NewEnd) const;
+  void CheckRoomFor(int16_t Pid, int16_t BaseAddress, int16_t NewEnd);
   bool VerifyInto(std::string_view Instruction, DecodedInstruction& Scratch, bool Silent);
   void CheckLayout(std::vector<int16_t>& Addresses);
   void PlaceLabels(const std::vector<int16_t>& Addresses);

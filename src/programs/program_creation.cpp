@@ -10,14 +10,6 @@
 #include "shell/simulator.h"
 
 namespace pentavore {
-namespace {
-
-struct NewProgram {
-  int16_t Pid;
-  const std::string& Name;
-  int16_t StartAddress;
-  int16_t BaseAddress;
-};
 
 void GiveDataMemory(SimForm& Creator, const NewProgram& Program, int16_t Pages) {
   Simulator& sim = Creator.Simulation();
@@ -35,6 +27,8 @@ void GiveDataMemory(SimForm& Creator, const NewProgram& Program, int16_t Pages) 
   window.DataPagesText.SetText(std::to_string(Pages));
   window.DataSizeText.SetText(std::to_string(Pages * kDataPageSize));
 }
+
+namespace {
 
 void AddProgramRow(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
   ListView& list = Cpu.ProgramInfoListView;
@@ -70,6 +64,8 @@ void EnableProgramCommands(SimForm& Cpu) {
   Cpu.ShowPCBCommand.SetEnabled(false);
 }
 
+}  // namespace
+
 // The new program becomes the current program of one CPU that holds its code.
 void ListOnCpu(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
   Simulator& sim = Creator.Simulation();
@@ -101,6 +97,8 @@ void ListOnCpu(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
   }
   AddOSProgramRow(Cpu, Program);
 }
+
+namespace {
 
 // What the record holds besides the defaults every root program starts with.
 void FillRecord(ProcessRecord& Record, const SimForm& Creator, const NewProgram& Program, int16_t CodeSize) {

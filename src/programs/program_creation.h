@@ -21,4 +21,17 @@ std::optional<std::string> BaseAddressRefusal(const ProcessTableType& Table, int
 bool CreateNewProgram(SimForm& Creator, const std::string& ProgramName, int16_t StartAddress, int16_t BaseAddress,
                       int16_t CodeSize, int16_t Pages);
 
+// ---- The steps a new program takes, shared with the program-file reader ----
+struct NewProgram {
+  int16_t Pid;
+  const std::string& Name;
+  int16_t StartAddress;
+  int16_t BaseAddress;
+};
+// Gives the program's record a data memory window of Pages pages on the creator's CPU.
+void GiveDataMemory(SimForm& Creator, const NewProgram& Program, int16_t Pages);
+// Lists the program on Cpu and makes it that CPU's current program; the program that was
+// current keeps its context. The row takes the next number of the creator's counter.
+void ListOnCpu(SimForm& Cpu, SimForm& Creator, const NewProgram& Program);
+
 }  // namespace pentavore

@@ -154,10 +154,14 @@ bool ProgramList::ConfirmProgramRemoval() {
                                              : "Do you really wish to remove the selected program?";
   if (Sim().Ask(question, MessageStyle::YesNo + MessageStyle::Exclamation) != Answer::Yes) return false;
   const int row = Cpu_.ProgramInfoListView.SelectedIndex();
+  // "No" here keeps the program, and whoever asked must not go on as if it had gone.
   if (Cpu_.ProgramInfoListView.Cell(row, "SAVESTATUS") == "1" &&
       Sim().Ask(kUnsavedQuestion, MessageStyle::YesNo + MessageStyle::Exclamation) != Answer::Yes)
-    return true;
+    return false;
   Cpu_.RemoveSelectedProgram(pid);
+  const bool any = Cpu_.ProgramInfoListView.Count() > 0;
+  Cpu_.SaveCommand.SetEnabled(any);
+  Cpu_.ProgramListCombo.SetListIndex(any ? Cpu_.ProgramInfoListView.SelectedIndex() + 1 : 0);
   return true;
 }
 

@@ -387,6 +387,8 @@ void SimForm::InitialiseCPUInstance() {
   SetUpInProgress = false;
   TransferCommandButton.SetEnabled(Sim.CompilerUserFrm->TransferCommandButton.Enabled());
   Sim.Host().BeginTimerResolution(1);
+  // Programs left unsaved when the application last ended come back.
+  if (MyProcessorNo == 0) TempRecoveryCodeFileLoadAll();
 }
 
 // The lowest free slot of the CPU table becomes this CPU's number.
@@ -815,8 +817,6 @@ void SimForm::StackListViewItemCheck(int Row) {
 // Operations of the neighbouring subsystems that this window calls. Each acts on what
 // exists so far; where its subsystem holds nothing yet, there is nothing to do.
 
-void SimForm::TempRecoveryCodeFileRemoveAll() {}
-void SimForm::TempRecoveryCodeFileSaveAll() {}
 void SimForm::RunDemoMode() {}
 
 }  // namespace pentavore

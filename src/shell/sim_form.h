@@ -147,7 +147,6 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
 
   // ---- Operations of neighbouring subsystems ----
   void RemoveSelectedProgram(int16_t Pid);
-  void RemoveProgramCode(int16_t BaseAddress);
   void RemoveFromProgramListCombo(int16_t Pid);
   bool SwapProgramIn(int16_t Pid, bool NoSwapOut);
   bool SelectMemoryEntry() { return Code.SelectMemoryEntry(); }
@@ -181,6 +180,23 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void DeleteProgramInstance(int16_t Pid) { ProgramListPart.DeleteProgramInstance(Pid); }
   void DeleteCommandButtonClick(int16_t Pid) { ProgramListPart.DeleteCommandButtonClick(Pid); }
   void DeleteInstanceOnCoupledCPUs(int16_t Pid) { ProgramListPart.DeleteInstanceOnCoupledCPUs(Pid); }
+
+  // ---- Program files, recovery files, swapping, removal and reset (src/programs) ----
+  void LoadCommandClick();
+  void SaveCommandClick();
+  void LoadProgram(int16_t LoadBaseAddress);
+  bool LoadSimFileAndRefresh(const std::string& FileName, int16_t& NewBaseAddress);
+  int16_t SwapProgramOutOfMem(int16_t PIndex);
+  int16_t SwapProgramOut(int16_t PIndex);
+  bool SwapProgramInToMem(int16_t PIndex, bool NoSwapOut);
+  bool RemoveProgram(int16_t PIndex, int16_t* InstCount = nullptr);
+  int16_t GetProcessIdByBaseaddress(int16_t BaseAddress) const;
+  void ProgramInfoListViewDblClick();
+  void ShareCommandButtonClick();
+  void TempRecoveryCodeFileLoadAll();
+  void TempRecoveryCodeFileRemove(int Row);
+  // REMOVE PROGRAM.
+  void RemoveCommandButtonClick();
 
   // ---- Event handlers ----
   void ClearCommandButtonClick() { ClearCPUSimState(); }

@@ -11,6 +11,11 @@
 #include "programs/process_table.h"
 #include "programs/program_assembly.h"
 #include "programs/program_creation.h"
+#include "programs/program_file_commands.h"
+#include "programs/program_recovery.h"
+#include "programs/program_removal.h"
+#include "programs/program_reset.h"
+#include "programs/program_swapping.h"
 #include "shell/force_fore.h"
 #include "shell/number_text.h"
 #include "shell/sim_form.h"
@@ -41,7 +46,51 @@ void SimForm::BindProgramListHandlers() {
   EditCommand.Click = [&code] { code.EditCommandClick(); };
   AssembleCommand.Click = [this] { AssembleCurrentProgram(); };
   DeleteCommandButton.Click = [&part] { part.DeleteCommandButtonClick(); };
+  // Files, removal, reset and sharing.
+  LoadCommand.Click = [this] { LoadCommandClick(); };
+  SaveCommand.Click = [this] { SaveCommandClick(); };
+  RemoveCommandButton.Click = [this] { RemoveCommandButtonClick(); };
+  ShareCommandButton.Click = [this] { ShareCommandButtonClick(); };
+  ProgramInfoListView.DblClick = [this] { ProgramInfoListViewDblClick(); };
 }
+
+// ---------------------------------------------------------------------------
+// Program files, recovery files, swapping, removal and reset
+
+void SimForm::LoadCommandClick() { pentavore::LoadCommandClick(*this); }
+void SimForm::SaveCommandClick() { pentavore::SaveCommandClick(*this); }
+void SimForm::LoadProgram(int16_t LoadBaseAddress) { pentavore::LoadProgram(*this, LoadBaseAddress); }
+bool SimForm::LoadSimFileAndRefresh(const std::string& FileName, int16_t& NewBaseAddress) {
+  return pentavore::LoadSimFileAndRefresh(*this, FileName, NewBaseAddress);
+}
+int16_t SimForm::SwapProgramOutOfMem(int16_t PIndex) { return pentavore::SwapProgramOutOfMem(*this, PIndex); }
+int16_t SimForm::SwapProgramOut(int16_t PIndex) { return pentavore::SwapProgramOut(*this, PIndex); }
+bool SimForm::SwapProgramInToMem(int16_t PIndex, bool NoSwapOut) {
+  return SwapProgramInOn({this}, PIndex, NoSwapOut);
+}
+// Every CPU that shares the memory takes the code back at one base.
+bool SimForm::SwapProgramIn(int16_t Pid, bool NoSwapOut) {
+  return SwapProgramInOn(CpusSharingCodeWith(Sim, MyProcessorNo), Pid, NoSwapOut);
+}
+bool SimForm::RemoveProgram(int16_t PIndex, int16_t* InstCount) {
+  return pentavore::RemoveProgram(*this, PIndex, InstCount);
+}
+int16_t SimForm::GetProcessIdByBaseaddress(int16_t BaseAddress) const {
+  return pentavore::GetProcessIdByBaseaddress(*this, BaseAddress);
+}
+void SimForm::ProgramInfoListViewDblClick() { pentavore::ProgramInfoListViewDblClick(*this); }
+void SimForm::ShareCommandButtonClick() { pentavore::ShareCommandButtonClick(*this); }
+void SimForm::TempRecoveryCodeFileLoadAll() {
+  try {
+    pentavore::TempRecoveryCodeFileLoadAll(*this);
+  } catch (const std::exception&) {
+    // A recovery that cannot go on ends without a word; the files stay for the next start.
+  }
+}
+void SimForm::TempRecoveryCodeFileRemove(int Row) { pentavore::TempRecoveryCodeFileRemove(*this, Row); }
+void SimForm::TempRecoveryCodeFileRemoveAll() { pentavore::TempRecoveryCodeFileRemoveAll(Sim); }
+void SimForm::TempRecoveryCodeFileSaveAll() { pentavore::TempRecoveryCodeFileSaveAll(*this); }
+void SimForm::RemoveCommandButtonClick() { ProgramListPart.ConfirmProgramRemoval(); }
 
 void SimForm::AssembleCurrentProgram() { pentavore::AssembleCurrentProgram(*this); }
 
@@ -66,35 +115,7 @@ int16_t SimForm::PCBoxValue() const {
   return value;
 }
 
-void SimForm::RemoveSelectedProgram(int16_t Pid) {
-  if (Pid < 0 || Pid >= static_cast<int16_t>(Sim.ProcessTable.size())) return;
-  ProcessRecord& record = Sim.ProcessTable[Pid];
-  record.InUse = false;
-  if (record.RecordKind == RecordKinds::RootProgram) RemoveProgramCode(record.BaseAddress);
-  Sim.DataMemoryFrms.Release(record);
-  for (int16_t cpu = 0; cpu < kMaxCPUs; ++cpu) {
-    const auto& entry = Sim.CPUTable[cpu];
-    if (!entry.InUse) continue;
-    RemoveProgramListRows(Pid, entry.CPUWindow->ProgramInfoListView, &ProcessRecord::ProgramListRows, cpu, Sim.ProcessTable);
-    if (entry.OSWindow)
-      RemoveProgramListRows(Pid, entry.OSWindow->ProgramsListView, &ProcessRecord::OSListRows, cpu, Sim.ProcessTable);
-    entry.CPUWindow->RemoveFromProgramListCombo(Pid);
-  }
-  InstCacheFrm->FlushInstCache(false);
-  DataCacheFrm->FlushDataCache(false);
-  FileBackupTimer.SetEnabled(false);
-}
-
-// A root program's code leaves every CPU that holds it, with its labels; its edits can no
-// longer be undone.
-void SimForm::RemoveProgramCode(int16_t BaseAddress) {
-  int16_t rows = 0;
-  for (SimForm* cpu : CpusSharingCodeWith(Sim, MyProcessorNo)) {
-    rows = cpu->Code.RemoveProgramRows(BaseAddress);
-    cpu->Labels.ClearProgramAddressLabels(BaseAddress);
-  }
-  InvalidateUndoActionsOf(Sim, BaseAddress, rows);
-}
+void SimForm::RemoveSelectedProgram(int16_t Pid) { pentavore::RemoveSelectedProgram(*this, Pid); }
 
 // The list keeps "ALL" and the other programs, and the chosen entry while it stays.
 void SimForm::RemoveFromProgramListCombo(int16_t Pid) {
@@ -116,9 +137,5 @@ void SimForm::RemoveFromProgramListCombo(int16_t Pid) {
 // ---------------------------------------------------------------------------
 // Seams of the subsystems not here yet
 
-// Program code leaves the instruction list only by a swap-out, which does not exist yet.
-bool SimForm::SwapProgramIn(int16_t Pid, bool /*NoSwapOut*/) {
-  return Pid >= 0 && Pid < static_cast<int16_t>(Sim.ProcessTable.size()) && !Sim.ProcessTable[Pid].SwappedOut;
-}
 
 }  // namespace pentavore

@@ -181,6 +181,10 @@ class Simulator {
   // Main memory reseeds it to colour each process's frames; random page replacement draws from it.
   PseudoRandom Randomizer;
 
+  // ---- Program recovery files ----
+  // The folder the CPU windows keep their recovery files in; empty is the current folder.
+  std::string RecoveryFolder;
+
   // ---- What the console reaches: data memory, the CPUs' interrupts and their OSes ----
   std::unique_ptr<ConsoleConnections> ConsoleLinks;
 

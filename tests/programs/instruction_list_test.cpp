@@ -81,27 +81,20 @@ TEST_F(InstructionList, AppendingToAProgramThatIsNotLastKeepsTheLaterProgramsAdd
   EXPECT_EQ(Cpu0.Code.FindRowByAddress(4), 2);
 }
 
-// A program in the way of a growing one would have to leave memory first; until it can,
-// the change is refused before anything changes.
-TEST_F(InstructionList, AProgramInTheWayRefusesTheChangeAndLeavesNoUndoRecord) {
+// A program in the way of a growing one leaves memory after a notice; the change goes in.
+TEST_F(InstructionList, AProgramInTheWayIsSwappedOutToMakeRoom) {
   CreateProgram(Cpu0, "A", 0);
   AppendCode(Cpu0, {"NOP", "NOP"});
-  CreateProgram(Cpu0, "B", 4);
+  const int16_t b = CreateProgram(Cpu0, "B", 4);
   AppendCode(Cpu0, {"HLT"});
-  const int16_t undo = Sim.UndoStackCount;
   SelectProgram(Cpu0, 0);
   AppendCode(Cpu0, {"PSH #1"});  // 4 bytes from address 2 would reach B at 4
-  EXPECT_EQ(Platform.LastNotice(),
-            (Notice{"Program run out of space: program B at base address 0004 is in the way. Remove it first to make "
-                    "room.",
-                    48}));
-  EXPECT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(MemoryRows(Cpu0), (std::vector<std::string>{"0000 0000 NOP", "0001 0001 NOP", "0004 0000 HLT"}));
-  EXPECT_EQ(Sim.UndoStackCount, undo);
-
-  AppendCode(Cpu0, {"NOP", "NOP", "L:"});  // up to B's base exactly, and a label there
-  EXPECT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Cpu0.Code.InstListPtr(), 6);
+  EXPECT_EQ(Platform.Boxes,
+            (std::vector<Notice>{{"Program run out of space. Swapping out B to make room. Select it to swap back in.",
+                                  48, ""}}));
+  EXPECT_EQ(MemoryRows(Cpu0), (std::vector<std::string>{"0000 0000 NOP", "0001 0001 NOP", "0002 0002 PSH #1"}));
+  EXPECT_TRUE(Sim.ProcessTable[b].SwappedOut);
+  EXPECT_EQ(Sim.ProcessTable[b].StoredInstructions.size(), 1u);  // B keeps its code
 }
 
 // Only a program in the same code memory can be in the way.

@@ -1,0 +1,146 @@
+#include "programs/program_removal.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "cache/data_cache_form.h"
+#include "cache/inst_cache_form.h"
+#include "compiler/window/compiler_user_form.h"
+#include "memory/data_memory_windows.h"
+#include "os/kernel/os_user_form.h"
+#include "programs/coupled_cpus.h"
+#include "programs/instruction_undo.h"
+#include "programs/program_list.h"
+#include "programs/program_recovery.h"
+#include "programs/program_swapping.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
+int16_t BaseOfRow(const ListView& List, int Row) {
+  return static_cast<int16_t>(std::atoi(List.Cell(Row, "BASEADDRESS").c_str()));
+}
+
+// The first row (from 0) whose record matches, or -1.
+template <class Match>
+int FindRow(const SimForm& Cpu, Match Matches) {
+  const ListView& list = Cpu.ProgramInfoListView;
+  for (int row = 0; row < list.Count(); ++row)
+    if (Matches(row)) return row;
+  return -1;
+}
+
+void ReleaseRecord(Simulator& Sim, int16_t Pid) {
+  ProcessRecord& record = Sim.ProcessTable[Pid];
+  if (!record.InUse) return;
+  record.InUse = false;
+  Sim.DataMemoryFrms.Release(record);
+  for (const CPUTableEntry& entry : Sim.CPUTable)
+    if (entry.InUse && entry.DataCacheWindow) entry.DataCacheWindow->DiscardProcessLines(Pid);
+  record.CodeBytes.clear();
+  record.StoredInstructions.clear();
+  record.Subroutines.clear();
+  record.DataStrings.clear();
+  record.SavedRegisters.clear();
+  record.ExceptionHandlers.clear();
+  record.IpcPorts.clear();
+}
+
+void ShowNoPrograms(SimForm& Cpu, SimForm& Caller) {
+  Simulator& sim = Cpu.Simulation();
+  sim.CompilerUserFrm->BaseAddressTextBox.SetText("0");
+  Caller.SelectedProgram = -1;
+  sim.CPUTable[Cpu.MyProcessorNo].CurrentProcess = -1;
+  for (Button* button : {&Cpu.AddNewCommand, &Cpu.InsertAboveCommand, &Cpu.InsertBelowCommand, &Cpu.DeleteCommand,
+                         &Cpu.EditCommand, &Cpu.MoveUpCommand, &Cpu.MoveDownCommand, &Cpu.AssembleCommand,
+                         &Cpu.OptimizeCommand, &Cpu.StepCommand, &Cpu.RunCommand, &Cpu.ShowMemoryCommand,
+                         &Cpu.ResetCommandButton, &Cpu.ShowPCBCommand, &Cpu.ShareCommandButton,
+                         &Cpu.RemoveCommandButton, &Cpu.DeleteCommandButton, &Cpu.ClearCommandButton,
+                         &Cpu.ProgMemCommand, &Cpu.ResetCommand, &Cpu.RemProgCommand, &Cpu.SaveCommand})
+    button->SetEnabled(false);
+  Caller.FileBackupTimer.SetEnabled(false);
+}
+
+}  // namespace
+
+bool RemoveProgram(SimForm& Cpu, int16_t PIndex, int16_t* InstCount) {
+  Simulator& sim = Cpu.Simulation();
+  ProcessTableType& table = sim.ProcessTable;
+  if (PIndex < 0 || PIndex >= ProcessTableSize(table)) return false;
+  ListView& list = Cpu.ProgramInfoListView;
+  const int16_t base = table[PIndex].BaseAddress;
+  if (FindRow(Cpu, [&](int row) { return BaseOfRow(list, row) == base; }) < 0) return false;
+
+  // Its shared instances go first, with their processes.
+  for (int row; (row = FindRow(Cpu, [&](int r) {
+                   const int16_t pid = PidOfRow(list, r);
+                   return BaseOfRow(list, r) == base && pid >= 0 && pid < ProcessTableSize(table) &&
+                          table[pid].RecordKind == RecordKinds::SharedInstance && table[pid].RootIndex == PIndex;
+                 })) >= 0;)
+    Cpu.ProgramListPart.DeleteCommandButtonClick(PidOfRow(list, row));
+
+  int16_t root = PIndex;
+  for (int row; (row = FindRow(Cpu, [&](int r) {
+                   const int16_t pid = PidOfRow(list, r);
+                   return BaseOfRow(list, r) == base && pid >= 0 && pid < ProcessTableSize(table) &&
+                          table[pid].RecordKind == RecordKinds::RootProgram;
+                 })) >= 0;) {
+    root = PidOfRow(list, row);
+    const int16_t count = SwapProgramOutOfMem(Cpu, root);
+    if (InstCount) *InstCount = count;
+    RemoveProgramListRows(root, list, &ProcessRecord::ProgramListRows, Cpu.MyProcessorNo, table);
+    Cpu.RemoveFromProgramListCombo(root);
+  }
+  ProcessRecord& record = table[root];
+  if (Cpu.OSUserFrm && record.IsLibrary == 0)
+    RemoveProgramListRows(root, Cpu.OSUserFrm->ProgramsListView, &ProcessRecord::OSListRows, Cpu.MyProcessorNo, table);
+  if (Cpu.MemoryPageFrm == record.DataMemoryWindow) Cpu.MemoryPageFrm = nullptr;
+  Cpu.Labels.ClearProgramAddressLabels(base);
+  ReleaseRecord(sim, root);
+
+  // What this CPU swapped out for lack of room comes back, when it fits without pushing
+  // anything else out.
+  for (size_t pid = 0; pid < table.size(); ++pid) {
+    const ProcessRecord& other = table[pid];
+    if (other.InUse && other.RecordKind == RecordKinds::RootProgram && other.SwappedOut &&
+        other.OwnerCPU == Cpu.MyProcessorNo && other.IsLibrary == 0)
+      SwapProgramInOn({&Cpu}, static_cast<int16_t>(pid), true);
+  }
+  return true;
+}
+
+void RemoveSelectedProgram(SimForm& Cpu, int16_t PIndex) {
+  Simulator& sim = Cpu.Simulation();
+  if (PIndex < 0 || PIndex >= ProcessTableSize(sim.ProcessTable)) return;
+  const int selected = Cpu.ProgramInfoListView.SelectedIndex();
+  const int16_t base = sim.ProcessTable[PIndex].BaseAddress;
+  TempRecoveryCodeFileRemove(Cpu, FindRow(Cpu, [&](int r) { return PidOfRow(Cpu.ProgramInfoListView, r) == PIndex; }));
+
+  bool first = true;
+  for (SimForm* cpu : CpusSharingCodeWith(sim, Cpu.MyProcessorNo)) {
+    int16_t rows = 0;
+    if (!RemoveProgram(*cpu, PIndex, &rows)) continue;
+    if (first) InvalidateUndoActionsOf(sim, base, rows);
+    first = false;
+    cpu->InstCacheFrm->FlushInstCache(false);
+    cpu->DataCacheFrm->FlushDataCache(false);
+    if (cpu->MemoryListView.Count() == 0) cpu->InstIndexText.SetText("");
+    cpu->SelectMemoryEntry();
+    ListView& list = cpu->ProgramInfoListView;
+    if (list.Count() > 0) {
+      list.SetSelectedIndex(std::clamp(selected, 0, list.Count() - 1));
+      cpu->SelectProgramFromList();
+      cpu->ProgramInfoListViewClickProg();
+    } else {
+      ShowNoPrograms(*cpu, Cpu);
+    }
+  }
+  // A record no CPU lists is gone all the same.
+  if (first) ReleaseRecord(sim, PIndex);
+  EnableUndoCommands(sim);
+}
+
+}  // namespace pentavore

@@ -1,0 +1,168 @@
+#include "programs/program_swapping.h"
+
+#include <cstdlib>
+
+#include "cache/data_cache_form.h"
+#include "cache/inst_cache_form.h"
+#include "programs/coupled_cpus.h"
+#include "programs/process_table.h"
+#include "shell/number_text.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+constexpr int16_t kHighestCodeAddress = 8096;
+
+int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
+
+// The program's rows and its shared instances' rows on Cpu show Base.
+void ShowBase(SimForm& Cpu, int16_t Root, int16_t Base) {
+  ProcessTableType& table = Cpu.Simulation().ProcessTable;
+  ListView& list = Cpu.ProgramInfoListView;
+  for (int row = 0; row < list.Count(); ++row) {
+    const int16_t pid = PidOfRow(list, row);
+    if (!IsValidPid(table, pid)) continue;
+    const ProcessRecord& record = table[pid];
+    if (pid == Root || (record.RecordKind == RecordKinds::SharedInstance && record.RootIndex == Root))
+      list.SetCell(row, "BASEADDRESS", SupportModule::PaddedNumber(Base, 4));
+  }
+}
+
+// The program and its shared instances take Base.
+void MoveRecords(ProcessTableType& Table, int16_t Root, int16_t Base) {
+  for (size_t pid = 0; pid < Table.size(); ++pid) {
+    ProcessRecord& record = Table[pid];
+    if (!record.InUse) continue;
+    if (static_cast<int16_t>(pid) == Root || (record.RecordKind == RecordKinds::SharedInstance && record.RootIndex == Root))
+      record.BaseAddress = Base;
+  }
+}
+
+// Appends the stored rows to Cpu's list at Base and lays the list out. On failure the rows
+// that went in come out again.
+bool TransferStoredCode(SimForm& Cpu, int16_t Root, int16_t Base, const std::vector<StoredInstruction>& Stored) {
+  Simulator& sim = Cpu.Simulation();
+  const ProcessRecord& record = sim.ProcessTable[Root];
+  if (Cpu.Code.InstListPtr() + static_cast<int>(Stored.size()) > kMaxInstructionRecords ||
+      Base + record.CodeSize > kHighestCodeAddress) {
+    sim.ShowMessage("Cannot find space for " + record.ProgramName, MessageStyle::Exclamation);
+    return false;
+  }
+  bool placed = true;
+  try {
+    for (const StoredInstruction& row : Stored) {
+      const AppendExtras extras{.RAWDependency = row.RAWDependency, .WAWDependency = row.WAWDependency,
+                                .RAWRefDependency = row.RAWRefDependency, .WAWRefDependency = row.WAWRefDependency,
+                                .DontCheckLabel = true, .NoLongUpdate = true};
+      placed = Cpu.Code.AddNewInstruction(Root, row.Instruction, row.InstType, row.BreakPoint, 0, Base, extras);
+      if (!placed) break;
+    }
+  } catch (const SimError& error) {
+    sim.ReportProgramError(error.Number, error.Description, error.Source);
+    placed = false;
+  }
+  if (placed) {
+    Cpu.Code.BubbleSortInstructionList();
+    placed = Cpu.Code.UpdateMemoryInstructions(true);
+  }
+  if (!placed) {
+    Cpu.Code.RemoveProgramRows(Base);
+    Cpu.Labels.ClearProgramAddressLabels(Base);
+  }
+  return placed;
+}
+
+}  // namespace
+
+int16_t SwapProgramOutOfMem(SimForm& Cpu, int16_t PIndex) {
+  ProcessTableType& table = Cpu.Simulation().ProcessTable;
+  ProcessRecord& record = table.at(PIndex);
+  const int16_t base = record.BaseAddress;
+  const int16_t count = Cpu.Code.RemoveProgramRows(base);
+  // The label rows bring the labels back with the code.
+  Cpu.Labels.ClearProgramAddressLabels(base);
+  if (record.IsLibrary != 0) {
+    for (ProcessRecord& user : table) {
+      if (!user.InUse) continue;
+      for (int16_t i = 0; i < user.LibraryRefCount && i < static_cast<int>(user.LibraryRefs.size()); ++i) {
+        LibraryRef& ref = user.LibraryRefs[i];
+        if (ref.LibraryName == record.ProgramName && ref.LibraryBase == base)
+          ref = LibraryRef{.LibraryName = {}, .LibraryPid = -1, .LibraryBase = -1, .SubroutineName = {},
+                           .SubroutineAddress = -1};
+      }
+    }
+  }
+  record.SwappedOut = true;
+  if (count == 0) Cpu.Code.UpdateMemoryInstructions(true);
+  return count;
+}
+
+int16_t SwapProgramOut(SimForm& Cpu, int16_t PIndex) {
+  Simulator& sim = Cpu.Simulation();
+  int16_t result = 0;
+  for (SimForm* cpu : CpusSharingCodeWith(sim, Cpu.MyProcessorNo)) {
+    const ListView& list = cpu->ProgramInfoListView;
+    for (int row = 0; row < list.Count(); ++row) {
+      const int16_t pid = PidOfRow(list, row);
+      if (IsValidPid(sim.ProcessTable, pid) && sim.ProcessTable[pid].RecordKind == RecordKinds::RootProgram &&
+          std::atoi(list.Cell(row, "BASEADDRESS").c_str()) == sim.ProcessTable[PIndex].BaseAddress)
+        result = SwapProgramOutOfMem(*cpu, pid);
+    }
+  }
+  return result;
+}
+
+int16_t SwapInBase(const SimForm& Cpu) {
+  const InstructionMemory& code = Cpu.Code;
+  if (code.InstListPtr() == 0) return 0;
+  const InstructionRecord& last = code.Record(code.InstListPtr() - 1);
+  const int end = last.Address + last.ByteSize() + 32;
+  int base = 64;
+  while (base < end) base += 64;
+  return static_cast<int16_t>(base);
+}
+
+bool SwapProgramInOn(const std::vector<SimForm*>& Cpus, int16_t PIndex, bool /*NoSwapOut*/) {
+  if (Cpus.empty()) return false;
+  Simulator& sim = Cpus.front()->Simulation();
+  ProcessTableType& table = sim.ProcessTable;
+  if (!IsValidPid(table, PIndex)) return false;
+  const int16_t root = CodeOwnerOf(table, PIndex);
+  ProcessRecord& record = table[root];
+  if (!record.SwappedOut) return true;
+  if (record.CodeSize <= 0) return false;
+
+  const int16_t oldBase = record.BaseAddress;
+  const int16_t newBase = SwapInBase(*Cpus.front());
+  const std::vector<StoredInstruction> stored = record.StoredInstructions;
+  MoveRecords(table, root, newBase);
+  size_t done = 0;
+  for (; done < Cpus.size(); ++done) {
+    ShowBase(*Cpus[done], root, newBase);
+    if (!TransferStoredCode(*Cpus[done], root, newBase, stored)) break;
+  }
+  if (done < Cpus.size()) {
+    // Every CPU goes back to how it was: the program stays out, at its old base.
+    for (size_t i = 0; i <= done; ++i) {
+      if (i < done) {
+        Cpus[i]->Code.RemoveProgramRows(newBase);
+        Cpus[i]->Labels.ClearProgramAddressLabels(newBase);
+      }
+      ShowBase(*Cpus[i], root, oldBase);
+    }
+    MoveRecords(table, root, oldBase);
+    table[root].StoredInstructions = stored;
+    sim.ShowMessage("Failed to swap in program " + table[root].ProgramName, MessageStyle::Exclamation);
+    return false;
+  }
+  table[root].SwappedOut = false;
+  for (SimForm* cpu : Cpus) {
+    cpu->InstCacheFrm->FlushInstCache(false);
+    cpu->DataCacheFrm->CleanDataCache();
+  }
+  return true;
+}
+
+}  // namespace pentavore
