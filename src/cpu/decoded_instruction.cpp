@@ -56,6 +56,9 @@ void DecodedInstruction::Reset() {
   ClockCountdown = 0;
   MemoryWait = 0;
   ResultWritten = false;
+  JumpPredicted = false;
+  PredictedSlotAddress = 0;
+  PredictedTarget = 0;
 }
 
 }  // namespace pentavore

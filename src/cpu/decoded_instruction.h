@@ -86,6 +86,11 @@ struct DecodedInstruction {
   int16_t MemoryWait = 0;
   // The write-result procedure has written the result; a memory wait after it only counts down.
   bool ResultWritten = false;
+  // A conditional jump the pipeline followed before its outcome was known: the address
+  // whose prediction slot it was followed from, and the target fetching went to.
+  bool JumpPredicted = false;
+  int16_t PredictedSlotAddress = 0;
+  int16_t PredictedTarget = 0;
 
   // Back to the empty record that every fetch and every decode starts from.
   void Reset();

@@ -229,6 +229,8 @@ void PredictJump(int16_t Kind, DecodedInstruction& Decoded, const DecodeContext&
   if (!Context.Prediction->FollowPrediction(Context.PCRegisterVirtual)) return;
   PredictedJump = true;
   Decoded.JumpState = 3;
+  Decoded.JumpPredicted = true;
+  Decoded.PredictedSlotAddress = Context.PCRegisterVirtual;
 }
 
 // A call is never fully decoded here; an unconditional jump or return only while its

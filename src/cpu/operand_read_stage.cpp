@@ -175,6 +175,9 @@ void OperandReadStage::DecideJump(DecodedInstruction& D, const OpcodeEntry& Entr
     pc = Cpu_.PCRegister = D.Opnd1.Value;
     predicted.TargetAddr = D.Opnd1.Value;
     D.JumpState = 3;
+    D.JumpPredicted = true;
+    D.PredictedSlotAddress = D.Address;
+    D.PredictedTarget = D.Opnd1.Value;
     pipeline.LastInstDecoded = true;
   }
   if (kind == JumpKindType::Call) {

@@ -33,8 +33,7 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
   try {
     for (int16_t number = 0; number < kPipelineCount; ++number) {
       if (!Cpu_.Pipelines[number].Enabled) continue;
-      // The four- and seven-status clocks are not offered; every setting runs the five.
-      if (!Cpu_.PipelineCtl.StepPipelineFiveStage(number, SingleShot)) continue;
+      if (!Cpu_.PipelineCtl.StepPipeline(number, SingleShot)) continue;
       const int16_t process = sim.CPUTable[Cpu_.MyProcessorNo].CurrentProcess;
       if (!Cpu_.InterruptInProgress) Cpu_.IntVectorsFrm->ServiceIntRequests(process, SuspendOnIntr);
       if (Cpu_.CurrentOSNo != -1) Cpu_.DrivingOS().EndOfInstructionCycleNotification(Cpu_.MyProcessorNo, process);

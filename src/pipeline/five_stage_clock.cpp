@@ -7,6 +7,7 @@
 #include "cpu/write_result_stage.h"
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
+#include "pipeline/jpredict_table_form.h"
 #include "pipeline/pipeline_control.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
@@ -15,62 +16,71 @@ namespace pentavore {
 namespace {
 
 constexpr int16_t kFiveStages = 5;
+constexpr int16_t kSevenStages = 7;
 constexpr int kChartWindow = 24;
-
-int16_t NextStage(int16_t StageNo) { return static_cast<int16_t>((StageNo + 1) % kFiveStages); }
 
 }  // namespace
 
 bool PipelineControl::StepPipelineFiveStage(int16_t PipelineNo, bool SingleShot) {
+  return RunClock(PipelineNo, SingleShot, ClockKind::FiveStatus);
+}
+
+bool PipelineControl::RunClock(int16_t PipelineNo, bool SingleShot, ClockKind Kind) {
   PipelineUnit& unit = Cpu_.Pipelines.at(PipelineNo);
   InstPipelineForm& window = *unit.Window;
   unit.StageBusy.fill(false);
   Cpu_.InstPipelineFrm = &window;
   const bool onePerClock = window.NoInstPipelineCheck.Ticked();
   Clock clock{PipelineNo, window.StartPipelineStage, &unit, &window};
+  clock.Kind = Kind;
+  clock.Stages = Kind == ClockKind::FiveStatus ? kFiveStages : kSevenStages;
+  if (Kind == ClockKind::DoubleFetch) HoldFetchUnit(clock);
   for (int visited = 0;;) {
     clock.Register = &window.Registers.Stage(clock.StageNo);
     Cpu_.StageNoInClock = clock.StageNo;
     Cpu_.PipelineNoInClock = PipelineNo;
-    Visit visit = Visit::Next;
-    switch (clock.Register->NextStatus) {
-      case StageStatus::Idle:
-        clock.Completed = true;
-        break;
-      case StageStatus::Fetch:
-        visit = Fetch(clock);
-        break;
-      case StageStatus::Decode:
-        visit = Decode(clock);
-        break;
-      case StageStatus::ReadOperands:
-        visit = ReadOperands(clock);
-        break;
-      case StageStatus::Execute:
-        visit = Execute(clock);
-        break;
-      case StageStatus::WriteResult:
-        visit = WriteResult(clock);
-        break;
-      default:
-        break;
-    }
+    const Visit visit = Kind == ClockKind::FiveStatus ? Act(clock) : ActSevenStatus(clock);
     if (visit == Visit::EndClock || onePerClock || Cpu_.StopRun || SingleShot) break;
-    if (++visited == kFiveStages) break;
-    clock.StageNo = NextStage(clock.StageNo);
+    if (++visited == clock.Stages) break;
+    clock.StageNo = NextStage(clock);
   }
-  EndPipelineCycle(PipelineNo);
+  EndPipelineCycle(PipelineNo, Kind == ClockKind::FiveStatus);
   Cpu_.MachineStateChanged(MachineDisplay::Pipelines);
   return clock.Completed;
 }
 
-void PipelineControl::EndPipelineCycle(int16_t PipelineNo) {
+// The action of the register's next status, in the five-status numbering.
+PipelineControl::Visit PipelineControl::Act(Clock& C) {
+  switch (C.Register->NextStatus) {
+    case StageStatus::Idle:
+      C.Completed = true;
+      return Visit::Next;
+    case StageStatus::Fetch:
+      return Fetch(C);
+    case StageStatus::Decode:
+      return Decode(C);
+    case StageStatus::ReadOperands:
+      return ReadOperands(C);
+    case StageStatus::Execute:
+      return Execute(C);
+    case StageStatus::WriteResult:
+      return WriteResult(C);
+    default:
+      return Visit::Next;
+  }
+}
+
+void PipelineControl::EndPipelineCycle(int16_t PipelineNo, bool JumpStats) {
   PipelineUnit& unit = Cpu_.Pipelines.at(PipelineNo);
   if (!unit.Enabled) return;
   InstPipelineForm& window = *unit.Window;
   ++window.InstPipelineCycle;
   ++window.TotalClocks;
-  if (Cpu_.StopRun) window.UpdateEndStageStats();
+  if (Cpu_.StopRun) {
+    window.UpdateEndStageStats();
+    if (JumpStats && Cpu_.JPredictTableFrm)
+      Cpu_.JPredictTableFrm->UpdateJumpStats(Cpu_.JumpPredictions.JumpCount, Cpu_.JumpPredictions.JumpPredictedCount);
+  }
   if (window.InstPipelineCycle % kChartWindow == 0 || Cpu_.StopRun) {
     window.TakeStatistics();
     window.InstPipelineCycle = 0;
@@ -87,22 +97,24 @@ DecodedInstruction& PipelineControl::Load(Clock& C) {
 }
 
 void PipelineControl::Show(Clock& C, uint32_t Colour) {
-  C.Window->Chart.ShowPipelineStage(Colour, C.Register->Addr, C.Window->InstPipelineCycle);
+  C.Window->ShowStagePipelineStage(Colour, C.Register->Addr, C.Window->InstPipelineCycle);
 }
 
 void PipelineControl::Bubble(Clock& C, uint32_t Colour) {
   C.Window->ShowBubblePipelineStage(Colour, C.Register->Addr, C.Window->InstPipelineCycle);
 }
 
+int16_t PipelineControl::NextStage(const Clock& C) { return static_cast<int16_t>((C.StageNo + 1) % C.Stages); }
+
 void PipelineControl::FinishRegister(Clock& C) {
   C.Register->NextStatus = StageStatus::Fetch;
-  C.Window->StartPipelineStage = NextStage(C.StageNo);
+  C.Window->StartPipelineStage = NextStage(C);
 }
 
 // The instruction is done: the oldest one in flight is now the one behind it.
 void PipelineControl::Complete(Clock& C) {
   C.Completed = true;
-  C.Window->StartPipelineStage = NextStage(C.StageNo);
+  C.Window->StartPipelineStage = NextStage(C);
   Cpu_.PCRegister = static_cast<int16_t>(Cpu_.PCRegister + C.Register->InstructionBytes);
 }
 
@@ -144,7 +156,7 @@ PipelineControl::Visit PipelineControl::Fetch(Clock& C) {
   Cpu_.ShowPCBox(pc);
   const auto physical = static_cast<int16_t>(Cpu_.BaseAddress + pc);
   Cpu_.ShowMemoryAddress(physical);
-  reg.Addr = window.Chart.ShowFetchPipelineStage(reg.Instruction, physical, window.InstPipelineCycle);
+  reg.Addr = window.ShowFetchPipelineStage(reg.Instruction, physical, window.InstPipelineCycle);
   if (!reg.Empty) return Visit::Next;
   if (D.MemoryWait == 0) reg.Empty = false;
   return Visit::EndClock;
@@ -164,17 +176,18 @@ PipelineControl::Visit PipelineControl::Decode(Clock& C) {
   C.Window->LastInstDecoded = decoded;
   reg.NextStatus = StageStatus::ReadOperands;
   if (predicted) {
-    Show(C, ChartColours::Decode);
+    D.PredictedTarget = Cpu_.Registers.PCRegisterVirtual;
+    Show(C, C.Kind == ClockKind::DoubleDecode ? ChartColours::Fetch : ChartColours::Decode);
   } else if (D.OpCode != "HLT") {
     Cpu_.Registers.PCRegisterVirtual = static_cast<int16_t>(Cpu_.Registers.PCRegisterVirtual + D.ByteSize);
     Cpu_.ShowInstAtPCAddress(false);
-    Show(C, ChartColours::Decode);
+    Show(C, C.Kind == ClockKind::DoubleDecode ? ChartColours::Fetch : ChartColours::Decode);
   } else if (Cpu_.HaltDecoded) {
     reg.NextStatus = StageStatus::Idle;  // a second HLT waits idle until the pipeline is emptied
   } else {
     // Fetching stops at HLT; the fetch address stays on it.
     Cpu_.HaltDecoded = true;
-    Show(C, ChartColours::Decode);
+    Show(C, C.Kind == ClockKind::DoubleDecode ? ChartColours::Fetch : ChartColours::Decode);
   }
   return Visit::Next;
 }
@@ -312,7 +325,7 @@ PipelineControl::Visit PipelineControl::WriteResult(Clock& C) {
   Cpu_.ALUResultValid = false;
   Show(C, ChartColours::WriteResult);
   C.Completed = true;
-  UpdateJumpPrediction(C, D);
+  UpdateJumpPrediction(C, D, C.Kind == ClockKind::FiveStatus);
   if (Cpu_.CurrentDecoded().MemoryWait == 0) FinishRegister(C);
   return Visit::Next;
 }

@@ -79,6 +79,16 @@ void InstPipelineForm::DeclareControls() {
               {&StayOnTopCheck, &NoBubblesCheck, &NoInstPipelineCheck, &NoHistoryCheck, &EnableSoundCheck,
                &PipelineStagesCombo, &FlushCommand, &SaveImageCommand},
               1, kBoxHeight);
+  Add(HistoryFrame).Move(120, 5940, 6720, 900);
+  UpHistoryCommand.ToolTipText = "Move back in history";
+  DownHistoryCommand.ToolTipText = "Move forward in history";
+  ToStartCommand.ToolTipText = "Go to start of history";
+  ToEndCommand.ToolTipText = "Go to end of history";
+  ResetCommand.ToolTipText = "Clear history";
+  AddArranged(HistoryFrame, {&ToStartCommand, &UpHistoryCommand, &DownHistoryCommand, &ToEndCommand, &ResetCommand}, 5,
+              375);
+  for (Button* button : {&UpHistoryCommand, &DownHistoryCommand, &ToStartCommand, &ToEndCommand, &ResetCommand})
+    button->SetEnabled(false);
   AddWindowControls(false);
 }
 
@@ -92,6 +102,11 @@ void InstPipelineForm::BindHandlers() {
   FlushCommand.Click = [this] { FlushCommandClick(); };
   SaveImageCommand.Click = [this] { SaveImageCommandClick(); };
   StayOnTopCheck.Click = [this] { StayOnTopCheckClicked(); };
+  UpHistoryCommand.Click = [this] { UpHistoryCommandClick(); };
+  DownHistoryCommand.Click = [this] { DownHistoryCommandClick(); };
+  ToStartCommand.Click = [this] { ToStartCommandClick(); };
+  ToEndCommand.Click = [this] { ToEndCommandClick(); };
+  ResetCommand.Click = [this] { ResetCommandClick(); };
 }
 
 void InstPipelineForm::SetProcessorNo(SimForm& MySimForm, int16_t CPUNo, int16_t PipelineNo) {
@@ -155,6 +170,7 @@ void InstPipelineForm::ClearStatistics() {
   InstructionsExecuted = 0;
   TotalClocks = TotalInstructions = 0;
   Statistics = {};
+  ShownBubbles.reset();
   JumpDecisionPending = false;
   Registers.InvalidateMemWritePendingAddrBuffer();
 }
@@ -165,10 +181,6 @@ void InstPipelineForm::FlushCommandClick() {
   RefreshDisplay();
 }
 
-void InstPipelineForm::ShowBubblePipelineStage(uint32_t BubbleColour, int16_t Addr, int32_t TimeSlot) {
-  const BubbleSound sound = Chart.ShowBubblePipelineStage(BubbleColour, Addr, TimeSlot);
-  if (SoundOn && sound.Frequency > 0) Sim.Host().Beep(sound.Frequency, sound.Milliseconds);
-}
 
 void InstPipelineForm::TakeStatistics() {
   Statistics.Shown = true;
@@ -184,15 +196,17 @@ void InstPipelineForm::RefreshDisplay() {
     if (Statistics.Instructions > 0) {
       const double cpi = RoundToHundredths(static_cast<double>(Statistics.Clocks) / Statistics.Instructions);
       CPIText.SetText(StatisticText(cpi));
-      SFText.SetText(cpi > 0 ? StatisticText(RoundToHundredths(5.0 / cpi)) : std::string());
+      const double stages = CurrentPipelineStages == 5 ? 5.0 : 7.0;
+      SFText.SetText(cpi > 0 ? StatisticText(RoundToHundredths(stages / cpi)) : std::string());
     }
   } else {
     for (TextBox* box : {&ClockCyclesText, &InstructionsText, &CPIText, &SFText}) box->SetText({});
   }
-  BusyStagesText.SetText(std::to_string(Chart.BusyStages));
-  DataHazardsText.SetText(std::to_string(Chart.DataHazards));
-  ControlHazardsText.SetText(std::to_string(Chart.ControlHazards));
-  InstSyncsText.SetText(std::to_string(Chart.InstSyncs));
+  const BubbleCounts bubbles = ShownBubbles ? *ShownBubbles : Bubbles();
+  BusyStagesText.SetText(std::to_string(bubbles.BusyStages));
+  DataHazardsText.SetText(std::to_string(bubbles.DataHazards));
+  ControlHazardsText.SetText(std::to_string(bubbles.ControlHazards));
+  InstSyncsText.SetText(std::to_string(bubbles.InstSyncs));
   PipelineChartBox.Changed(Change::Items);
 }
 

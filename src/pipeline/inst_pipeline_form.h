@@ -6,9 +6,11 @@
 // Its check boxes are the pipeline's options, which the CPU reads.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pipeline/pipeline_chart.h"
+#include "pipeline/pipeline_history.h"
 #include "pipeline/pipeline_registers.h"
 #include "shell/tool_form.h"
 
@@ -62,6 +64,12 @@ class InstPipelineForm : public ToolForm {
   Button FlushCommand{"FlushCommand", "FLUSH"};
   Button SaveImageCommand{"SaveImageCommand", "SAVE IMAGE..."};
   ComboBox PipelineStagesCombo{"PipelineStagesCombo", {"5"}};
+  Frame HistoryFrame{"HistoryFrame", "History"};
+  Button UpHistoryCommand{"UpHistoryCommand", "<<"};
+  Button DownHistoryCommand{"DownHistoryCommand", ">>"};
+  Button ToStartCommand{"ToStartCommand", "<<|"};
+  Button ToEndCommand{"ToEndCommand", "|>>"};
+  Button ResetCommand{"ResetCommand", "R"};
 
   // ---- The pipeline's state ----
   PipelineRegisters Registers;
@@ -81,6 +89,10 @@ class InstPipelineForm : public ToolForm {
   int32_t TotalInstructions = 0;
   PipelineStatistics Statistics;
   bool SoundOn = false;
+  // The run's history, and while it is browsed the bubble counts of the record shown.
+  PipelineHistory History;
+  bool Replaying = false;
+  std::optional<BubbleCounts> ShownBubbles;
 
   // ---- Operations ----
   void SetProcessorNo(SimForm& MySimForm, int16_t CPUNo, int16_t PipelineNo);
@@ -95,14 +107,24 @@ class InstPipelineForm : public ToolForm {
   void FlushPipeline();
   // The chart and the statistics start again with a flush.
   void ClearStatistics();
+  // ---- The chart's drawing, recorded in the history while a run is recorded ----
+  // A fetched instruction takes a new row; returns its row id.
+  int16_t ShowFetchPipelineStage(const std::string& Instruction, int16_t Addr, int32_t TimeSlot);
+  // A stage's box in its key colour: a further fetch clock, decode, operands, execute, write.
+  void ShowStagePipelineStage(uint32_t StageColour, int16_t Addr, int32_t TimeSlot);
+  void ShowEmptyPipelineStage(int16_t Addr, int32_t TimeSlot);
   // Draws a bubble, counts it and sounds it when hazard sounds are on.
   void ShowBubblePipelineStage(uint32_t BubbleColour, int16_t Addr, int32_t TimeSlot);
   // Takes the totals for the statistics boxes.
   void TakeStatistics();
-  // The history of a run is recorded elsewhere; these mark where a recording starts and ends.
-  void InitPipelineHistory() {}
-  void StopPipelineHistory() {}
-  void UpdateEndStageStats() {}
+  // A new recording: no record, no button, bubble counts at 0.
+  void InitPipelineHistory();
+  // The run stopped: with more than eight records the history can be browsed.
+  void StopPipelineHistory();
+  // The latest record takes the totals and bubble counts at the end of the run.
+  void UpdateEndStageStats();
+  // Shows eight records of the history, one further back (Up) or forward.
+  void ReplayHistory(bool Up);
   void UpdatePipelineOptions();
   // The boxes follow the model: the totals, CPI, SF and the bubble counts; the chart box
   // tells its view to draw the chart again.
@@ -117,8 +139,16 @@ class InstPipelineForm : public ToolForm {
   void FlushCommandClick();
   void SaveImageCommandClick();
   void StayOnTopCheckClicked();
+  void UpHistoryCommandClick() { ReplayHistory(true); }
+  void DownHistoryCommandClick() { ReplayHistory(false); }
+  void ToStartCommandClick();
+  void ToEndCommandClick();
+  void ResetCommandClick() { InitPipelineHistory(); }
 
  private:
+  bool Recording() const { return !Replaying && !NoHistoryCheck.Ticked(); }
+  BubbleCounts Bubbles() const;
+  void SetHistoryButtons(bool Back, bool Forward);
   void DeclareControls();
   void BindHandlers();
 };

@@ -102,6 +102,13 @@ void PipelineChart::FlushRows() {
   NextRowId_ = 0;
 }
 
+void PipelineChart::RestartRows(int16_t FirstRowId) {
+  Top_ = 0;
+  RowsUsed_ = 0;
+  ChartFull_ = false;
+  NextRowId_ = static_cast<int16_t>(((FirstRowId % kChartRows) + kChartRows) % kChartRows);
+}
+
 void PipelineChart::ResetCounters() {
   DataHazards = ControlHazards = BusyStages = InstSyncs = 0;
 }

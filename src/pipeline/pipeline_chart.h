@@ -84,6 +84,10 @@ class PipelineChart {
   const std::string& RowInstruction(int Row) const { return At(Row).Instruction; }
   uint32_t BoxColour(int Row, int Column) const { return At(Row).Boxes.at(Column); }
   int16_t RowsUsed() const { return RowsUsed_; }
+  bool IsFull() const { return ChartFull_; }
+  bool HasRow(int16_t Addr) const { return const_cast<PipelineChart*>(this)->RowWithId(Addr) != nullptr; }
+  // The rows start again from the top, the first fetch taking row id FirstRowId.
+  void RestartRows(int16_t FirstRowId);
 
   int32_t DataHazards = 0;
   int32_t ControlHazards = 0;

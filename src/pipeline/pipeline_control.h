@@ -32,8 +32,17 @@ class PipelineControl : public JumpPredictionSeam {
   // One clock of pipeline PipelineNo; true when an instruction completed in it.
   // SingleShot ends the clock after the first register visited.
   bool StepPipelineFiveStage(int16_t PipelineNo, bool SingleShot);
-  // Counts the clock; every 24 clocks, and when the run stops, the totals are shown.
-  void EndPipelineCycle(int16_t PipelineNo);
+  // One clock of a pipeline whose instructions pass seven statuses: fetch, decode,
+  // operands, execute and write, with a second fetch clock (setting 4) or a second decode
+  // clock (setting 7), and a second execute clock. Each instruction's record travels
+  // through its stage register, as in the five-status clock.
+  bool StepPipelineDoubleFetch(int16_t PipelineNo, bool SingleShot);
+  bool StepPipelineDoubleDecode(int16_t PipelineNo, bool SingleShot);
+  // The clock the window's stage setting chooses: 4, 7, or the five-status one.
+  bool StepPipeline(int16_t PipelineNo, bool SingleShot);
+  // Counts the clock; every 24 clocks, and when the run stops, the totals are shown (with
+  // the jump statistics, when JumpStats).
+  void EndPipelineCycle(int16_t PipelineNo, bool JumpStats = true);
 
   void EmptyInstPipeline(int16_t PipelineNo);
   void EmptyAllInstPipelines();
@@ -45,11 +54,15 @@ class PipelineControl : public JumpPredictionSeam {
   // CPU's state is saved and both program counters move to the recorded target.
   bool FollowPrediction(int16_t Address) override;
   void SaveSpeculativeContext(int16_t Index, int16_t Entry);
+  // Table resets, which the CPU's table window follows.
+  void ResetPredictJumpTableEntry(int16_t Index, int16_t Entry);
+  void ResetPredictJumpTableData();
   void RestoreSpeculativeContext(int16_t Index, int16_t Entry, int16_t ResumeAddress);
 
  private:
   // What a visit to a stage register leads to.
   enum class Visit { Next, EndClock };
+  enum class ClockKind { FiveStatus, DoubleFetch, DoubleDecode };
   struct Clock {
     int16_t PipelineNo = 0;
     int16_t StageNo = 0;
@@ -57,8 +70,16 @@ class PipelineControl : public JumpPredictionSeam {
     InstPipelineForm* Window = nullptr;
     PipelineStageRecord* Register = nullptr;
     bool Completed = false;
+    ClockKind Kind = ClockKind::FiveStatus;
+    int16_t Stages = 5;
   };
 
+  bool RunClock(int16_t PipelineNo, bool SingleShot, ClockKind Kind);
+  Visit Act(Clock& C);
+  Visit ActSevenStatus(Clock& C);
+  // With setting 4 the fetch unit stays with an instruction until its second fetch clock.
+  void HoldFetchUnit(Clock& C);
+  static int16_t NextStage(const Clock& C);
   Visit Fetch(Clock& C);
   Visit Decode(Clock& C);
   Visit ReadOperands(Clock& C);
@@ -74,7 +95,9 @@ class PipelineControl : public JumpPredictionSeam {
   bool ProcessLeftTheCpu() const;
   // After a write result: what the jump's outcome means for the prediction table and for
   // the instructions fetched behind it.
-  void UpdateJumpPrediction(Clock& C, DecodedInstruction& D);
+  // ReleaseStatus: the pending-status entries of older instructions are released (the
+  // seven-status clocks leave them to the write of the flags).
+  void UpdateJumpPrediction(Clock& C, DecodedInstruction& D, bool ReleaseStatus);
   void ReleaseStatusEntries(int16_t Address);
 
   SimForm& Cpu_;

@@ -155,7 +155,8 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   // decode ("ADD #1 R01 at address 6"), as error texts name it; empty otherwise.
   std::string GetInstDataFields() const;
   void FlushAllPipelines() { PipelineCtl.FlushAllPipelines(); }
-  void ResetPredictJumpTableData() { JumpPredictions.ResetPredictJumpTableData(); }
+  void ResetPredictJumpTableData() { PipelineCtl.ResetPredictJumpTableData(); }
+  void ResetPredictJumpTableEntry(int16_t Index, int16_t Entry) { PipelineCtl.ResetPredictJumpTableEntry(Index, Entry); }
   void TempRecoveryCodeFileRemoveAll();
   void TempRecoveryCodeFileSaveAll();
   void RunDemoMode();

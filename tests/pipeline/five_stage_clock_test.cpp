@@ -149,7 +149,8 @@ TEST_F(FiveStageClock, BubblesSoundWhenHazardSoundsAreOn) {
   LoadCode({"MOV #1, R01", "ADD R01, R02", "HLT"});
   Clocks(9);
   EXPECT_TRUE(Platform.Beeps.empty());
-  EXPECT_EQ(Pipeline().Chart.DataHazards, 2);
+  // The chart's first row after the flush starts a new recording with the counts at 0.
+  EXPECT_EQ(Pipeline().Chart.DataHazards, 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "pipeline/inst_pipeline_form.h"
+#include "pipeline/jpredict_table_form.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
 #include "shell/view/application.h"
@@ -82,6 +83,46 @@ class PipelineWindowTests : public QObject {
     QVERIFY(cpuWindow);
     QVERIFY(Refreshed(*cpuWindow));
     QVERIFY(SaveWidgetPicture(*cpuWindow, ScreenshotPath("cpu_window_after_run.png")));
+  }
+
+  // A loop run with jump prediction on: the chart during the run, then the jump table
+  // window with the loop's entry and the statistics.
+  void ARunWithPredictionFillsTheJumpTable() {
+    SimForm& cpu = *App->Sim().Cpu(0);
+    QVERIFY(CreateProgram(cpu, "LOOP", 0) >= 0);
+    AppendCode(cpu, {"MOV #0, R02", "L:", "ADD #1, R02", "CMP #6, R02", "JNE $L", "HLT"});
+    cpu.ResetCommandButtonClick();
+    InstPipelineForm& pipeline = *cpu.InstPipelineFrm;
+    pipeline.NoInstPipelineCheck.SetValue(0);
+    pipeline.UpdatePipelineOptions();
+    pipeline.NoHistoryCheck.SetValue(0);
+    pipeline.JumpPredCheck.SetValue(1);
+    pipeline.JumpPredCheckClick();
+    pipeline.Show();
+    auto* window = qobject_cast<FormWindow*>(App->Host().WindowOf(pipeline));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    cpu.RunCommand.RaiseClick();
+    QTRY_VERIFY_WITH_TIMEOUT(pipeline.History.HistoryCount() >= 12 || cpu.StopRun, 10000);
+    QVERIFY(Refreshed(*window));
+    QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("pipeline_window_prediction_during_run.png")));
+    QTRY_VERIFY_WITH_TIMEOUT(cpu.StopRun, 10000);
+    QCOMPARE(cpu.Registers.GetRegisterValue(2), int16_t{6});
+    QVERIFY(pipeline.UpHistoryCommand.Enabled());
+
+    pipeline.JPredictCommand.RaiseClick();
+    JPredictTableForm& table = *cpu.JPredictTableFrm;
+    auto* tableWindow = qobject_cast<FormWindow*>(App->Host().WindowOf(table));
+    QVERIFY(tableWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(tableWindow));
+    QCOMPARE(tableWindow->windowTitle(), QStringLiteral("Jump Predict Table: CPU 0"));
+    QVERIFY(Refreshed(*tableWindow));
+    auto* total = WidgetOf<QLineEdit>(*tableWindow, table.JumpInstCountText);
+    QVERIFY(total);
+    QCOMPARE(total->text(), QStringLiteral("6"));
+    QCOMPARE(table.JPredictPercent.Caption(), std::string("66.7%"));
+    QVERIFY(SaveWidgetPicture(*tableWindow, ScreenshotPath("jump_predict_table_window.png")));
   }
 };
 

@@ -1,0 +1,72 @@
+#pragma once
+// The history of a pipeline chart: every instruction fetched during a run, with every box
+// drawn for it, so that the run can be shown again eight rows at a time after it stopped.
+// The history is bounded: past its cap the oldest records go, and the positions that
+// point into it move with them.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace pentavore {
+
+// What a box drawn for an instruction after its fetch was.
+enum class StageEventKind : int16_t {
+  FetchAgain = -1,
+  Decode = 0,
+  ReadOperands = 1,
+  Execute = 2,
+  WriteResult = 3,
+  Empty = 4,
+  Bubble = 5,
+};
+
+struct PipelineStageEvent {
+  int32_t TimeSlot = 0;
+  uint32_t Colour = 0;  // a bubble's colour; 0 for the other kinds
+  StageEventKind Kind = StageEventKind::Decode;
+};
+
+struct BubbleCounts {
+  int32_t DataHazards = 0;
+  int32_t ControlHazards = 0;
+  int32_t BusyStages = 0;
+  int32_t InstSyncs = 0;
+};
+
+struct PipelineHistoryRecord {
+  int32_t TimeSlot = 0;
+  int16_t Addr = 0;
+  std::string Instruction;
+  int16_t RowId = 0;
+  // The running totals and bubble counts, brought up to date while it is the latest record.
+  int32_t Instructions = 0;
+  int32_t Clocks = 0;
+  BubbleCounts Bubbles;
+  std::vector<PipelineStageEvent> Events;
+};
+
+class PipelineHistory {
+ public:
+  static constexpr int32_t kMaxRecords = 32767;
+
+  void Clear();
+  void Append(PipelineHistoryRecord Record);
+  // The event goes to the record shown on the chart with that row id; none: nothing.
+  void RecordStageEvent(int16_t RowId, int32_t TimeSlot, StageEventKind Kind, uint32_t Colour);
+  // The chart scrolled: its top row shows the next record.
+  void ChartScrolled() { ++FirstShownRecord; }
+
+  int32_t HistoryCount() const { return static_cast<int32_t>(Records_.size()); }
+  const PipelineHistoryRecord& Record(int32_t Index) const { return Records_.at(Index); }
+  PipelineHistoryRecord* Latest() { return Records_.empty() ? nullptr : &Records_.back(); }
+
+  int32_t FirstShownRecord = 0;  // the record in chart row 0 while recording
+  int32_t ViewStart = 0;         // the first record shown when replaying; HistoryCount while recording
+
+ private:
+  std::deque<PipelineHistoryRecord> Records_;
+};
+
+}  // namespace pentavore

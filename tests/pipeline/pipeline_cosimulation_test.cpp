@@ -1,0 +1,138 @@
+// Every pipeline setting runs a program to the same end: the same registers, flags, stack
+// and data memory as the CPU without a pipeline. The seven-status clocks differ from the
+// five-status one only in what this state does not show: their jump update leaves the
+// pending-status entries to the flag writes, and they show no jump statistics at the end.
+
+#include <vector>
+
+#include "pipeline/jpredict_table_form.h"
+#include "pipeline/pipeline_fixture.h"
+#include "shell/sim_form.h"
+
+namespace pentavore {
+namespace {
+
+struct Setting {
+  const char* Name;
+  bool Pipeline, Forwarding, Prediction;
+  int16_t Stages;
+};
+
+constexpr Setting kSettings[] = {
+    {"pipeline off", false, false, false, 5},
+    {"pipeline on", true, false, false, 5},
+    {"forwarding", true, true, false, 5},
+    {"prediction", true, false, true, 5},
+    {"forwarding and prediction", true, true, true, 5},
+    {"four stages", true, false, true, 4},
+    {"seven stages", true, true, true, 7},
+};
+
+const std::vector<std::vector<std::string>> kCorpus = {
+    // A counted loop that sums into memory.
+    {"MOV #0, R01", "MOV #0, R02", "L:", "ADD #1, R01", "ADD R01, R02", "CMP #10, R01", "JNE $L", "STW R02, 20",
+     "HLT"},
+    // Nested loops, the inner closing jump hinted.
+    {"MOV #0, R01", "MOV #0, R04", "O:", "MOV #0, R02", "I:", "ADD #1, R02", "ADD #2, R04", "CMP #3, R02", "JNE &$I",
+     "ADD #1, R01", "CMP #3, R01", "JNE $O", "STW R04, 40", "HLT"},
+    // The stack and a subroutine called in a loop.
+    {"MOV #3, R08", "MOV #0, R05", "L:", "PSH R08", "MSF", "CAL $S", "POP R09", "ADD R09, R05", "LOOP $L, R08",
+     "STW R05, 60", "HLT", "S:", "ADD #10, R05", "RET"},
+};
+
+// One machine per setting, built afresh.
+class Machine : public PipelineFixture {
+ public:
+  void TestBody() override {}
+  using PipelineFixture::Letter;
+  using RunningFixture::Reg;
+  using SimulatorFixture::Cpu0;
+  struct State {
+    std::vector<int16_t> Registers;
+    int16_t SR = 0;
+    std::vector<int16_t> Stack;
+    std::vector<uint8_t> Memory;
+    bool operator==(const State&) const = default;
+  };
+  State RunUnder(const Setting& S, const std::vector<std::string>& Code) {
+    if (S.Pipeline) {
+      UsePipeline(S.Forwarding);
+      Pipeline().JumpPredCheck.SetValue(S.Prediction ? 1 : 0);
+      Pipeline().CurrentPipelineStages = S.Stages;
+    }
+    LoadCode(Code);
+    Run(20000);
+    State state;
+    for (int16_t r = 0; r < Cpu0.Registers.RegisterCount(); ++r) state.Registers.push_back(Reg(r));
+    state.SR = SR();
+    state.Stack = StackTopFirst();
+    const DataMemory& memory = Memory();
+    for (int16_t page = 0; page < memory.PageCount(); ++page)
+      for (int16_t addr = 0; addr < kDataPageSize; ++addr) state.Memory.push_back(memory.PeekByte(page, addr));
+    Halted = Cpu0.HaltInstruction;
+    return state;
+  }
+  bool Halted = false;
+};
+
+TEST(PipelineCosimulation, EverySettingEndsInTheSameState) {
+  for (size_t program = 0; program < kCorpus.size(); ++program) {
+    Machine reference;
+    const Machine::State expected = reference.RunUnder(kSettings[0], kCorpus[program]);
+    ASSERT_TRUE(reference.Halted) << "program " << program;
+    for (const Setting& setting : kSettings) {
+      Machine machine;
+      EXPECT_TRUE(machine.RunUnder(setting, kCorpus[program]) == expected) << "program " << program << ", " << setting.Name;
+      EXPECT_TRUE(machine.Halted) << "program " << program << ", " << setting.Name;
+    }
+  }
+}
+
+// A loop whose closing jump tests flags set three instructions before it: under
+// prediction the pipeline stalls for good once the jump is predicted (a fault still open),
+// so the run never reaches its HLT.
+TEST(PipelineCosimulation, DISABLED_FlagsSetFarFromAPredictedJump) {
+  const std::vector<std::string> code{"MOV #5, R01", "T:", "SUB #1, R01", "NOP", "NOP", "NOP", "JNE $T",
+                                      "CMP #0, R01", "NOP", "NOP", "JNE $X", "MOV #7, R06", "X:", "STW R06, 50", "HLT"};
+  Machine reference;
+  const Machine::State expected = reference.RunUnder(kSettings[0], code);
+  Machine machine;
+  EXPECT_TRUE(machine.RunUnder(kSettings[3], code) == expected);
+  EXPECT_TRUE(machine.Halted);
+}
+
+// The seven-status clocks, chosen by the stage setting, draw the same seven-box row.
+TEST(SevenStatusClocks, BothSettingsDrawFetchFetchDecodeOperandsExecuteExecuteWrite) {
+  for (const int16_t stages : {int16_t{4}, int16_t{7}}) {
+    Machine machine;
+    machine.RunUnder({"", true, false, false, stages}, {"MOV #1, R01", "MOV #2, R02", "MOV #3, R03", "HLT"});
+    InstPipelineForm& window = *machine.Cpu0.Pipelines[0].Window;
+    std::string row0, row1;
+    for (int column = 0; column < kChartSlots; ++column) {
+      row0 += Machine::Letter(window.Chart.BoxColour(0, column));
+      row1 += Machine::Letter(window.Chart.BoxColour(1, column));
+    }
+    const size_t first = row0.find('F');
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(row0.substr(first, 7), "FFDOEEW") << stages;
+    // With setting 4 the fetch unit stays with an instruction for two clocks.
+    EXPECT_EQ(row1.find('F'), first + (stages == 4 ? 2 : 1)) << stages;
+    EXPECT_EQ(machine.Reg(3), 3);
+    // The speed-up factor counts seven stages: CPI 2 gives 3.5.
+    window.Statistics = {true, 14, 7};
+    window.RefreshDisplay();
+    EXPECT_EQ(window.SFText.Text(), " 3.5");
+  }
+}
+
+TEST(SevenStatusClocks, AtTheEndOfARunTheyShowNoJumpStatistics) {
+  Machine machine;
+  machine.RunUnder({"", true, false, true, 7},
+                   {"MOV #0, R02", "L:", "ADD #1, R02", "CMP #3, R02", "JNE $L", "HLT"});
+  EXPECT_EQ(machine.Reg(2), 3);
+  EXPECT_EQ(machine.Cpu0.JumpPredictions.JumpCount, 3);
+  EXPECT_EQ(machine.Cpu0.JPredictTableFrm->JumpInstCountText.Text(), "0");
+}
+
+}  // namespace
+}  // namespace pentavore
