@@ -5,6 +5,7 @@
 
 #include "cpu/decoded_instruction.h"
 #include "cpu/opcode_table.h"
+#include "cpu/pending_status.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jump_predict_table.h"
 #include "pipeline/pipeline_control.h"
@@ -75,8 +76,7 @@ void PipelineControl::FlushAllPipelines() {
 }
 
 void PipelineControl::ReleaseStatusEntries(int16_t Address) {
-  for (PendingStatusEntry& pending : Cpu_.PendingStatusTable)
-    if (pending.InUse && pending.InstructionAddress <= Address) pending.InUse = false;
+  ReleasePendingStatus(Cpu_.PendingStatusTable, Address);
 }
 
 // ---------------------------------------------------------------------------
