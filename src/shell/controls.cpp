@@ -57,6 +57,13 @@ void Control::SetFontFace(std::string name, bool bold, bool italic) {
   Changed(Change::Layout);
 }
 
+void Control::SetFontEffects(bool underline, bool strikethrough) {
+  if (FontUnderline == underline && FontStrikethrough == strikethrough) return;
+  FontUnderline = underline;
+  FontStrikethrough = strikethrough;
+  Changed(Change::Layout);
+}
+
 int Control::Subscribe(ChangeHandler handler) {
   const int id = NextObserver_++;
   Observers_.emplace(id, std::move(handler));
@@ -402,6 +409,101 @@ void Timer::SetEnabled(bool enabled) {
   if (Enabled() == enabled) return;
   Control::SetEnabled(enabled);
   if (Scheduler_) Scheduler_->TimerChanged(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Pop-up menus
+
+MenuItem& PopupMenu::Item(std::string_view name) {
+  for (MenuItem& item : Items)
+    if (item.Name == name) return item;
+  return Items.front();
+}
+
+void PopupMenu::Show(Platform& host) {
+  const int chosen = host.ShowPopupMenu(*this);
+  if (chosen < 0 || chosen >= static_cast<int>(Items.size())) return;
+  const MenuItem& item = Items[static_cast<size_t>(chosen)];
+  if (item.Enabled && !item.Separator && item.Click) item.Click();
+}
+
+}  // namespace pentavore
+
+// ---------------------------------------------------------------------------
+// The mouse pointer of a rich-text box; list rows inserted, scrolled to and redrawn
+
+namespace pentavore {
+
+void RichText::SetPointer(MousePointer Pointer) {
+  if (Pointer_ == Pointer) return;
+  Pointer_ = Pointer;
+  Changed(Change::State);
+}
+
+int ListView::InsertItem(int Row, std::string Text, std::string Tag) {
+  Row = std::clamp(Row, 0, Count());
+  ListItem item;
+  item.SubItems.assign(std::max<size_t>(1, ColumnHeaders_.size()), std::string());
+  item.SubItems[0] = std::move(Text);
+  item.Tag = std::move(Tag);
+  Items_.insert(Items_.begin() + Row, std::move(item));
+  if (Selected_ >= Row) ++Selected_;
+  Changed(Change::Items);
+  return Row;
+}
+
+void ListView::EnsureVisible(int Row) {
+  if (Row < 0 || Row >= Count()) return;
+  VisibleRequest_ = Row;
+  ++VisibleRequestNumber_;
+  Changed(Change::Selection);
+}
+
+void ListView::SetRedraw(bool Redraw) {
+  if (Redraw_ == Redraw) return;
+  Redraw_ = Redraw;
+  Changed(Change::Items);
+}
+
+// ---------------------------------------------------------------------------
+// Tree views
+
+const TreeNode* TreeView::Find(const std::string& Key) const {
+  const auto found = Index_.find(Key);
+  return found == Index_.end() ? nullptr : &Nodes_[found->second];
+}
+
+const TreeNode* TreeView::Add(const std::string& ParentKey, TreeNode Node) {
+  if (Node.Key.empty() || Index_.count(Node.Key) || (!ParentKey.empty() && !Index_.count(ParentKey))) return nullptr;
+  Node.ParentKey = ParentKey;
+  Index_.emplace(Node.Key, Nodes_.size());
+  Nodes_.push_back(std::move(Node));
+  Changed(Change::Items);
+  return &Nodes_.back();
+}
+
+void TreeView::SetNodeLook(const std::string& Key, bool Bold, bool Expanded, int16_t Tag) {
+  const auto found = Index_.find(Key);
+  if (found == Index_.end()) return;
+  TreeNode& node = Nodes_[found->second];
+  node.Bold = Bold;
+  node.Expanded = Expanded;
+  node.Tag = Tag;
+  Changed(Change::Items);
+}
+
+void TreeView::Clear() {
+  Nodes_.clear();
+  Index_.clear();
+  SelectedKey_.clear();
+  Changed(Change::Items);
+}
+
+void TreeView::SetSelectedKey(const std::string& Key) {
+  const std::string wanted = Index_.count(Key) ? Key : std::string();
+  if (SelectedKey_ == wanted) return;
+  SelectedKey_ = wanted;
+  Changed(Change::Selection);
 }
 
 }  // namespace pentavore

@@ -4,6 +4,7 @@
 // observers when it changes. The views draw them; the core and the tests drive them.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,6 +18,8 @@ namespace pentavore {
 
 class Container;
 class CTooltip;
+// The mouse pointers of platform.h; a control may show its own while the mouse is over it.
+enum class MousePointer : int;
 class Form;
 class Platform;
 
@@ -38,7 +41,8 @@ enum class ControlKind : int {
   Timer,
   RichText,
   StatusBar,
-  WebBrowser
+  WebBrowser,
+  TreeView
 };
 
 // What changed, so that a view repaints only what it must.
@@ -100,6 +104,9 @@ class Control {
   std::function<void(int KeyAscii)> KeyPress;
   // The balloon help attached to the control, if any (set by the tooltip itself).
   CTooltip* Tooltip = nullptr;
+  // Underlined or struck-through lettering (a source box's chosen font).
+  bool FontUnderline = false, FontStrikethrough = false;
+  void SetFontEffects(bool underline, bool strikethrough);
 
  private:
   friend class Container;
@@ -256,8 +263,19 @@ class RichText : public Control, public TextModel {
   // Set before the window is built: a box the user writes in (a source editor), or a box
   // that only shows its text (progress, logs), in which the user selects and scrolls.
   bool IsEditor = false;
+  // A mouse button went down in the box: Button 1 left, 2 right, 4 middle; Shift as for keys;
+  // X and Y in twips from the box's top left corner.
+  std::function<void(int Button, int Shift, int X, int Y)> MouseDownEvent;
+
+  // ---- The mouse over the text ----
+  // The mouse moved over the box: the view passes the text position under it.
+  std::function<void(int32_t Position)> MouseMove;
+  // The pointer shown while the mouse is over the box (the default: the box's own).
+  MousePointer Pointer() const { return Pointer_; }
+  void SetPointer(MousePointer Pointer);
 
  private:
+  MousePointer Pointer_{};
   // A change of the text raises ChangeEvent, as every change of an edit box does.
   void TextModelChanged(TextChange What) override;
   int32_t DefaultVisibleLines() const override;
@@ -409,10 +427,29 @@ class ListView : public Control {
   bool CheckBoxes = false;
   std::function<void(int)> ItemClick, ItemCheck, ColumnClick;
 
+  // ---- Inserting, scrolling, redrawing and keys ----
+  // Inserts a row before Row (at the end when Row is the count); the selection stays on
+  // its row.
+  int InsertItem(int Row, std::string Text, std::string Tag = {});
+  // Asks the view to scroll Row into view. The request is the row last asked for (-1:
+  // none) with a number that grows with each request.
+  void EnsureVisible(int Row);
+  int VisibleRequest() const { return VisibleRequest_; }
+  uint32_t VisibleRequestNumber() const { return VisibleRequestNumber_; }
+  // While redrawing is off the view keeps showing the rows as they were; turning it on
+  // again shows every change at once.
+  bool Redraw() const { return Redraw_; }
+  void SetRedraw(bool Redraw);
+  // A key went up while the list had the focus (its virtual key code).
+  std::function<void(int KeyCode)> KeyUpEvent;
+
  private:
   std::vector<ColumnHeader> ColumnHeaders_;
   std::vector<ListItem> Items_;
   int Selected_ = -1;
+  int VisibleRequest_ = -1;
+  uint32_t VisibleRequestNumber_ = 0;
+  bool Redraw_ = true;
 };
 
 // A browser of local pages. The view shows the page at LocationURL, or a page of its own
@@ -453,6 +490,70 @@ class Timer : public Control {
  private:
   Platform* Scheduler_ = nullptr;
   int Interval_;
+};
+
+// ---- A tree of keyed nodes ----
+// One node: its key (unique in the tree), its parent's key ("" for a node at the top),
+// its text, a number the window keeps with it, and its look.
+struct TreeNode {
+  std::string Key;
+  std::string ParentKey;
+  std::string Text;
+  int16_t Tag = 0;
+  bool Bold = false;
+  bool Expanded = false;
+  std::optional<uint32_t> ForeColour, BackColour;  // 0x00BBGGRR; none keeps the tree's
+};
+
+// Nodes are kept in the order they were added; a node stays where it is while others are
+// added, so a pointer to one lasts until the tree is cleared.
+class TreeView : public Control {
+ public:
+  explicit TreeView(std::string name) : Control(ControlKind::TreeView, std::move(name)) {}
+  const std::deque<TreeNode>& Nodes() const { return Nodes_; }
+  int Count() const { return static_cast<int>(Nodes_.size()); }
+  const TreeNode* Find(const std::string& Key) const;
+  // Adds a node under ParentKey ("" at the top); nothing (nullptr) when its key is empty or
+  // taken, or the parent is not in the tree.
+  const TreeNode* Add(const std::string& ParentKey, TreeNode Node);
+  // Sets the look and the number of a node that is in the tree.
+  void SetNodeLook(const std::string& Key, bool Bold, bool Expanded, int16_t Tag);
+  void Clear();
+  // The node the user selected; nullptr when none.
+  const TreeNode* SelectedNode() const { return Find(SelectedKey_); }
+  void SetSelectedKey(const std::string& Key);
+  // A key went up while the tree had the focus (its virtual key code).
+  std::function<void(int KeyCode)> KeyUpEvent;
+
+ private:
+  std::deque<TreeNode> Nodes_;
+  std::map<std::string, size_t> Index_;
+  std::string SelectedKey_;
+};
+
+// ---- Pop-up menus ----
+// An item of a pop-up menu: its caption, the shortcut shown beside it (a label only), its
+// state and what choosing it does. A separator is a line between items.
+struct MenuItem {
+  std::string Name;
+  std::string Caption;
+  std::string Shortcut;
+  bool Enabled = true;
+  bool Separator = false;
+  EventHandler Click;
+};
+
+// A menu that the host shows at the mouse (never on a menu bar); the form sets the items'
+// states before showing it.
+class PopupMenu {
+ public:
+  PopupMenu(std::string name, std::vector<MenuItem> items) : Name(std::move(name)), Items(std::move(items)) {}
+  std::string Name;
+  std::vector<MenuItem> Items;
+  // The item of that name (the first item when none has it).
+  MenuItem& Item(std::string_view name);
+  // Shows the menu at the mouse and runs the chosen item, if any.
+  void Show(Platform& host);
 };
 
 }  // namespace pentavore

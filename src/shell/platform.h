@@ -14,6 +14,7 @@ namespace pentavore {
 
 class Control;
 class Form;
+class PopupMenu;
 class Timer;
 
 // Message box styles: buttons in the low digits, icon in the tens.
@@ -30,7 +31,8 @@ inline constexpr int Information = 64;
 
 enum class Answer : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
-enum class MousePointer : int { Default = 0, Hourglass = 11 };
+// Hand marks what can be clicked, as a link in a text.
+enum class MousePointer : int { Default = 0, Hourglass = 11, Hand = 99 };
 
 // ---- What the dialogs, the window states and the calendar hand over ----
 // A file dialog's request. Filter lists "description|pattern" pairs joined by "|",
@@ -56,6 +58,8 @@ struct FontChoice {
   double Size = 8;
   bool Bold = false;
   bool Italic = false;
+  bool Underline = false;
+  bool Strikethrough = false;
   bool operator==(const FontChoice&) const = default;
 };
 
@@ -146,6 +150,14 @@ class Platform {
   // Saves a picture of the window's inside as a bitmap, whatever the file name's
   // extension; false when it could not be written.
   virtual bool SaveWindowBitmap(Form& Window, const std::string& Path) = 0;
+
+  // ---- Pop-up menus and the working folder ----
+  // Shows the menu at the mouse with its items' states; returns the index of the item
+  // chosen, or -1 when the menu was dismissed.
+  virtual int ShowPopupMenu(const PopupMenu& Menu) = 0;
+  // The folder that was current when the program started, where recovery files are kept;
+  // empty when there is none to use. Nothing the program does changes it.
+  virtual std::string WorkingFolder() const = 0;
 };
 
 }  // namespace pentavore

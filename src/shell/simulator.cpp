@@ -3,8 +3,11 @@
 #include <memory>
 
 #include "compiler/window/ast_form.h"
+#include "compiler/window/binary_code_form.h"
+#include "compiler/window/class_map_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_tool_form.h"
+#include "compiler/window/subroutine_list_form.h"
 #include "compiler/window/symbol_table_form.h"
 #include "cpu/console_wiring.h"
 #include "cpu/io_device_form.h"
@@ -85,6 +88,28 @@ SymbolTableForm& Simulator::SymbolTableWindow() {
 ASTForm& Simulator::ASTWindow() {
   if (!ASTFrm) Announce(*(ASTFrm = std::make_unique<ASTForm>(*this)));
   return *ASTFrm;
+}
+
+// A window that goes leaves the stay-on-top registry first.
+void Simulator::UnloadASTWindow() {
+  if (!ASTFrm) return;
+  SetStayOnTop(0, *ASTFrm);
+  ASTFrm.reset();
+}
+
+SubFunListForm& Simulator::SubFunListWindow() {
+  if (!SubFunListFrm) Announce(*(SubFunListFrm = std::make_unique<SubFunListForm>(*this)));
+  return *SubFunListFrm;
+}
+
+ClassMapForm& Simulator::ClassMapWindow() {
+  if (!ClassMapFrm) Announce(*(ClassMapFrm = std::make_unique<ClassMapForm>(*this)));
+  return *ClassMapFrm;
+}
+
+BinaryCodeForm& Simulator::BinaryCodeWindow() {
+  if (!BinaryCodeFrm) Announce(*(BinaryCodeFrm = std::make_unique<BinaryCodeForm>(*this)));
+  return *BinaryCodeFrm;
 }
 
 // ---------------------------------------------------------------------------

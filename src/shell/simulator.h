@@ -37,6 +37,9 @@ class IODeviceForm;
 class ProgramToolForm;
 class SymbolTableForm;
 class ASTForm;
+class SubFunListForm;
+class ClassMapForm;
+class BinaryCodeForm;
 class HelpInfoForm;
 class MessageForm;
 class Form;
@@ -154,6 +157,18 @@ class Simulator {
   std::unique_ptr<ASTForm> ASTFrm;
   SymbolTableForm& SymbolTableWindow();
   ASTForm& ASTWindow();
+  // ---- The subroutine list, the class map and the binary code window (made when first used) ----
+  // The syntax tree window's close box destroys it with its tree; ASTWindow makes it again.
+  void UnloadASTWindow();
+  std::unique_ptr<SubFunListForm> SubFunListFrm;
+  std::unique_ptr<ClassMapForm> ClassMapFrm;
+  std::unique_ptr<BinaryCodeForm> BinaryCodeFrm;
+  SubFunListForm& SubFunListWindow();
+  ClassMapForm& ClassMapWindow();
+  BinaryCodeForm& BinaryCodeWindow();
+  // The CPUs that share program memory with the CPU last asked about (OSUserForm::SetCPUScanRange).
+  int16_t ScanStartCPUNo = 0;
+  int16_t ScanEndCPUNo = 0;
   // ---- The help browser and the demo guide's note window (once each, hidden until used) ----
   std::unique_ptr<HelpInfoForm> HelpInfoFrm;
   std::unique_ptr<MessageForm> MessageFrm;

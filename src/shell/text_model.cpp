@@ -193,6 +193,27 @@ void TextModel::InsertRunAtCaret(TextRun Run) {
   ReplaceSelection(Run.Text, {Run.Colour, Run.Bold, Run.Italic, Run.Underline, Run.BackColour});
 }
 
+void TextModel::InsertRunsAtCaret(const std::vector<TextRun>& Runs) {
+  std::string text;
+  for (const TextRun& run : Runs) text += run.Text;
+  const int32_t start = SelStart();
+  Replace(start, SelLength(), text, {});
+  int32_t at = start;
+  for (const TextRun& run : Runs) {
+    if (run.Text.empty()) continue;
+    const uint16_t number = NumberOf({run.Colour, run.Bold, run.Italic, run.Underline, run.BackColour});
+    std::fill_n(Formats_.begin() + at, run.Text.size(), number);
+    at += static_cast<int32_t>(run.Text.size());
+  }
+  Anchor_ = Active_ = at;
+  KeepCaretInView();
+  TextAltered();
+}
+
+void TextModel::ResumeRedraw() {
+  if (RedrawPauses_ > 0 && --RedrawPauses_ == 0) TextModelChanged(TextChange::Look);
+}
+
 // ---------------------------------------------------------------------------
 // Caret, selection and lines
 
@@ -358,22 +379,31 @@ bool TextModel::RoomFor(int32_t Inserted) const {
 
 bool TextModel::KeyDown(int Code, int Shift) {
   if (KeyDownEvent) KeyDownEvent(Code, Shift);
-  if (Code == 0) return false;
+  if (Code != 0) KeyDownEffect(Code, Shift);
+  if (KeyDoneEvent) KeyDoneEvent();
+  return Code != 0;
+}
+
+void TextModel::KeyDownEffect(int Code, int Shift) {
   if (Code != KeyCode::Delete) {
     MoveByKey(Code, Shift);
-    return true;
+    return;
   }
-  if (Locked_) return true;
+  if (Locked_) return;
   if (SelLength() == 0) {
-    if (Active_ >= TextLength()) return true;
+    if (Active_ >= TextLength()) return;
     Anchor_ = NextPosition(Active_);
   }
   ReplaceSelection({}, {});
-  return true;
 }
 
 void TextModel::TypeCharacter(int KeyAscii) {
   if (KeyPressEvent) KeyPressEvent(KeyAscii);
+  TypeEffect(KeyAscii);
+  if (KeyDoneEvent) KeyDoneEvent();
+}
+
+void TextModel::TypeEffect(int KeyAscii) {
   if (Locked_ || KeyAscii <= 0 || KeyAscii > 255) return;
   if (KeyAscii == KeyCode::Back) {
     if (SelLength() == 0) {
@@ -394,6 +424,7 @@ void TextModel::TypeCharacter(int KeyAscii) {
 
 void TextModel::KeyUp(int Code, int Shift) {
   if (KeyUpEvent) KeyUpEvent(Code, Shift);
+  if (KeyDoneEvent) KeyDoneEvent();
 }
 
 void TextModel::PressKey(int Code, int Shift) {

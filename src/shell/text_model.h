@@ -106,6 +106,16 @@ class TextModel {
   void InsertRunAtCaret(TextRun Run);
   // Gives the selected characters a background colour.
   void SetSelectionBackColour(int32_t Colour);
+  // Replaces the selection by several runs at once, each in its own format, as one change;
+  // the caret then stands after them.
+  void InsertRunsAtCaret(const std::vector<TextRun>& Runs);
+
+  // ---- Pausing the display ----
+  // While a box is paused (pauses nest), a view keeps showing it as it was; the last resume
+  // lets the view show the text, its formats and the caret as they are then, in one repaint.
+  bool RedrawPaused() const { return RedrawPauses_ > 0; }
+  void PauseRedraw() { ++RedrawPauses_; }
+  void ResumeRedraw();
 
   // ---- Lines ----
   // The 0-based line that holds character Index (the last line for an index past the end).
@@ -135,6 +145,9 @@ class TextModel {
   std::function<void(int& KeyCode, int Shift)> KeyDownEvent;
   std::function<void(int& KeyAscii)> KeyPressEvent;
   std::function<void(int KeyCode, int Shift)> KeyUpEvent;
+  // Told once a key event has had its ordinary effect (after each KeyDown, TypeCharacter
+  // and KeyUp), so that a form can tell where the handling of one key ends.
+  std::function<void()> KeyDoneEvent;
   // A key goes down (moves the caret, or deletes with Delete), types a character
   // (KeyAscii 0 to 255: Backspace, Tab, Enter and the printable characters), goes up.
   // KeyDown tells whether the key kept its ordinary effect (no handler swallowed it).
@@ -171,6 +184,8 @@ class TextModel {
   int32_t WordRight(int32_t Position) const;
   int32_t LineMove(int32_t Position, int32_t Lines) const;
   void MoveByKey(int Code, int Shift);
+  void KeyDownEffect(int Code, int Shift);
+  void TypeEffect(int KeyAscii);
   TextFormat CaretFormat() const { return {SelColor, SelBold, SelItalic, SelUnderline, -1}; }
 
   std::string Text_;
@@ -181,12 +196,25 @@ class TextModel {
   int32_t FirstVisibleLine_ = 0;
   int32_t VisibleLines_ = 0;
   bool Locked_ = false;
+  int RedrawPauses_ = 0;
   uint64_t Revision_ = 0;
   // The positions at which lines start, built when first asked for after a change.
   mutable std::vector<int32_t> LineStarts_;
   mutable bool LineStartsValid_ = false;
   mutable std::vector<TextRun> Runs_;
   mutable uint64_t RunsRevision_ = ~uint64_t{0};
+};
+
+// Keeps a box from redrawing for as long as it lives (pauses nest).
+class RedrawPause {
+ public:
+  explicit RedrawPause(TextModel& Box) : Box_(Box) { Box_.PauseRedraw(); }
+  ~RedrawPause() { Box_.ResumeRedraw(); }
+  RedrawPause(const RedrawPause&) = delete;
+  RedrawPause& operator=(const RedrawPause&) = delete;
+
+ private:
+  TextModel& Box_;
 };
 
 }  // namespace pentavore

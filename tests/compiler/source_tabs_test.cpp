@@ -180,8 +180,9 @@ TEST_F(SourceTabs, CloseAsksToSaveAModifiedTab) {
   Window.CloseCommand.RaiseClick();
   EXPECT_TRUE(Tab(0).InUse);
   EXPECT_TRUE(Tab(0).ModifiedSinceSave);
-  // Yes closes only a tab whose file was written; nothing is written yet.
+  // Yes closes only a tab whose file was written: a cancelled save keeps it open.
   Platform.ScriptAnswer(Answer::Yes);
+  Platform.ScriptSaveDialog(std::nullopt);
   Window.CloseCommand.RaiseClick();
   EXPECT_TRUE(Tab(0).InUse);
   EXPECT_TRUE(Tab(0).ModifiedSinceSave);

@@ -10,6 +10,25 @@
 
 namespace pentavore {
 
+int FakePlatform::ShowPopupMenu(const PopupMenu& Menu) {
+  MenusShown.push_back(Menu.Items);
+  if (MenuChoices.empty()) {
+    ADD_FAILURE() << "Unexpected pop-up menu: " << Menu.Name;
+    return -1;
+  }
+  const std::string choice = MenuChoices.front();
+  MenuChoices.pop_front();
+  if (choice.empty()) return -1;
+  for (size_t i = 0; i < Menu.Items.size(); ++i) {
+    const MenuItem& item = Menu.Items[i];
+    if (item.Caption != choice || item.Separator) continue;
+    if (!item.Enabled) ADD_FAILURE() << "The menu item \"" << choice << "\" is disabled";
+    return item.Enabled ? static_cast<int>(i) : -1;
+  }
+  ADD_FAILURE() << "The menu has no item \"" << choice << "\"";
+  return -1;
+}
+
 Answer FakePlatform::MessageBox(const std::string& Prompt, int Style, const std::string& Title, bool) {
   Boxes.push_back({Prompt, Style, Title});
   const int buttons = Style & 7;

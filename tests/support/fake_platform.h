@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/controls.h"
 #include "shell/platform.h"
 
 namespace pentavore {
@@ -104,6 +105,17 @@ class FakePlatform : public Platform {
   bool SaveWindowBitmap(Form& Window, const std::string& Path) override;
   std::vector<std::string> SavedBitmaps;
   bool BitmapSavesFail = false;
+
+  // ---- Pop-up menus and the working folder ----
+  // A menu takes the next scripted choice, an item's caption (empty: dismissed). A menu
+  // without a scripted choice, or a choice of a disabled or missing item, fails the test.
+  int ShowPopupMenu(const PopupMenu& Menu) override;
+  std::deque<std::string> MenuChoices;
+  // The items of each menu shown, with their states as they were shown.
+  std::vector<std::vector<MenuItem>> MenusShown;
+  // The folder recovery files are kept in: none unless a test gives one (a ScratchFolder).
+  std::string WorkingFolder() const override { return WorkFolder; }
+  std::string WorkFolder;
 
   // Moves virtual time forward, firing due timers in order of their due time.
   void Advance(int64_t Milliseconds);

@@ -47,6 +47,9 @@ class NullPlatform : public Platform {
   void SendKey(int, bool) override {}
   void SetFocus(Control&) override {}
   void ShowModal(Form&) override {}
+  int ShowPopupMenu(const PopupMenu&) override { return -1; }
+  // No folder: nothing is kept on disk.
+  std::string WorkingFolder() const override { return {}; }
 };
 
 }  // namespace pentavore

@@ -129,7 +129,9 @@ class CompilerTabsTests : public QObject {
     QCOMPARE(editor->textCursor().selectedText(), QString("END"));
     QCOMPARE(PaintedFormat(*editor->document(), 0).foreground().color(), QColor(0, 0, 255));
     QCOMPARE(PaintedFormat(*editor->document(), 0).fontWeight(), int(QFont::Bold));
-    QCOMPARE(PaintedFormat(*editor->document(), 11).foreground().color(), QColor(0, 0, 0));
+    // END is a keyword: the editor coloured it blue as it was typed.
+    QCOMPARE(PaintedFormat(*editor->document(), 11).foreground().color(), QColor(0, 0, 255));
+    QCOMPARE(PaintedFormat(*editor->document(), 8).foreground().color(), QColor(0, 0, 0));
 
     const QTextCursor lineTwo(editor->document()->findBlockByNumber(1));
     QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, editor->cursorRect(lineTwo).center());

@@ -1,7 +1,9 @@
 #include "compiler/window/ast_form.h"
 
 #include "compiler/front/compile_reporter.h"
+#include "compiler/window/source_jump.h"
 #include "shell/simulator.h"
+#include "shell/text_model.h"
 
 namespace pentavore {
 
@@ -13,22 +15,32 @@ ASTForm::ASTForm(Simulator& sim) : ToolForm(sim, "ASTForm") {
   SetCaption("AST");
   ScaleWidth = 6885;
   ScaleHeight = 7245;
+  Resizable = false;
+  ToolWindow = true;
+  Add(SyntaxMapFrame).Move(120, 60, 6645, 6480);
+  Add(SyntaxMapTreeView, &SyntaxMapFrame).Move(120, 240, 6405, 6120);
   AddWindowControls(true);
+  SyntaxMapTreeView.DblClick = [this] { JumpToToken(); };
+  // Only the arrows that move the selection lead to the source.
+  SyntaxMapTreeView.KeyUpEvent = [this](int Key) {
+    if (Key == KeyCode::Up || Key == KeyCode::Down) JumpToToken();
+  };
 }
+
+void ASTForm::QueryClose() { Sim.UnloadASTWindow(); }
+
+void ASTForm::JumpToToken() { SupportModule::JumpToSelectedNode(Sim, SyntaxMapTreeView); }
 
 int16_t ASTForm::Depth() const { return Sim.Compiler.ScopeDepth; }
 
-const SyntaxTreeNode* ASTForm::FindNode(const std::string& Key) const {
-  const auto found = NodeIndex.find(Key);
-  return found == NodeIndex.end() ? nullptr : &Nodes[found->second];
-}
-
 const SyntaxTreeNode* ASTForm::AddNode(const std::string& ParentKey, const std::string& Key,
                                        const std::string& Text, int16_t Tag) {
-  if (NodeIndex.count(Key) || (!ParentKey.empty() && !NodeIndex.count(ParentKey))) return nullptr;
-  NodeIndex.emplace(Key, Nodes.size());
-  Nodes.push_back({Key, ParentKey, Text, Tag, true, true});
-  return &Nodes.back();
+  TreeNode node;
+  node.Key = Key;
+  node.Text = Text;
+  node.Tag = Tag;
+  node.Bold = node.Expanded = true;
+  return SyntaxMapTreeView.Add(ParentKey, std::move(node));
 }
 
 void ASTForm::PushASTContext(const std::string& Context) {
@@ -37,11 +49,12 @@ void ASTForm::PushASTContext(const std::string& Context) {
 }
 
 const SyntaxTreeNode* ASTForm::AddASTRootNode() {
-  Nodes.clear();
-  NodeIndex.clear();
+  SyntaxMapTreeView.Clear();
   return AddNode("", kRootKey, "Root AST", -1);
 }
 
+// A node that cannot be added (its parent is gone, its key is taken) is passed over
+// silently, and the stack keeps the key it had.
 const SyntaxTreeNode* ASTForm::AddProgStatement(const std::string& StatementName, int16_t TokenPtr) {
   const int16_t depth = Depth();
   if (depth >= static_cast<int16_t>(ASTStackKeys.size())) return nullptr;
@@ -50,8 +63,9 @@ const SyntaxTreeNode* ASTForm::AddProgStatement(const std::string& StatementName
     AddASTRootNode();
     node = AddNode(kRootKey, Sim.Compiler.ScopeStack[0], StatementName, TokenPtr);
   } else {
-    node = AddNode(ASTStackKeys[static_cast<size_t>(depth - 1)], std::to_string(TokenPtr) + ":" + StatementName,
-                   StatementName, TokenPtr);
+    const std::string& parent = ASTStackKeys[static_cast<size_t>(depth - 1)];
+    if (FindNode(parent))
+      node = AddNode(parent, std::to_string(TokenPtr) + ":" + StatementName, StatementName, TokenPtr);
   }
   if (node) ASTStackKeys[static_cast<size_t>(std::max<int16_t>(depth, 0))] = node->Key;
   return node;
@@ -72,12 +86,11 @@ std::string ASTForm::GetCurrentASTContext() const {
 const SyntaxTreeNode* ASTForm::AddASTChildNode(const std::string& ParentNodeName, const std::string& ThisNodeName,
                                                int16_t TokenPtr) {
   const std::string key = std::to_string(TokenPtr) + ":" + ThisNodeName;
-  if (const auto found = NodeIndex.find(key); found != NodeIndex.end()) {
-    SyntaxTreeNode& node = Nodes[found->second];
-    node.Bold = node.Expanded = true;
-    node.Tag = TokenPtr;
-    return &node;
+  if (FindNode(key)) {
+    SyntaxMapTreeView.SetNodeLook(key, true, true, TokenPtr);
+    return FindNode(key);
   }
+  if (!FindNode(ParentNodeName)) return nullptr;
   return AddNode(ParentNodeName, key, ThisNodeName, TokenPtr);
 }
 

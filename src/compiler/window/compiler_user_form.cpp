@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "compiler/window/ast_form.h"
+#include "compiler/window/class_map_form.h"
+#include "compiler/window/subroutine_list_form.h"
 #include "compiler/window/program_tool_form.h"
 #include "compiler/window/symbol_table_form.h"
 #include "os/kernel/os_user_form.h"
@@ -83,8 +85,8 @@ CompilerUserForm::CompilerUserForm(Simulator& sim) : Form("CompilerUserForm"), S
   DisplayLineColNumbers(0);
   CompilerFrame.SetTag("0");  // no page shown yet
   NewSourceTab();
-  // Recovery files come back with the source files; none are reopened yet.
-  TempFilesRecovered = 0;
+  // Sources left by a run that ended without saving them come back after the first tab.
+  TempFilesRecovered = RecoverTempSourceFiles();
 
   SystemUpRSTimer.Attach(sim.Host());
   SystemUpRSTimer.SetEnabled(true);
@@ -93,6 +95,7 @@ CompilerUserForm::CompilerUserForm(Simulator& sim) : Form("CompilerUserForm"), S
   VisibilityWatch_ = Subscribe([this](Event what) {
     if (what == Event::Visibility && Visible()) FormResize();
   });
+  Created_ = true;
 }
 
 CompilerUserForm::~CompilerUserForm() { Unsubscribe(VisibilityWatch_); }
@@ -249,7 +252,8 @@ void CompilerUserForm::DeclareFrames() {
 
 void CompilerUserForm::BindHandlers() {
   Splitter1.ChangeEvent = [this] { Splitter1Moved(); };
-  SourceTextBox[0]->ChangeEvent = [this] { SourceTextBoxChange(0); };
+  BindEditorHandlers();
+  BindSourceBox(*SourceTextBox[0], 0);
   CompilerTabStrip.Click = [this] { SupportModule::SelectTabPage(CompilerTabStrip, CompilerFrame, *this); };
   TabStrip1.Click = [this] {
     const int position = TabStrip1.SelectedTab();
@@ -265,6 +269,13 @@ void CompilerUserForm::BindHandlers() {
   CancelCommandButton.Click = [this] { CancelCommandButtonClick(); };
   FastCompileCheckBox.Click = [this] { Sim.Compiler.FastCompile = FastCompileCheckBox.Ticked(); };
   AutoSaveCheck.Click = [this] { FileBackupTimer.SetEnabled(AutoSaveCheck.Ticked()); };
+  // The editor's commands and the backup wait for an editing step under way to end.
+  FileBackupTimer.Tick = [this] { Editing.RunWhenIdle([this] { FileBackupTimerTimer(); }); };
+  FindCommand.Click = [this] { Editing.RunWhenIdle([this] { FindCommandClick(); }); };
+  GoToLineCommand.Click = [this] { Editing.RunWhenIdle([this] { GoToLineCommandClick(); }); };
+  FontCommand.Click = [this] { Editing.RunWhenIdle([this] { FontCommandClick(); }); };
+  LoadCommandButton.Click = [this] { Editing.RunWhenIdle([this] { LoadCommandButtonClick(); }); };
+  SaveCommandButton.Click = [this] { Editing.RunWhenIdle([this] { SaveCommandButtonClick(); }); };
   SymbolTableCommand.Click = [this] { BringForward(&Sim.SymbolTableWindow()); };
   ASTCommand.Click = [this] { BringForward(&Sim.ASTWindow()); };
   HelpCommand.Click = [this] {
@@ -275,6 +286,21 @@ void CompilerUserForm::BindHandlers() {
   ShowOSCommand.Click = [this] { BringForward(Sim.CPUTable[0].OSWindow); };
   CloseFormCommand.Click = [this] { CloseFormCommandClick(); };
   SystemUpRSTimer.Tick = [this] { SystemUpRSTimerTimer(); };
+  CompileCommandButton.Click = [this] { CompileCommandButtonClick(); };
+  SubDetailsCommand.Click = [this] { BringForward(&Sim.SubFunListWindow()); };
+  ClassMapCommand.Click = [this] { BringForward(&Sim.ClassMapWindow()); };
+  OptimizeCheck.Click = [this] { OptimizeCheckClick(); };
+  DependencyCheck.Click = [this] { DependencyCheckClick(); };
+  OptimiserOptionsListView.ItemCheck = [this](int row) { OptimiserOptionsListViewItemCheck(row); };
+  BindSlotHandlers(0);
+}
+
+void CompilerUserForm::BindSlotHandlers(int16_t Slot) {
+  const auto slot = static_cast<size_t>(Slot);
+  ProgressTextBox[slot]->Click = [this, Slot] { ProgressTextBoxClick(Slot); };
+  ProgressTextBox[slot]->MouseMove = [this, Slot](int32_t Position) { ProgressTextBoxMouseMove(Slot, Position); };
+  CodeListView[slot]->Click = [this] { CodeListViewClick(); };
+  CodeListView[slot]->KeyUpEvent = [this, Slot](int) { CodeListViewKeyUp(Slot); };
 }
 
 void CompilerUserForm::AddOptimiserOption(const std::string& Text) { OptimiserOptionsListView.AddItem(Text); }

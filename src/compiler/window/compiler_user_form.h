@@ -6,12 +6,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "compiler/window/deferred_actions.h"
 #include "compiler/window/source_tab.h"
+#include "compiler/window/syntax_scan.h"
 #include "loader/crc32.h"
 #include "shell/form.h"
 #include "shell/window_services.h"
@@ -192,6 +196,45 @@ class CompilerUserForm : public Form {
   bool UnsavedSourceFiles() const;
   void AddOptimiserOption(const std::string& Text);
 
+  // ---- Compiler options ----
+  // A row's check box changed: row 0 ("Apply all optimization options") sets every other
+  // row; the loop-unrolling and LOOP-instruction rows are never both ticked.
+  void OptimiserOptionsListViewItemCheck(int Row);
+  // "Enable optimizer": the list is usable and the flags follow the ticks only while it is on.
+  void OptimizeCheckClick();
+  void DependencyCheckClick();
+  // Gives the four dependency columns 400 twips ("Show data dependencies" ticked) or none,
+  // in the current code list and in the memory views of the CPUs that share CPUNumber's memory.
+  void ShowDependencyColumns(int16_t CPUNumber);
+
+  // ---- The compile driver ----
+  // Compiles the current tab's source and lists the code: true only when code was made and
+  // listed completely. A second request while one runs is refused (false).
+  bool CompileSource();
+  // CompileSource with the load buttons and the tab's compiled state around it.
+  bool CompileCurrentSource();
+  void CompileCommandButtonClick();
+
+  // ---- The code list and the progress box's line links ----
+  // Lists the compiled program in the code list of the code tab shown; false when a cancel
+  // stopped it.
+  bool ListCompiledCode();
+  // A row was clicked in the code list shown, or a key released on list Index's row: the
+  // source the row came from is selected.
+  void CodeListViewClick();
+  void CodeListViewKeyUp(int16_t Index);
+  // A "[n]" link around a text position: whether both brackets were found within reach and
+  // whether what lies between is a number (then Line holds it).
+  struct SourceLink {
+    bool Bracketed = false;
+    bool Valid = false;
+    int32_t Line = 0;
+  };
+  static SourceLink FindSourceLink(const std::string& Text, int32_t Position);
+  // A click on a link selects its source line; the pointer is a hand over a link.
+  void ProgressTextBoxClick(int16_t Index);
+  void ProgressTextBoxMouseMove(int16_t Index, int32_t Position);
+
   // ---- The up-time clock and Wait ----
   // Ticks every millisecond while the event loop runs, hidden or not.
   Timer SystemUpRSTimer{"SystemUpRSTimer", 1};
@@ -201,6 +244,60 @@ class CompilerUserForm : public Form {
   // WaitTime milliseconds. With all slots taken, or a negative time, it returns at once.
   void Wait(int32_t WaitTime, bool DoPrecision = true);
   void SystemUpRSTimerTimer();
+
+  // ---- The source editor ----
+  // The right-click menu of the source boxes.
+  PopupMenu mnuEditPopUp{"mnuEditPopUp",
+                         {{"mnuUndo", "Undo", "Ctrl+Z", true, false, {}},
+                          {"mnuSeparator", "", "", true, true, {}},
+                          {"mnuCut", "Cut", "Ctrl+X", true, false, {}},
+                          {"mnuCopy", "Copy", "Ctrl+C", true, false, {}},
+                          {"mnuPaste", "Paste", "Ctrl+V", true, false, {}},
+                          {"mnuDelete", "Delete", "Del", true, false, {}}}};
+  // The events of source box Index; a key handler may set the code to 0 to swallow the key.
+  void SourceTextBoxClick(int16_t Index);
+  void SourceTextBoxKeyDown(int16_t Index, int& KeyCode, int Shift);
+  void SourceTextBoxKeyPress(int16_t Index, int& KeyAscii);
+  void SourceTextBoxKeyUp(int16_t Index, int KeyCode, int Shift);
+  void SourceTextBoxMouseDown(int16_t Index, int Button, int Shift, int X, int Y);
+  // The clipboard commands on the current box's selection.
+  void CopySelectedEditText();
+  void CutSelectedEditText();
+  void DeleteSelectedEditText();
+  // The current tab's undo buffer: at most 32 edits, undone newest first, with no redo.
+  void PushSelectedOnUndoBuffer(int16_t EditOp);
+  void PushCharOnUndoBuffer(int16_t EditOp, const std::string& Text);
+  void PopOffUndoBuffer();
+  // Sample code from the program helper window, inserted coloured at the caret.
+  void SampleSourceTransferNotification(const std::string& SampleText);
+
+  // ---- Syntax colouring ----
+  // Colours one line of the current box (the line of Position, else line LineNo, else the
+  // caret's): in place, or by rebuilding it token by token.
+  void RecolourSourceLine(bool Rebuild, std::optional<int32_t> LineNo = std::nullopt,
+                          std::optional<int32_t> Position = std::nullopt);
+  // Colours in place the characters from the caret of the current box, which spell Text.
+  void ColourSourceText(const std::string& Text);
+  // Inserts Text coloured at the caret of a box (the current one for -1), replacing the
+  // selection. False, with a notice, when the source would grow past what a box holds.
+  bool RecolourSourceText(const std::string& Text, int16_t SourceIndex = -1);
+
+  // ---- FIND, GO TO LINE and FONT ----
+  // The 1-based position of Text at or after the caret of the current box (letter case
+  // counts), 0 when it is not there.
+  int16_t SearchForText(const std::string& SText) const;
+  void FindCommandClick();
+  void GoToLineCommandClick();
+  void FontCommandClick();
+
+  // ---- Source files and their recovery files ----
+  void LoadCommandButtonClick();
+  void SaveCommandButtonClick();
+  // Deletes every source recovery file of the working folder.
+  void TempRecoverySourceFileRemoveAll();
+  // Asks, tab by tab, whether to save each modified tab.
+  void QuerySourceFileSave();
+  void FileBackupTimerTimer();
 
   // ---- The CRC-32 of compiled code ----
   CRC32TableType CRC32Table{};
@@ -214,6 +311,10 @@ class CompilerUserForm : public Form {
   void DeclarePages();
   void DeclareFrames();
   void BindHandlers();
+  // The handlers of one slot's progress box and code list.
+  void BindSlotHandlers(int16_t Slot);
+  // Selects Length characters from Start in source box Index and shows its line and column.
+  void SelectSource(int16_t Index, int32_t Start, int32_t Length);
   void RecordLayout();
   // Shows a window and makes it the foreground window.
   void BringForward(Form* Window);
@@ -239,6 +340,46 @@ class CompilerUserForm : public Form {
   void SetCodeButtons(bool Enabled);
   void ShowEmptyWindow();
   bool SlotInUse(int16_t Slot) const;
+
+  // ---- The source editor's own steps ----
+  void BindEditorHandlers();
+  void BindSourceBox(RichText& Box, int16_t Slot);
+  // A key event of a box that arrives while another editing step is under way (during a
+  // colouring's yield) is held and pressed again after it; otherwise the key's handling
+  // begins a step, which KeyDoneEvent ends. True when the key was held.
+  bool HoldKey(int16_t Slot, std::function<void(RichText&)> Replay);
+  void KeyDone();
+  RichText* SourceBox(int16_t Index) const;
+  SourceTab* CurrentTab();
+  void PasteClipboardText();
+  // Rebuilds the caret's line and puts the caret (and selection) back.
+  void RebuildLineKeepingSelection();
+  void YieldWhileColouring();
+  // The characters Delete would remove after Position, and Backspace before it (a line
+  // break's two at once).
+  static std::string CharacterAfter(const RichText& Box, int32_t Position);
+  static std::string CharacterBefore(const RichText& Box, int32_t Position);
+  // Whether Inserted characters in place of the selection keep the box within what a source
+  // holds; a notice tells when they do not.
+  bool FitsInBox(const RichText& Box, size_t Inserted, const std::string& What);
+  bool LoadSourceFile(const std::string& Path);
+  // Saves the compiler's tables into the current tab when they are its own, before
+  // another tab takes them.
+  void KeepCompiledStateOfCurrentTab();
+  // Highlights and selects a slot's tab in both tab strips.
+  void ShowSourceTab(int16_t Slot);
+  // The name of a tab's recovery file, from its recovery number and short file name.
+  std::string RecoveryFileOf(int16_t SourceIndex) const;
+  std::optional<std::string> RecoveryPathOf(int16_t SourceIndex) const;
+  bool WriteTempRecoverySourceFile(int16_t SourceIndex);
+  void WriteAllTempRecoverySourceFiles();
+  void DeleteTempRecoverySourceFile(int16_t SourceIndex);
+  int16_t RecoverTempSourceFiles();
+  SyntaxScanner Scanner_;
+  DeferredActions Editing;
+  int HeldKeys_ = 0;
+  // False until the window has been made: nothing yields to the event loop before that.
+  bool Created_ = false;
 
   Simulator& Sim;
   int VisibilityWatch_ = 0;

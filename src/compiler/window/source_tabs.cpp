@@ -13,8 +13,6 @@ namespace pentavore {
 
 namespace {
 
-constexpr const char* kDependencyColumns[] = {"RAWDEPENDENCY", "WAWDEPENDENCY", "RAWREFDEPENDENCY", "WAWREFDEPENDENCY"};
-
 // What opening a tab and closing the last one both leave of a record: no caret, no edits,
 // no saved program, no undo entries.
 void EmptyTabRecord(SourceTab& Tab) {
@@ -48,7 +46,7 @@ void CompilerUserForm::LoadSlotControls(int16_t Slot) {
   source->SetFontSize(source0.FontSize);
   source->IsEditor = source0.IsEditor;
   source->MaxLength = source0.MaxLength;
-  source->ChangeEvent = [this, Slot] { SourceTextBoxChange(Slot); };
+  BindSourceBox(*source, Slot);
   Add(*source, &SourceFrame);
   SourceTextBox.push_back(std::move(source));
 
@@ -66,6 +64,7 @@ void CompilerUserForm::LoadSlotControls(int16_t Slot) {
   code->SetFontSize(code0.FontSize);
   Add(*code, &CodeFrame);
   CodeListView.push_back(std::move(code));
+  BindSlotHandlers(Slot);
 }
 
 // Only the highest slot is ever given up.
@@ -160,7 +159,7 @@ void CompilerUserForm::OpenSourceTab(const std::string& LongFileName, const std:
   ListView& code = *CodeListView[static_cast<size_t>(slot)];
   code.Clear();
   code.SetEnabled(true);
-  for (const char* column : kDependencyColumns) code.SetColumnWidth(column, 0);
+  ShowDependencyColumns(TransferCPU());
   ShowSlotCodeList(slot);
 
   tab.TabIndex = static_cast<int16_t>(slot + 1);
@@ -171,9 +170,15 @@ void CompilerUserForm::OpenSourceTab(const std::string& LongFileName, const std:
   for (Button* show : {&SymbolTableCommand, &ASTCommand, &SubDetailsCommand, &ClassMapCommand}) show->SetEnabled(false);
   SetCodeButtons(false);
 
-  // Putting the text in counts as a change; the tab starts unmodified all the same.
+  // Putting the text in counts as a change; the tab starts unmodified all the same. A
+  // source goes in coloured.
   source.Clear();
-  source.SetText(Text);
+  if (NoSource) {
+    source.SetText(Text);
+  } else {
+    RecolourSourceText(Text, slot);
+    source.SetSelection(0);
+  }
   FocusSourceBox(slot);
   tab.SourceChanged = tab.ModifiedSinceSave = tab.ModifiedSinceBackup = false;
   UploadProgressBar.SetValue(0);
@@ -184,11 +189,7 @@ void CompilerUserForm::OpenSourceTab(const std::string& LongFileName, const std:
 
 void CompilerUserForm::NewSourceTab() {
   OpenSourceTab("NoName", "", true);
-  const int position = CurrentSourceIndex + 1;
-  SupportModule::HighlightTab(TabStrip1, position);
-  TabStrip1.SelectTab(position);
-  SupportModule::HighlightTab(TabStrip2, position);
-  TabStrip2.SelectTab(position);
+  ShowSourceTab(CurrentSourceIndex);
 }
 
 // ---------------------------------------------------------------------------
@@ -200,8 +201,7 @@ void CompilerUserForm::SwitchSourceTab(int16_t SourceIndex) {
   ShowSlotBoxes(SourceIndex);
   // The tables go with the tab only while they are its own: a failed or cancelled
   // compilation leaves the tab's earlier program.
-  const SourceTab& leaving = SourceTabs[static_cast<size_t>(CurrentSourceIndex)];
-  if (leaving.SaveStateOnSwitch && leaving.CodeSize > 0) SaveCompiledState(CurrentSourceIndex);
+  KeepCompiledStateOfCurrentTab();
   CurrentSourceIndex = SourceIndex;
   RestoreCompiledState(SourceIndex);
   const int position = SourceIndex + 1;
@@ -214,6 +214,12 @@ void CompilerUserForm::SwitchSourceTab(int16_t SourceIndex) {
   RecordLayout();
 }
 
+void CompilerUserForm::KeepCompiledStateOfCurrentTab() {
+  if (!SlotInUse(CurrentSourceIndex)) return;
+  const SourceTab& leaving = SourceTabs[static_cast<size_t>(CurrentSourceIndex)];
+  if (leaving.SaveStateOnSwitch && leaving.CodeSize > 0) SaveCompiledState(CurrentSourceIndex);
+}
+
 void CompilerUserForm::SwitchCodeTab(int16_t CodeIndex) {
   if (CodeIndex == CurrentCodeIndex) return;
   if (CodeIndex < 0 || static_cast<size_t>(CodeIndex) >= CodeListView.size()) return;
@@ -224,7 +230,7 @@ void CompilerUserForm::SwitchCodeTab(int16_t CodeIndex) {
   SupportModule::HighlightTab(TabStrip2, position);
   TabStrip2.SelectTab(position);
   TabStrip1.SelectTab(position);
-  // The dependency columns follow "Show data dependencies" here once the options do.
+  ShowDependencyColumns(TransferCPU());
   const bool loadable = CodeListView[static_cast<size_t>(CodeIndex)]->Count() > 0 &&
                         !SourceTabs[static_cast<size_t>(CodeIndex)].CompiledCodeDirty;
   TransferCommandButton.SetEnabled(loadable);
@@ -247,7 +253,7 @@ void CompilerUserForm::CloseSourceTab() {
   const int16_t current = CurrentSourceIndex;
   if (!SlotInUse(current)) return;
   ClearUndoBuffer();
-  // The tab's recovery file is deleted here once recovery files are written.
+  DeleteTempRecoverySourceFile(current);
   const auto last = static_cast<int16_t>(SourceTabs.size() - 1);
   for (int16_t i = current; i < last; ++i) {
     const auto at = static_cast<size_t>(i);
@@ -358,9 +364,6 @@ void CompilerUserForm::CloseCommandClick() {
     Sim.ReportProgramError(error.Number, error.Description, error.Source);
   }
 }
-
-// Source files are written once they can be saved; until then nothing is.
-bool CompilerUserForm::SaveSourceFile(int16_t) { return false; }
 
 // ---------------------------------------------------------------------------
 // The editor's change handling

@@ -3,6 +3,7 @@
 #include "compiler/front/compile_reporter.h"
 #include "compiler/front/variable_scopes.h"
 #include "compiler/window/compiler_user_form.h"
+#include "compiler/window/source_jump.h"
 #include "shell/number_text.h"
 #include "shell/simulator.h"
 
@@ -12,7 +13,22 @@ namespace {
 
 enum Column : int { kName = 0, kContext, kType, kSize, kRegister, kAddress, kInitialised, kRefCount };
 
-std::string TypeWord(int16_t Type) {
+std::string TypeText(const VariableEntry& Entry) {
+  if (!Entry.IsArray) return SymbolTableForm::TypeWord(Entry.Type);
+  switch (Entry.ElementType) {
+    case VariableType::Byte:
+    case VariableType::Integer:
+    case VariableType::Boolean:
+    case VariableType::Object:
+      return "ARRAY: " + SymbolTableForm::TypeWord(Entry.ElementType);
+    default:
+      return "ARRAY: ";
+  }
+}
+
+}  // namespace
+
+std::string SymbolTableForm::TypeWord(int16_t Type) {
   switch (Type) {
     case VariableType::Byte:
       return "BYTE";
@@ -31,21 +47,6 @@ std::string TypeWord(int16_t Type) {
   }
 }
 
-std::string TypeText(const VariableEntry& Entry) {
-  if (!Entry.IsArray) return TypeWord(Entry.Type);
-  switch (Entry.ElementType) {
-    case VariableType::Byte:
-    case VariableType::Integer:
-    case VariableType::Boolean:
-    case VariableType::Object:
-      return "ARRAY: " + TypeWord(Entry.ElementType);
-    default:
-      return "ARRAY: ";
-  }
-}
-
-}  // namespace
-
 std::vector<ColumnHeader> SymbolTableForm::SymbolColumns() {
   return {{"NAME", "Variable Name", 2000}, {"CONTEXT", "Context", 2000}, {"TYPE", "Type", 1100},
           {"SIZE", "Size", 800},           {"REGISTER", "Reg", 800},     {"ADDRESS", "Address", 1100},
@@ -63,6 +64,25 @@ SymbolTableForm::SymbolTableForm(Simulator& sim) : ToolForm(sim, "SymbolTableFor
   RefreshCommand.SetEnabled(false);
   AddWindowControls(true);
   ShowTemporaryVarsCheck.Click = [this] { ShowTempVariables(ShowTemporaryVarsCheck.Ticked()); };
+  RefreshCommand.Click = [this] { DisplaySymbolTable(); };
+  SymbolTableListView.DblClick = [this] { JumpToDeclaration(); };
+  SymbolTableListView.KeyUpEvent = [this](int) { JumpToDeclaration(); };
+  SupportModule::RecordControlLayout(*this, Layout, true);
+}
+
+void SymbolTableForm::FormResize() { SupportModule::ScaleControls(*this, Layout); }
+
+void SymbolTableForm::JumpToDeclaration() {
+  const int row = SymbolTableListView.SelectedIndex();
+  if (row < 0) return;
+  const int tag = std::atoi(SymbolTableListView.Item(row).Tag.c_str());
+  if (tag >= 0) SupportModule::JumpToSourceToken(Sim, static_cast<int16_t>(tag));
+}
+
+std::string SymbolTableForm::RegisterVariableName(const std::string& RegisterText) const {
+  for (const ListItem& row : SymbolTableListView.ListItems())
+    if (row.SubItems[kRegister] == RegisterText) return row.Text();
+  return {};
 }
 
 int SymbolTableForm::FindRow(const std::string& Name, const std::string& Scope) const {

@@ -1,12 +1,14 @@
 #pragma once
 // The symbol table window: one row per variable of the program being compiled, added,
 // refreshed and removed by the compiler as it declares and frees variables. A row is known
-// by its NAME and CONTEXT.
+// by its NAME and CONTEXT. The rows are what the source tabs keep of the variables and
+// what the listing prints; a double-click or a released key leads to the declaration.
 
 #include <cstdint>
 #include <vector>
 
 #include "shell/tool_form.h"
+#include "shell/window_services.h"
 
 namespace pentavore {
 
@@ -29,8 +31,19 @@ class SymbolTableForm : public ToolForm {
   void DisplaySymbolTable();
   void ShowTemporaryVariables();
   void ShowTempVariables(bool ShowVars);
+  // The name of the first row whose register is RegisterText ("R" and two digits); empty
+  // when no row has it.
+  std::string RegisterVariableName(const std::string& RegisterText) const;
+  // The word for a variable type code: "INTEGER", "STRING", ...; "Unknown" for a code
+  // that names no type.
+  static std::string TypeWord(int16_t Type);
+
+  // Leads to the declaration of the selected row's variable (temporaries have none).
+  void JumpToDeclaration();
+  void FormResize() override;
 
  private:
+  ControlLayout Layout;
   // The row of a (name, context) pair, -1 when there is none.
   int FindRow(const std::string& Name, const std::string& Scope) const;
 };

@@ -30,6 +30,15 @@ void OSUserForm::SetProcessorNo(int16_t CPUNo) {
   ReadyQueueFrm->SetCaption("Ready Queue: OS " + std::to_string(CPUNo));
 }
 
+void OSUserForm::SetCPUScanRange(int16_t CPUNumber, int16_t& StartCPUNo, int16_t& EndCPUNo,
+                                 bool& IsCPUTightCoupled) const {
+  const bool ownMemory =
+      CPUNumber >= 0 && CPUNumber < kMaxCPUs && Sim.CPUTable[static_cast<size_t>(CPUNumber)].LooselyCoupled == 1;
+  IsCPUTightCoupled = !ownMemory;
+  StartCPUNo = ownMemory ? CPUNumber : 0;
+  EndCPUNo = ownMemory ? CPUNumber : kMaxCPUs - 1;
+}
+
 // The OS keeps no queues yet: there is nothing to wake, remove or kill.
 void OSUserForm::ClearProcessQueues() {}
 

@@ -30,6 +30,9 @@ class OSUserForm : public ToolForm {
   void SetProcessorNo(int16_t CPUNo);
   // Empties the OS: wakes waiting processes, removes ready ones and kills running ones.
   void ClearProcessQueues();
+  // The CPUs whose programs share memory with CPUNumber's: that CPU alone when it has
+  // memory of its own, else CPUs 0 to 3 (of which the tightly coupled ones in use count).
+  void SetCPUScanRange(int16_t CPUNumber, int16_t& StartCPUNo, int16_t& EndCPUNo, bool& IsCPUTightCoupled) const;
 
   bool StopOS = true;
   bool StepRun = false;

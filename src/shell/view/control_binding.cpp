@@ -30,6 +30,7 @@ bool IsField(ControlKind kind) {
     case ControlKind::ListBox:
     case ControlKind::ListView:
     case ControlKind::WebBrowser:
+    case ControlKind::TreeView:
       return true;
     default:
       return false;
@@ -79,6 +80,8 @@ void ControlBinding::Place() {
   if (!Control_.FontName.empty()) font.setFamily(ToQt(Control_.FontName));
   font.setBold(Control_.FontBold);
   font.setItalic(Control_.FontItalic);
+  font.setUnderline(Control_.FontUnderline);
+  font.setStrikeOut(Control_.FontStrikethrough);
   SetFontSize(*Widget_, font, Control_.FontSize * Host_.FontScale());
 }
 
@@ -143,6 +146,8 @@ std::unique_ptr<ControlBinding> BindControl(Control& control, QWidget& parent, B
       return BindListView(static_cast<ListView&>(control), parent, host);
     case ControlKind::WebBrowser:
       return BindWebBrowser(static_cast<WebBrowser&>(control), parent, host);
+    case ControlKind::TreeView:
+      return BindTreeView(static_cast<TreeView&>(control), parent, host);
     case ControlKind::Timer:
       return nullptr;
   }

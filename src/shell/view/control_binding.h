@@ -103,5 +103,6 @@ std::unique_ptr<ControlBinding> BindContainer(Control& control, QWidget& parent,
 std::unique_ptr<ControlBinding> BindTabStrip(TabStrip& strip, QWidget& parent, BindingHost& host);
 std::unique_ptr<ControlBinding> BindListView(ListView& view, QWidget& parent, BindingHost& host);
 std::unique_ptr<ControlBinding> BindWebBrowser(WebBrowser& browser, QWidget& parent, BindingHost& host);
+std::unique_ptr<ControlBinding> BindTreeView(TreeView& view, QWidget& parent, BindingHost& host);
 
 }  // namespace pentavore

@@ -2,6 +2,7 @@
 // colour and weight per row. A refresh rewrites only the rows that differ from what is
 // shown, so a large memory view costs little when one cell changes.
 
+#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
@@ -13,6 +14,7 @@
 #include "shell/view/caption_fit.h"
 #include "shell/view/control_binding.h"
 #include "shell/view/qt_conversions.h"
+#include "shell/view/virtual_keys.h"
 
 namespace pentavore {
 namespace {
@@ -50,6 +52,7 @@ class ListViewBinding : public ControlBinding {
     tree.header()->setStretchLastSection(false);
     tree.header()->setSectionsClickable(true);
     tree.header()->setSectionsMovable(false);
+    tree.installEventFilter(this);
     connect(&tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
       if (item) Act([this, row = RowOf(item)] { View_.SetSelectedIndex(row); });
     });
@@ -82,6 +85,16 @@ class ListViewBinding : public ControlBinding {
     if (FormAlive()) View_.RaiseClick();
   }
 
+  // A released key goes to the list once the key's own effect (a move of the selection)
+  // has been taken.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (const int code = watched == &Tree() ? ReleasedVirtualKey(*event) : 0)
+      Act([this, code] {
+        if (View_.KeyUpEvent) View_.KeyUpEvent(code);
+      });
+    return false;
+  }
+
   void CheckToggled(int row, bool checked) {
     if (row < 0 || row >= View_.Count() || View_.Item(row).Checked == checked) return;
     View_.SetChecked(row, checked);
@@ -101,9 +114,20 @@ class ListViewBinding : public ControlBinding {
     }
   }
 
+  // While the list's redrawing is off, the rows shown stay as they are; turning it on
+  // again notes the rows, so they are all shown in one refresh.
   void ShowContent(Changes changes) override {
+    if (!View_.Redraw()) return;
     if (changes & (ChangeBit(Change::Items) | ChangeBit(Change::Layout))) ShowRows();
     ShowSelection();
+    ShowRequestedRow();
+  }
+
+  void ShowRequestedRow() {
+    const int row = View_.VisibleRequest();
+    if (View_.VisibleRequestNumber() == ShownRequest_ || row < 0 || row >= Tree().topLevelItemCount()) return;
+    ShownRequest_ = View_.VisibleRequestNumber();
+    Tree().scrollToItem(Tree().topLevelItem(row));
   }
 
   QWidget& MouseWidget() const override { return *Tree().viewport(); }
@@ -170,6 +194,7 @@ class ListViewBinding : public ControlBinding {
   }
 
   ListView& View_;
+  uint32_t ShownRequest_ = 0;
   std::vector<ListItem> Shown_;
   bool ShownWithChecks_ = false;
 };

@@ -1,6 +1,7 @@
 #include "shell/view/qt_platform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrinter>
@@ -74,6 +75,7 @@ Answer AnswerOf(int pressed, int style) {
 
 QtPlatform::QtPlatform() : AskForPrinter(AskWithPrintDialog) {
   Clock_.start();
+  WorkingFolder_ = ToCore(QDir::currentPath());
   AddWindowExtra(AttachMissCharts);
   AddWindowExtra(AttachMemoryFrames);
   AddWindowExtra(AttachPipelineChart);
@@ -110,6 +112,7 @@ void QtPlatform::SetMousePointer(MousePointer Pointer) {
   if (Pointer == Pointer_) return;
   if (Pointer_ != MousePointer::Default) QApplication::restoreOverrideCursor();
   if (Pointer == MousePointer::Hourglass) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (Pointer == MousePointer::Hand) QApplication::setOverrideCursor(Qt::PointingHandCursor);
   Pointer_ = Pointer;
 }
 

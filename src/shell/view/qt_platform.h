@@ -90,6 +90,12 @@ class QtPlatform : public Platform {
   using WindowExtra = std::function<void(QWidget& Window)>;
   void AddWindowExtra(WindowExtra Extra);
 
+  // ---- Pop-up menus and the working folder ----
+  // A QMenu at the mouse pointer, run until the user chooses or dismisses it.
+  int ShowPopupMenu(const PopupMenu& Menu) override;
+  // The current directory when the platform was made.
+  std::string WorkingFolder() const override { return WorkingFolder_; }
+
  private:
   // The window that keys are sent to: the active window of the application, else the one
   // brought to the foreground last.
@@ -102,6 +108,7 @@ class QtPlatform : public Platform {
   QElapsedTimer Clock_;
   MousePointer Pointer_ = MousePointer::Default;
   int ResolutionRequests_ = 0;
+  std::string WorkingFolder_;
 };
 
 }  // namespace pentavore

@@ -1,18 +1,22 @@
-// The host's common dialogs, printing, clipboard and calendar.
+// The host's common dialogs, printing, clipboard, calendar and pop-up menus.
 
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QCursor>
 #include <QDate>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStringList>
 #include <algorithm>
+#include <vector>
 
+#include "shell/controls.h"
 #include "shell/view/qt_conversions.h"
 #include "shell/view/qt_platform.h"
 
@@ -77,14 +81,20 @@ std::optional<FontChoice> QtPlatform::ShowFontDialog(const FontChoice& Initial) 
   initial.setPointSizeF(Initial.Size);
   initial.setBold(Initial.Bold);
   initial.setItalic(Initial.Italic);
+  initial.setUnderline(Initial.Underline);
+  initial.setStrikeOut(Initial.Strikethrough);
   bool accepted = false;
   const QFont chosen = QFontDialog::getFont(&accepted, initial, QApplication::activeWindow());
   if (!accepted) return std::nullopt;
   // A face that is not installed is shown as the one standing in for it; keeping that one
   // is keeping the face that was asked for.
   const bool sameFace = QFontInfo(chosen).family() == QFontInfo(initial).family();
-  return FontChoice{sameFace ? Initial.Name : ToCore(chosen.family()), chosen.pointSizeF(), chosen.bold(),
-                    chosen.italic()};
+  return FontChoice{sameFace ? Initial.Name : ToCore(chosen.family()),
+                    chosen.pointSizeF(),
+                    chosen.bold(),
+                    chosen.italic(),
+                    chosen.underline(),
+                    chosen.strikeOut()};
 }
 
 QPrinter& QtPlatform::Printer() {
@@ -122,9 +132,31 @@ std::string QtPlatform::PrintDocument(const PrintedDocument& Document) {
   return {};
 }
 
-void QtPlatform::SetClipboardText(const std::string& Text) { QGuiApplication::clipboard()->setText(ToQt(Text)); }
+// The clipboard carries the text boxes' single bytes, line breaks as the desktop writes them.
+void QtPlatform::SetClipboardText(const std::string& Text) {
+  QGuiApplication::clipboard()->setText(FromSingleBytes(Text));
+}
 
-std::string QtPlatform::GetClipboardText() { return ToCore(QGuiApplication::clipboard()->text()); }
+std::string QtPlatform::GetClipboardText() { return ToSingleBytes(QGuiApplication::clipboard()->text()); }
+
+int QtPlatform::ShowPopupMenu(const PopupMenu& Menu) {
+  QMenu menu(QApplication::activeWindow());
+  menu.setObjectName(ToQt(Menu.Name));
+  std::vector<QAction*> actions;
+  for (const MenuItem& item : Menu.Items) {
+    if (item.Separator) {
+      actions.push_back(menu.addSeparator());
+      continue;
+    }
+    // The shortcut is only shown: the keys themselves go to the box the menu belongs to.
+    QAction* action = menu.addAction(ToQtCaption(item.Caption) + QLatin1Char('\t') + ToQt(item.Shortcut));
+    action->setEnabled(item.Enabled);
+    actions.push_back(action);
+  }
+  QAction* chosen = menu.exec(QCursor::pos());
+  const auto found = std::find(actions.begin(), actions.end(), chosen);
+  return chosen && found != actions.end() ? static_cast<int>(found - actions.begin()) : -1;
+}
 
 CalendarDate QtPlatform::Today() const {
   const QDate today = QDate::currentDate();

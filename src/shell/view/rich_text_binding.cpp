@@ -20,6 +20,7 @@
 #include <array>
 #include <vector>
 
+#include "shell/platform.h"
 #include "shell/view/captioned_field.h"
 #include "shell/view/control_binding.h"
 #include "shell/view/qt_conversions.h"
@@ -27,29 +28,6 @@
 
 namespace pentavore {
 namespace {
-
-// ---------------------------------------------------------------------------
-// Single-byte characters
-
-// Windows-1252's characters 0x80 to 0x9F; the five it leaves open stand for themselves.
-constexpr std::array<char16_t, 32> kCodePageHigh{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QChar ShownChar(unsigned char byte) {
-  if (byte >= 0x80 && byte < 0xA0) return QChar(kCodePageHigh[byte - 0x80]);
-  return QChar(byte);
-}
-
-// The byte of a typed character, -1 for one the code page does not have.
-int ByteOf(QChar c) {
-  const char16_t code = c.unicode();
-  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return code;
-  for (size_t i = 0; i < kCodePageHigh.size(); ++i)
-    if (kCodePageHigh[i] == code) return static_cast<int>(0x80 + i);
-  return -1;
-}
 
 int ShiftOf(Qt::KeyboardModifiers modifiers) {
   return (modifiers.testFlag(Qt::ShiftModifier) ? KeyCode::ShiftMask : 0) |
@@ -137,6 +115,8 @@ class RichTextBinding : public CaptionedBinding {
     field.setContextMenuPolicy(Qt::NoContextMenu);
     field.setAttribute(Qt::WA_InputMethodEnabled, false);
     field.viewport()->installEventFilter(this);
+    // The form hears where the mouse is over the text, to change its pointer over links.
+    field.viewport()->setMouseTracking(true);
     if (text.IsEditor) {
       // Sources are read in columns.
       QFont fixed;
@@ -172,9 +152,22 @@ class RichTextBinding : public CaptionedBinding {
     Captioned().ShowCaption(Text_.Caption);
     const bool readOnly = !Text_.IsEditor || Text_.Locked();
     if (Field().isReadOnly() != readOnly) Field().setReadOnly(readOnly);
+    // A paused box keeps what it shows until the core resumes it (a line being coloured).
+    if (Text_.RedrawPaused()) return;
     if (OutOfStep_ || Text_.Revision() != ShownRevision_) SyncText();
     ShowSelection();
     ShowScroll();
+    ShowPointer();
+  }
+
+  void ShowPointer() {
+    QWidget& area = *Field().viewport();
+    const bool hand = Text_.Pointer() == MousePointer::Hand;
+    if (hand == (area.cursor().shape() == Qt::PointingHandCursor)) return;
+    if (hand)
+      area.setCursor(Qt::PointingHandCursor);
+    else
+      area.unsetCursor();
   }
 
   // Replaces only what differs from what is shown: a progress box that grows at its end
@@ -299,6 +292,15 @@ class RichTextBinding : public CaptionedBinding {
     if (copy) Field().copy();
   }
 
+  // The character the mouse is over: the caret position nearest to the point, less one
+  // when the point lies left of that position (the right half of the character before).
+  int32_t CharacterUnder(const QPoint& point) const {
+    QTextCursor cursor = Field().cursorForPosition(point);
+    int at = cursor.position();
+    if (at > cursor.block().position() && Field().cursorRect(cursor).left() > point.x()) --at;
+    return ModelPosition(at);
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (watched == &Field()) {
@@ -318,10 +320,22 @@ class RichTextBinding : public CaptionedBinding {
       const int line = std::max(1, Field().fontMetrics().lineSpacing());
       Text_.SetVisibleLineCount(std::max(1, Field().viewport()->height() / line));
     }
+    if (type == QEvent::MouseMove && FormAlive() && Text_.MouseMove) {
+      const int32_t position = CharacterUnder(static_cast<QMouseEvent*>(event)->position().toPoint());
+      Act([this, position] { Text_.MouseMove(position); });
+    }
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
       const auto& mouse = *static_cast<QMouseEvent*>(event);
       // The middle button would paste the desktop's selection behind the model's back.
       if (mouse.button() == Qt::MiddleButton) return true;
+      // The right button is the form's (its pop-up menu), and moves no caret.
+      if (mouse.button() == Qt::RightButton) {
+        if (type == QEvent::MouseButtonPress && Text_.MouseDownEvent) {
+          const QPoint at = mouse.position().toPoint();
+          Act([&] { Text_.MouseDownEvent(2, ShiftOf(mouse.modifiers()), TwipsOf(at.x()), TwipsOf(at.y())); });
+        }
+        return true;
+      }
       if (type == QEvent::MouseButtonRelease && mouse.button() == Qt::LeftButton)
         QMetaObject::invokeMethod(
             this,

@@ -1,5 +1,6 @@
 #include "shell/view/virtual_keys.h"
 
+#include <QKeyEvent>
 #include <Qt>
 #include <array>
 
@@ -37,6 +38,12 @@ int QtKeyOf(int VirtualKey) {
     if (VirtualKey >= range.VirtualKey && VirtualKey < range.VirtualKey + range.Count)
       return range.QtKey + (VirtualKey - range.VirtualKey);
   return 0;
+}
+
+int ReleasedVirtualKey(const QEvent& Event) {
+  if (Event.type() != QEvent::KeyRelease) return 0;
+  const auto& key = static_cast<const QKeyEvent&>(Event);
+  return key.isAutoRepeat() ? 0 : VirtualKeyOf(key.key());
 }
 
 }  // namespace pentavore

@@ -1,0 +1,163 @@
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "compiler/front/rich_text_writing.h"
+#include "compiler/front/source_compiler.h"
+#include "compiler/window/binary_code_form.h"
+#include "compiler/window/class_map_form.h"
+#include "compiler/window/compiler_user_form.h"
+#include "compiler/window/subroutine_list_form.h"
+#include "compiler/window/symbol_table_form.h"
+#include "shell/sim_error.h"
+#include "shell/simulator.h"
+
+// The compile driver: COMPILE runs the compiler over the current tab's source, reports in
+// its progress box and lists the code; each tab keeps the program it compiled.
+
+namespace pentavore {
+
+namespace {
+
+const std::string kLineBreak = "\r\n";
+// What the driver reports for a fault that is not one of the system's own errors.
+constexpr int16_t kInternalFault = 51;
+
+}  // namespace
+
+void CompilerUserForm::CompileCommandButtonClick() {
+  Sim.Host().SetMousePointer(MousePointer::Hourglass);
+  CompileCurrentSource();
+  Sim.Host().SetMousePointer(MousePointer::Default);
+}
+
+bool CompilerUserForm::CompileCurrentSource() {
+  if (CompilingSourceCode) return false;
+  TransferCommandButton.SetEnabled(false);
+  SetCPUTransferCommandButtonState(TransferCPU(), false);
+  ShowCodeCommand.SetEnabled(false);
+  SaveCodeCommand.SetEnabled(false);
+  if (!CompileSource()) return false;
+  // Saved again: the tab now holds the code as listed (thread starts rewritten).
+  SaveCompiledState(CurrentSourceIndex);
+  SetCompiledCodeDirty(CurrentSourceIndex, false);
+  BinaryCodeForm& binary = Sim.BinaryCodeWindow();
+  binary.SetCaption("Binary Code for " + Sim.Compiler.ProgramName);
+  binary.DisplayCodeData(true, SourceTabs[static_cast<size_t>(CurrentSourceIndex)].CodeSize);
+  SetCodeButtons(true);
+  return true;
+}
+
+bool CompilerUserForm::CompileSource() {
+  if (CompilingSourceCode || static_cast<size_t>(CurrentSourceIndex) >= SourceTabs.size()) return false;
+  CompilerState& s = Sim.Compiler;
+  // The tab compiled is the one current now, whatever the user does while it runs.
+  const int16_t index = CurrentSourceIndex;
+  auto tab = [&]() -> SourceTab& { return SourceTabs[static_cast<size_t>(index)]; };
+  RichText& source = *SourceTextBox[static_cast<size_t>(index)];
+  RichText& progress = *ProgressTextBox[static_cast<size_t>(index)];
+  ListView& code = *CodeListView[static_cast<size_t>(std::clamp<int16_t>(
+      CurrentCodeIndex, 0, static_cast<int16_t>(CodeListView.size() - 1)))];
+
+  Sim.SymbolTableWindow().SymbolTableListView.Clear();
+  Sim.SubFunListWindow().SubListView.Clear();
+  Sim.ClassMapWindow().ClassMapTreeView.Clear();
+  code.Clear();
+  progress.Clear();
+  Sim.Host().DoEvents();
+
+  bool result = false;
+  auto fail = [&](int16_t Number, const std::string& Description) {
+    tab().SavedSymbolCount = 0;
+    s.SubroutineCount = 0;
+    s.ClassCount = -1;
+    progress.InsertAtCaret(kLineBreak);
+    SupportModule::AppendRichText(progress, "Compile failed...", TextColour::Red, true);
+    progress.InsertAtCaret(kLineBreak);
+    if (Number < 1000) {
+      Sim.ReportProgramError(Number, Description);
+    } else if (!s.CompileErrorFlag) {
+      // Before the first token the error lies on line 1.
+      const int16_t cursor = s.TokenCursor;
+      const int32_t offset = cursor >= 0 && cursor < static_cast<int16_t>(s.TokenTable.size())
+                                 ? s.TokenTable[static_cast<size_t>(cursor)].Offset
+                                 : 0;
+      SupportModule::AppendRichText(progress, "Error: " + std::to_string(Number) + " " + Description + " ",
+                                    TextColour::Red, true);
+      SupportModule::AppendHighlightedText(progress, "[" + std::to_string(source.LineFromChar(offset) + 1) + "]",
+                                           TextColour::White, TextColour::Red);
+      progress.InsertAtCaret(" " + kLineBreak + kLineBreak);
+    }
+    result = false;
+    code.SetRedraw(true);
+  };
+  auto cancelled = [&] { progress.InsertAtCaret("User cancelled compilation..." + kLineBreak + kLineBreak); };
+
+  try {
+    CancelCommandButton.SetEnabled(true);
+    for (Button* show : {&SymbolTableCommand, &ASTCommand, &SubDetailsCommand, &ClassMapCommand})
+      show->SetEnabled(false);
+    // A last line without its line break gets one (a text of one character or none does not).
+    const std::string& text = source.Text();
+    const size_t lastBreak = text.rfind(kLineBreak);
+    const auto lastBreakPosition = static_cast<int64_t>(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    if (lastBreakPosition < static_cast<int64_t>(text.size()) - 1) {
+      source.SetSelection(source.TextLength(), 0);
+      source.InsertAtCaret(kLineBreak);
+    }
+    s.CancelCompile = false;
+    UploadProgressBar.SetValue(0);
+    UploadMsgText.SetCaption("");
+    tab().SavedSymbolCount = 0;
+    CompilingSourceCode = true;
+
+    const bool generate = GenCodeCheck.Ticked();
+    SourceCompiler(Sim).CompileProgram(source.Text(), !generate,
+                                       static_cast<int16_t>(std::atoi(CPUListCombo.Text().c_str())));
+    tab().SourceChanged = false;
+    if (s.CompileErrorFlag) {
+      fail(0, {});
+    } else if (!generate) {
+      // Checked only: nothing to list.
+    } else if (s.CancelCompile) {
+      cancelled();
+    } else {
+      SaveCompiledState(index);
+      Sim.SubFunListWindow().DisplaySubList();
+      Sim.ClassMapWindow().DisplayClassMap();
+      Sim.SymbolTableWindow().SymbolTableFrame.SetCaption(s.ProgramName);
+      progress.InsertAtCaret("Displaying generated code" + kLineBreak);
+      if (s.FastCompile) code.SetRedraw(false);
+      const bool complete = ListCompiledCode();
+      code.SetRedraw(true);
+      if (!complete) {
+        cancelled();
+      } else {
+        result = true;
+        SymbolTableForm& symbols = Sim.SymbolTableWindow();
+        if (symbols.ShowTemporaryVarsCheck.Ticked()) symbols.ShowTemporaryVariables();
+        progress.InsertAtCaret("Display completed..." + kLineBreak + kLineBreak);
+      }
+    }
+  } catch (const SimError& error) {
+    fail(error.Number, error.Description);
+  } catch (const std::exception& error) {
+    fail(kInternalFault, error.what());
+  }
+
+  SupportModule::AppendRichText(
+      progress, "*** NOTE: Click on numbers in brackets to highlight corresponding source lines in source editor.",
+      TextColour::Blue, true, true);
+  progress.InsertAtCaret(kLineBreak);
+  CancelCommandButton.SetEnabled(false);
+  tab().SourceChanged = false;
+  tab().Compiled = true;
+  SymbolTableCommand.SetEnabled(tab().SavedSymbolCount > 0);
+  ASTCommand.SetEnabled(SymbolTableCommand.Enabled());
+  SubDetailsCommand.SetEnabled(s.SubroutineCount > 0);
+  ClassMapCommand.SetEnabled(s.ClassCount >= 0);
+  CompilingSourceCode = false;
+  return result;
+}
+
+}  // namespace pentavore

@@ -1,0 +1,417 @@
+// The source boxes as an editor: keys with automatic indentation and the clipboard keys, the
+// per-tab undo buffer, the right-click menu, the caret's line and column, the selection of
+// the code row of the caret's line, and sample code from the program helper.
+
+#include <cstdio>
+
+#include "compiler/window/compiler_user_form.h"
+#include "compiler/window/program_tool_form.h"
+#include "shell/simulator.h"
+#include "shell/text_files.h"
+
+namespace pentavore {
+
+namespace {
+
+constexpr int16_t kUndoDepth = 32;
+constexpr int16_t kEditPasted = 2;
+constexpr int16_t kEditDeleted = 3;
+constexpr int16_t kEditTyped = 4;
+constexpr int16_t kEditDeletedOther = 5;
+constexpr int16_t kEditBackspace = 6;
+constexpr int kKeyC = 67, kKeyV = 86, kKeyX = 88, kKeyZ = 90;
+constexpr int kRightButton = 2;
+
+int16_t Short(int32_t Value) { return static_cast<int16_t>(Value); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Binding
+
+void CompilerUserForm::BindEditorHandlers() {
+  Scanner_.IsKeyword = [this](std::string_view Token) {
+    return Sim.ProgramToolFrm && Sim.ProgramToolFrm->IsTokenAKeyword(Token);
+  };
+  Scanner_.Yield = [this] { YieldWhileColouring(); };
+  mnuEditPopUp.Item("mnuUndo").Click = [this] { PopOffUndoBuffer(); };
+  mnuEditPopUp.Item("mnuCut").Click = [this] {
+    PushSelectedOnUndoBuffer(kEditDeleted);
+    CutSelectedEditText();
+    RebuildLineKeepingSelection();
+  };
+  mnuEditPopUp.Item("mnuCopy").Click = [this] {
+    CopySelectedEditText();
+    RebuildLineKeepingSelection();
+  };
+  mnuEditPopUp.Item("mnuPaste").Click = [this] { PasteClipboardText(); };
+  mnuEditPopUp.Item("mnuDelete").Click = [this] {
+    PushSelectedOnUndoBuffer(kEditDeleted);
+    DeleteSelectedEditText();
+  };
+}
+
+void CompilerUserForm::BindSourceBox(RichText& Box, int16_t Slot) {
+  Box.ChangeEvent = [this, Slot] { SourceTextBoxChange(Slot); };
+  Box.Click = [this, Slot] { Editing.RunWhenIdle([this, Slot] { SourceTextBoxClick(Slot); }); };
+  Box.KeyDownEvent = [this, Slot](int& KeyCode, int Shift) {
+    const int code = KeyCode;
+    if (HoldKey(Slot, [code, Shift](RichText& Box) { Box.KeyDown(code, Shift); }))
+      KeyCode = 0;
+    else
+      SourceTextBoxKeyDown(Slot, KeyCode, Shift);
+  };
+  Box.KeyPressEvent = [this, Slot](int& KeyAscii) {
+    const int ascii = KeyAscii;
+    if (HoldKey(Slot, [ascii](RichText& Box) { Box.TypeCharacter(ascii); }))
+      KeyAscii = 0;
+    else
+      SourceTextBoxKeyPress(Slot, KeyAscii);
+  };
+  Box.KeyUpEvent = [this, Slot](int KeyCode, int Shift) {
+    if (!HoldKey(Slot, [KeyCode, Shift](RichText& Box) { Box.KeyUp(KeyCode, Shift); }))
+      SourceTextBoxKeyUp(Slot, KeyCode, Shift);
+  };
+  Box.KeyDoneEvent = [this] { KeyDone(); };
+  Box.MouseDownEvent = [this, Slot](int Button, int Shift, int X, int Y) {
+    Editing.RunWhenIdle([=, this] { SourceTextBoxMouseDown(Slot, Button, Shift, X, Y); });
+  };
+}
+
+bool CompilerUserForm::HoldKey(int16_t Slot, std::function<void(RichText&)> Replay) {
+  if (!Editing.Busy()) {
+    Editing.Enter();
+    return false;
+  }
+  ++HeldKeys_;
+  Editing.Defer([this, Slot, Replay = std::move(Replay)] {
+    if (RichText* box = SourceBox(Slot)) Replay(*box);
+  });
+  return true;
+}
+
+// A held key's own end comes at once, before the end of the step it waits for.
+void CompilerUserForm::KeyDone() {
+  if (HeldKeys_ > 0) {
+    --HeldKeys_;
+    return;
+  }
+  Editing.Leave();
+}
+
+RichText* CompilerUserForm::SourceBox(int16_t Index) const {
+  if (Index < 0 || static_cast<size_t>(Index) >= SourceTextBox.size()) return nullptr;
+  return SourceTextBox[static_cast<size_t>(Index)].get();
+}
+
+SourceTab* CompilerUserForm::CurrentTab() {
+  if (CurrentSourceIndex < 0 || static_cast<size_t>(CurrentSourceIndex) >= SourceTabs.size()) return nullptr;
+  return &SourceTabs[static_cast<size_t>(CurrentSourceIndex)];
+}
+
+void CompilerUserForm::YieldWhileColouring() {
+  if (Created_) Sim.Host().DoEvents();
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void CompilerUserForm::SourceTextBoxKeyDown(int16_t Index, int& KeyCode, int Shift) {
+  const SourceTab* tab = CurrentTab();
+  if (tab && tab->InUse && tab->NoSource) {
+    KeyCode = 0;
+    return;
+  }
+  RichText* box = SourceBox(Index);
+  if (!box) return;
+  if (box->Locked()) {
+    // The empty window: the first key opens a new tab, in which it then lands.
+    NewSourceTab();
+    return;
+  }
+  RichText& current = CurrentSourceBox();
+  RedrawPause pause(current);
+  const bool ctrl = (Shift & KeyCode::CtrlMask) != 0;
+  switch (KeyCode) {
+    case KeyCode::PageUp:
+    case KeyCode::PageDown:
+    case KeyCode::Up:
+    case KeyCode::Down: {
+      // The line the caret leaves is coloured where it stands.
+      const int32_t anchor = current.SelAnchor(), active = current.SelActive();
+      RecolourSourceLine(false);
+      current.SetSelection(anchor, active - anchor);
+      SourceTextBoxClick(Index);
+      break;
+    }
+    case KeyCode::End:
+    case KeyCode::Home:
+    case KeyCode::Left:
+    case KeyCode::Right:
+      SourceTextBoxClick(Index);
+      break;
+    case KeyCode::Delete:
+      // The box then deletes the character after the caret too: the entry holds both.
+      PushCharOnUndoBuffer(kEditDeleted, CharacterAfter(current, current.SelStart() + current.SelLength()));
+      DeleteSelectedEditText();
+      break;
+    case KeyCode::Back:
+      if (current.SelLength() > 0)
+        PushSelectedOnUndoBuffer(kEditDeleted);
+      else if (current.SelStart() > 0)
+        PushCharOnUndoBuffer(kEditBackspace, {});
+      break;
+    case kKeyV:
+      if (!ctrl) break;
+      PasteClipboardText();
+      KeyCode = 0;
+      break;
+    case kKeyZ:
+      if (!ctrl) break;
+      PopOffUndoBuffer();
+      KeyCode = 0;
+      break;
+    case kKeyC:
+      if (!ctrl) break;
+      CopySelectedEditText();
+      KeyCode = 0;
+      break;
+    case kKeyX:
+      if (!ctrl) break;
+      PushSelectedOnUndoBuffer(kEditDeleted);
+      CutSelectedEditText();
+      RebuildLineKeepingSelection();
+      KeyCode = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void CompilerUserForm::SourceTextBoxKeyPress(int16_t, int& KeyAscii) {
+  const SourceTab* tab = CurrentTab();
+  if (tab && tab->InUse && tab->NoSource) {
+    KeyAscii = 0;
+    return;
+  }
+  RichText& box = CurrentSourceBox();
+  if (box.Locked()) return;
+  if (KeyAscii == KeyCode::Return) {
+    // The new line starts with the blanks and tabs that start the caret's line.
+    RedrawPause pause(box);
+    const int32_t line = box.LineFromChar(box.SelStart());
+    const std::string& text = box.Text();
+    size_t end = static_cast<size_t>(std::max(box.LineIndex(line), 0));
+    const size_t start = end;
+    while (end < text.size() && (text[end] == ' ' || text[end] == '\t')) ++end;
+    const std::string typed = "\r\n" + text.substr(start, end - start);
+    KeyAscii = 0;
+    if (!FitsInBox(box, typed.size(), {})) return;
+    PushCharOnUndoBuffer(kEditTyped, typed);
+    box.InsertAtCaret(typed);
+    const int32_t caret = box.SelStart();
+    RecolourSourceLine(false, line);
+    RecolourSourceLine(false, line + 1);
+    box.SetSelection(caret);
+    return;
+  }
+  if (KeyAscii < 32 || KeyAscii > 255) return;
+  const std::string typed(1, static_cast<char>(KeyAscii));
+  KeyAscii = 0;
+  if (!FitsInBox(box, typed.size(), {})) return;
+  RedrawPause pause(box);
+  if (box.SelLength() > 0) {
+    PushSelectedOnUndoBuffer(kEditDeleted);
+    box.InsertAtCaret({});
+  }
+  PushCharOnUndoBuffer(kEditTyped, typed);
+  box.InsertAtCaret(typed);
+  const int32_t caret = box.SelStart();
+  RecolourSourceLine(true);
+  box.SetSelection(caret);
+}
+
+void CompilerUserForm::SourceTextBoxKeyUp(int16_t Index, int KeyCode, int) {
+  const SourceTab* tab = CurrentTab();
+  RichText* box = SourceBox(Index);
+  if (!box || box->Locked() || (tab && tab->NoSource)) return;
+  RichText& current = CurrentSourceBox();
+  RedrawPause pause(current);
+  if (KeyCode >= KeyCode::PageUp && KeyCode <= KeyCode::Down) {
+    SourceTextBoxClick(Index);
+  } else if (KeyCode == KeyCode::Delete) {
+    RebuildLineKeepingSelection();
+  } else if (KeyCode == KeyCode::Back) {
+    if (current.SelLength() > 0) {
+      PushSelectedOnUndoBuffer(kEditDeleted);
+      DeleteSelectedEditText();
+    } else if (current.SelStart() > 0) {
+      RebuildLineKeepingSelection();
+    }
+  }
+}
+
+void CompilerUserForm::RebuildLineKeepingSelection() {
+  RichText& box = CurrentSourceBox();
+  const int32_t anchor = box.SelAnchor(), active = box.SelActive();
+  RecolourSourceLine(true);
+  box.SetSelection(anchor, active - anchor);
+}
+
+std::string CompilerUserForm::CharacterAfter(const RichText& Box, int32_t Position) {
+  const std::string& text = Box.Text();
+  if (Position < 0 || Position >= Box.TextLength()) return {};
+  const auto at = static_cast<size_t>(Position);
+  const size_t count = text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+  return text.substr(at, count);
+}
+
+std::string CompilerUserForm::CharacterBefore(const RichText& Box, int32_t Position) {
+  const std::string& text = Box.Text();
+  if (Position <= 0 || Position > Box.TextLength()) return {};
+  const auto at = static_cast<size_t>(Position);
+  const size_t count = at >= 2 && text.compare(at - 2, 2, "\r\n") == 0 ? 2 : 1;
+  return text.substr(at - count, count);
+}
+
+bool CompilerUserForm::FitsInBox(const RichText& Box, size_t Inserted, const std::string& What) {
+  const size_t after = static_cast<size_t>(Box.TextLength() - Box.SelLength()) + Inserted;
+  if (Box.MaxLength <= 0 || after <= static_cast<size_t>(Box.MaxLength)) return true;
+  // Typing simply stops at the limit; a text put in at once is refused with a notice.
+  if (!What.empty())
+    Sim.ShowMessage(What + " would make the source longer than " + std::to_string(Box.MaxLength) +
+                        " characters, which a source box cannot hold",
+                    MessageStyle::Exclamation);
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Mouse, caret and code row
+
+void CompilerUserForm::SourceTextBoxMouseDown(int16_t, int Button, int, int, int) {
+  if (Button != kRightButton) return;
+  const SourceTab* tab = CurrentTab();
+  const bool selected = CurrentSourceBox().SelLength() > 0;
+  mnuEditPopUp.Item("mnuUndo").Enabled = tab && tab->UndoCount > 0;
+  mnuEditPopUp.Item("mnuPaste").Enabled = !Sim.Host().GetClipboardText().empty();
+  for (const char* item : {"mnuCopy", "mnuCut", "mnuDelete"}) mnuEditPopUp.Item(item).Enabled = selected;
+  mnuEditPopUp.Show(Sim.Host());
+}
+
+void CompilerUserForm::SourceTextBoxClick(int16_t Index) {
+  DisplayLineColNumbers(Index);
+  if (Index < 0 || static_cast<size_t>(Index) >= CodeListView.size() ||
+      static_cast<size_t>(Index) >= SourceTabs.size())
+    return;
+  ListView& code = *CodeListView[static_cast<size_t>(Index)];
+  if (code.Count() == 0 || SourceTabs[static_cast<size_t>(Index)].SourceChanged) return;
+  char line[16];
+  std::snprintf(line, sizeof line, "%05d", std::atoi(LineNoTextBox.Text().c_str()));
+  for (int row = 2; row < code.Count(); ++row) {
+    const std::vector<std::string>& cells = code.Item(row).SubItems;
+    for (size_t cell = 1; cell < cells.size(); ++cell)
+      if (cells[cell] == line) {
+        code.SetSelectedIndex(row);
+        return;
+      }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard
+
+void CompilerUserForm::CopySelectedEditText() { Sim.Host().SetClipboardText(CurrentSourceBox().SelText()); }
+
+void CompilerUserForm::CutSelectedEditText() {
+  CopySelectedEditText();
+  DeleteSelectedEditText();
+}
+
+void CompilerUserForm::DeleteSelectedEditText() {
+  RichText& box = CurrentSourceBox();
+  if (box.SelLength() > 0 && !box.Locked()) box.InsertAtCaret({});
+}
+
+// Pasted line breaks become CR LF, as every line break of a source is.
+void CompilerUserForm::PasteClipboardText() {
+  RichText& box = CurrentSourceBox();
+  const std::string text = TextFiles::WithCrLfEnds(Sim.Host().GetClipboardText());
+  if (text.empty() || box.Locked() || !FitsInBox(box, text.size(), "The pasted text")) return;
+  PushCharOnUndoBuffer(kEditPasted, text);
+  RecolourSourceText(text);
+}
+
+void CompilerUserForm::SampleSourceTransferNotification(const std::string& SampleText) {
+  Editing.RunWhenIdle([this, SampleText] {
+    const std::string text = TextFiles::WithCrLfEnds(SampleText);
+    RichText& box = CurrentSourceBox();
+    if (box.Locked() || !FitsInBox(box, text.size(), "The sample code")) return;
+    PushCharOnUndoBuffer(kEditTyped, text);
+    RecolourSourceText(text);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Undo
+
+void CompilerUserForm::PushSelectedOnUndoBuffer(int16_t EditOp) {
+  SourceTab* tab = CurrentTab();
+  if (!tab || tab->UndoCount >= kUndoDepth) return;
+  const RichText& box = CurrentSourceBox();
+  tab->UndoBuffer.push_back({EditOp, Short(box.SelStart()), Short(box.SelLength()), box.SelText()});
+  tab->UndoCount = Short(tab->UndoBuffer.size());
+}
+
+void CompilerUserForm::PushCharOnUndoBuffer(int16_t EditOp, const std::string& Text) {
+  SourceTab* tab = CurrentTab();
+  if (!tab || tab->UndoCount >= kUndoDepth) return;
+  const RichText& box = CurrentSourceBox();
+  const int32_t caret = box.SelStart();
+  SourceUndoEntry entry{EditOp, Short(caret), Short(Text.size()), Text};
+  if ((EditOp == kEditDeleted || EditOp == kEditDeletedOther) && box.SelLength() > 0) {
+    entry.SelLength = Short(box.SelLength() + static_cast<int32_t>(Text.size()));
+    entry.Text = box.SelText() + Text;
+  } else if (EditOp == kEditBackspace) {
+    // Undo puts the text back one place before SelStart: a line break removed by one
+    // Backspace is both its characters.
+    entry.Text = CharacterBefore(box, caret);
+    entry.SelLength = Short(entry.Text.size());
+    entry.SelStart = Short(caret - entry.SelLength + 1);
+  }
+  tab->UndoBuffer.push_back(std::move(entry));
+  tab->UndoCount = Short(tab->UndoBuffer.size());
+}
+
+void CompilerUserForm::PopOffUndoBuffer() {
+  SourceTab* tab = CurrentTab();
+  if (!tab || tab->UndoCount <= 0 || tab->UndoBuffer.empty()) return;
+  const SourceUndoEntry entry = tab->UndoBuffer.back();
+  tab->UndoBuffer.pop_back();
+  tab->UndoCount = Short(tab->UndoBuffer.size());
+  RichText& box = CurrentSourceBox();
+  RedrawPause pause(box);
+  switch (entry.EditOp) {
+    case kEditPasted:
+    case kEditTyped:
+      box.SetSelection(entry.SelStart, entry.SelLength);
+      box.InsertAtCaret({});
+      RecolourSourceLine(false);
+      box.SetSelection(entry.SelStart);
+      break;
+    case kEditDeleted:
+    case kEditDeletedOther:
+    case kEditBackspace: {
+      const int32_t at = entry.EditOp == kEditBackspace ? entry.SelStart - 1 : entry.SelStart;
+      box.SetSelection(at);
+      box.InsertAtCaret(entry.Text);
+      const int32_t caret = box.SelStart();
+      RecolourSourceLine(false, std::nullopt, entry.SelStart);
+      box.SetSelection(caret);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace pentavore

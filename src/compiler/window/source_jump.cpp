@@ -1,0 +1,20 @@
+#include "compiler/window/source_jump.h"
+
+#include "compiler/front/source_compiler.h"
+#include "compiler/window/compiler_user_form.h"
+#include "shell/controls.h"
+#include "shell/simulator.h"
+
+namespace pentavore::SupportModule {
+
+void JumpToSourceToken(Simulator& Sim, int16_t TokenIndex) {
+  if (TokenIndex < 0 || !Sim.CompilerUserFrm) return;
+  SourceCompiler(Sim).Reporter.ShowSourceToken(TokenIndex);
+  Sim.CompilerUserFrm->CurrentSourceBox().RaiseClick();
+}
+
+void JumpToSelectedNode(Simulator& Sim, const TreeView& Tree) {
+  if (const TreeNode* node = Tree.SelectedNode()) JumpToSourceToken(Sim, node->Tag);
+}
+
+}  // namespace pentavore::SupportModule

@@ -1,0 +1,219 @@
+// Editing a source: undo per tab, automatic indentation, the clipboard keys, the
+// right-click menu, the source buttons, the caret's line and column and the code row.
+
+#include <string>
+
+#include "source_editor_fixture.h"
+
+namespace pentavore::testing {
+namespace {
+
+using SourceEditor = SourceEditorFixture;
+
+TEST_F(SourceEditor, TypedCharactersAreUndoneOneByOneAndNeverRedone) {
+  Box().Type("abc");
+  EXPECT_EQ(Box().Text(), "abc");
+  for (const char* left : {"ab", "a", "", ""}) {
+    Undo();
+    EXPECT_EQ(Box().Text(), left);
+  }
+}
+
+TEST_F(SourceEditor, TheBufferHoldsThirtyTwoEditsAndTheThirtyThirdIsMadeButNotRecorded) {
+  const std::string typed(33, 'q');
+  Box().Type(typed);
+  EXPECT_EQ(Box().Text(), typed);
+  EXPECT_EQ(Tab(Current()).UndoCount, 32);
+  for (int i = 0; i < 40; ++i) Undo();
+  EXPECT_EQ(Box().Text(), "q");
+}
+
+TEST_F(SourceEditor, DeleteWithASelectionRemovesItAndTheNextCharacterAndOneUndoRestoresBoth) {
+  Box().Type("begin;x");
+  Box().SetSelection(0, 5);
+  Box().PressKey(KeyCode::Delete);
+  EXPECT_EQ(Box().Text(), "x");
+  Undo();
+  EXPECT_EQ(Box().Text(), "begin;x");
+  // Without a selection one character goes; a line break goes whole.
+  Box().SetText("a\r\nb");
+  Box().SetSelection(1);
+  Box().PressKey(KeyCode::Delete);
+  EXPECT_EQ(Box().Text(), "ab");
+  Undo();
+  EXPECT_EQ(Box().Text(), "a\r\nb");
+}
+
+TEST_F(SourceEditor, BackspaceIsUndoneAlsoAcrossALineBreak) {
+  Box().Type("ab\rc");
+  Box().PressKey(KeyCode::Back);
+  Box().PressKey(KeyCode::Back);
+  EXPECT_EQ(Box().Text(), "ab");
+  Undo();
+  EXPECT_EQ(Box().Text(), "ab\r\n");
+  Undo();
+  EXPECT_EQ(Box().Text(), "ab\r\nc");
+  // With a selection, the selection is what goes and comes back.
+  Box().SetSelection(0, 2);
+  Box().PressKey(KeyCode::Back);
+  EXPECT_EQ(Box().Text(), "\r\nc");
+  Undo();
+  EXPECT_EQ(Box().Text(), "ab\r\nc");
+}
+
+TEST_F(SourceEditor, EnterRepeatsTheLinesLeadingBlanksAndTabsAsOneEdit) {
+  Box().Type("  \tx = 1");
+  Box().SetSelection(5);  // the caret's column does not matter
+  Box().PressKey(KeyCode::Return);
+  EXPECT_EQ(Box().Text(), "  \tx \r\n  \t= 1");
+  EXPECT_EQ(Box().SelStart(), 10);
+  Undo();
+  EXPECT_EQ(Box().Text(), "  \tx = 1");
+}
+
+TEST_F(SourceEditor, TypingOverASelectionRecordsTheDeletionAndTheCharacter) {
+  Box().Type("abc");
+  Box().SetSelection(0, 2);
+  Box().Type("x");
+  EXPECT_EQ(Box().Text(), "xc");
+  Undo();
+  EXPECT_EQ(Box().Text(), "c");
+  Undo();
+  EXPECT_EQ(Box().Text(), "abc");
+}
+
+TEST_F(SourceEditor, ClipboardKeysCopyCutAndPasteWithUndo) {
+  Box().Type("one two");
+  Box().SetSelection(0, 3);
+  Ctrl('C');
+  EXPECT_EQ(Platform.Clipboard, "one");
+  EXPECT_EQ(Box().Text(), "one two");
+  Ctrl('X');
+  EXPECT_EQ(Box().Text(), " two");
+  Box().SetSelection(4);
+  // A pasted text's bare line ends become CR LF.
+  Platform.Clipboard = "a\nb";
+  Ctrl('V');
+  EXPECT_EQ(Box().Text(), " twoa\r\nb");
+  Undo();
+  EXPECT_EQ(Box().Text(), " two");
+  Undo();
+  EXPECT_EQ(Box().Text(), "one two");
+}
+
+TEST_F(SourceEditor, EmptyingTheBoxDisablesTheSourceCommandsAndOneCharacterEnablesThem) {
+  const std::vector<Button*> group{&Window.SaveCommandButton, &Window.CompileCommandButton,
+                                   &Window.RunCommandButton, &Window.PrintSrcCommand};
+  Box().Type("x");
+  for (const Button* button : group) EXPECT_TRUE(button->Enabled()) << button->Name();
+  Box().PressKey(KeyCode::Back);
+  for (const Button* button : group) EXPECT_FALSE(button->Enabled()) << button->Name();
+  Box().Type("y");
+  for (const Button* button : group) EXPECT_TRUE(button->Enabled()) << button->Name();
+  EXPECT_TRUE(Tab(Current()).SourceChanged && Tab(Current()).ModifiedSinceSave && Tab(Current()).ModifiedSinceBackup);
+}
+
+TEST_F(SourceEditor, LineAndColumnFollowTheCaretOfTheCurrentTab) {
+  Box().Type("ab\rcde");
+  Box().PressKey(KeyCode::Left);
+  EXPECT_EQ(Window.LineNoTextBox.Text(), "2");
+  EXPECT_EQ(Window.ColumnNoTextBox.Text(), "3");
+  EXPECT_EQ(Tab(Current()).CaretLine, 1);
+  EXPECT_EQ(Tab(Current()).CaretPosition, 6);
+  EXPECT_EQ(Window.GetSourceColLineNo(1), 1);
+  EXPECT_EQ(Window.GetSourceColLineNo(5), 2);
+}
+
+TEST_F(SourceEditor, AClickSelectsTheCodeRowOfTheCaretsLineUnlessTheSourceChanged) {
+  Box().SetText("a\r\nb\r\nc");
+  ListView& code = *Window.CodeListView[0];
+  for (const char* line : {"00002", "00002", "00001", "00002", "00003"}) {
+    const int row = code.AddItem("0");
+    code.SetCell(row, "SOURCELINENO", line);
+  }
+  Tab(0).SourceChanged = false;
+  Box().SetSelection(3);
+  Box().RaiseClick();
+  EXPECT_EQ(code.SelectedIndex(), 3);  // the search starts at the third row
+  Box().SetSelection(6);
+  Tab(0).SourceChanged = true;
+  Box().RaiseClick();
+  EXPECT_EQ(code.SelectedIndex(), 3);
+  EXPECT_EQ(Window.LineNoTextBox.Text(), "3");
+}
+
+TEST_F(SourceEditor, ATabWithoutSourceTakesNoKey) {
+  Window.OpenSourceTab("prog", "HALT", false, false, true);
+  Box().Type("x");
+  Box().PressKey(KeyCode::Delete);
+  EXPECT_EQ(Box().Text(), "HALT");
+}
+
+TEST_F(SourceEditor, AKeyInTheEmptyWindowOpensANewTabAndLandsThere) {
+  Window.CloseCommandClick();
+  ASSERT_TRUE(Box().Locked());
+  Box().Type("x");
+  EXPECT_FALSE(Box().Locked());
+  EXPECT_EQ(Box().Text(), "x");
+  EXPECT_EQ(Captions(Window.TabStrip1), std::vector<std::string>{"NoName"});
+  EXPECT_TRUE(Tab(0).InUse);
+}
+
+TEST_F(SourceEditor, ThePopUpMenuShowsWhatCanBeDoneAndDoesIt) {
+  Platform.Clipboard.clear();
+  Platform.MenuChoices = {""};
+  RightClick();
+  ASSERT_EQ(Platform.MenusShown.size(), 1u);
+  auto states = [&](size_t menu) {
+    std::string shown;
+    for (const MenuItem& item : Platform.MenusShown[menu])
+      if (!item.Separator) shown += item.Caption + (item.Enabled ? "+ " : "- ");
+    return shown;
+  };
+  EXPECT_EQ(states(0), "Undo- Cut- Copy- Paste- Delete- ");
+
+  Box().Type("hello world");
+  Box().SetSelection(0, 6);
+  Platform.MenuChoices = {"Cut"};
+  RightClick();
+  EXPECT_EQ(states(1), "Undo+ Cut+ Copy+ Paste- Delete+ ");
+  EXPECT_EQ(Box().Text(), "world");
+  EXPECT_EQ(Platform.Clipboard, "hello ");
+
+  Box().SetSelection(5);
+  Platform.MenuChoices = {"Paste", "Undo"};
+  RightClick();
+  EXPECT_EQ(Box().Text(), "worldhello ");
+  RightClick();
+  EXPECT_EQ(Box().Text(), "world");
+  Box().SetSelection(0, 2);
+  Platform.MenuChoices = {"Delete"};
+  RightClick();
+  EXPECT_EQ(Box().Text(), "rld");
+  Box().MouseDownEvent(1, 0, 0, 0);  // the left button shows no menu
+  EXPECT_EQ(Platform.MenusShown.size(), 5u);
+}
+
+TEST_F(SourceEditor, SampleCodeGoesInColouredAtTheCaretAndCanBeUndone) {
+  Box().Type("x");
+  Window.SampleSourceTransferNotification("\nWHILE y\n");
+  EXPECT_EQ(Box().Text(), "x\r\nWHILE y\r\n");
+  EXPECT_EQ(Looks(), ".\r\nkkkkk .\r\n");
+  Undo();
+  EXPECT_EQ(Box().Text(), "x");
+}
+
+TEST_F(SourceEditor, TheSourceNeverGrowsPastWhatPositionsCanHold) {
+  Box().SetText(std::string(32766, 'a'));
+  Box().SetSelection(32766);
+  Box().Type("bc");
+  EXPECT_EQ(Box().TextLength(), 32767);
+  Platform.Clipboard = "zz";
+  Ctrl('V');
+  EXPECT_EQ(Box().TextLength(), 32767);
+  EXPECT_EQ(Platform.LastNotice().Style, MessageStyle::Exclamation);
+  EXPECT_NE(Platform.LastNotice().Text.find("32767"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pentavore::testing
