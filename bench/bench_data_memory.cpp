@@ -4,33 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include "memory/memory_page_form.h"
-#include "shell/platform.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
+#include "support/null_platform.h"
 
 namespace pentavore {
 namespace {
-
-// A host that shows nothing and answers every question with OK.
-class SilentPlatform : public Platform {
- public:
-  Answer MessageBox(const std::string&, int, const std::string&, bool) override { return Answer::Ok; }
-  void SetMousePointer(MousePointer) override {}
-  MousePointer GetMousePointer() const override { return MousePointer::Default; }
-  void SetTopMost(Form&, bool) override {}
-  void SendToBack(Form&) override {}
-  void BringToFront(Form&) override {}
-  void BringToForeground(Form&) override {}
-  void TimerChanged(Timer&) override {}
-  void TimerRemoved(Timer&) override {}
-  void DoEvents() override {}
-  void Sleep(int) override {}
-  int32_t TickCount() const override { return 0; }
-  void BeginTimerResolution(int) override {}
-  void EndTimerResolution(int) override {}
-  bool SaveWindowPicture(Form&, const std::string&) override { return true; }
-  void Beep(int, int) override {}
-};
 
 // CPU 0 with one program of ten pages, as the CPU window makes it.
 struct Machine {
@@ -39,7 +18,7 @@ struct Machine {
     Sim.Cpu(0)->CreateNewProgram("P", 0, 0, 0, 10);
   }
   DataMemory& Memory() { return Sim.ProcessTable[0].DataMemoryWindow->Memory; }
-  SilentPlatform Host;
+  NullPlatform Host;
   Simulator Sim{Host};
 };
 

@@ -356,6 +356,11 @@ int16_t ExecuteStage::FindJumpSelectTarget(int16_t Key, int16_t StartAddress) {
   Cpu_.ShowInstAtPCAddress(true);
   for (;;) {
     const int16_t entryAddress = pc;
+    // A walk that goes past the last row has run out of table just the same.
+    int row = -1;
+    bool pastTheEnd = false;
+    if (!Cpu_.Code.FindInstAtPCAddress(row, pastTheEnd) && pastTheEnd)
+      throw SimError(kJumpTableError, "Jump table has no TABE entry at address " + std::to_string(entryAddress));
     DecodedInstruction& entry = Cpu_.FetchAndDecodeAtPC();
     Cpu_.ShowMemoryAddress(static_cast<int16_t>(Cpu_.BaseAddress + pc));
     // A table that runs into HLT, or into a row that holds no instruction, has no end:

@@ -5,6 +5,7 @@
 #include "cpu/data_access.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/opcode_table.h"
+#include "cpu/pending_status.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jump_predict_table.h"
 #include "shell/sim_error.h"
@@ -116,26 +117,11 @@ int16_t OperandReadStage::ReadFirst(DecodedInstruction& D, const OpcodeEntry& En
   OperandFields& op = D.Opnd1;
   if (op.IsRegister) {
     bool special = false, negative = false;
-    int16_t value = 0;
-    if (!ReadRegisterOperand(op, special, negative, value)) return ReadResult::DataHazard;
-    if (special) {
-      op.Value = value;
-      return ReadResult::Read;
-    }
-    int32_t resolved = value;
-    if (op.RegIndirect) {
-      if (negative) {
-        resolved = -value;
-      } else if (Entry.IndirectIncrement > 0) {
-        op.Increment = Entry.IndirectIncrement;
-        MarkPendingWrite(op.RegNo);
-      }
-      op.Value = static_cast<int16_t>(resolved);
-      if (Uses(Entry.ReadsMemory) && !LoadData(D, Entry, op.Value, PipelineNo)) return ReadResult::DataHazard;
-      resolved = op.Value;
-    }
-    if (D.IsRelative) resolved += D.Address;
-    op.Value = static_cast<int16_t>(resolved);
+    if (!ReadRegisterOperand(op, Entry, special, negative)) return ReadResult::DataHazard;
+    if (special) return ReadResult::Read;
+    if (op.RegIndirect && Uses(Entry.ReadsMemory) && !LoadData(D, Entry, op.Value, PipelineNo))
+      return ReadResult::DataHazard;
+    if (D.IsRelative) op.Value = static_cast<int16_t>(op.Value + D.Address);
     // SWP writes both its registers.
     if ((!D.Opnd2.Present || D.OpCode == "SWP") && Uses(Entry.WritesRegister)) MarkPendingWrite(op.RegNo);
     return ReadResult::Read;
@@ -192,8 +178,7 @@ void OperandReadStage::DecideJump(DecodedInstruction& D, const OpcodeEntry& Entr
     D.JumpState = 1;
     Cpu_.ShowInstAtPCAddress(true);
     pipeline.LastInstDecoded = true;
-    for (PendingStatusEntry& pending : Cpu_.PendingStatusTable)
-      if (pending.InUse && pending.InstructionAddress <= D.Address) pending.InUse = false;
+    ReleasePendingStatus(Cpu_.PendingStatusTable, D.Address);
   }
 }
 
@@ -201,24 +186,9 @@ int16_t OperandReadStage::ReadSecond(DecodedInstruction& D, const OpcodeEntry& E
   OperandFields& op = D.Opnd2;
   if (op.IsRegister) {
     bool special = false, negative = false;
-    int16_t value = 0;
-    if (!ReadRegisterOperand(op, special, negative, value)) return ReadResult::DataHazard;
-    if (special) {
-      op.Value = value;
-      return ReadResult::Read;
-    }
-    op.Value = value;
-    if (op.RegIndirect) {
-      if (negative) {
-        op.Value = static_cast<int16_t>(-value);
-      } else {
-        if (Entry.IndirectIncrement > 0) {
-          op.Increment = Entry.IndirectIncrement;
-          MarkPendingWrite(op.RegNo);
-        }
-        ReserveMemoryWrite(D, Entry, PipelineNo);
-      }
-    }
+    if (!ReadRegisterOperand(op, Entry, special, negative)) return ReadResult::DataHazard;
+    if (special) return ReadResult::Read;
+    if (op.RegIndirect && !negative) ReserveMemoryWrite(D, Entry, PipelineNo);
     if (Uses(Entry.WritesRegister)) MarkPendingWrite(op.RegNo);
     return ReadResult::Read;
   }
@@ -246,7 +216,8 @@ void OperandReadStage::ReserveMemoryWrite(DecodedInstruction& D, const OpcodeEnt
   D.PendingWriteSlot = Cpu_.Pipelines[PipelineNo].Window->SetMemWritePendingAddr(D.Opnd2.Value, value);
 }
 
-bool OperandReadStage::ReadRegisterOperand(OperandFields& Operand, bool& Special, bool& Negative, int16_t& Value) {
+bool OperandReadStage::ReadRegisterOperand(OperandFields& Operand, const OpcodeEntry& Entry, bool& Special,
+                                           bool& Negative) {
   // The relative register forms carry their direction in the number ("-R03" holds -3).
   // For "+R03" and "-R03" the direction applies to the value; for "+@R03" and "-@R03" the
   // jump target takes it from Sign, so the register is read as it is.
@@ -256,10 +227,19 @@ bool OperandReadStage::ReadRegisterOperand(OperandFields& Operand, bool& Special
     Operand.RegNo = RegisterNumberOf(Operand);
   Special = !Cpu_.Registers.IsGeneralRegister(Operand.RegNo);
   if (Special) {
-    Value = SpecialRegisterValue(Operand.RegNo);
+    Operand.Value = SpecialRegisterValue(Operand.RegNo);
     return true;
   }
-  return ReadRegister(Operand.RegNo, Value);
+  if (!ReadRegister(Operand.RegNo, Operand.Value)) return false;
+  if (!Operand.RegIndirect) return true;
+  if (Negative) {
+    Operand.Value = static_cast<int16_t>(-Operand.Value);
+  } else if (Entry.IndirectIncrement > 0) {
+    // "@R" with auto-increment writes its register too.
+    Operand.Increment = Entry.IndirectIncrement;
+    MarkPendingWrite(Operand.RegNo);
+  }
+  return true;
 }
 
 int16_t OperandReadStage::SpecialRegisterValue(int16_t RegNo) {

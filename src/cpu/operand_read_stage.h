@@ -40,8 +40,10 @@ class OperandReadStage {
   int16_t ReadFirst(DecodedInstruction& D, const OpcodeEntry& Entry, int16_t PipelineNo);
   int16_t ReadSecond(DecodedInstruction& D, const OpcodeEntry& Entry, int16_t PipelineNo);
   void DecideJump(DecodedInstruction& D, const OpcodeEntry& Entry);
-  // A register operand's value into Value; false to wait.
-  bool ReadRegisterOperand(OperandFields& Operand, bool& Special, bool& Negative, int16_t& Value);
+  // A register operand's value into its Value (negated for "-R03"), with the register of an
+  // auto-incrementing "@R" reserved; false to wait. Special: PC, SR or SP, whose value is all
+  // there is to read; Negative: the "-R03" form.
+  bool ReadRegisterOperand(OperandFields& Operand, const OpcodeEntry& Entry, bool& Special, bool& Negative);
   // Procedure R: a general register, forwarded when its write is still pending.
   bool ReadRegister(int16_t RegNo, int16_t& Value);
   int16_t SpecialRegisterValue(int16_t RegNo);

@@ -7,6 +7,7 @@
 #include "cpu/operand_read_stage.h"
 #include "cpu/opcode_table.h"
 #include "cpu/os_calls.h"
+#include "cpu/pending_status.h"
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "shell/sim_error.h"
@@ -132,8 +133,7 @@ void WriteResultStage::Halt() {
 void WriteResultStage::SetFlags(const DecodedInstruction& D) {
   Cpu_.Registers.Flags.SetStatusFlags(D.Result < 0, D.Result == 0, false);
   Cpu_.StatusFlagsChanged();
-  for (PendingStatusEntry& pending : Cpu_.PendingStatusTable)
-    if (pending.InUse && pending.InstructionAddress <= D.Address) pending.InUse = false;
+  ReleasePendingStatus(Cpu_.PendingStatusTable, D.Address);
 }
 
 void WriteResultStage::MoveProgramCounter(DecodedInstruction& D, int16_t PipelineNo) {

@@ -4,6 +4,7 @@
 
 #include "cpu/decoded_instruction.h"
 #include "cpu/opcode_table.h"
+#include "cpu/pending_status.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
 #include "pipeline/jump_predict_table.h"
@@ -72,8 +73,7 @@ void PipelineControl::FlushAllPipelines() {
 }
 
 void PipelineControl::ReleaseStatusEntries(int16_t Address) {
-  for (PendingStatusEntry& pending : Cpu_.PendingStatusTable)
-    if (pending.InUse && pending.InstructionAddress <= Address) pending.InUse = false;
+  ReleasePendingStatus(Cpu_.PendingStatusTable, Address);
 }
 
 }  // namespace pentavore

@@ -79,6 +79,24 @@ TEST_F(RunControlTest, AnErrorOfTheRunStepIsReportedTwiceAndStopsTheRun) {
   EXPECT_EQ(WithoutTime(Platform.Boxes[2].Text), "CPU 0: Run time = ");
 }
 
+// A jump table without its TABE entry ends the walk with a numbered error, wherever the
+// walk runs out: into HLT or past the last row.
+TEST_F(RunControlTest, AJumpTableWithoutItsEndStopsTheRunWithAnError) {
+  const std::vector<std::vector<std::string>> programs = {
+      {"MOV #9, R01", "JSEL $TAB, R01", "HLT", "TAB:", "TABI $A, #1", "HLT", "A:", "HLT"},
+      {"A:", "MOV #9, R01", "JSEL $TAB, R01", "HLT", "TAB:", "TABI $A, #1"}};
+  for (const std::vector<std::string>& program : programs) {
+    Platform.Boxes.clear();
+    LoadCode(program);
+    Run();
+    ASSERT_FALSE(Platform.Boxes.empty());
+    EXPECT_EQ(Platform.Boxes.front(), (Notice{"Jump table has no TABE entry at address 20", 16,
+                                              "Error 2070 - CPU 0: Runtime Error"}))
+        << program.size();
+    EXPECT_TRUE(Cpu0.RunCommand.Enabled());
+  }
+}
+
 TEST_F(RunControlTest, HaltEndsTheRunQuietly) {
   UsePipeline(true);
   LoadCode({"MOV #3, R01", "HLT", "MOV #4, R01"});
