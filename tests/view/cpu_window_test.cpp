@@ -127,7 +127,7 @@ class CpuWindowTests : public QObject {
   // columns; the advanced layout brings every frame back.
   void BothLayoutsShowTheirFrames() {
     SimForm& cpu = *App->Sim().Cpu(0);
-    FormWindow* window = App->Host().WindowOf(cpu);
+    FormWindow* window = qobject_cast<FormWindow*>(App->Host().WindowOf(cpu));
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const int wide = window->width();

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -54,10 +53,6 @@ class ListViewBinding : public ControlBinding {
     tree.header()->setSectionsClickable(true);
     tree.header()->setSectionsMovable(false);
     tree.installEventFilter(this);
-    if (View_.MouseOverRow) {
-      tree.viewport()->setMouseTracking(true);
-      tree.viewport()->installEventFilter(this);
-    }
     connect(&tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
       if (item) Act([this, row = RowOf(item)] { View_.SetSelectedIndex(row); });
     });
@@ -93,16 +88,6 @@ class ListViewBinding : public ControlBinding {
   // A released key goes to the list once the key's own effect (a move of the selection)
   // has been taken.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == Tree().viewport() && event->type() == QEvent::MouseMove) {
-      const int row = RowOf(Tree().itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
-      if (row != RowUnderMouse_) {
-        RowUnderMouse_ = row;
-        Act([this, row] {
-          if (View_.MouseOverRow) View_.MouseOverRow(row);
-        });
-      }
-      return false;
-    }
     if (const int code = watched == &Tree() ? ReleasedVirtualKey(*event) : 0)
       Act([this, code] {
         if (View_.KeyUpEvent) View_.KeyUpEvent(code);
@@ -146,7 +131,6 @@ class ListViewBinding : public ControlBinding {
   }
 
   QWidget& MouseWidget() const override { return *Tree().viewport(); }
-  int RowUnderMouse_ = -2;
 
   // Column headers are fitted in their own font, so the rows keep theirs.
   QWidget& CaptionWidget() const override { return *Tree().header(); }
