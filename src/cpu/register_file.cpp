@@ -170,6 +170,12 @@ void RegisterFile::SetRegisterValue(int16_t RegNo, int16_t Value) {
   if (fired) Host_.RegisterWatchFired(RegNo);
 }
 
+void RegisterFile::ChangeRegisterValue(int16_t RegNo, int16_t Value) {
+  if (!IsGeneralRegister(RegNo)) NoSuchRegister(RegNo);
+  Values_[RegNo] = Value;
+  Host_.RegisterWritten(RegNo);
+}
+
 bool RegisterFile::WatchFires(int16_t RegNo, int16_t Value) {
   const std::optional<RegisterWatch> watch = Host_.WatchOf(RegNo);
   if (!watch) return false;

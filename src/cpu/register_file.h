@@ -124,6 +124,9 @@ class RegisterFile {
   int16_t GetRegisterValue(int16_t RegNo);
   // Writes a register, ends its forwarded result, evaluates its watch and removes one write mark.
   void SetRegisterValue(int16_t RegNo, int16_t Value);
+  // A change made by hand in the register panel: the value only; no watch is evaluated and
+  // no access mark or forwarding record changes.
+  void ChangeRegisterValue(int16_t RegNo, int16_t Value);
   int16_t GetSpecialRegisterValue(int16_t RegNo);
   // SP moves the stack by whole entries (pushing zeros or popping); SR sets the flags; PC
   // moves the PC marker.

@@ -111,6 +111,9 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   void ShowDialog();
   // The window became active: the APPLY button names what it will do.
   void FormActivate();
+  // ---- The demo guide's walkthrough (new_instruction_demo.cpp): once, while the demo runs ----
+  void RunDemoWalkthrough();
+  bool DemoWalkthroughRun = false;
 
   // ---- The label list, kept by the CPU window's label table ----
   void ClearLabelList() override;

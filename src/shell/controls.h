@@ -426,6 +426,8 @@ class ListView : public Control {
   void SetSelectedIndex(int row);
   bool CheckBoxes = false;
   std::function<void(int)> ItemClick, ItemCheck, ColumnClick;
+  // The pointer moved over the list: the row under it, -1 over no row (for help texts).
+  std::function<void(int Row)> MouseOverRow;
 
   // ---- Inserting, scrolling, redrawing and keys ----
   // Inserts a row before Row (at the end when Row is the count); the selection stays on

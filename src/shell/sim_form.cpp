@@ -284,6 +284,19 @@ void SimForm::BindHandlers() {
       compiler.TempFilesRecovered = 0;
     }
   };
+  NewCPUCommand.Click = [this] { NewCPUCommandClick(); };
+  // "SHOW..." opens the instruction dialog as a viewer: nothing in it can change the program.
+  ShowCommand.Click = [this] {
+    NewInstructionForm& dialog = *NewInstructionFrm;
+    const std::initializer_list<Control*> changers{&dialog.ApplyCommand, &dialog.EnterLabelCommand, &dialog.LabelTextBox};
+    for (Control* control : changers) control->SetVisible(false);
+    Sim.Host().ShowModal(dialog);
+    for (Control* control : changers) control->SetVisible(true);
+  };
+  MemoryListView.MouseOverRow = [this](int row) { MemoryListViewMouseMove(row); };
+  CPUListCombo.Click = [this] { CPUListComboClick(); };
+  BindRegisterPanelHandlers();
+  SimpleCommand.Click = [this] { SimpleCommandClick(); };
   HelpCommand.Click = [this] {
     ShowToolWindow(Sim.ProgramToolFrm.get());
     Sim.ProgramToolFrm->ClickHelperTab(2);
@@ -430,6 +443,7 @@ void SimForm::FormLoad() {
   SupportModule::CreateHelpTooltips(*this, HelpTooltips);
   HelpTooltips.front()->VisibleTime = 10000;
   HelpTooltips.front()->Create(MemoryListView);
+  MemoryListViewMouseMove(-1);
   SupportModule::RecordControlLayout(*this, DesignLayout, true);
   SupportModule::RecordControlLayout(*this, CurrentLayout, true);
   SimpleLayoutPending = true;
@@ -716,11 +730,6 @@ void SimForm::FormKeyDown(int KeyCode) {
   Sim.DemoModeActive = false;
 }
 
-// Closing CPU 0's window ends the application.
-void SimForm::QueryClose() {
-  if (MyProcessorNo == 0) Hide();
-}
-
 void SimForm::FormResize() {
   if (!LayoutBusy) SupportModule::ScaleControls(*this, CurrentLayout);
 }
@@ -731,6 +740,7 @@ void SimForm::CPUCycleTimerTimer() {
   TickInProgress = true;
   RunOneCycle();
   TickInProgress = false;
+  if (ReleaseWhenTickEnds_) Sim.ReleaseCpu(MyProcessorNo);  // destroys this window: nothing may follow
 }
 
 void SimForm::FileBackupTimerTimer() {
@@ -812,11 +822,5 @@ void SimForm::StackListViewItemCheck(int Row) {
   if (position >= 0 && position < static_cast<int>(StackChecks.size()))
     StackChecks[position] = StackListView.Item(Row).Checked;
 }
-
-// ---------------------------------------------------------------------------
-// Operations of the neighbouring subsystems that this window calls. Each acts on what
-// exists so far; where its subsystem holds nothing yet, there is nothing to do.
-
-void SimForm::RunDemoMode() {}
 
 }  // namespace pentavore

@@ -160,10 +160,37 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void TempRecoveryCodeFileRemoveAll();
   void TempRecoveryCodeFileSaveAll();
   void RunDemoMode();
-  // Switch between the simple and the advanced layout; so far they record which one the
-  // window shows, the frames are not moved yet.
-  void MakeMeSimpleCPU() { SimpleCPUFrame = true; }
-  void MakeMeAdvancedCPU() { SimpleCPUFrame = false; }
+  // Switch between the simple and the advanced layout (sim_form_layout.cpp).
+  void MakeMeSimpleCPU();
+  void MakeMeAdvancedCPU();
+  void SimpleCommandClick();
+  // The instruction memory's balloon help follows the pointer: the row's own help, or what
+  // the view shows when the pointer is over no row (-1).
+  void MemoryListViewMouseMove(int Row);
+  // Left edges of the register set, special registers and stack, the window width, and the
+  // widths of the memory list's columns BASEADDRESS, INSTTYPE, RAWDEPENDENCY, WAWDEPENDENCY.
+  std::array<int16_t, 8> AdvancedPlacement{};
+  int16_t SavedNoPipelineValue = 0;
+  ControlLayout SimpleLayout;
+
+  // ---- Starting and closing CPUs (sim_form_cpus.cpp) ----
+  void NewCPUCommandClick();
+  void CPUListComboClick();
+  // Asks the close questions and releases the CPU; true lets the window close.
+  bool CloseCPUWindow();
+  bool CPUIsBusy() const;
+
+  // ---- Register panel, register-set size and watches (sim_form_registers.cpp) ----
+  void RegSetListViewClick();
+  void RegSetListViewKeyUp();
+  void RegSetListViewItemCheck(int Row);
+  void ChangeCommandButtonClick();
+  void ResetRegsCommandClick();
+  void SetWatchCommandClick();
+  void ResetWatchCommandClick();
+  void ReconfigureCPURegisters();
+  std::optional<RegisterWatch> WatchOf(int16_t RegNo) const override;
+  void RegisterWatchFired(int16_t RegNo) override;
 
   // ---- Assembly, jump checks, instruction moves and instance removal (src/programs) ----
   void AssembleProgramInstructions(int16_t PIndex, bool ConvertRelAddresses) {
@@ -583,7 +610,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   Button StackChangeCommand{"StackChangeCommand", "CHANGE"};
   Button StackPushCommand{"StackPushCommand", "PUSH"};
   Button StackPopCommand{"StackPopCommand", "POP"};
-  ComboBox WatchCondCombo{"WatchCondCombo", {"* ", "= ", "> ", "< ", ">=", "<="}};
+  ComboBox WatchCondCombo{"WatchCondCombo", {"* ", "= ", "> ", "< ", "<>", "<=", ">=", "=R"}};
   TextBox WatchValText{"WatchValText"};
   Button SetWatchCommand{"SetWatchCommand", "SET WATCH"};
   Button ResetWatchCommand{"ResetWatchCommand", "RESET"};
@@ -601,6 +628,12 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void DeclareAdvanced();
   void BindHandlers();
   void BindProgramListHandlers();
+  void BindRegisterPanelHandlers();
+  // Runs one of the register panel's handlers, reporting what it raises.
+  template <typename Action>
+  void WithRegisterErrors(Action action);
+  bool ReleaseWhenTickEnds_ = false;
+  void BeginLayoutSwitch(const ControlLayout& From, bool Advanced);
   void FormLoad();
   CPUTableEntry& TakeFreeCPUSlot();
   void TakeCreatorsCouplingAndByteOrder(CPUTableEntry& entry);

@@ -174,4 +174,19 @@ void SimForm::ShowInstAtPCAddress(bool UpdatePCDisplay) {
   ShowPCBox(pipelined ? Registers.PCRegisterVirtual : PCRegister);
 }
 
+void SimForm::MemoryListViewMouseMove(int Row) {
+  if (HelpTooltips.empty()) return;
+  std::string text;
+  if (Row >= 0 && Row < MemoryListView.Count()) {
+    text = MemoryListView.Item(Row).ToolTipText;
+  } else {
+    text = "This view displays all program code loaded in CPU memory\r\n";
+    text += MemoryListView.Count() > 0
+                ? "Currently there is program code loaded\r\nPlace mouse over an instruction for help"
+                : "Currently there is no program code loaded";
+    text += "\r\nPAddr: Physical address, i.e. address in real memory\r\nLAddr: Logical address, i.e. address the CPU uses";
+  }
+  HelpTooltips.front()->SetTipText(text);
+}
+
 }  // namespace pentavore

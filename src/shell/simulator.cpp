@@ -57,6 +57,13 @@ SimForm* Simulator::StartCpu() {
   return CpuWindows_[number].get();
 }
 
+// The window owns its tool windows, so nothing of the closed CPU stays behind.
+void Simulator::ReleaseCpu(int16_t number) {
+  if (number <= 0 || number >= kMaxCPUs) return;
+  CPUTable[number] = CPUTableEntry{};
+  CpuWindows_[number].reset();
+}
+
 SimForm* Simulator::Cpu(int number) const {
   if (number < 0 || number >= kMaxCPUs || !CPUTable[number].InUse) return nullptr;
   return CPUTable[number].CPUWindow;
@@ -166,6 +173,11 @@ void Simulator::SetStayOnTop(int CheckValue, Form& Window) {
 }
 
 void Simulator::StayOnTopOnActivate(int, Form&) {}
+
+void Simulator::ForgetStayOnTop(const Form& Window) {
+  for (int i = 0; i < StayOnTop.StayOnTopCount; ++i)
+    if (StayOnTop.Entries[i].Window == &Window) StayOnTop.Entries[i] = StayOnTopEntry{};
+}
 
 void Simulator::ToggleStayOnTopWindows() {
   auto& table = StayOnTop;

@@ -79,7 +79,7 @@ struct RegisterEntry {
   int16_t SpillAddress = 0;
   int16_t WatchCondition = 0;
   int16_t WatchValue = 0;
-  bool WatchSet = false;
+  bool WatchEnabled = false;
 };
 
 class Simulator {
@@ -95,6 +95,8 @@ class Simulator {
   // the windows that exist once. Returns the new window.
   SimForm* StartCpu();  // nullptr when four CPUs already run
   SimForm* Cpu(int number) const;
+  // ---- Closing a CPU other than CPU 0: its slot is freed and its window destroyed ----
+  void ReleaseCpu(int16_t number);
   int16_t CountActiveCPUs() const;
 
   // ---- Common message box, stay-on-top registry and error reporter ----
@@ -103,6 +105,8 @@ class Simulator {
   void SetStayOnTop(int CheckValue, Form& Window);
   void StayOnTopOnActivate(int CheckValue, Form& Window);
   void ToggleStayOnTopWindows();
+  // Frees the registry entry of a window that is destroyed.
+  void ForgetStayOnTop(const Form& Window);
   void ReportProgramError(int16_t ErrNumber, const std::string& ErrText, const std::string& Source = {},
                           bool Quiet = false);
   static inline const std::string kProductName = "Pentavore";

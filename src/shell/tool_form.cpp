@@ -9,6 +9,8 @@ ToolForm::ToolForm(Simulator& sim, std::string name) : Form(std::move(name)), Si
   CloseCommand.Click = [this] { CloseCommandClick(); };
 }
 
+ToolForm::~ToolForm() { Sim.ForgetStayOnTop(*this); }
+
 void ToolForm::StayOnTopCheckClick() { Sim.SetStayOnTop(StayOnTopCheck.Value(), *this); }
 
 void ToolForm::AddWindowControls(bool WithStayOnTop) {

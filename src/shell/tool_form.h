@@ -14,6 +14,8 @@ class Simulator;
 class ToolForm : public Form {
  public:
   ToolForm(Simulator& sim, std::string name);
+  // A tool window that goes (with its closed CPU) leaves the stay-on-top registry.
+  ~ToolForm() override;
 
   CheckBox StayOnTopCheck{"StayOnTopCheck", "Stay on top"};
   Button CloseCommand{"CloseCommand", "CLOSE"};

@@ -159,6 +159,7 @@ TEST_F(VariableTableTest, TheSymbolTableWindowShowsEachDeclaredVariable) {
 class RegisterAllocation : public VariableTableTest {
  protected:
   RegisterAllocation() {
+    Platform.ScriptAnswer(Answer::Ok);  // "The CPU will be reset!..."
     Cpu0.CPURegistersCombo.SetListIndex(0);  // 8 registers
     Cpu0.ClearSimState(true, false);
   }

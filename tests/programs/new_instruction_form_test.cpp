@@ -40,6 +40,8 @@ TEST_F(InstructionDialog, RegisterListsFollowTheRegisterSetAndARebuildRestoresCl
   dialog.Groups[0].InstClocksCombo.SetListIndex(6);
   EXPECT_EQ(Sim.OpcodeTable[mov].ExecuteClocks, 6);
 
+  Platform.ScriptAnswer(Answer::Ok);  // "The CPU will be reset!..."
+
   Cpu0.CPURegistersCombo.SetListIndex(0);
   ASSERT_TRUE(Cpu0.ClearSimState(true, false));
   dialog.Initialise();
@@ -134,6 +136,7 @@ TEST_F(OperandModes, TheFirstAllowedModeOfEachGroupIsSelected) {
 }
 
 TEST_F(OperandModes, WithEightRegistersTheSpecialOnesComeFirst) {
+  Platform.ScriptAnswer(Answer::Ok);  // "The CPU will be reset!..."
   Cpu0.CPURegistersCombo.SetListIndex(0);
   ASSERT_TRUE(Cpu0.ClearSimState(true, false));
   Dialog().Initialise();

@@ -2,6 +2,7 @@
 
 #include "compiler/window/compiler_user_form.h"
 #include "support/program_code.h"
+#include "shell/message_form.h"
 #include "support/simulator_fixture.h"
 
 namespace pentavore {
@@ -10,6 +11,7 @@ namespace {
 using CpuReset = SimulatorFixture;
 
 TEST_F(CpuReset, SixteenRegistersRebuildTheRowsAndTables) {
+  Platform.ScriptAnswer(Answer::Ok);  // "The CPU will be reset!..."
   Cpu0.CPURegistersCombo.SetListIndex(1);
   ASSERT_TRUE(Cpu0.ClearSimState(true, false));
   EXPECT_EQ(Sim.RegisterCount, 16);
@@ -27,17 +29,18 @@ TEST_F(CpuReset, RowsThatExistKeepTheirWatchBoxesAndLoseTheirValues) {
   Cpu0.RegSetListView.SetChecked(3, true);
   Cpu0.RegSetListView.SetCell(3, "REGVALUE", "42");
   Cpu0.RegSetListView.SetItemTag(3, "5");
-  Sim.RegisterTable[3].WatchSet = true;
+  Sim.RegisterTable[3].WatchEnabled = true;
   ASSERT_TRUE(Cpu0.ClearSimState(false, false));
   EXPECT_TRUE(Cpu0.RegSetListView.Item(3).Checked);
   EXPECT_EQ(Cpu0.RegSetListView.Cell(3, "REGVALUE"), "0");
   EXPECT_EQ(Cpu0.RegSetListView.Item(3).Tag, "0");
-  EXPECT_FALSE(Sim.RegisterTable[3].WatchSet);
+  EXPECT_FALSE(Sim.RegisterTable[3].WatchEnabled);
 }
 
 TEST_F(CpuReset, ARunningCpuRefusesAndChangesNothing) {
-  Cpu0.CPURegistersCombo.SetListIndex(1);
   Cpu0.StopRun = false;
+  Cpu0.CPURegistersCombo.SetListIndex(1);
+  EXPECT_EQ(Cpu0.CPURegistersCombo.Text(), "32");  // the size in use is shown again
   EXPECT_FALSE(Cpu0.ClearSimState(true, false));
   EXPECT_EQ(Platform.LastNotice(), (Notice{"CPU0: Please stop running program first", 64}));
   EXPECT_EQ(Sim.RegisterCount, 32);
@@ -117,8 +120,11 @@ TEST_F(CpuReset, RemoveAllProgramsIsRefusedWhileATightlyCoupledCpuRuns) {
 
 TEST_F(CpuReset, FunctionKeyNineOnCpuZeroResetsAndRunsTheDemoEvenWhenRunning) {
   Cpu0.StopRun = false;
+  Platform.ModalActions.push_back([this](Form&) { Sim.MessageFrm->CancelCommandClick(); });
   Cpu0.FormKeyDown(120);
-  EXPECT_EQ(Platform.LastNotice(), (Notice{"CPU0: Please stop running program first", 64}));
+  ASSERT_GE(Platform.Boxes.size(), 2u);
+  EXPECT_EQ(Platform.Boxes[0], (Notice{"CPU0: Please stop running program first", 64}));
+  EXPECT_EQ(Platform.Boxes[1], (Notice{"Starting demo mode.", 64}));
   EXPECT_FALSE(Sim.DemoModeActive);
 }
 

@@ -124,6 +124,7 @@ TEST_F(CpuStartup, FunctionKeyNineOutsideCpuZeroOnlyWarns) {
 }
 
 TEST_F(CpuStartup, ASecondCpuTakesTheNextSlotAndEveryCpuListNamesBoth) {
+  Platform.ScriptAnswer(Answer::Ok);  // "The CPU will be reset!..."
   Cpu0.CPURegistersCombo.SetListIndex(1);
   SimForm& cpu1 = *Sim.StartCpu();
   EXPECT_EQ(cpu1.MyProcessorNo, 1);

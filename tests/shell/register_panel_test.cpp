@@ -111,5 +111,142 @@ TEST_F(CpuWindowDecoding, AccessStatusIconsShowOnlyWhenAsked) {
   EXPECT_EQ(Cpu0.RegSetListView.Item(5).ToolTipText, AccessStatusIconOf(2).ToolTipText);
 }
 
+// ---- The "Registers" and "Watch" pages ----
+
+class RegisterPage : public SimulatorFixture {
+ protected:
+  void Select(int row) {
+    Cpu0.RegSetListView.SetSelectedIndex(row);
+    Cpu0.RegSetListView.ItemClick(row);
+  }
+  void Tick(int row) {
+    Cpu0.RegSetListView.SetChecked(row, true);
+    Cpu0.RegSetListView.ItemCheck(row);
+  }
+  void SetWatch(int row, int rule, const std::string& value) {
+    Select(row);
+    Cpu0.WatchCondCombo.SetListIndex(rule);
+    Cpu0.WatchValText.SetText(value);
+    Cpu0.SetWatchCommand.RaiseClick();
+  }
+};
+
+TEST_F(RegisterPage, ChangeTakesCharactersAndNumbersAndRefusesTheRest) {
+  struct Case {
+    const char* Text;
+    bool Hex;
+    const char* Cell;
+    Notice Refusal;
+  } const cases[] = {
+      {"'A'", false, "65", {}},
+      {"'A'", true, "41", {}},
+      {"H1F", false, "31", {}},
+      {"", false, "0", {"Please enter a numeric value", 16, "Error 2007"}},
+      {"12X", false, "0", {"Numeric value is required", 16, "Error 2006"}},
+  };
+  const int valueColumn = Cpu0.RegSetListView.ColumnIndex("REGVALUE");
+  for (const Case& c : cases) {
+    Cpu0.Registers.ChangeRegisterValue(4, 0);
+    if (c.Hex) Cpu0.RegSetListViewColumnClick(valueColumn);
+    Platform.Boxes.clear();
+    Select(4);
+    Cpu0.RegValTextBox.SetText(c.Text);
+    Cpu0.ChangeCommandButton.RaiseClick();
+    EXPECT_EQ(Cpu0.RegSetListView.Cell(4, "REGVALUE"), c.Cell) << c.Text;
+    EXPECT_EQ(Platform.LastNotice(), c.Refusal) << c.Text;
+    if (c.Hex) Cpu0.RegSetListViewColumnClick(valueColumn);
+  }
+  EXPECT_EQ(Cpu0.Registers.GetRegisterValue(4), 0);
+  EXPECT_EQ(Cpu0.StackPushCommand.Caption(), "PUSH R04");
+}
+
+TEST_F(RegisterPage, AWatchStopsARunningProgramButNotAChangeByHand) {
+  SetWatch(2, 1, "5");
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(2, "WCONDITION"), "=");
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(2, "WVALUE"), "5");
+  Tick(2);
+
+  Cpu0.RegValTextBox.SetText("5");
+  Cpu0.ChangeCommandButton.RaiseClick();
+  EXPECT_TRUE(Platform.Boxes.empty());
+
+  Cpu0.StopRun = false;
+  Cpu0.Registers.SetRegisterValue(2, 4);
+  EXPECT_FALSE(Cpu0.StopRun);
+  Cpu0.Registers.SetRegisterValue(2, 5);  // as a program's write
+  EXPECT_TRUE(Cpu0.StopRun);
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Suspended due to change of value of register R02", 64}));
+
+  Cpu0.ResetWatchCommand.RaiseClick();
+  EXPECT_FALSE(Cpu0.RegSetListView.Item(2).Checked);
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(2, "WVALUE"), "");
+  Platform.Boxes.clear();
+  Cpu0.Registers.SetRegisterValue(2, 5);
+  EXPECT_TRUE(Platform.Boxes.empty());
+}
+
+TEST_F(RegisterPage, WatchRulesNeedValuesExceptEveryWrite) {
+  SetWatch(3, 0, "");
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(3, "WCONDITION"), "*");
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(3, "WVALUE"), "0");
+  SetWatch(6, 2, "");
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Numeric value is required", 16, "Error 2006"}));
+  EXPECT_FALSE(Sim.RegisterTable[6].WatchEnabled);
+  SetWatch(7, 7, "'A'");
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(7, "WCONDITION"), "=R");
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(7, "WVALUE"), "65");
+
+  Tick(9);  // no watch set on R09
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Set watch parameters first", 48}));
+  EXPECT_FALSE(Cpu0.RegSetListView.Item(9).Checked);
+}
+
+TEST_F(RegisterPage, ResetAllWritesZeroThroughTheWatches) {
+  Cpu0.Registers.SetRegisterValue(1, 7);
+  SetWatch(1, 0, "");
+  Tick(1);
+  Cpu0.ResetRegsCommand.RaiseClick();
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(1, "REGVALUE"), "0");
+  EXPECT_EQ(Cpu0.RegSetListView.Item(1).Tag, "0");
+  EXPECT_EQ(Platform.LastNotice().Text, "Suspended due to change of value of register R01");
+}
+
+TEST_F(RegisterPage, ARunningCpuKeepsItsRegisterSetSize) {
+  Cpu0.StopRun = false;
+  Cpu0.CPURegistersCombo.SetListIndex(1);
+  EXPECT_EQ(Cpu0.CPURegistersCombo.Text(), "32");
+  EXPECT_EQ(Sim.RegisterCount, 32);
+}
+
+TEST_F(RegisterPage, TightlyCoupledCpusChangeSizeTogetherAfterOneQuestion) {
+  SimForm& cpu1 = *Sim.StartCpu();
+  Platform.ScriptAnswer(Answer::Cancel);
+  Cpu0.CPURegistersCombo.SetListIndex(0);
+  EXPECT_EQ(Cpu0.CPURegistersCombo.Text(), "32");
+
+  Platform.Boxes.clear();
+  Platform.ScriptAnswer(Answer::Ok);
+  Cpu0.CPURegistersCombo.SetListIndex(0);
+  ASSERT_EQ(Platform.Boxes.size(), 1u);
+  EXPECT_EQ(Platform.LastNotice(),
+            (Notice{"All tightly-coupled CPUs will be reset! Press OK if you wish to continue.", 1 + 48}));
+  EXPECT_EQ(Sim.RegisterCount, 8);
+  EXPECT_EQ(Cpu0.RegSetListView.Count(), 8);
+  EXPECT_EQ(cpu1.RegSetListView.Count(), 8);
+  EXPECT_EQ(cpu1.CPURegistersCombo.Text(), "8");
+  EXPECT_EQ(cpu1.CPURegistersCombo.Tag(), "0");
+}
+
+TEST_F(RegisterPage, ALooselyCoupledCpuAmongOthersIsRefusedWithANotice) {
+  Cpu0.CouplingLooseOption.SetValue(true);
+  SimForm& cpu1 = *Sim.StartCpu();
+  cpu1.CPURegistersCombo.SetListIndex(3);
+  EXPECT_EQ(Platform.LastNotice().Style, 48);
+  EXPECT_NE(Platform.LastNotice().Text.find("loosely coupled"), std::string::npos);
+  EXPECT_EQ(cpu1.CPURegistersCombo.Text(), "32");
+  EXPECT_EQ(Sim.RegisterCount, 32);
+  EXPECT_EQ(Cpu0.RegSetListView.Count(), 32);
+}
+
 }  // namespace
 }  // namespace pentavore

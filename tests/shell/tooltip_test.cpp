@@ -120,5 +120,20 @@ TEST_F(CpuWindowTooltips, TheInstructionMemoryHasAHelpBalloonForTenSeconds) {
   EXPECT_EQ(Cpu0.StackListView.Tooltip, nullptr);
 }
 
+using MemoryListHelp = SimulatorFixture;
+
+TEST_F(MemoryListHelp, TheBalloonTellsAboutTheRowUnderThePointer) {
+  const CTooltip& tip = *Cpu0.HelpTooltips.front();
+  EXPECT_NE(tip.TipText().find("Currently there is no program code loaded\r\nPAddr: Physical address"),
+            std::string::npos);
+  const int row = Cpu0.MemoryListView.AddItem("0100");
+  Cpu0.MemoryListView.SetItemIcon(row, "", "MOV #1, R01: move a value");
+  Cpu0.MemoryListView.MouseOverRow(row);
+  EXPECT_EQ(tip.TipText(), "MOV #1, R01: move a value");
+  Cpu0.MemoryListView.MouseOverRow(-1);
+  EXPECT_NE(tip.TipText().find("Currently there is program code loaded\r\nPlace mouse over an instruction for help"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace pentavore

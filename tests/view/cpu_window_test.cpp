@@ -123,6 +123,43 @@ class CpuWindowTests : public QObject {
     QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("register_panel.png")));
   }
 
+  // The simple layout narrows the window to the memory, control, register and stack
+  // columns; the advanced layout brings every frame back.
+  void BothLayoutsShowTheirFrames() {
+    SimForm& cpu = *App->Sim().Cpu(0);
+    FormWindow* window = qobject_cast<FormWindow*>(App->Host().WindowOf(cpu));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const int wide = window->width();
+    QWidget* executionUnit = window->WidgetOf(cpu.EUMainFrame);
+    QVERIFY(executionUnit->isVisible());
+
+    cpu.SimpleCommand.RaiseClick();
+    QTRY_VERIFY(window->width() < wide);
+    QTRY_VERIFY(!executionUnit->isVisible());
+    QVERIFY(window->WidgetOf(cpu.RegisterSetFrame)->isVisible());
+    QVERIFY(window->WidgetOf(cpu.RegisterSetFrame)->geometry().right() <= window->width());
+    QVERIFY(Refreshed(*window));
+    QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("cpu_window_simple.png")));
+
+    cpu.SimpleCommand.RaiseClick();
+    QTRY_COMPARE(window->width(), wide);
+    QTRY_VERIFY(executionUnit->isVisible());
+    QVERIFY(Refreshed(*window));
+    QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("cpu_window_advanced.png")));
+  }
+
+  void StartNewCpuOpensAnotherCpuWindow() {
+    SimForm& cpu = *App->Sim().Cpu(0);
+    cpu.AdvancedTabStrip.SelectTab(2);
+    cpu.NewCPUCommand.RaiseClick();
+    FormWindow* second = WindowCaptioned(QStringLiteral("CPU Simulator: CPU 1     [Pentavore,  Version: 1.0.0]"));
+    QVERIFY(second);
+    QVERIFY(QTest::qWaitForWindowExposed(second));
+    QCOMPARE(App->Sim().CountActiveCPUs(), int16_t{2});
+    QVERIFY(SaveWidgetPicture(*App->Host().WindowOf(cpu), ScreenshotPath("cpu_window_new_cpu_page.png")));
+  }
+
   void Cpu0sWindowGoingEndsTheApplication() {
     App->Sim().Cpu(0)->Hide();
     QCOMPARE(Quits, 1);
