@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -25,12 +26,27 @@ double ProcessSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The command line each benchmark's application is made with.
+struct Arguments {
+  int argc = 1;
+  char name[21] = "bench_run_step_views";
+  char* argv[2] = {name, nullptr};
+};
+
+// Lets the event loop run for a second; returns the wall time it took, in seconds.
+double RunEventLoopForASecond() {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QEventLoop loop;
+  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+  loop.exec();
+  return static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+}
+
 void BM_RunStepWithViews(benchmark::State& State) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "bench_run_step_views";
-  char* argv[] = {name, nullptr};
-  QApplication qt(argc, argv);
+  Arguments arguments;
+  QApplication qt(arguments.argc, arguments.argv);
   Application app;
   app.Start();
   SimForm& cpu = *app.Sim().Cpu(0);
@@ -47,12 +63,7 @@ void BM_RunStepWithViews(benchmark::State& State) {
   for (auto _ : State) {
     const int32_t before = pipeline.TotalClocks;
     const double processorBefore = ProcessSeconds();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QEventLoop loop;
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    wall += static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+    wall += RunEventLoopForASecond();
     processor += ProcessSeconds() - processorBefore;
     clocks += pipeline.TotalClocks - before;
     if (cpu.StopRun) State.SkipWithError("the run stopped");
@@ -63,6 +74,23 @@ void BM_RunStepWithViews(benchmark::State& State) {
 }
 
 BENCHMARK(BM_RunStepWithViews)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The ceiling the machine sets: a precise 1 ms Qt timer whose tick does nothing. A run at
+// 1 ms a tick cannot clock faster than this timer ticks.
+void BM_EmptyPreciseTimer(benchmark::State& State) {
+  Arguments arguments;
+  QCoreApplication qt(arguments.argc, arguments.argv);
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  int64_t ticks = 0;
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  timer.start(1);
+  double wall = 0;
+  for (auto _ : State) wall += RunEventLoopForASecond();
+  State.counters["ticks/s"] = static_cast<double>(ticks) / wall;
+}
+
+BENCHMARK(BM_EmptyPreciseTimer)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pentavore

@@ -4,6 +4,7 @@
 // The history is bounded: past its cap the oldest records go, and the positions that
 // point into it move with them.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -52,6 +53,8 @@ class PipelineHistory {
   static constexpr int32_t kMaxRecords = 32767;
 
   void Clear();
+  // Past the cap, the record that goes gives its event storage to the new one, so a long
+  // run records without allocating.
   void Append(PipelineHistoryRecord Record);
   // The event goes to the record shown on the chart with that row id; none: nothing.
   void RecordStageEvent(int16_t RowId, int32_t TimeSlot, StageEventKind Kind, uint32_t Colour);
@@ -66,6 +69,12 @@ class PipelineHistory {
   int32_t ViewStart = 0;         // the first record shown when replaying; HistoryCount while recording
 
  private:
+  // The record appended last for each row id, counted from the first record ever appended
+  // since Clear (Dropped_ of them have gone past the cap).
+  std::array<int64_t, 8> LatestOfRowId_{-1, -1, -1, -1, -1, -1, -1, -1};
+  int64_t Dropped_ = 0;
+  // Every record since Clear took the row id after the one before it.
+  bool RowIdsInTurn_ = true;
   std::deque<PipelineHistoryRecord> Records_;
 };
 

@@ -105,6 +105,8 @@ TEST(PipelineHistoryBound, PastItsCapTheOldestRecordsGo) {
     record.RowId = static_cast<int16_t>(i % kChartRows);
     history.Append(std::move(record));
     if (i >= kChartRows) history.ChartScrolled();
+    // Each record gets its fetch box; a record that reuses a dropped one's storage starts empty.
+    history.RecordStageEvent(static_cast<int16_t>(i % kChartRows), i, StageEventKind::FetchAgain, 0);
   }
   EXPECT_EQ(history.HistoryCount(), PipelineHistory::kMaxRecords);
   EXPECT_EQ(history.Record(0).TimeSlot, 5);
@@ -113,7 +115,11 @@ TEST(PipelineHistoryBound, PastItsCapTheOldestRecordsGo) {
   EXPECT_EQ(history.FirstShownRecord, PipelineHistory::kMaxRecords - kChartRows);
   history.RecordStageEvent(static_cast<int16_t>((PipelineHistory::kMaxRecords + 4) % kChartRows), 1,
                            StageEventKind::Decode, 0);
-  EXPECT_EQ(history.Record(history.HistoryCount() - 1).Events.size(), 1u);
+  const PipelineHistoryRecord& latest = history.Record(history.HistoryCount() - 1);
+  ASSERT_EQ(latest.Events.size(), 2u);
+  EXPECT_EQ(latest.Events[0].TimeSlot, PipelineHistory::kMaxRecords + 4);
+  EXPECT_EQ(latest.Events[1].Kind, StageEventKind::Decode);
+  EXPECT_EQ(history.Record(0).Events.size(), 1u);
 }
 
 }  // namespace

@@ -150,8 +150,10 @@ void QtPlatform::TimerChanged(Timer& Which) {
     timer = std::make_unique<QTimer>();
     timer->setTimerType(Qt::PreciseTimer);
     // The tick may close the window that owns the timer; nothing follows it here.
-    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [&Which] {
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, &Which] {
+      if (TicksUnderWay_++ == 0) EventsRanInTick_ = Clock_.elapsed();
       if (Which.Tick) Which.Tick();
+      --TicksUnderWay_;
     });
   }
   if (!Which.Running()) {
@@ -176,7 +178,18 @@ bool QtPlatform::TimerActive(const Timer& Which) const {
   return found != Timers_.end() && found->second->isActive();
 }
 
-void QtPlatform::DoEvents() { QCoreApplication::processEvents(); }
+// A tick returns to the event loop as soon as it is done, so inside one the events are let
+// run only when the tick has gone on longer than a repaint period: a run clocked at 1 ms a
+// tick does not pay for a pass of the event loop in every clock.
+void QtPlatform::DoEvents() {
+  constexpr qint64 kEventsPeriodInTick = 20;
+  if (TicksUnderWay_ > 0) {
+    const qint64 now = Clock_.elapsed();
+    if (now - EventsRanInTick_ < kEventsPeriodInTick) return;
+    EventsRanInTick_ = now;
+  }
+  QCoreApplication::processEvents();
+}
 
 void QtPlatform::Sleep(int Milliseconds) { QThread::msleep(static_cast<unsigned long>(std::max(0, Milliseconds))); }
 

@@ -109,6 +109,10 @@ class QtPlatform : public Platform {
   MousePointer Pointer_ = MousePointer::Default;
   int ResolutionRequests_ = 0;
   std::string WorkingFolder_;
+
+  // Timer ticks under way, and when the events last ran inside them (see DoEvents).
+  int TicksUnderWay_ = 0;
+  qint64 EventsRanInTick_ = 0;
 };
 
 }  // namespace pentavore
