@@ -5,7 +5,7 @@
 
 #include <tuple>
 
-#include "compiled_program_runner.h"
+#include "direct_code_runner.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
 #include "sample_programs.h"
@@ -57,7 +57,7 @@ TEST_P(SampleProgramRuns, PrintsTheExpectedOutputUnderEveryOptionCombination) {
     FreshMachine machine;
     const SimError error = machine.Compile(SourceOf(program), mask);
     ASSERT_EQ(error.Number, 0) << error.Description;
-    const CompiledRun run = RunCompiledProgram(machine.Sim, machine.Platform, machine.Cpu0, pipeline);
+    const DirectCodeRun run = RunCodeBufferOnCpu(machine.Sim, machine.Platform, machine.Cpu0, pipeline);
     EXPECT_TRUE(run.Halted);
     EXPECT_EQ(run.FirstError, "");
     ASSERT_EQ(run.Output, program.Output) << run.Code;

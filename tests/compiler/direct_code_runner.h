@@ -1,5 +1,5 @@
 #pragma once
-// Runs what the compiler compiled last on CPU 0: its code goes into CPU 0's code memory at
+// Runs what the compiler compiled last on CPU 0 without the loader: its code goes into CPU 0's code memory at
 // base 0 and its string literals into the program's data memory, as loading a compiled
 // program puts them there; then RUN, with virtual time, until the program halts. The
 // result is what the console shows, each line break as "\n".
@@ -18,7 +18,7 @@
 
 namespace pentavore::testing {
 
-struct CompiledRun {
+struct DirectCodeRun {
   std::string Output;      // the console's screen, "\n" for each line break
   bool Halted = false;     // the run stopped by itself within the time given
   std::string FirstError;  // the first message box of the run, if any
@@ -35,9 +35,9 @@ inline std::string InstructionTextOf(const CodeEntry& Entry) {
 
 // Loads the compiled program into CPU 0 (which must hold no program yet) and runs it with
 // the five-stage pipeline on or off. At most MaxTicks milliseconds of virtual time pass.
-inline CompiledRun RunCompiledProgram(Simulator& Sim, FakePlatform& Platform, SimForm& Cpu, bool Pipeline,
+inline DirectCodeRun RunCodeBufferOnCpu(Simulator& Sim, FakePlatform& Platform, SimForm& Cpu, bool Pipeline,
                                       int MaxTicks = 200000) {
-  CompiledRun run;
+  DirectCodeRun run;
   const CompilerState& S = Sim.Compiler;
   const int16_t pages = static_cast<int16_t>(std::max(1, (S.NextDataAddress + 255) / 256));
   EXPECT_TRUE(Cpu.CreateNewProgram(S.ProgramName.empty() ? "P" : S.ProgramName, S.ProgramStartAddress, 0, 0, pages));
