@@ -576,6 +576,13 @@ Outcome ExecuteStage::Output(DecodedInstruction& D, int16_t) {
   const OperandFields& source = D.Opnd1;
   const bool stringAtOperand = port == 1 || source.RegIndirect || source.MemIndirect;
   if (port != 0 && port != 1) return Outcome::Done;
+  if (port == 1 && (source.RegIndirect || source.MemIndirect)) {
+    // The string at the operand's address goes out a character at a time, up to its end:
+    // its address is no character to show.
+    for (const char character : Cpu_.Data.ReadString(source.Value))
+      Cpu_.OwnOS().IOServiceRequest(cpu, 0, 0, 2, 0, static_cast<uint8_t>(character), false, false);
+    return Outcome::Done;
+  }
   if (stringAtOperand) {
     const DataLocation at = Cpu_.Data.Translate(source.Value);
     Cpu_.OwnOS().IOServiceRequest(cpu, at.PageNo, 0, 2, 0, at.Offset, port == 0, false);

@@ -475,12 +475,6 @@ void SimForm::CreateToolWindows() {
   DataCacheFrm->SetDataMemory(Sim.DataMemoryFrms);
 }
 
-// A new tightly coupled CPU shares the memory of the others, so it takes their programs.
-// Only an empty program list can be shared until programs can be loaded.
-void SimForm::CopyProgramsFrom(SimForm& source) {
-  if (source.ProgramInfoListView.Count() == 0) return;
-}
-
 void RebuildCPULists(Simulator& sim) {
   auto& compiler = *sim.CompilerUserFrm;
   for (int16_t j = 0; j < kMaxCPUs; ++j) {

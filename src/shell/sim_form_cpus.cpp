@@ -6,6 +6,8 @@
 
 #include "compiler/window/compiler_user_form.h"
 #include "os/kernel/os_user_form.h"
+#include "programs/new_instruction_form.h"
+#include "programs/process_table.h"
 #include "shell/force_fore.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
@@ -27,6 +29,77 @@ void SimForm::NewCPUCommandClick() {
   }
   Sim.Host().SetMousePointer(MousePointer::Default);
   if (created) created->Show();
+}
+
+// A new tightly coupled CPU shares the code memory of the others, so it holds their
+// programs from the start: the same program records, listed here as they are listed on
+// Source, the same instruction rows with their breakpoints and dependency cells, and the
+// program selected on Source made the current one here.
+void SimForm::CopyProgramsFrom(SimForm& Source) {
+  const ListView& programs = Source.ProgramInfoListView;
+  if (programs.Count() == 0) return;
+  for (int row = 0; row < programs.Count(); ++row) {
+    const ListItem& item = programs.Item(row);
+    const auto pid = static_cast<int16_t>(std::atoi(item.Tag.c_str()));
+    if (!IsValidPid(Sim.ProcessTable, pid)) continue;
+    ProcessRecord& record = Sim.ProcessTable[pid];
+    record.ProgramListRows[MyProcessorNo] = static_cast<int16_t>(ProgramInfoListView.AddListItem(item));
+    ProgramListComboItemData.push_back(pid);
+    ProgramListCombo.AddItem(record.ProgramName);
+    if (record.RecordKind == RecordKinds::RootProgram && record.IsLibrary == 0 && OSUserFrm) {
+      ListView& os = OSUserFrm->ProgramsListView;
+      const int osRow = os.AddItem(item.Text(), item.Tag);
+      os.SetCell(osRow, "BASEADDRESS", programs.Cell(row, "BASEADDRESS"));
+      os.SetSelectedIndex(osRow);
+      record.OSListRows[MyProcessorNo] = static_cast<int16_t>(osRow);
+      OSUserFrm->DispProfileOnExitCheck.SetEnabled(false);
+    }
+  }
+
+  for (int16_t i = 0; i < Source.Code.InstListPtr(); ++i) {
+    const InstructionRecord& row = Source.Code.Record(i);
+    const AppendExtras extras{.RAWDependency = row.RAWDependency, .WAWDependency = row.WAWDependency,
+                              .RAWRefDependency = row.RAWRefDependency, .WAWRefDependency = row.WAWRefDependency,
+                              .DontCheckLabel = true, .NoLongUpdate = true};
+    Code.AddNewInstruction(Code.GetProgramIndexByBaseAddress(row.OwnerBaseAddress), row.Instruction, row.InstType,
+                           row.BreakPoint, row.InstBytes, row.OwnerBaseAddress, extras);
+  }
+  Code.BubbleSortInstructionList();
+  Code.UpdateMemoryInstructions(true);
+  const ListView& sourceRows = Source.MemoryListView;
+  for (int row = 0; row < sourceRows.Count() && row < MemoryListView.Count(); ++row)
+    for (const char* column : {"RAWDEPENDENCY", "WAWDEPENDENCY"})
+      MemoryListView.SetCell(row, column, sourceRows.Cell(row, column));
+
+  const int selected = programs.SelectedIndex();
+  int16_t start = 0;
+  if (selected >= 0) {
+    BaseAddress = static_cast<int16_t>(std::atoi(programs.Cell(selected, "BASEADDRESS").c_str()));
+    start = static_cast<int16_t>(std::atoi(programs.Cell(selected, "STARTADDRESS").c_str()));
+  }
+  for (Button* button : {&StepCommand, &RunCommand, &ShowMemoryCommand, &ResetCommandButton, &ShareCommandButton,
+                         &RemoveCommandButton, &DeleteCommandButton, &ClearCommandButton})
+    button->SetEnabled(true);
+  ShowPCBCommand.SetEnabled(false);
+  Registers.PCRegisterVirtual = start;
+  ShowInstAtPCAddress(true);
+  BaseRegTextBox.SetText(std::to_string(BaseAddress));
+  NewInstructionFrm->BaseAddressText.SetText(std::to_string(BaseAddress));
+
+  if (selected < 0) return;
+  ProgramInfoListView.SetSelectedIndex(selected);
+  const auto pid = static_cast<int16_t>(std::atoi(programs.Item(selected).Tag.c_str()));
+  if (!IsValidPid(Sim.ProcessTable, pid)) return;
+  SelectedProgram = pid;
+  Sim.CPUTable[MyProcessorNo].CurrentProcess = pid;
+  for (size_t entry = 0; entry < ProgramListComboItemData.size(); ++entry)
+    if (ProgramListComboItemData[entry] == pid) ProgramListCombo.SetListIndex(static_cast<int>(entry));
+  AddNewCommand.SetEnabled(true);
+  for (Button* button : {&InsertAboveCommand, &InsertBelowCommand, &DeleteCommand, &EditCommand, &MoveUpCommand,
+                         &MoveDownCommand, &AssembleCommand, &OptimizeCommand})
+    button->SetEnabled(false);
+  NewInstructionFrm->BaseAddressText.SetText(std::to_string(Sim.ProcessTable[pid].BaseAddress));
+  ResetProgram(pid);
 }
 
 // The entry's text up to its ":" is the CPU's number. The list also selects this window's

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "compiler/front/compiler_tables.h"
 #include "shell/number_text.h"
 
 namespace pentavore {
@@ -19,6 +20,28 @@ std::string FourDigits(int16_t value) {
 std::string YesNo(bool flag) { return flag ? "Y" : "N"; }
 
 }  // namespace
+
+std::vector<VariableListingEntry> VariableListing(const std::vector<VariableEntry>& Table) {
+  std::vector<VariableListingEntry> rows(Table.size());
+  for (size_t index = 0; index < Table.size(); ++index) {
+    const VariableEntry& entry = Table[index];
+    VariableListingEntry& row = rows[index];
+    row.InUse = entry.InUse;
+    row.Name = entry.Name;
+    row.Register = entry.Register;
+    row.Location = entry.Location;
+    row.Address = entry.Address;
+    row.Scope = entry.Scope;
+    row.Glob = entry.Permanent;
+    row.LGlob = entry.Declared;
+    row.PRVal = entry.HasKnownValue ? entry.KnownValue : int16_t{0};
+    row.SAdd = entry.SaveAddress < 0 ? int16_t{0} : entry.SaveAddress;
+    row.EAdd = entry.Address < 0 ? int16_t{0} : static_cast<int16_t>(entry.Address + entry.Size);
+    row.Type = entry.Type;
+    row.RefCount = entry.RefCount;
+  }
+  return rows;
+}
 
 VariablesListForm::VariablesListForm(std::string name, int width, int height, int listLeft, int listTop)
     : Form(name) {

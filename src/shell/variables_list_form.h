@@ -27,6 +27,13 @@ struct VariableListingEntry {
   int16_t RefCount = 0;
 };
 
+struct VariableEntry;
+
+// The listing's rows of the compiler's variable table, entry for entry: Glob is a variable
+// declared at program level, LGlob one made by a declaration, PRVal its known value, SAdd
+// the address it is saved at and EAdd the first address after its data.
+std::vector<VariableListingEntry> VariableListing(const std::vector<VariableEntry>& Table);
+
 class VariablesListForm : public Form {
  public:
   ListView ListView1{"ListView1",

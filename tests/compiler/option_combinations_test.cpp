@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <set>
 
 #include "compiler_fixture.h"
@@ -9,21 +8,10 @@
 namespace pentavore::testing {
 namespace {
 
-// The options that change the code of the statements a program computes with.
-constexpr std::array<int, 8> kCodeOptions = {
-    CompilerOption::ConstantFolding,        CompilerOption::LogicalShortCircuits,
-    CompilerOption::LoopUnrolling,          CompilerOption::UseLoopInstruction,
-    CompilerOption::StringCompareInstructions, CompilerOption::StringMoveInstructions,
-    CompilerOption::AutoIncrementLoadStore, CompilerOption::IndexedCaseCode,
-};
-
 class OptionCombinations : public CompilerFixture {
  protected:
   OptionCombinations() { S.FastCompile = true; }
-  void UseOptions(unsigned Mask) {
-    for (size_t bit = 0; bit < kCodeOptions.size(); ++bit)
-      S.CompilerOptions[static_cast<size_t>(kCodeOptions[bit])] = (Mask >> bit & 1u) != 0;
-  }
+  void UseOptions(unsigned Mask) { UseCodeOptions(S, Mask); }
   // Every jump of the code leads to the start of one of its instructions or to its end, and
   // no placeholder is left to patch.
   void ExpectEveryJumpLands() const {

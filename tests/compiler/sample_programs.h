@@ -2,10 +2,27 @@
 // Complete programs that compute and print, with what they print: the compiler must give
 // every one of them the same output whatever its options.
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "compiler/compiler_state.h"
+
 namespace pentavore::testing {
+
+// The options that change the code of the statements a program computes with.
+constexpr std::array<int, 8> kCodeOptions = {
+    CompilerOption::ConstantFolding,           CompilerOption::LogicalShortCircuits,
+    CompilerOption::LoopUnrolling,             CompilerOption::UseLoopInstruction,
+    CompilerOption::StringCompareInstructions, CompilerOption::StringMoveInstructions,
+    CompilerOption::AutoIncrementLoadStore,    CompilerOption::IndexedCaseCode,
+};
+
+// Turns each of those options on when its bit of Mask is set, off otherwise.
+inline void UseCodeOptions(CompilerState& S, unsigned Mask) {
+  for (size_t bit = 0; bit < kCodeOptions.size(); ++bit)
+    S.CompilerOptions[static_cast<size_t>(kCodeOptions[bit])] = (Mask >> bit & 1u) != 0;
+}
 
 struct SampleProgram {
   std::string Name;

@@ -132,7 +132,7 @@ TEST_F(InstructionDialogUse, ApplyAddsOnTheCpusThatShareTheCodeOnly) {
   Dialog().Groups[6].InstructionList.SetListIndex(Dialog().Groups[6].InstructionList.ListCount() - 1);
   Dialog().ApplyCommand.RaiseClick();
   EXPECT_EQ(MemoryRows(Cpu0).back(), "0200 0000 NOP");
-  EXPECT_EQ(MemoryRows(cpu1), (std::vector<std::string>{"0200 0000 NOP"}));
+  EXPECT_EQ(MemoryRows(cpu1), MemoryRows(Cpu0));  // one code memory
   EXPECT_EQ(cpu2.Code.InstListPtr(), 0);
 }
 

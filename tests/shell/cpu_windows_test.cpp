@@ -6,6 +6,7 @@
 #include "compiler/window/compiler_user_form.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/new_instruction_form.h"
+#include "support/program_code.h"
 #include "support/scratch_folder.h"
 #include "support/simulator_fixture.h"
 
@@ -48,6 +49,49 @@ TEST_F(CpuWindows, ALooseBigEndianCpuHasItsOwnOs) {
   EXPECT_EQ(cpu1.OSXCommand.Caption(), "OS 1...");
   EXPECT_FALSE(cpu1.OS0CommandButton.Enabled());
   EXPECT_EQ(Cpu0.CPUListCombo.List(), (std::vector<std::string>{"0: Tightly coupled", "1: Loosely coupled"}));
+}
+
+// The programs already in the shared code memory are there on a new tightly coupled CPU:
+// its lists show them, with their breakpoints, the selected one is ready to run, and a
+// later change of code reaches both CPUs.
+TEST_F(CpuWindows, ANewTightlyCoupledCpuTakesOverTheProgramsInSharedMemory) {
+  CreateProgram(Cpu0, "First", 0);
+  AppendCode(Cpu0, {"MOV #5, R01", "Loop:", "SUB #1, R01", "JNE $Loop", "HLT"});
+  const int16_t second = CreateProgram(Cpu0, "Second", 100);
+  AppendCode(Cpu0, {"ADD #2, R02", "HLT"});
+  Cpu0.MemoryListView.SetChecked(2, true);
+  Cpu0.MemoryListView.ItemCheck(2);
+
+  SimForm& cpu1 = Start(Cpu0);
+  ASSERT_EQ(cpu1.ProgramInfoListView.Count(), 2);
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_EQ(cpu1.ProgramInfoListView.Item(row).SubItems, Cpu0.ProgramInfoListView.Item(row).SubItems) << row;
+    EXPECT_EQ(cpu1.ProgramInfoListView.Item(row).Tag, Cpu0.ProgramInfoListView.Item(row).Tag) << row;
+  }
+  EXPECT_EQ(cpu1.ProgramListCombo.List(), Cpu0.ProgramListCombo.List());
+  EXPECT_EQ(MemoryRows(cpu1), MemoryRows(Cpu0));
+  EXPECT_TRUE(cpu1.MemoryListView.Item(2).Checked);
+  EXPECT_EQ(cpu1.ProgramInfoListView.SelectedIndex(), 1);
+  EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, second);
+  EXPECT_EQ(cpu1.BaseRegTextBox.Text(), "100");
+  EXPECT_EQ(cpu1.MemoryListView.SelectedIndex(), 5);  // the PC at the selected program's start
+  EXPECT_TRUE(cpu1.RunCommand.Enabled());
+  EXPECT_TRUE(cpu1.AddNewCommand.Enabled());
+  EXPECT_EQ(cpu1.OSUserFrm->ProgramsListView.Count(), 2);
+
+  AppendCode(Cpu0, {"SUB #1, R02"});
+  EXPECT_EQ(MemoryRows(cpu1), MemoryRows(Cpu0));
+  EXPECT_EQ(cpu1.MemoryListView.Count(), 8);
+}
+
+TEST_F(CpuWindows, ALooselyCoupledCpuStartsWithoutThePrograms) {
+  CreateProgram(Cpu0, "First", 0);
+  AppendCode(Cpu0, {"HLT"});
+  Cpu0.CouplingLooseOption.SetValue(true);
+  SimForm& cpu1 = Start(Cpu0);
+  EXPECT_EQ(cpu1.ProgramInfoListView.Count(), 0);
+  EXPECT_EQ(cpu1.MemoryListView.Count(), 0);
+  EXPECT_FALSE(cpu1.RunCommand.Enabled());
 }
 
 TEST_F(CpuWindows, ClosingCpuTwoFreesItsNumberAndEveryListForgetsIt) {

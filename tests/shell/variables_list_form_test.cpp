@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/front/source_compiler.h"
+#include "compiler/window/compiler_user_form.h"
 #include "shell/linked_list.h"
+#include "support/simulator_fixture.h"
 
 namespace pentavore {
 namespace {
@@ -41,6 +44,38 @@ TEST(VariablesListing, TheTwoWindowsDifferOnlyInSizeAndListCorner) {
   EXPECT_EQ(first.ListView1.Top, 75);
   EXPECT_EQ(second.ListView1.Left, 0);
   EXPECT_EQ(first.ListView1.ColumnHeaders().size(), 12u);
+}
+
+using CompiledVariablesListing = SimulatorFixture;
+
+// The listing of what the compiler compiled last: a variable in memory with its address
+// and end, a STRING, and a variable given a known value.
+TEST_F(CompiledVariablesListing, ShowsTheCompilersVariableTable) {
+  const std::string source = "PROGRAM P\r\nVAR A INTEGER\r\nVAR S STRING(10)\r\nA = 7\r\nEND\r\n";
+  Sim.CompilerUserFrm->CurrentSourceBox().SetText(source);
+  SourceCompiler(Sim).CompileProgram(source, false, 0);
+  Form1 window;
+  window.PopulateVariablesView(VariableListing(Sim.Compiler.VariableTable));
+  std::vector<std::vector<std::string>> named;
+  for (int row = 0; row < window.ListView1.Count(); ++row)
+    if (window.ListView1.Cell(row, "VARIABLE") == "A" || window.ListView1.Cell(row, "VARIABLE") == "S")
+      named.push_back(Row(window.ListView1, row));
+  ASSERT_EQ(named.size(), 2u);
+  const auto& a = named[0];
+  const auto& s = named[1];
+  EXPECT_EQ(a[1], "A");
+  EXPECT_EQ(a[10], "OTHER");
+  EXPECT_EQ(a[5], "Y");
+  EXPECT_EQ(s[10], "STRING");
+  // In memory, a variable shows its address and the end of its data; in a register its
+  // register instead.
+  for (const auto* row : {&a, &s}) {
+    if ((*row)[2].empty()) {
+      EXPECT_GT(std::stoi((*row)[9]), std::stoi((*row)[3])) << (*row)[1];
+    } else {
+      EXPECT_EQ((*row)[3], "") << (*row)[1];
+    }
+  }
 }
 
 TEST(LinkedListNode, HoldsItsValueAndStartsWithoutANext) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <memory>
 
@@ -64,6 +65,45 @@ class CodeMemoryWindowsTests : public QObject {
     QVERIFY(!rows->topLevelItem(2)->icon(0).isNull());  // the PC marker
     QCOMPARE(Cpu0().PCRegTextBox.Text(), std::string("6"));
     QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("memory_view.png")));
+  }
+
+  // The help balloon follows the pointer: resting on a row shows what its instruction does
+  // or which address its label stands for; below the last row it tells what the view is.
+  void TheBalloonExplainsTheRowUnderThePointer() {
+    FormWindow* window = WindowOf(Cpu0());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The window is wider than the test screen: its left edge is brought onto it.
+    window->move(0, 0);
+    QTRY_COMPARE(window->pos(), QPoint(0, 0));
+    QVERIFY(Refreshed(*window));
+    auto* rows = WidgetOf<QTreeWidget>(*window, Cpu0().MemoryListView);
+    QVERIFY(rows && rows->isVisible());
+    QWidget* viewport = rows->viewport();
+    // A point near the left of a row: its cells run on beyond the list's visible width.
+    const auto leftOf = [](const QRect& row) { return QPoint(row.left() + 20, row.center().y()); };
+    const auto restOn = [&](QPoint at) {
+      QTest::mouseMove(viewport, at);
+      QTest::mouseMove(viewport, at + QPoint(3, 0));
+    };
+    const QString sub = QStringLiteral("SUB #1, R01: ") +
+                        QString::fromStdString(App->Sim().OpcodeTable[Dialog().FindOpCode("SUB")].Description);
+    restOn(leftOf(rows->visualItemRect(rows->topLevelItem(2))));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_VERIFY2(QToolTip::text().contains(sub.toHtmlEscaped()), qPrintable(QToolTip::text()));
+    QVERIFY(QToolTip::text().contains("<b>Help</b>"));
+
+    restOn(leftOf(rows->visualItemRect(rows->topLevelItem(1))));
+    QTRY_VERIFY2(QToolTip::text().contains("This is program code address label and represents address 6"),
+                 qPrintable(QToolTip::text()));
+
+    const QRect last = rows->visualItemRect(rows->topLevelItem(6));
+    QVERIFY(last.bottom() + 20 < viewport->height());
+    restOn(QPoint(last.left() + 20, last.bottom() + 12));
+    QTRY_VERIFY2(QToolTip::text().contains("Currently there is program code loaded<br>Place mouse over an "
+                                           "instruction for help"),
+                 qPrintable(QToolTip::text()));
+    QToolTip::hideText();
   }
 
   void TheDialogOffersTheProgramsLabelsForAJump() {

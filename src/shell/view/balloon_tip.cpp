@@ -28,7 +28,9 @@ QString BalloonText(const TooltipLook& look) {
   QString body;
   if (!look.Title.empty() || look.Icon != TooltipIcon::None)
     body += IconSign(look.Icon) + "<b>" + ToQt(look.Title).toHtmlEscaped() + "</b><br>";
-  body += ToQt(look.Text).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+  // A line break is CR LF in the core's texts, or a lone LF.
+  body += ToQt(look.Text).toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(
+      QLatin1Char('\n'), QStringLiteral("<br>"));
   QString style;
   if (look.ForeColour) style += "color:" + ColourOf(*look.ForeColour).name() + ";";
   if (look.BackColour) style += "background-color:" + ColourOf(*look.BackColour).name() + ";";

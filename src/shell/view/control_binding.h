@@ -74,12 +74,13 @@ class ControlBinding : public QObject {
   virtual bool CaptionFits() const { return true; }
   // The widget that the mouse rests on (a list's viewport), for balloon help.
   virtual QWidget& MouseWidget() const { return *Widget_; }
+  // Shows the control's balloon as the core has it now (a text that follows the pointer).
+  void ShowBalloon();
 
  private:
   void Place();
   void ShowState();
   void FitCaption();
-  void ShowBalloon();
 
   Control& Control_;
   QPointer<QWidget> Widget_;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -53,6 +54,9 @@ class ListViewBinding : public ControlBinding {
     tree.header()->setSectionsClickable(true);
     tree.header()->setSectionsMovable(false);
     tree.installEventFilter(this);
+    // The row under the pointer is told to the list (its help text follows it).
+    tree.viewport()->setMouseTracking(true);
+    tree.viewport()->installEventFilter(this);
     connect(&tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
       if (item) Act([this, row = RowOf(item)] { View_.SetSelectedIndex(row); });
     });
@@ -88,11 +92,28 @@ class ListViewBinding : public ControlBinding {
   // A released key goes to the list once the key's own effect (a move of the selection)
   // has been taken.
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == Tree().viewport()) {
+      if (event->type() == QEvent::MouseMove)
+        PointerOver(RowOf(Tree().itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())));
+      else if (event->type() == QEvent::Leave)
+        PointerOver(-1);
+      return false;
+    }
     if (const int code = watched == &Tree() ? ReleasedVirtualKey(*event) : 0)
       Act([this, code] {
         if (View_.KeyUpEvent) View_.KeyUpEvent(code);
       });
     return false;
+  }
+
+  // Only a change of row is told; the list's balloon then shows the row's help at once.
+  void PointerOver(int row) {
+    if (row == PointerRow_) return;
+    PointerRow_ = row;
+    Act([this, row] {
+      if (View_.MouseOverRow) View_.MouseOverRow(row);
+    });
+    if (FormAlive()) ShowBalloon();
   }
 
   void CheckToggled(int row, bool checked) {
@@ -197,6 +218,7 @@ class ListViewBinding : public ControlBinding {
   uint32_t ShownRequest_ = 0;
   std::vector<ListItem> Shown_;
   bool ShownWithChecks_ = false;
+  int PointerRow_ = -1;  // the row last told to be under the pointer
 };
 
 }  // namespace
