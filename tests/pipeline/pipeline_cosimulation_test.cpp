@@ -7,7 +7,9 @@
 
 #include "pipeline/jpredict_table_form.h"
 #include "pipeline/pipeline_fixture.h"
+#include "programs/new_instruction_form.h"
 #include "shell/sim_form.h"
+#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {
@@ -127,6 +129,32 @@ TEST(SevenStatusClocks, BothSettingsDrawFetchFetchDecodeOperandsExecuteExecuteWr
     window.Statistics = {true, 14, 7};
     window.RefreshDisplay();
     EXPECT_EQ(window.SFText.Text(), " 3.5");
+  }
+}
+
+// Every status takes one clock, whatever memory (a fetch that misses) or the execute
+// clocks ask; with setting 7 an instruction with nothing to write completes in its second
+// execute clock, with setting 4 at execute.
+TEST(SevenStatusClocks, EveryStatusTakesOneClock) {
+  const struct {
+    int16_t Stages;
+    const char* NopRow;
+  } cases[] = {{4, "FFDsE.."}, {7, "FFDsEE."}};
+  for (const auto& c : cases) {
+    Machine machine;
+    machine.Cpu0.NewInstructionFrm->MemReadCyclesCombo.SetListIndex(2);
+    OpcodeTableType& opcodes = machine.Cpu0.Simulation().OpcodeTable;
+    opcodes.SetExecuteClocks(opcodes.OpcodeOf("MOV"), 2);
+    machine.RunUnder({"", true, false, false, c.Stages}, {"MOV #1, R01", "NOP", "HLT"});
+    InstPipelineForm& window = *machine.Cpu0.Pipelines[0].Window;
+    std::string row0, row1;
+    for (int column = 0; column < kChartSlots; ++column) {
+      row0 += Machine::Letter(window.Chart.BoxColour(0, column));
+      row1 += Machine::Letter(window.Chart.BoxColour(1, column));
+    }
+    EXPECT_EQ(row0.substr(row0.find('F'), 7), "FFDOEEW") << c.Stages;
+    EXPECT_EQ(row1.substr(row1.find('F'), 7), c.NopRow) << c.Stages;
+    EXPECT_EQ(machine.Reg(1), 1);
   }
 }
 
