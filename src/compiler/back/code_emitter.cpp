@@ -118,7 +118,9 @@ int16_t CodeEmitter::EmitInstruction(std::string_view Mnemonic, std::string_view
   entry.CodeAddressOperand = 0;
   entry.RawDependency = entry.WawDependency = entry.RawReference = entry.WawReference = 0;
 
-  if (s.GeneratingCode && definition.WritesRegister == 1 && s.CurrentSubroutine != -1)
+  // Recorded in the syntax pass as well, so that a call compiled before its callee's body
+  // already knows which registers the callee changes.
+  if (!s.DeclarationsPass && definition.WritesRegister == 1 && s.CurrentSubroutine != -1)
     RecordUsedRegister(Op2.empty() ? Op1 : Op2);
 
   std::string description1, description2;

@@ -227,9 +227,7 @@ void SourceCompiler::PatchCalls() {
   }
 }
 
-// The exception epilogue and the handler addresses of GUARD blocks come with the GUARD
-// statement; until then no program has a guard block.
-void SourceCompiler::EmitExceptionEpilogue() {}
-void SourceCompiler::PatchGuardBlocks() {}
+void SourceCompiler::EmitExceptionEpilogue() { Guards.EmitExceptionEpilogue(); }
+void SourceCompiler::PatchGuardBlocks() { Guards.PatchGuardBlocks(); }
 
 }  // namespace pentavore
