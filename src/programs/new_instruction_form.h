@@ -110,7 +110,7 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   // Shown by the CPU window for CodeMode, in front of the other windows.
   void ShowDialog();
   // The window became active: the APPLY button names what it will do.
-  void FormActivate();
+  void FormActivate() override;
   // ---- The demo guide's walkthrough (new_instruction_demo.cpp): once, while the demo runs ----
   void RunDemoWalkthrough();
   bool DemoWalkthroughRun = false;

@@ -225,6 +225,9 @@ struct ProcessRecord {
   std::array<int16_t, kRoutineStackDepth> RoutineStack{};
   int16_t RoutineDepth = 0;
   bool ProfilingOn = false;
+  // Tracked calls made while every slot of RoutineStack was taken: counted, not stacked, so
+  // that their returns do not pop the routines below.
+  int16_t UntrackedRoutineCalls = 0;
   ProgProfileForm* ProfileWindow = nullptr;
   std::vector<SubroutineEntry> Exports;
   int16_t ExportCount = 0;

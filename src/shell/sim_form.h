@@ -233,7 +233,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void ControlTabStripClick();
   void RegisterFileTabStripClick();
   void AdvancedTabStripClick();
-  void FormKeyDown(int KeyCode);
+  void FormKeyDown(int KeyCode) override;
   void FormResize() override;
   void QueryClose() override;
   void CPUCycleTimerTimer();

@@ -64,6 +64,7 @@ void MissChartView::ShowTable() {
     auto* upper = new QLineSeries;
     for (int i = 0; i < static_cast<int>(table.Table.size()); ++i) upper->append(i, table.Table[i].Value);
     auto* area = new QAreaSeries(upper);
+    upper->setParent(area);  // an area series does not own its edge, so it goes with the area
     area->setColor(colour);
     area->setBorderColor(Qt::black);
     series = area;
