@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "compiler/front/object_elements.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/token_text.h"
 #include "shell/simulator.h"
@@ -180,22 +181,16 @@ int16_t SubroutineStatements::CompileCall(int16_t* ResultKind) {
       cursor.NextToken();
       const std::string indexText = s.CurrentToken;
       cursor.ExpectKeyword(")", true);
-      const VariableEntry& array = variables.Variable(object);
-      const auto index = SupportModule::NumericTokenValue(indexText);
-      if (!array.IsArray) reporter.ReportSyntaxError(1225, "Object is not an element of object array", false);
-      if (!index) reporter.ReportSyntaxError(1220, "Object array index must be a number", false);
-      const int16_t i = index ? SupportModule::RoundedToInt16(*index) : int16_t{0};
-      if (i < 0) reporter.ReportSyntaxError(1221, "Object array index must be a positive number", false);
-      if (i >= array.ArrayLength) reporter.ReportSyntaxError(1222, "Object array index number is too large", false);
-      const bool inRange = i >= 0 && static_cast<size_t>(i) < array.ElementObjects.size();
-      object = inRange ? array.ElementObjects[static_cast<size_t>(i)] : int16_t{-1};
+      const int16_t i = ObjectElementIndex(C, object, indexText);
+      const auto& elements = variables.Variable(object).ElementObjects;
+      object = i >= 0 && static_cast<size_t>(i) < elements.size() ? elements[static_cast<size_t>(i)] : int16_t{-1};
       if (object == -1) {
         reporter.ReportSyntaxError(1224, "Object element is not instantiated", false);
         return -1;
       }
       if (variables.Variable(object).Scope != variables.CurrentScope())
         reporter.ReportSyntaxError(1228, "Object is not instantiated in the same context", false);
-      fieldPrefix = ElementPrefix(name, indexText);
+      fieldPrefix = ElementPrefix(name, std::to_string(i));
     }
     cursor.ExpectKeyword(".", true);
     if (s.GeneratingCode) variables.CountReference(object, variables.Variable(object).Scope);

@@ -1,5 +1,7 @@
 #include "compiler/front/class_statements.h"
 
+#include "compiler/front/object_elements.h"
+
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/token_text.h"
 #include "compiler/window/symbol_table_form.h"
@@ -56,18 +58,14 @@ void ClassStatements::CompileClassDeclaration() {
   C.Variables.PopScope();
 }
 
-int16_t ClassStatements::ElementObject(int16_t Array, std::string& FieldPrefix) {
-  CompilerState& s = C.S;
+int16_t ObjectElementIndex(SourceCompiler& C, int16_t Array, const std::string& IndexText) {
   CompileReporter& reporter = C.Reporter;
-  C.Cursor.NextToken();
-  const std::string indexText = s.CurrentToken;
-  C.Cursor.ExpectKeyword(")", true);
-  VariableEntry& array = C.Variables.Variable(Array);
-  const auto index = SupportModule::NumericTokenValue(indexText);
+  const VariableEntry& array = C.Variables.Variable(Array);
   if (!array.IsArray) {
     reporter.ReportSyntaxError(1225, "Object is not an element of object array", false);
     return -1;
   }
+  const auto index = SupportModule::NumericTokenValue(IndexText);
   if (!index) {
     reporter.ReportSyntaxError(1220, "Object array index must be a number", false);
     return -1;
@@ -75,7 +73,17 @@ int16_t ClassStatements::ElementObject(int16_t Array, std::string& FieldPrefix) 
   const int16_t i = SupportModule::RoundedToInt16(*index);
   if (i < 0) reporter.ReportSyntaxError(1221, "Object array index must be a positive number", false);
   if (i >= array.ArrayLength) reporter.ReportSyntaxError(1222, "Object array index number is too large", false);
-  if (i < 0 || i >= array.ArrayLength) return -1;
+  return i < 0 || i >= array.ArrayLength ? int16_t{-1} : i;
+}
+
+int16_t ClassStatements::ElementObject(int16_t Array, std::string& FieldPrefix) {
+  CompilerState& s = C.S;
+  C.Cursor.NextToken();
+  const std::string indexText = s.CurrentToken;
+  C.Cursor.ExpectKeyword(")", true);
+  const int16_t i = ObjectElementIndex(C, Array, indexText);
+  if (i < 0) return -1;
+  VariableEntry& array = C.Variables.Variable(Array);
   if (array.ElementObjects.size() < static_cast<size_t>(array.ArrayLength))
     array.ElementObjects.resize(static_cast<size_t>(array.ArrayLength), -1);
   const bool permanent = array.Permanent, declared = array.Declared;

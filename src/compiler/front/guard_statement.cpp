@@ -1,7 +1,8 @@
 #include "compiler/front/guard_statement.h"
 
+#include "compiler/front/code_address_patch.h"
+
 #include "compiler/front/source_compiler.h"
-#include "shell/number_text.h"
 
 namespace pentavore {
 
@@ -90,11 +91,8 @@ void GuardStatement::PatchGuardBlocks() {
     const GuardBlock& block = s.GuardBlockTable[static_cast<size_t>(g)];
     if (block.StoreIndex < 0 || block.StoreIndex >= s.CodeCount) throw SubscriptFault();
     CodeEntry& entry = s.CodeBuffer[static_cast<size_t>(block.StoreIndex)];
-    if (entry.Code.Count < 4) throw SubscriptFault();
-    const int32_t word = SupportModule::LowWord(block.HandlerAddress);
-    entry.Op1 = "#" + std::to_string(block.HandlerAddress);
-    entry.Code.Bytes[2] = static_cast<uint8_t>(word >> 8);
-    entry.Code.Bytes[3] = static_cast<uint8_t>(word & 0xFF);
+    if (!WriteFirstOperandAddress(entry, "#" + std::to_string(block.HandlerAddress), block.HandlerAddress))
+      throw SubscriptFault();
   }
 }
 
