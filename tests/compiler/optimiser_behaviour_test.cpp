@@ -8,12 +8,6 @@
 namespace pentavore::testing {
 namespace {
 
-// The optimiser's options, each of which may only change how a program is coded.
-const std::vector<int> kOptimiserOptions = {
-    CompilerOption::RemoveRedundantCode, CompilerOption::ConstantFolding, CompilerOption::StrengthReduction,
-    CompilerOption::UseLoopInstruction,  CompilerOption::RelativeJumps,   CompilerOption::InsertNops,
-    CompilerOption::OptimiseDependencies};
-
 class OptimiserBehaviour : public CompilerFixture {
  protected:
   OptimiserBehaviour() { S.FastCompile = true; }
@@ -42,8 +36,8 @@ class OptimiserBehaviour : public CompilerFixture {
 
 TEST_F(OptimiserBehaviour, EverySampleProgramStaysWholeUnderEachOptionAndAllTogether) {
   std::vector<std::vector<int>> sets{{}};
-  for (const int option : kOptimiserOptions) sets.push_back({option});
-  sets.push_back(kOptimiserOptions);
+  for (const int option : OptimiserOptions()) sets.push_back({option});
+  sets.push_back(OptimiserOptions());
   for (const SampleProgram& program : SamplePrograms()) {
     std::set<std::vector<std::string>> codes;
     for (const auto& options : sets) {

@@ -9,12 +9,6 @@
 namespace pentavore::testing {
 namespace {
 
-// The optimiser's options, each of which may only change how a program is coded.
-const std::vector<int> kOptimiserOptions = {
-    CompilerOption::RemoveRedundantCode, CompilerOption::ConstantFolding, CompilerOption::StrengthReduction,
-    CompilerOption::UseLoopInstruction,  CompilerOption::RelativeJumps,   CompilerOption::InsertNops,
-    CompilerOption::OptimiseDependencies};
-
 // A sample program compiled with some options, put into CPU 0's code memory with its
 // string literals in its data memory, and run to its HLT without an operating system.
 class OptimisedRuns : public RunningFixture {
@@ -66,8 +60,8 @@ TEST_F(OptimisedRuns, EverySampleProgramPrintsTheSameWithEveryOptimiserOption) {
     for (const bool pipeline : {false, true}) {
       const std::string plain = CompileAndRun(program, {}, pipeline);
       std::vector<std::vector<int>> sets;
-      for (const int option : kOptimiserOptions) sets.push_back({option});
-      if (!pipeline) sets.push_back(kOptimiserOptions);
+      for (const int option : OptimiserOptions()) sets.push_back({option});
+      if (!pipeline) sets.push_back(OptimiserOptions());
       for (const auto& options : sets) {
         SCOPED_TRACE(program.Name + (pipeline ? ", pipeline" : "") + ", options " +
                      std::to_string(options.size() == 1 ? options[0] : static_cast<int>(options.size())));
@@ -76,7 +70,7 @@ TEST_F(OptimisedRuns, EverySampleProgramPrintsTheSameWithEveryOptimiserOption) {
     }
   }
   // Without strings the run path prints what the programs print.
-  EXPECT_EQ(CompileAndRun(SamplePrograms()[0], kOptimiserOptions, false), SamplePrograms()[0].Output);
+  EXPECT_EQ(CompileAndRun(SamplePrograms()[0], OptimiserOptions(), false), SamplePrograms()[0].Output);
 }
 
 }  // namespace
