@@ -242,7 +242,8 @@ std::vector<int> InstructionMemory::RetargetJumps(int16_t BaseAddress, const std
     bool grew = false;
     for (const auto& [row, targetRow] : Retargets) {
       InstructionRecord& record = Records_[row];
-      const InstructionParts parts = DisectInstruction(record.Instruction);
+      InstructionParts parts = DisectInstruction(record.Instruction);
+      parts.Opnd1 = std::string(SupportModule::TrimBlanks(parts.Opnd1));
       bool thisGrew = false;
       const std::string operand =
           RetargetedOperand(parts.Opnd1, record.LogicalAddress(), Records_[targetRow].LogicalAddress(), thisGrew);

@@ -134,8 +134,13 @@ InstructionParts DisectInstruction(std::string_view Instruction) {
   if (blank == std::string_view::npos) return parts;
   const std::string_view operands = Instruction.substr(blank + 1);
   const size_t comma = operands.find(',');
-  parts.Opnd1 = std::string(TrimBlanks(operands.substr(0, comma)));
-  if (comma != std::string_view::npos) parts.Opnd2 = std::string(TrimBlanks(operands.substr(comma + 1)));
+  if (comma == std::string_view::npos) {
+    parts.Opnd1 = std::string(TrimBlanks(operands));
+    return parts;
+  }
+  // Before a comma the operand is kept as written, blanks included.
+  parts.Opnd1 = std::string(operands.substr(0, comma));
+  parts.Opnd2 = std::string(TrimBlanks(operands.substr(comma + 1)));
   return parts;
 }
 

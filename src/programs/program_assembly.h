@@ -22,8 +22,8 @@ struct ProcessRecord;
 inline constexpr int16_t kUnconvertibleJumpError = 3060;
 
 // An instruction text split as the compiler splits it: the text before the first blank
-// (all of it without one), the first operand (trimmed, up to the first comma) and the
-// rest (trimmed; empty without a comma).
+// (all of it without one), the first operand (up to the first comma as written, blanks
+// included; trimmed when there is no comma) and the rest (trimmed; empty without a comma).
 struct InstructionParts {
   std::string OpCode;
   std::string Opnd1;

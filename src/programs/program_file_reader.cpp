@@ -10,6 +10,8 @@
 #include "memory/data_memory_windows.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
+#include "loader/instruction_transfer.h"
+#include "loader/program_identity.h"
 #include "programs/coupled_cpus.h"
 #include "programs/jump_label_check.h"
 #include "programs/process_table.h"
@@ -46,30 +48,16 @@ SimForm& ListingWindow(const FileLoad& Load) {
   return Load.TightlyCoupled ? *Load.Sim.CPUTable[0].CPUWindow : Load.Cpu;
 }
 
+// The identity is tested against CPU 0's window for shared memory, else against this CPU's.
 int16_t LoadedProgram(const FileLoad& Load, const ProgramFileBlock& Block) {
-  const ProcessTableType& table = Load.Sim.ProcessTable;
-  for (size_t pid = 0; pid < table.size(); ++pid) {
-    const ProcessRecord& record = table[pid];
-    if (InThisMemory(Load, record) && record.RecordKind == RecordKinds::RootProgram &&
-        record.ProgramName == Block.ProgramName && record.StartAddress == Block.StartAddress &&
-        record.CodeSize == Block.CodeSize && record.CodeCRC == static_cast<uint32_t>(Block.CodeCRC))
-      return static_cast<int16_t>(pid);
-  }
-  return -1;
+  return ProgramIsInProgramList(Load.Sim, Load.TightlyCoupled ? int16_t{0} : Load.Cpu.MyProcessorNo,
+                                Block.ProgramName, Block.CodeSize, Block.StartAddress,
+                                static_cast<uint32_t>(Block.CodeCRC));
 }
 
 bool IsUploaded(const FileLoad& Load, const ProgramFileBlock& Block) {
-  const ListView& list = ListingWindow(Load).ProgramInfoListView;
-  for (int row = 0; row < list.Count(); ++row) {
-    if (list.Item(row).Text() != Block.ProgramName ||
-        std::atoi(list.Cell(row, "STARTADDRESS").c_str()) != Block.StartAddress)
-      continue;
-    const auto pid = static_cast<int16_t>(std::atoi(list.Item(row).Tag.c_str()));
-    if (IsValidPid(Load.Sim.ProcessTable, pid) &&
-        Load.Sim.ProcessTable[pid].CodeCRC == static_cast<uint32_t>(Block.CodeCRC))
-      return true;
-  }
-  return false;
+  return ProgramIsUploaded(Load.Sim, ListingWindow(Load), Block.ProgramName, Block.StartAddress,
+                           static_cast<uint32_t>(Block.CodeCRC));
 }
 
 // Why a chosen base cannot take the block, or nothing.
@@ -91,13 +79,7 @@ std::optional<std::string> ChosenBaseRefusal(const FileLoad& Load, const Program
 
 // Every text must be an instruction this CPU knows; a jump may name one of the labels.
 bool CodeVerifies(FileLoad& Load, const ProgramFileBlock& Block, int16_t Base) {
-  for (const StoredInstruction& row : Block.Instructions) {
-    if (row.InstType == kLabelRowType) continue;
-    if (IsJumpInstructionWithLabel(Load.Sim.OpcodeTable, Load.Cpu.Labels, row.Instruction, Base).IsJumpWithLabel)
-      continue;
-    if (!Load.Cpu.VerifyInstruction(row.Instruction)) return false;
-  }
-  return true;
+  return CheckStoredInstructions(Load.Cpu, Block.Instructions, Base);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,15 +198,12 @@ bool PlaceOnCpu(FileLoad& Load, SimForm& Cpu, const ProgramFileBlock& Block, int
   } else if (Cpu.OSUserFrm) {
     Cpu.OSUserFrm->DispProfileOnExitCheck.SetEnabled(!Block.Subroutines.empty() && Block.ProfilingOn);
   }
-  for (const StoredInstruction& stored : Block.Instructions) {
-    AppendExtras extras{.RAWDependency = stored.RAWDependency, .WAWDependency = stored.WAWDependency,
-                        .RAWRefDependency = stored.RAWRefDependency, .WAWRefDependency = stored.WAWRefDependency,
-                        .DontCheckLabel = true, .NoLongUpdate = true};
-    if (!Cpu.Code.AddNewInstruction(Pid, stored.Instruction, stored.InstType, stored.BreakPoint, 0, Base, extras))
-      return false;
-  }
-  Cpu.Code.BubbleSortInstructionList();
-  if (!Cpu.Code.UpdateMemoryInstructions(true)) return false;
+  Load.Sim.ProcessTable[Pid].StoredInstructions = Block.Instructions;
+  const TransferOptions options{
+      .NoSwapOut = false, .NewBaseAddress = std::nullopt, .DontCheckLabel = true, .NoProgressDisplay = true};
+  if (!TransferProcessInstToMem(Cpu, Pid, options) ||
+      !Cpu.Code.UpdateMemoryInstructions(true))
+    return false;
   Cpu.Registers.PCRegisterVirtual = pc;
   Cpu.PCRegister = pc;
   Cpu.ShowInstAtPCAddress();
@@ -328,27 +307,6 @@ void LoadBlock(FileLoad& Load, const ProgramFileBlock& Block, int16_t Requested,
 }
 
 }  // namespace
-
-int16_t GetFreeCodeSpaceBase(const Simulator& Sim, int16_t CodeSize, int16_t CPUNumber) {
-  const SimForm& cpu = *Sim.CPUTable[CPUNumber].CPUWindow;
-  std::vector<std::pair<int, int>> programs;  // base, end
-  const ListView& list = cpu.ProgramInfoListView;
-  for (int row = 0; row < list.Count(); ++row) {
-    const auto pid = static_cast<int16_t>(std::atoi(list.Item(row).Tag.c_str()));
-    if (!IsValidPid(Sim.ProcessTable, pid)) continue;
-    const ProcessRecord& record = Sim.ProcessTable[pid];
-    if (record.RecordKind != RecordKinds::RootProgram || record.SwappedOut) continue;
-    programs.emplace_back(record.BaseAddress, record.BaseAddress + std::max<int>(record.CodeSize, 0));
-  }
-  std::sort(programs.begin(), programs.end());
-  int base = 0;
-  for (const auto& [start, end] : programs) {
-    if (start - base > CodeSize) break;
-    base = std::max(base, end);
-  }
-  if (base + CodeSize > kHighestCodeEnd) throw SimError(kBadProgramFileError, "Bad base address specified");
-  return static_cast<int16_t>(base);
-}
 
 bool LoadSimContent(SimForm& Cpu, std::string_view Content, int16_t& NewBaseAddress, int16_t& ProgStartAddress) {
   Simulator& sim = Cpu.Simulation();

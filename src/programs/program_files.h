@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "loader/program_identity.h"
 #include "programs/program_file_block.h"
 
 namespace pentavore {
@@ -29,11 +30,6 @@ void SaveProgramToFile(const SimForm& Cpu, int16_t Pid, std::ostream& Out);
 
 // Marks a program-list row saved and backed up.
 void MarkRowSaved(SimForm& Cpu, int Row);
-
-// The base address at which a program of CodeSize bytes fits first in the code memory of
-// CPUNumber: 0 when it fits before the first program, else the end of the program after
-// which the first gap larger than CodeSize opens. Raises 3002 when no room is left.
-int16_t GetFreeCodeSpaceBase(const Simulator& Sim, int16_t CodeSize, int16_t CPUNumber);
 
 // Reads the program file at FileName into Cpu and every CPU that shares its code memory.
 // NewBaseAddress -1 places every block at a free base; another value places every block

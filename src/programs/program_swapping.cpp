@@ -4,6 +4,7 @@
 
 #include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
+#include "loader/instruction_transfer.h"
 #include "programs/coupled_cpus.h"
 #include "programs/process_table.h"
 #include "shell/number_text.h"
@@ -52,20 +53,14 @@ bool TransferStoredCode(SimForm& Cpu, int16_t Root, int16_t Base, const std::vec
   }
   bool placed = true;
   try {
-    for (const StoredInstruction& row : Stored) {
-      const AppendExtras extras{.RAWDependency = row.RAWDependency, .WAWDependency = row.WAWDependency,
-                                .RAWRefDependency = row.RAWRefDependency, .WAWRefDependency = row.WAWRefDependency,
-                                .DontCheckLabel = true, .NoLongUpdate = true};
-      placed = Cpu.Code.AddNewInstruction(Root, row.Instruction, row.InstType, row.BreakPoint, 0, Base, extras);
-      if (!placed) break;
-    }
+    sim.ProcessTable[Root].StoredInstructions = Stored;
+    placed = TransferProcessInstToMem(Cpu, Root,
+                                      TransferOptions{.NoSwapOut = true, .NewBaseAddress = Base, .DontCheckLabel = true,
+                                                      .NoProgressDisplay = true}) &&
+             Cpu.Code.UpdateMemoryInstructions(true);
   } catch (const SimError& error) {
     sim.ReportProgramError(error.Number, error.Description, error.Source);
     placed = false;
-  }
-  if (placed) {
-    Cpu.Code.BubbleSortInstructionList();
-    placed = Cpu.Code.UpdateMemoryInstructions(true);
   }
   if (!placed) {
     Cpu.Code.RemoveProgramRows(Base);

@@ -51,6 +51,7 @@ void SimForm::BindProgramListHandlers() {
   SaveCommand.Click = [this] { SaveCommandClick(); };
   RemoveCommandButton.Click = [this] { RemoveCommandButtonClick(); };
   ShareCommandButton.Click = [this] { ShareCommandButtonClick(); };
+  TransferCommandButton.Click = [this] { Sim.CompilerUserFrm->TransferCommandButtonClick(nullptr, false, MyProcessorNo); };
   ProgramInfoListView.DblClick = [this] { ProgramInfoListViewDblClick(); };
 }
 

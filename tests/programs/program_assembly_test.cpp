@@ -200,7 +200,7 @@ TEST_F(ProgramAssembly, EditsKeepTheBytesAndLabelAddressesCurrent) {
 TEST_F(ProgramAssembly, DisectInstructionSplitsLikeTheCompiler) {
   const InstructionParts two = DisectInstruction("LOOP  -3 ,  R01 ");
   EXPECT_EQ(two.OpCode, "LOOP");
-  EXPECT_EQ(two.Opnd1, "-3");
+  EXPECT_EQ(two.Opnd1, " -3 ");  // before a comma the operand stays as written
   EXPECT_EQ(two.Opnd2, "R01");
   const InstructionParts none = DisectInstruction("HLT");
   EXPECT_EQ(none.OpCode, "HLT");

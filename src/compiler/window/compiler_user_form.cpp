@@ -7,6 +7,7 @@
 #include "compiler/window/subroutine_list_form.h"
 #include "compiler/window/program_tool_form.h"
 #include "compiler/window/symbol_table_form.h"
+#include "loader/load_commands.h"
 #include "os/kernel/os_user_form.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
@@ -292,6 +293,9 @@ void CompilerUserForm::BindHandlers() {
   OptimizeCheck.Click = [this] { OptimizeCheckClick(); };
   DependencyCheck.Click = [this] { DependencyCheckClick(); };
   OptimiserOptionsListView.ItemCheck = [this](int row) { OptimiserOptionsListViewItemCheck(row); };
+  TransferCommandButton.Click = [this] { TransferCommandButtonClick(nullptr, false, TransferCPU()); };
+  RunCommandButton.Click = [this] { RunCommandButtonClick(); };
+  AutoBaseAddressCheck.Click = [this] { AutoBaseAddressCheckClick(); };
   BindSlotHandlers(0);
 }
 
@@ -356,7 +360,7 @@ void CompilerUserForm::BringForward(Form* Window) {
 // What the compiler and the other windows use
 
 void CompilerUserForm::SetCPUTransferCommandButtonState(int16_t CPUNo, bool Enabled) {
-  if (SimForm* cpu = Sim.Cpu(CPUNo)) cpu->TransferCommandButton.SetEnabled(Enabled);
+  pentavore::SetCPUTransferCommandButtonState(Sim, CPUNo, Enabled);
 }
 
 int16_t CompilerUserForm::TransferCPU() const {

@@ -299,6 +299,20 @@ class CompilerUserForm : public Form {
   void QuerySourceFileSave();
   void FileBackupTimerTimer();
 
+  // ---- Loading compiled code: LOAD IN MEMORY and RUN (the operations are in src/loader) ----
+  // Set while a load runs: a second load or a RUN meanwhile is refused.
+  bool LoadingProgram = false;
+  // Loads the current tab's program into CPU CPUNo and tells the user the outcome.
+  void TransferCommandButtonClick(int16_t* ProgBaseAddress, bool NoNotUploadedMsg, int16_t CPUNo);
+  // Compiles when needed, loads, resets and runs the program on the CPU of "Select CPU".
+  void RunCommandButtonClick();
+  // Ticked: the base is chosen automatically and "Base Address" shows "-1", disabled.
+  void AutoBaseAddressCheckClick();
+  // The routine profile of a process, reported by its OS after each instruction.
+  void IsASubCallAddress(int16_t CallAddr, int16_t PIndex, int32_t EnterTime);
+  void IsASubReturnAddress(int16_t PIndex, int32_t ExitTime);
+  void IsASubAddress(int16_t PIndex);
+
   // ---- The CRC-32 of compiled code ----
   CRC32TableType CRC32Table{};
   void BuildCRC32Table();

@@ -1,0 +1,155 @@
+#include "loader/load_commands.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "compiler/window/compiler_user_form.h"
+#include "shell/number_text.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+// The CPUs that share CPUNumber's code memory, in number order: that CPU alone when it has
+// memory of its own, else every tightly coupled CPU in use.
+template <class Visit>
+void ForEachSharingCpu(const Simulator& Sim, int16_t CPUNumber, Visit VisitCpu) {
+  const bool ownMemory =
+      CPUNumber >= 0 && CPUNumber < kMaxCPUs && Sim.CPUTable[static_cast<size_t>(CPUNumber)].LooselyCoupled == 1;
+  for (int16_t cpu = ownMemory ? CPUNumber : int16_t{0}; cpu <= (ownMemory ? CPUNumber : kMaxCPUs - 1); ++cpu) {
+    const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpu)];
+    if (!entry.InUse || !entry.CPUWindow || (!ownMemory && entry.LooselyCoupled == 1)) continue;
+    if (VisitCpu(cpu, *entry.CPUWindow)) return;
+  }
+}
+
+// Marks a load under way while it lives.
+struct LoadingMark {
+  CompilerUserForm& Window;
+  explicit LoadingMark(CompilerUserForm& window) : Window(window) { Window.LoadingProgram = true; }
+  ~LoadingMark() { Window.LoadingProgram = false; }
+  LoadingMark(const LoadingMark&) = delete;
+  LoadingMark& operator=(const LoadingMark&) = delete;
+};
+
+bool Busy(const CompilerUserForm& Window) { return Window.LoadingProgram || Window.CompilingSourceCode; }
+
+const SourceTab* CurrentTab(const CompilerUserForm& Window) {
+  const auto index = static_cast<size_t>(Window.CurrentSourceIndex);
+  return Window.CurrentSourceIndex >= 0 && index < Window.SourceTabs.size() ? &Window.SourceTabs[index] : nullptr;
+}
+
+void SetLoadButtons(Simulator& Sim, CompilerUserForm& Window, int16_t CPUNo, bool Enabled) {
+  Window.TransferCommandButton.SetEnabled(Enabled);
+  SetCPUTransferCommandButtonState(Sim, CPUNo, Enabled);
+}
+
+// The CPU of "Select CPU": its number, rounded; an empty text is CPU 0.
+int16_t SelectedCpu(const CompilerUserForm& Window) {
+  const double value = std::atof(Window.CPUXferListCombo.Text().c_str());
+  return static_cast<int16_t>(std::nearbyint(value));
+}
+
+}  // namespace
+
+void SetCPUTransferCommandButtonState(Simulator& Sim, int16_t CPUNumber, bool Enabled) {
+  ForEachSharingCpu(Sim, CPUNumber, [&](int16_t, SimForm& Cpu) {
+    Cpu.TransferCommandButton.SetEnabled(Enabled);
+    return false;
+  });
+}
+
+std::optional<int16_t> FindRunningCPU(const Simulator& Sim, int16_t CPUNumber) {
+  std::optional<int16_t> found;
+  ForEachSharingCpu(Sim, CPUNumber, [&](int16_t Number, SimForm& Cpu) {
+    if (!Cpu.StopRun) found = Number;
+    return found.has_value();
+  });
+  return found;
+}
+
+std::optional<UploadOutcome> TransferCompiledCode(Simulator& Sim, int16_t* ProgBaseAddress, bool NoNotUploadedMsg,
+                                                  int16_t CPUNo) {
+  CompilerUserForm* window = Sim.CompilerUserFrm.get();
+  if (!window || Busy(*window)) return std::nullopt;
+  const LoadingMark mark(*window);
+  if (const SourceTab* tab = CurrentTab(*window); tab && tab->SourceChanged) {
+    Sim.ShowMessage("Source changed. Please re-compile.", MessageStyle::Exclamation);
+    SetLoadButtons(Sim, *window, CPUNo, false);
+    return std::nullopt;
+  }
+
+  // A running CPU that shares the memory stops executing while the code goes in.
+  const std::optional<int16_t> running = FindRunningCPU(Sim, CPUNo);
+  int rememberedRow = -1;
+  int16_t rememberedProcess = -1;
+  if (running) {
+    SimForm& cpu = *Sim.CPUTable[static_cast<size_t>(*running)].CPUWindow;
+    rememberedRow = cpu.ProgramInfoListView.SelectedIndex();
+    rememberedProcess = Sim.CPUTable[static_cast<size_t>(*running)].CurrentProcess;
+    cpu.CPUCycleTimer.SetEnabled(false);
+  }
+  window->UploadMsgText.SetCaption("Uploading...");
+  SetLoadButtons(Sim, *window, CPUNo, false);
+
+  const UploadOutcome outcome =
+      UploadProgram(Sim, UploadRequest{.ProgBaseAddress = ProgBaseAddress, .NoNotUploadedMsg = NoNotUploadedMsg,
+                                       .CPUNumber = CPUNo});
+  if (outcome == UploadOutcome::Loaded) {
+    if (SimForm* cpu = Sim.Cpu(CPUNo)) cpu->ProgramInfoListViewClickProg();
+    window->UploadMsgText.SetCaption("Upload ok...");
+    if (!NoNotUploadedMsg) Sim.ShowMessage("Code successfully loaded in memory", MessageStyle::Information);
+  } else {
+    window->UploadMsgText.SetCaption("Upload failed...");
+    Sim.ShowMessage("Code failed to load in memory", MessageStyle::Critical);
+  }
+  SetLoadButtons(Sim, *window, CPUNo, true);
+
+  if (running && rememberedProcess != -1) {
+    SimForm* cpu = Sim.Cpu(*running);
+    if (cpu) {
+      ListView& list = cpu->ProgramInfoListView;
+      if (rememberedRow >= 0 && rememberedRow < list.Count()) list.SetSelectedIndex(rememberedRow);
+      cpu->ProgramInfoListViewClickProg();
+      cpu->CPUCycleTimer.SetEnabled(true);
+    }
+  }
+  return outcome;
+}
+
+void RunCompiledCode(Simulator& Sim) {
+  CompilerUserForm* window = Sim.CompilerUserFrm.get();
+  if (!window || Busy(*window)) return;
+  const SourceTab* tab = CurrentTab(*window);
+  if (!tab || tab->SavedCodeCount < 1 || tab->SourceChanged) {
+    Sim.Host().SetMousePointer(MousePointer::Hourglass);
+    const bool compiled = window->CompileCurrentSource();
+    Sim.Host().SetMousePointer(MousePointer::Default);
+    if (!compiled) return;
+  }
+  const int16_t cpuNumber = SelectedCpu(*window);
+  int16_t base = 0;
+  const std::optional<UploadOutcome> outcome = TransferCompiledCode(Sim, &base, true, cpuNumber);
+  if (!outcome || *outcome == UploadOutcome::Failed) return;
+  SimForm* cpu = Sim.Cpu(cpuNumber);
+  if (!cpu) return;
+
+  // The program's own row: its base and its name, exactly.
+  ListView& list = cpu->ProgramInfoListView;
+  const std::string baseText = SupportModule::PaddedNumber(base, 4);
+  int row = -1;
+  for (int r = 0; r < list.Count() && row < 0; ++r)
+    if (list.Cell(r, "BASEADDRESS") == baseText && list.Item(r).Text() == Sim.Compiler.ProgramName) row = r;
+  if (row < 0) return;
+  list.SetSelectedIndex(row);
+  cpu->ProgramInfoListViewClickProg();
+  cpu->Registers.PCRegisterVirtual = Sim.Compiler.ProgramStartAddress;
+  cpu->ShowInstAtPCAddress(true);
+  Sim.Host().BringToForeground(*cpu);
+  cpu->ResetCommandButtonClick();
+  cpu->RunCommandClick();
+}
+
+}  // namespace pentavore

@@ -1,0 +1,209 @@
+// LOAD IN MEMORY as a person uses it: what a load makes on each CPU and OS, where it puts
+// the code, and the errors that refuse a load.
+
+#include <map>
+
+#include "loader_fixture.h"
+#include "memory/data_memory_windows.h"
+#include "memory/memory_page_form.h"
+#include "shell/number_text.h"
+
+namespace pentavore {
+namespace {
+
+using Loader = LoaderFixture;
+
+TEST_F(Loader, ALoadMakesARootProgramWithItsRowsDataAndContext) {
+  CompileSmall("P");
+  const std::string start = Window.StartAddressTextBox.Text();
+  const int16_t codeCount = Sim.Compiler.CodeCount;
+  PressLoad();
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Code successfully loaded in memory", 64}));
+  EXPECT_EQ(Window.UploadMsgText.Caption(), "Upload ok...");
+  const std::string startText = SupportModule::PaddedNumber(static_cast<int16_t>(std::stoi(start)), 4);
+  ASSERT_EQ(ProgramRows(Cpu0), std::vector<std::string>{"P 0000 " + startText + " R"});
+  const int16_t pid = PidOfRow(Cpu0, 0);
+  ASSERT_EQ(Cpu0.OSUserFrm->ProgramsListView.Count(), 1);
+  EXPECT_EQ(Cpu0.OSUserFrm->ProgramsListView.Item(0).Text(), "P");
+  EXPECT_EQ(Cpu0.ProgramListCombo.Text(), "P");
+
+  const ProcessRecord& record = Sim.ProcessTable[pid];
+  EXPECT_EQ(record.RecordKind, RecordKinds::RootProgram);
+  EXPECT_EQ(record.RootIndex, pid);
+  EXPECT_EQ(record.SavedPC, std::stoi(start));
+  EXPECT_EQ(record.StoredInstructions.size(), static_cast<size_t>(codeCount));
+  EXPECT_EQ(record.CodeSize, std::stoi(Window.CodeSizeTextBox.Text()));
+  EXPECT_GE(record.CodeBytes.size(), static_cast<size_t>(record.CodeSize));
+  EXPECT_EQ(record.CodeCRC, static_cast<uint32_t>(Window.GetCRC32OfCode()));
+  EXPECT_EQ(Cpu0.MemoryListView.Count(), codeCount);
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, pid);
+  EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, std::stoi(start));
+
+  // The data memory: its boxes, caption and the literal in place.
+  const MemoryPageForm& memory = *record.DataMemoryWindow;
+  EXPECT_EQ(memory.Caption(), "P: Pid " + std::to_string(pid));
+  EXPECT_EQ(memory.DataPagesText.Text(), "1");
+  EXPECT_EQ(memory.DataSizeText.Text(), "256");
+  ASSERT_EQ(record.DataStrings.size(), 1u);
+  const int16_t at = record.DataStrings[0].Address;
+  EXPECT_EQ(memory.Memory.PeekByte(0, at + 1), 'h');
+  EXPECT_EQ(memory.Memory.PeekByte(0, at + 2), 'i');
+
+  const std::string progress = Window.CurrentProgressBox().Text();
+  EXPECT_NE(progress.find("\r\nUploading code to code memory of CPU 0...Please wait\r\n"), std::string::npos);
+  EXPECT_NE(progress.find("Completed...\r\n"), std::string::npos);
+  // The compiler's tables hold the tab's program again.
+  EXPECT_EQ(Sim.Compiler.CodeCount, codeCount);
+  EXPECT_EQ(Sim.Compiler.ProgramName, "P");
+}
+
+TEST_F(Loader, TheDataTopSetsThePagesAndASecondLoadIsRefusedNamingTheFirst) {
+  struct Case {
+    int16_t DataTop;
+    std::string Pages, Size;
+  };
+  int n = 0;
+  for (const Case& c : std::vector<Case>{{600, "3", "768"}, {512, "2", "512"}, {6, "1", "256"}}) {
+    CompileSmall("P" + std::to_string(n++));
+    Sim.Compiler.NextDataAddress = c.DataTop;
+    PressLoad();
+    const ProcessRecord& record = Sim.ProcessTable[PidOfRow(Cpu0, Cpu0.ProgramInfoListView.Count() - 1)];
+    EXPECT_EQ(record.DataMemoryWindow->DataPagesText.Text(), c.Pages);
+    EXPECT_EQ(record.DataMemoryWindow->DataSizeText.Text(), c.Size);
+  }
+  const int16_t firstBase = Sim.ProcessTable[PidOfRow(Cpu0, 2)].BaseAddress;
+  PressLoad();
+  EXPECT_TRUE(Shown(ErrorBox(3005, "Program P2 code is already uploaded [Base Addr = " + std::to_string(firstBase) +
+                                       " Start Addr = " + Window.StartAddressTextBox.Text() + "]")));
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Code failed to load in memory", 16}));
+  EXPECT_EQ(Window.UploadMsgText.Caption(), "Upload failed...");
+  EXPECT_EQ(RecordsInUse(), 3);
+}
+
+// A program sits at 200 to 279; each case is a new program with the code size shown.
+TEST_F(Loader, ATypedBaseIsCheckedAgainstTheProgramsAndTheCodeSpace) {
+  const int16_t other = CreateProgram(Cpu0, "X", 200);
+  Sim.ProcessTable[other].CodeSize = 80;
+  struct Case {
+    std::string Typed, CodeSize;
+    int Error;            // 0: loaded
+    std::string Base;     // the loaded program's row
+  };
+  const std::vector<Case> cases{
+      {"200", "10", 3007, ""},   {"250", "10", 3004, ""},  {"180", "30", 3004, ""}, {"x1", "10", 3003, ""},
+      {"", "10", 3003, ""},      {"-3", "10", 3003, ""},   {"8001", "224", 3002, ""}, {"280", "10", 0, "0280"},
+      {"150", "50", 0, "0150"}, {"40.5", "10", 0, "0040"}, {"41.5", "10", 0, "0042"}, {"8000", "224", 0, "8000"}};
+  const std::map<int, std::string> texts{{3007, "Program X with the same base address already exists!"},
+                                         {3003, "Base address must be numeric and positive integer"},
+                                         {3002, "Bad base address specified"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    CompileSmall("Q" + std::to_string(n++));
+    Window.CodeSizeTextBox.SetText(c.CodeSize);
+    TypeBase(c.Typed);
+    PressLoad();
+    if (c.Error != 0) {
+      const std::string text = c.Error == 3004 ? "Address " + c.Typed + " is already in use" : texts.at(c.Error);
+      EXPECT_TRUE(Shown(ErrorBox(c.Error, text))) << c.Typed;
+      EXPECT_EQ(Platform.LastNotice(), (Notice{"Code failed to load in memory", 16})) << c.Typed;
+      continue;
+    }
+    const int last = Cpu0.ProgramInfoListView.Count() - 1;
+    ASSERT_EQ(Cpu0.ProgramInfoListView.Item(last).Text(), "Q" + std::to_string(n - 1)) << c.Typed;
+    EXPECT_EQ(Cpu0.ProgramInfoListView.Cell(last, "BASEADDRESS"), c.Base);
+    // Taken away again, so that the next case meets only the program at 200.
+    Cpu0.RemoveSelectedProgram(PidOfRow(Cpu0, last));
+  }
+}
+
+TEST_F(Loader, ALoadForATightlyCoupledCpuMakesOneRecordPerSharingCpu) {
+  SimForm& cpu1 = *Sim.StartCpu();
+  Cpu0.CouplingLooseOption.SetValue(true);
+  SimForm& cpu2 = *Sim.StartCpu();
+  ASSERT_EQ(Sim.CPUTable[2].LooselyCoupled, 1);
+  CompileSmall("P");
+  Window.CPUXferListCombo.SetListIndex(1);
+  PressLoad();
+  ASSERT_EQ(ProgramRows(Cpu0).size(), 1u);
+  ASSERT_EQ(ProgramRows(cpu1).size(), 1u);
+  EXPECT_TRUE(ProgramRows(cpu2).empty());
+  const int16_t on0 = PidOfRow(Cpu0, 0), on1 = PidOfRow(cpu1, 0);
+  EXPECT_NE(on0, on1);
+  EXPECT_NE(Sim.ProcessTable[on0].DataMemoryWindow, Sim.ProcessTable[on1].DataMemoryWindow);
+  EXPECT_EQ(Sim.ProcessTable[on1].RunningCPU, -1);
+  EXPECT_EQ(cpu1.OSUserFrm->ProgramsListView.Count(), 1);
+
+  // The loosely coupled CPU loads a copy of its own, for itself alone.
+  Window.CPUXferListCombo.SetListIndex(2);
+  PressLoad();
+  ASSERT_EQ(ProgramRows(cpu2).size(), 1u);
+  EXPECT_EQ(Sim.ProcessTable[PidOfRow(cpu2, 0)].RunningCPU, 2);
+  EXPECT_EQ(ProgramRows(Cpu0).size(), 1u);
+  EXPECT_EQ(RecordsInUse(), 3);
+}
+
+TEST_F(Loader, DataThatDoesNotFitIsRefusedAndLeavesNothingBehind) {
+  struct Case {
+    bool Library;
+    int16_t DataTop, LiteralAddress;
+    Notice Box;
+  };
+  const Notice library = ErrorBox(4020, "Compiler limitation - Library can only have one data page");
+  const Notice memory = ErrorBox(4010, "Out of memory space");
+  for (const Case& c : std::vector<Case>{{true, 300, 6, library}, {false, 300, 2600, memory}, {false, 2600, 6, memory}}) {
+    CompileSmall("P");
+    Sim.Compiler.CompilingLibrary = c.Library;
+    Sim.Compiler.NextDataAddress = c.DataTop;
+    Sim.Compiler.StringLiteralPool[0].Address = c.LiteralAddress;
+    PressLoad();
+    EXPECT_TRUE(Shown(c.Box)) << c.DataTop;
+    EXPECT_EQ(RecordsInUse(), 0);
+    EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 0);
+    EXPECT_EQ(Sim.DataMemoryFrms.Count(), 0);
+  }
+  // A library that needs one page loads, without an OS row.
+  CompileSmall("L");
+  Sim.Compiler.CompilingLibrary = true;
+  Sim.Compiler.NextDataAddress = 256;
+  PressLoad();
+  EXPECT_EQ(ProgramRows(Cpu0).size(), 1u);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Cell(0, "CODETYPE"), "L");
+  EXPECT_EQ(Cpu0.OSUserFrm->ProgramsListView.Count(), 0);
+}
+
+// The code runs past the end of code memory once its row is listed: the row goes again,
+// and the OS the load suspended runs again.
+TEST_F(Loader, AFailureAfterTheRowIsAddedTakesTheProgramBackAndResumesTheOs) {
+  Cpu0.OSUserFrm->StopOS = false;
+  CompileSmall("P");
+  Window.CodeSizeTextBox.SetText("1");
+  TypeBase("8090");
+  PressLoad();
+  EXPECT_TRUE(Shown(ErrorBox(1010, "Maximum code address is exceeded!")));
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Code failed to load in memory", 16}));
+  EXPECT_TRUE(ProgramRows(Cpu0).empty());
+  EXPECT_EQ(Cpu0.OSUserFrm->ProgramsListView.Count(), 0);
+  EXPECT_EQ(RecordsInUse(), 0);
+  EXPECT_EQ(Sim.DataMemoryFrms.Count(), 0);
+  EXPECT_EQ(Cpu0.Code.InstListPtr(), 0);
+  EXPECT_FALSE(Cpu0.OSUserFrm->SuspendRun);
+  Cpu0.OSUserFrm->StopOS = true;
+}
+
+TEST_F(Loader, ARunningCpuOnlyListsTheNewProgram) {
+  const int16_t old = CreateProgram(Cpu0, "OLD", 0);
+  Cpu0.StopRun = false;
+  Cpu0.Registers.PCRegisterVirtual = 3;
+  CompileSmall("P");
+  PressLoad();
+  ASSERT_EQ(ProgramRows(Cpu0).size(), 2u);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Item(Cpu0.ProgramInfoListView.SelectedIndex()).Text(), "OLD");
+  EXPECT_EQ(Cpu0.BaseAddress, 0);
+  EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, 3);
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, old);
+  Cpu0.CPUCycleTimer.SetEnabled(false);
+  Cpu0.StopRun = true;
+}
+
+}  // namespace
+}  // namespace pentavore
