@@ -37,6 +37,7 @@ void DecodedInstruction::Reset() {
   Address = 0;
   ByteSize = 0;
   FetchRow = 0;
+  FetchNumber = 0;
   OpCode.clear();
   OpcodeIndex = 0;
   Opnd1.Reset();

@@ -66,6 +66,8 @@ struct DecodedInstruction {
   int16_t Address = 0;
   int16_t ByteSize = 0;
   int16_t FetchRow = 0;
+  // The CPU's count of fetches when this instruction was fetched: its age among those in flight.
+  int64_t FetchNumber = 0;
   std::string OpCode;
   int16_t OpcodeIndex = 0;
   OperandFields Opnd1;

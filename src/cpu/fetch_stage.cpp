@@ -34,6 +34,7 @@ bool FetchStage::InstFetch(std::string& Instruction, int16_t /*PipelineNo*/, int
   DecodedInstruction& D = Cpu_.CurrentDecoded();
   D.Reset();
   D.Address = pc;
+  D.FetchNumber = ++Fetches_;
   // The row keeps its instruction decoded; a text from the cache is the row's own.
   const DecodedInstruction& decoded = code.DecodedAt(row);
   D.OpCode = decoded.OpCode;
@@ -46,7 +47,7 @@ bool FetchStage::InstFetch(std::string& Instruction, int16_t /*PipelineNo*/, int
     throw SimError(kIllegalInstructionError, "Bad opcode " + D.OpCode + " at address " + std::to_string(pc));
   const OpcodeEntry& entry = Cpu_.Simulation().OpcodeTable[D.OpcodeIndex];
   D.StatusPending = entry.UpdatesStatusFlags;
-  if (D.StatusPending == 1) OpenPendingStatusEntry(pc);
+  if (D.StatusPending == 1) OpenPendingStatusEntry(pc, D.FetchNumber);
   D.ClockCountdown = entry.ExecuteClocks;
   if (!InCache) D.MemoryWait = Cpu_.MemoryReadCycles();
   D.FetchRow = Addr;
@@ -54,10 +55,10 @@ bool FetchStage::InstFetch(std::string& Instruction, int16_t /*PipelineNo*/, int
 }
 
 // With all sixteen entries in use, the instruction simply gets none.
-void FetchStage::OpenPendingStatusEntry(int16_t Address) {
+void FetchStage::OpenPendingStatusEntry(int16_t Address, int64_t FetchNumber) {
   for (PendingStatusEntry& pending : Cpu_.PendingStatusTable) {
     if (pending.InUse) continue;
-    pending = {true, 0, Address};
+    pending = {true, 0, Address, FetchNumber};
     return;
   }
 }

@@ -29,8 +29,9 @@ class FetchStage {
   bool InstFetch(std::string& Instruction, int16_t PipelineNo, int16_t& Addr, bool& InCache);
 
  private:
-  void OpenPendingStatusEntry(int16_t Address);
+  void OpenPendingStatusEntry(int16_t Address, int64_t FetchNumber);
   SimForm& Cpu_;
+  int64_t Fetches_ = 0;
 };
 
 }  // namespace pentavore

@@ -105,7 +105,7 @@ int16_t OperandReadStage::StackInterlock(DecodedInstruction& D, const OpcodeEntr
 // A conditional jump waits while an older flag-setting instruction has not written its flags.
 int16_t OperandReadStage::FlagInterlock(const DecodedInstruction& D) {
   for (PendingStatusEntry& pending : Cpu_.PendingStatusTable) {
-    if (pending.InUse && pending.InstructionAddress < D.Address) {
+    if (pending.InUse && pending.FetchNumber < D.FetchNumber) {
       ++pending.StallCount;
       return ReadResult::ControlHazard;
     }
@@ -158,7 +158,7 @@ void OperandReadStage::DecideJump(DecodedInstruction& D, const OpcodeEntry& Entr
     predicted.Valid = true;
     predicted.PredictStatus = 2;
     Cpu_.PipelineCtl.SaveSpeculativeContext(slot.Index, slot.Entry);
-    pc = Cpu_.PCRegister = D.Opnd1.Value;
+    pc = D.Opnd1.Value;
     predicted.TargetAddr = D.Opnd1.Value;
     D.JumpState = 3;
     D.JumpPredicted = true;
@@ -178,7 +178,7 @@ void OperandReadStage::DecideJump(DecodedInstruction& D, const OpcodeEntry& Entr
     D.JumpState = 1;
     Cpu_.ShowInstAtPCAddress(true);
     pipeline.LastInstDecoded = true;
-    ReleasePendingStatus(Cpu_.PendingStatusTable, D.Address);
+    ReleasePendingStatus(Cpu_.PendingStatusTable, D.FetchNumber);
   }
 }
 

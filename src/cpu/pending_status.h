@@ -7,10 +7,11 @@
 
 namespace pentavore {
 
-// The flag-setting instruction at Address, and every older one, is done with the flags.
-inline void ReleasePendingStatus(PendingStatusTableType& Table, int16_t Address) {
+// The flag-setting instruction fetched as FetchNumber, and every one fetched before it, is
+// done with the flags.
+inline void ReleasePendingStatus(PendingStatusTableType& Table, int64_t FetchNumber) {
   for (PendingStatusEntry& pending : Table)
-    if (pending.InUse && pending.InstructionAddress <= Address) pending.InUse = false;
+    if (pending.InUse && pending.FetchNumber <= FetchNumber) pending.InUse = false;
 }
 
 }  // namespace pentavore

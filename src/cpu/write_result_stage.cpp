@@ -133,7 +133,7 @@ void WriteResultStage::Halt() {
 void WriteResultStage::SetFlags(const DecodedInstruction& D) {
   Cpu_.Registers.Flags.SetStatusFlags(D.Result < 0, D.Result == 0, false);
   Cpu_.StatusFlagsChanged();
-  ReleasePendingStatus(Cpu_.PendingStatusTable, D.Address);
+  ReleasePendingStatus(Cpu_.PendingStatusTable, D.FetchNumber);
 }
 
 void WriteResultStage::MoveProgramCounter(DecodedInstruction& D, int16_t PipelineNo) {

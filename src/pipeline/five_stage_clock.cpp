@@ -34,7 +34,7 @@ bool PipelineControl::RunClock(int16_t PipelineNo, bool SingleShot, ClockKind Ki
   Clock clock{PipelineNo, window.StartPipelineStage, &unit, &window};
   clock.Kind = Kind;
   clock.Stages = Kind == ClockKind::FiveStatus ? kFiveStages : kSevenStages;
-  if (Kind == ClockKind::DoubleFetch) HoldFetchUnit(clock);
+  if (Kind == ClockKind::DoubleFetch) HoldTwoClockUnits(clock);
   for (int visited = 0;;) {
     clock.Register = &window.Registers.Stage(clock.StageNo);
     Cpu_.StageNoInClock = clock.StageNo;
@@ -225,11 +225,13 @@ PipelineControl::Visit PipelineControl::ReadOperands(Clock& C) {
   }
   switch (Cpu_.ReadStage.InstReadOperands(C.StageNo, C.PipelineNo)) {
     case ReadResult::Read:
-      if (D.MemoryWait > 0) {
+      // The seven-status clocks give every status one clock: a miss does not wait.
+      if (D.MemoryWait > 0 && C.Kind == ClockKind::FiveStatus) {
         // A read that missed the data cache holds the unit while it waits for memory.
         --D.MemoryWait;
         window.StageUnitReserved = C.StageNo;
       } else {
+        D.MemoryWait = 0;
         readDone();
       }
       Show(C, ChartColours::ReadOperands);
@@ -259,7 +261,7 @@ PipelineControl::Visit PipelineControl::Execute(Clock& C) {
   C.Unit->StageBusy[3] = true;
   PipelineStageRecord& reg = *C.Register;
   DecodedInstruction& D = Load(C);
-  if (D.ClockCountdown != 0) {
+  if (D.ClockCountdown != 0 && C.Kind == ClockKind::FiveStatus) {
     --D.ClockCountdown;
     Show(C, ChartColours::Execute);
     return Visit::Next;
@@ -284,14 +286,18 @@ PipelineControl::Visit PipelineControl::Execute(Clock& C) {
   ++window.TotalInstructions;
   reg.NextStatus = StageStatus::WriteResult;
   Show(C, ChartColours::Execute);
-  // An instruction with nothing to write is done here.
-  if (!D.Opnd1.Present && D.JumpState != 1 && D.StatusPending != 1 && !D.HaltPending) {
-    if (entry.UsesStack == 1) Cpu_.StackListView.SetTag("0");
-    reg.NextStatus = StageStatus::Fetch;
-    reg.Empty = true;
-    Complete(C);
-  }
+  // An instruction with nothing to write is done here (with setting 7, in its second
+  // execute clock).
+  if (C.Kind != ClockKind::DoubleDecode) CompleteWithNothingToWrite(C, D);
   return Visit::Next;
+}
+
+void PipelineControl::CompleteWithNothingToWrite(Clock& C, const DecodedInstruction& D) {
+  if (D.Opnd1.Present || D.JumpState == 1 || D.StatusPending == 1 || D.HaltPending) return;
+  if (Cpu_.Simulation().OpcodeTable[D.OpcodeIndex].UsesStack == 1) Cpu_.StackListView.SetTag("0");
+  C.Register->NextStatus = StageStatus::Fetch;
+  C.Register->Empty = true;
+  Complete(C);
 }
 
 PipelineControl::Visit PipelineControl::WriteResult(Clock& C) {

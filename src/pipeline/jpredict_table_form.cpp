@@ -80,13 +80,13 @@ void JPredictTableForm::MakeTableEntry(int16_t Index, int16_t Entry, int16_t JIn
   list.SetCell(row, "PREDICTSTATUS", "0");
   list.SetCell(row, "COUNT", "0");
   Counts_[row] = 0;
-  RevealedRow = row;
+  PredictTableListView.EnsureVisible(row);
 }
 
 void JPredictTableForm::SetTableEntryPredictStatus(int16_t Index, int16_t Entry, uint8_t PredictStatus) {
   const int row = RowOf(Index, Entry);
   PredictTableListView.SetCell(row, "PREDICTSTATUS", std::to_string(PredictStatus));
-  RevealedRow = row;
+  PredictTableListView.EnsureVisible(row);
 }
 
 // A row that never counted keeps showing its last status.
@@ -96,7 +96,7 @@ void JPredictTableForm::InvalidateTableEntry(int16_t Index, int16_t Entry) {
   if (Counts_[row] > 0) {
     PredictTableListView.SetCell(row, "PREDICTSTATUS", "0");
     PredictTableListView.SetCell(row, "COUNT", "0");
-    RevealedRow = row;
+    PredictTableListView.EnsureVisible(row);
   }
   Counts_[row] = 0;
 }
@@ -104,7 +104,7 @@ void JPredictTableForm::InvalidateTableEntry(int16_t Index, int16_t Entry) {
 void JPredictTableForm::IncrementPredictCount(int16_t Index, int16_t Entry) {
   const int row = RowOf(Index, Entry);
   PredictTableListView.SetCell(row, "COUNT", std::to_string(++Counts_[row]));
-  RevealedRow = row;
+  PredictTableListView.EnsureVisible(row);
 }
 
 void JPredictTableForm::UpdateJumpStats(int32_t JCount, int32_t JPredCount) {

@@ -63,8 +63,6 @@ class JPredictTableForm : public ToolForm {
   int16_t MyProcessorNo = -1;
   SimForm* MySimForm = nullptr;
 
-  int RevealedRow = -1;  // the row last scrolled into view
-
  private:
   std::array<int32_t, kJumpPredictSets * kJumpPredictEntries> Counts_{};
 };

@@ -25,7 +25,7 @@ bool PipelineControl::FollowPrediction(int16_t Address) {
   const JumpPredictEntry& entry = Cpu_.JumpPredictions.At(slot);
   if (!entry.Valid || entry.JInstAddr != Address || entry.PredictStatus != kPredictTaken) return false;
   SaveSpeculativeContext(slot.Index, slot.Entry);
-  Cpu_.PCRegister = Cpu_.Registers.PCRegisterVirtual = entry.TargetAddr;
+  Cpu_.Registers.PCRegisterVirtual = entry.TargetAddr;
   return true;
 }
 
@@ -46,9 +46,13 @@ void PipelineControl::ResetPredictJumpTableData() {
 // was not followed (or followed elsewhere) drops the fall-through path. Older instructions
 // have written back and no younger one has, so the registers, stack and flags are right
 // as they are. The table learns from every outcome while prediction is in force.
-void PipelineControl::UpdateJumpPrediction(Clock& C, DecodedInstruction& D, bool ReleaseStatus) {
-  const OpcodeEntry& opcode = Cpu_.Simulation().OpcodeTable[D.OpcodeIndex];
+void PipelineControl::UpdateJumpPrediction(Clock& C, const DecodedInstruction& Record, bool ReleaseStatus) {
+  const OpcodeEntry& opcode = Cpu_.Simulation().OpcodeTable[Record.OpcodeIndex];
   const bool conditional = opcode.JumpKind == static_cast<int16_t>(JumpKindType::Conditional);
+  if (Record.JumpState != 1 && !conditional) return;
+  // Emptying the pipeline clears the records in it, the jump's own among them: the table
+  // learns from a copy.
+  const DecodedInstruction D = Record;
   const bool ticked = C.Window->JumpPredCheck.Ticked();
   JumpPredictTable& table = Cpu_.JumpPredictions;
   JPredictTableForm* tableWindow = Cpu_.JPredictTableFrm;
@@ -57,7 +61,11 @@ void PipelineControl::UpdateJumpPrediction(Clock& C, DecodedInstruction& D, bool
   JumpPredictEntry& entry = table.At(slot);
   if (D.JumpState == 1) {
     const bool followed = D.JumpPredicted && D.PredictedTarget == D.JumpTarget;
-    if (!followed) {
+    if (followed) {
+      // Fetching is on the target path already; the jump is done, so its target is
+      // what completes next.
+      Cpu_.PCRegister = D.JumpTarget;
+    } else {
       // The write result moves both counters to the target only for a jump not followed.
       if (D.JumpPredicted) Cpu_.Registers.PCRegisterVirtual = Cpu_.PCRegister = D.JumpTarget;
       EmptyInstPipeline(C.PipelineNo);
@@ -65,7 +73,7 @@ void PipelineControl::UpdateJumpPrediction(Clock& C, DecodedInstruction& D, bool
     // A jump marked "&" counts as predicted whatever the option says.
     if ((!ticked && !D.PredictedTaken) || !conditional) return;
     ++table.JumpCount;
-    if (ReleaseStatus) ReleaseStatusEntries(D.Address);
+    if (ReleaseStatus) ReleaseStatusEntries(D.FetchNumber);
     if (entry.Valid && entry.TargetAddr == D.JumpTarget) {
       if (entry.PredictStatus < kPredictTaken) {
         ++entry.PredictStatus;
@@ -82,7 +90,6 @@ void PipelineControl::UpdateJumpPrediction(Clock& C, DecodedInstruction& D, bool
     }
     return;
   }
-  if (!conditional) return;
   if (D.JumpPredicted) {
     // A wrong prediction: fetching goes on behind the jump.
     Cpu_.Registers.PCRegisterVirtual = static_cast<int16_t>(address + C.Register->InstructionBytes);
@@ -105,7 +112,7 @@ void PipelineControl::UpdateJumpPrediction(Clock& C, DecodedInstruction& D, bool
       if (tableWindow) tableWindow->InvalidateTableEntry(weakened.Index, weakened.Entry);
     }
   }
-  if (ReleaseStatus) ReleaseStatusEntries(D.Address);
+  if (ReleaseStatus) ReleaseStatusEntries(D.FetchNumber);
 }
 
 // The stack from the top (at most 33 values), the registers and SR. A wrong prediction no

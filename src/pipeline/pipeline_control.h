@@ -51,7 +51,9 @@ class PipelineControl : public JumpPredictionSeam {
 
   // ---- Jump prediction ----
   // A conditional jump decoded at Address is predicted taken when its entry says so: the
-  // CPU's state is saved and both program counters move to the recorded target.
+  // CPU's state is saved and fetching moves to the recorded target. The address of the
+  // next instruction to complete moves there only when the jump itself completes, since
+  // the older instructions in flight complete before it.
   bool FollowPrediction(int16_t Address) override;
   void SaveSpeculativeContext(int16_t Index, int16_t Entry);
   // Table resets, which the CPU's table window follows.
@@ -77,8 +79,13 @@ class PipelineControl : public JumpPredictionSeam {
   bool RunClock(int16_t PipelineNo, bool SingleShot, ClockKind Kind);
   Visit Act(Clock& C);
   Visit ActSevenStatus(Clock& C);
-  // With setting 4 the fetch unit stays with an instruction until its second fetch clock.
-  void HoldFetchUnit(Clock& C);
+  // With setting 4 fetch, decode with operand read, and execute each keep their unit for
+  // two clocks: the unit stays with an instruction until its second clock has passed.
+  void HoldTwoClockUnits(Clock& C);
+  // What the seven-status clocks do around a five-status action.
+  bool WaitsBeforeExecute(Clock& C);
+  void AfterSevenStatusAction(Clock& C, int16_t Action);
+  void SecondExecuteClock(Clock& C);
   static int16_t NextStage(const Clock& C);
   Visit Fetch(Clock& C);
   Visit Decode(Clock& C);
@@ -91,14 +98,17 @@ class PipelineControl : public JumpPredictionSeam {
   void Bubble(Clock& C, uint32_t Colour);
   void FinishRegister(Clock& C);
   void Complete(Clock& C);
+  // An instruction with nothing to write completes once executed.
+  void CompleteWithNothingToWrite(Clock& C, const DecodedInstruction& D);
   void ForwardResult(const DecodedInstruction& D);
   bool ProcessLeftTheCpu() const;
   // After a write result: what the jump's outcome means for the prediction table and for
   // the instructions fetched behind it.
   // ReleaseStatus: the pending-status entries of older instructions are released (the
   // seven-status clocks leave them to the write of the flags).
-  void UpdateJumpPrediction(Clock& C, DecodedInstruction& D, bool ReleaseStatus);
-  void ReleaseStatusEntries(int16_t Address);
+  void UpdateJumpPrediction(Clock& C, const DecodedInstruction& Record, bool ReleaseStatus);
+  // The pending-status entries of the instructions fetched up to FetchNumber.
+  void ReleaseStatusEntries(int64_t FetchNumber);
 
   SimForm& Cpu_;
 };

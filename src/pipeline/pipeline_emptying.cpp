@@ -72,8 +72,8 @@ void PipelineControl::FlushAllPipelines() {
     if (Cpu_.Pipelines[number].Enabled) FlushInstPipeline(number);
 }
 
-void PipelineControl::ReleaseStatusEntries(int16_t Address) {
-  ReleasePendingStatus(Cpu_.PendingStatusTable, Address);
+void PipelineControl::ReleaseStatusEntries(int64_t FetchNumber) {
+  ReleasePendingStatus(Cpu_.PendingStatusTable, FetchNumber);
 }
 
 }  // namespace pentavore

@@ -1,10 +1,17 @@
 // The four- and seven-stage settings: every instruction passes seven statuses, drawn as
 // fetch, fetch, decode, operands, execute, execute, write. The work of each stage is the
-// five-status clock's; the extra statuses only pass the instruction on and draw its box.
+// five-status clock's, with these differences: every status takes one clock (no memory
+// waits, no extra execute clocks); a conditional jump waits at execute, as a data hazard,
+// while an older instruction's flags are still to be written; with setting 4 fetch,
+// decode with operand read, and execute keep their unit for two clocks; with setting 7
+// an instruction with nothing to write completes in its second execute clock.
 
+#include "cpu/decoded_instruction.h"
+#include "cpu/opcode_table.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/pipeline_control.h"
 #include "shell/sim_form.h"
+#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {
@@ -54,9 +61,62 @@ bool PipelineControl::StepPipeline(int16_t PipelineNo, bool SingleShot) {
   }
 }
 
-void PipelineControl::HoldFetchUnit(Clock& C) {
-  for (const PipelineStageRecord& reg : C.Window->Registers.Stages)
-    if (!reg.Empty && reg.NextStatus == 1) C.Unit->StageBusy[StageStatus::Fetch] = true;
+// A unit is kept by an instruction that has had the first of its two clocks: fetch by one
+// at its second fetch clock, decode by one still to read its operands, execute by one at
+// its second execute clock.
+void PipelineControl::HoldTwoClockUnits(Clock& C) {
+  for (const PipelineStageRecord& reg : C.Window->Registers.Stages) {
+    if (reg.Empty) continue;
+    if (reg.NextStatus == 1) C.Unit->StageBusy[StageStatus::Fetch] = true;
+    if (reg.NextStatus == 3) C.Unit->StageBusy[StageStatus::Decode] = true;
+    if (reg.NextStatus == 5) C.Unit->StageBusy[StageStatus::Execute] = true;
+  }
+}
+
+// Before an execute: with setting 7 nothing executes while a return is still to set the
+// program counter; a conditional jump waits for the flags of an older instruction that
+// has executed but not yet written them. The waiting jump keeps the execute unit, so
+// nothing younger executes before it.
+bool PipelineControl::WaitsBeforeExecute(Clock& C) {
+  if (C.Unit->StageBusy[StageStatus::Execute] || C.Window->JumpDecisionPending) return false;
+  RegisterFile& registers = Cpu_.Registers;
+  if (C.Kind == ClockKind::DoubleDecode && registers.AccessWord(kProgramCounterRegister) != 0) {
+    Bubble(C, ChartColours::ControlHazard);
+    return true;
+  }
+  const DecodedInstruction& D = C.Register->InstDataFields;
+  const OpcodeEntry& entry = Cpu_.Simulation().OpcodeTable[D.OpcodeIndex];
+  if (registers.Flags.SRAccessWord != 1 || entry.JumpKind != static_cast<int16_t>(JumpKindType::Conditional))
+    return false;
+  C.Unit->StageBusy[StageStatus::Execute] = true;
+  Bubble(C, ChartColours::DataHazard);
+  return true;
+}
+
+// Every status takes one clock: a memory wait that the action started is dropped and the
+// action finished as if there had been none. An executed flag-setting instruction marks the
+// flags pending until its write result.
+void PipelineControl::AfterSevenStatusAction(Clock& C, int16_t Action) {
+  PipelineStageRecord& reg = *C.Register;
+  DecodedInstruction& D = reg.InstDataFields;
+  if (Action == StageStatus::Fetch && D.MemoryWait != 0) {
+    D.MemoryWait = 0;
+    reg.NextStatus = StageStatus::Decode;
+    C.Window->LastInstDecoded = false;
+    reg.Empty = false;
+  } else if (Action == StageStatus::WriteResult && D.MemoryWait != 0) {
+    D.MemoryWait = 0;
+    if (D.ResultWritten) FinishRegister(C);
+  } else if (Action == StageStatus::Execute && reg.NextStatus != Action && D.StatusPending == 1) {
+    Cpu_.Registers.Flags.SRAccessWord = 1;
+  }
+}
+
+// Setting 7 finishes an instruction with nothing to write here rather than at execute.
+void PipelineControl::SecondExecuteClock(Clock& C) {
+  C.Register->NextStatus = 6;
+  if (C.Kind == ClockKind::DoubleDecode) CompleteWithNothingToWrite(C, Load(C));
+  Bubble(C, ChartColours::Execute);
 }
 
 PipelineControl::Visit PipelineControl::ActSevenStatus(Clock& C) {
@@ -64,6 +124,10 @@ PipelineControl::Visit PipelineControl::ActSevenStatus(Clock& C) {
   const int16_t status = reg.NextStatus;
   if (status < 0 || status >= 7) return Act(C);
   const SevenStatus& meaning = (C.Kind == ClockKind::DoubleFetch ? kDoubleFetch : kDoubleDecode)[status];
+  if (status == 5) {  // the second execute clock of both settings
+    SecondExecuteClock(C);
+    return Visit::Next;
+  }
   if (meaning.Action == kSecondClock) {
     if (meaning.SecondClockIsBubble)
       Bubble(C, meaning.SecondClockColour);
@@ -72,10 +136,15 @@ PipelineControl::Visit PipelineControl::ActSevenStatus(Clock& C) {
     reg.NextStatus = static_cast<int16_t>(status + 1);
     return Visit::Next;
   }
+  if (meaning.Action == StageStatus::Execute && WaitsBeforeExecute(C)) return Visit::Next;
+  // A wait left behind by an earlier status is not waited for either.
+  reg.InstDataFields.MemoryWait = 0;
+  reg.InstDataFields.ClockCountdown = 0;
   // The five-status action runs on its own numbering; an instruction it moves on goes to
   // the next of the seven, one that it finishes or leaves idle stays so.
   reg.NextStatus = meaning.Action;
   const Visit visit = Act(C);
+  AfterSevenStatusAction(C, meaning.Action);
   const int16_t after = reg.NextStatus;
   if (after == meaning.Action)
     reg.NextStatus = status;

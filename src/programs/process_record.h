@@ -44,10 +44,13 @@ inline constexpr int kRoutineStackDepth = 16;
 inline constexpr int kResourceCount = 6;
 
 // A flag-setting instruction in flight: a conditional jump waits while an older one is open.
+// Older means fetched earlier: FetchNumber counts the CPU's fetches, since behind a jump
+// followed backwards a younger instruction can lie at a lower address (or at the same one).
 struct PendingStatusEntry {
   bool InUse = false;
   int16_t StallCount = 0;
   int16_t InstructionAddress = 0;
+  int64_t FetchNumber = 0;
   bool operator==(const PendingStatusEntry&) const = default;
 };
 using PendingStatusTableType = std::array<PendingStatusEntry, kPendingStatusEntries>;

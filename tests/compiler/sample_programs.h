@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compiler_state.h"
+
 namespace pentavore::testing {
 
 struct SampleProgram {
@@ -53,6 +55,15 @@ inline const std::vector<SampleProgram>& SamplePrograms() {
        "abcd\nxy\nxy\n"},
   };
   return programs;
+}
+
+// The optimiser's options, each of which may only change how a program is coded.
+inline const std::vector<int>& OptimiserOptions() {
+  static const std::vector<int> options = {
+      CompilerOption::RemoveRedundantCode, CompilerOption::ConstantFolding, CompilerOption::StrengthReduction,
+      CompilerOption::UseLoopInstruction,  CompilerOption::RelativeJumps,   CompilerOption::InsertNops,
+      CompilerOption::OptimiseDependencies};
+  return options;
 }
 
 inline std::string SourceOf(const SampleProgram& Program) {

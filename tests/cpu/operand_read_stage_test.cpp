@@ -16,14 +16,21 @@ class OperandReadTest : public RunningFixture {
 };
 
 TEST_F(OperandReadTest, AConditionalJumpWaitsForAnOlderFlagSetterAndCountsItsStalls) {
-  Cpu0.PendingStatusTable[0] = {true, 0, 4};
+  Cpu0.PendingStatusTable[0] = {true, 0, 4, 6};
   Cpu0.Registers.PCRegisterVirtual = 10;
-  EXPECT_EQ(Read("JEQ 40"), 1);
-  EXPECT_EQ(Read("JEQ 40"), 1);
+  // The jump is the seventh instruction fetched.
+  const auto readJump = [&] {
+    EXPECT_TRUE(Cpu0.InstDecoder("JEQ 40"));
+    Cpu0.CurrentDecoded().FetchNumber = 7;
+    return Cpu0.InstReadOperands(0, 0);
+  };
+  EXPECT_EQ(readJump(), 1);
+  EXPECT_EQ(readJump(), 1);
   EXPECT_EQ(Cpu0.PendingStatusTable[0].StallCount, 2);
-  // An entry of a later instruction is no reason to wait.
-  Cpu0.PendingStatusTable[0].InstructionAddress = 12;
-  EXPECT_EQ(Read("JEQ 40"), 0);
+  // An entry of an instruction fetched later is no reason to wait, though its address is
+  // lower (the loop's start, fetched again behind a jump followed backwards).
+  Cpu0.PendingStatusTable[0].FetchNumber = 8;
+  EXPECT_EQ(readJump(), 0);
 }
 
 TEST_F(OperandReadTest, ARegisterStillToBeWrittenIsWaitedForOrForwarded) {

@@ -30,16 +30,20 @@ TEST_F(WriteResultTest, ARegisterStillToBeReadByAnEarlierInstructionIsNotWritten
 
 TEST_F(WriteResultTest, FlagsAreSetAndOlderFlagSettersAreDone) {
   Cpu0.Registers.PCRegisterVirtual = 10;
-  Cpu0.PendingStatusTable[0] = {true, 0, 4};
-  Cpu0.PendingStatusTable[1] = {true, 0, 10};
-  Cpu0.PendingStatusTable[2] = {true, 0, 16};
+  // Older means fetched earlier: the entry at address 4 fetched after this one stays.
+  Cpu0.PendingStatusTable[0] = {true, 0, 4, 3};
+  Cpu0.PendingStatusTable[1] = {true, 0, 10, 5};
+  Cpu0.PendingStatusTable[2] = {true, 0, 16, 6};
+  Cpu0.PendingStatusTable[3] = {true, 0, 4, 7};
   Cpu0.Registers.SetSpecialRegisterValue(kStatusRegister, 6);
   UpToWrite("SUB R01, R01");
+  Cpu0.CurrentDecoded().FetchNumber = 5;
   EXPECT_TRUE(Cpu0.InstWriteResult(0));
   EXPECT_EQ(SR(), 1);
   EXPECT_FALSE(Cpu0.PendingStatusTable[0].InUse);
   EXPECT_FALSE(Cpu0.PendingStatusTable[1].InUse);
   EXPECT_TRUE(Cpu0.PendingStatusTable[2].InUse);
+  EXPECT_TRUE(Cpu0.PendingStatusTable[3].InUse);
 }
 
 TEST_F(WriteResultTest, TheProgramCounterMovesOnOrToTheJumpTarget) {

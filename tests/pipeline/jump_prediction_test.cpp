@@ -62,6 +62,18 @@ TEST_F(JumpPrediction, FromTheFourthPassThePredictedJumpNoLongerEmptiesThePipeli
   EXPECT_EQ(Cell(JumpAddress(), "COUNT"), "4");
 }
 
+TEST_F(JumpPrediction, AFollowedJumpMovesTheNextInstructionToCompleteOnlyWhenItCompletes) {
+  // The instructions older than the jump still complete after its decode; once the jump
+  // completes, the next to complete is the loop's first instruction (where an interrupt
+  // taken at that moment returns to).
+  PredictionOn();
+  LoadLoop(6);
+  const int16_t loopStart = Cpu0.Code.Record(2).Address;
+  for (int i = 0; i < 400 && Cpu0.JumpPredictions.JumpPredictedCount < 3; ++i) Clock();
+  ASSERT_EQ(Cpu0.JumpPredictions.JumpPredictedCount, 3);  // the first pass followed at decode
+  EXPECT_EQ(Cpu0.PCRegister, loopStart);
+}
+
 TEST_F(JumpPrediction, WithPredictionOffATakenJumpLeavesTheTableAndCountersAlone) {
   UsePipeline(false);
   LoadLoop(3);
@@ -82,13 +94,25 @@ TEST_F(JumpPrediction, AHintedJumpThatFallsThroughIsPutBackOnItsPath) {
   EXPECT_EQ(Reg(4), 5);
 }
 
-TEST_F(JumpPrediction, JumpsFiftyOneApartShareASlot) {
-  EXPECT_EQ(JumpPredictTable::SlotOf(51).Index, 0);
-  EXPECT_EQ(JumpPredictTable::SlotOf(51).Entry, 0);
-  EXPECT_EQ(JumpPredictTable::SlotOf(102).Index, 0);
-  EXPECT_EQ(JumpPredictTable::SlotOf(102).Entry, 0);
+TEST_F(JumpPrediction, JumpsFiftyOneApartShareASlotAndTheLaterTakenOneReplacesTheFirst) {
   EXPECT_EQ(JPredictTableForm::RowOf(16, 2), 50);
   EXPECT_THROW(JPredictTableForm::RowOf(17, 0), std::out_of_range);
+  // Taken jumps at 51 and at 102, to different targets: both fall in set 0, entry 0.
+  PredictionOn();
+  std::vector<std::string> code(51, "NOP");
+  for (const std::string& line : {"JNE $A", "HLT", "A:"}) code.push_back(line);
+  code.insert(code.end(), 46, "NOP");
+  for (const std::string& line : {"JNE $B", "HLT", "B:", "MOV #1, R01", "HLT"}) code.push_back(line);
+  LoadCode(code);
+  ASSERT_EQ(Cpu0.Code.Record(51).Address, 51);
+  ASSERT_EQ(Cpu0.Code.Record(100).Address, 102);
+  ClockToHalt(1000);
+  EXPECT_EQ(Reg(1), 1);
+  const ListView& list = Table().PredictTableListView;
+  EXPECT_EQ(list.Cell(0, "VALIDBIT"), "1");
+  EXPECT_EQ(list.Cell(0, "JUMPINSTADDR"), "102");
+  EXPECT_EQ(list.Cell(0, "JUMPTARGET"), std::to_string(Cpu0.Code.Record(103).Address));
+  EXPECT_EQ(list.Cell(0, "PREDICTSTATUS"), "0");
 }
 
 TEST_F(JumpPrediction, StatisticsShowCountsAndAPercentage) {

@@ -38,6 +38,11 @@ const std::vector<std::vector<std::string>> kCorpus = {
     // The stack and a subroutine called in a loop.
     {"MOV #3, R08", "MOV #0, R05", "L:", "PSH R08", "MSF", "CAL $S", "POP R09", "ADD R09, R05", "LOOP $L, R08",
      "STW R05, 60", "HLT", "S:", "ADD #10, R05", "RET"},
+    // Flags set a few instructions before the jumps that test them: once the loop's jump
+    // is predicted, the loop's first instruction is fetched again while the jump is in
+    // flight, at a lower address than the jump.
+    {"MOV #5, R01", "T:", "SUB #1, R01", "NOP", "NOP", "NOP", "JNE $T", "CMP #0, R01", "NOP", "NOP", "JNE $X",
+     "MOV #7, R06", "X:", "STW R06, 50", "HLT"},
 };
 
 // One machine per setting, built afresh.
@@ -88,17 +93,17 @@ TEST(PipelineCosimulation, EverySettingEndsInTheSameState) {
   }
 }
 
-// A loop whose closing jump tests flags set three instructions before it: under
-// prediction the pipeline stalls for good once the jump is predicted (a fault still open),
-// so the run never reaches its HLT.
-TEST(PipelineCosimulation, DISABLED_FlagsSetFarFromAPredictedJump) {
-  const std::vector<std::string> code{"MOV #5, R01", "T:", "SUB #1, R01", "NOP", "NOP", "NOP", "JNE $T",
-                                      "CMP #0, R01", "NOP", "NOP", "JNE $X", "MOV #7, R06", "X:", "STW R06, 50", "HLT"};
+// The loop of the corpus whose flags are set far from its jump: with prediction on, the
+// jump is really predicted, and it neither waits for the flags of the instructions fetched
+// behind it nor lets them go unwaited for on the next pass.
+TEST(PipelineCosimulation, AJumpPredictedBackwardsWaitsOnlyForOlderFlags) {
+  const std::vector<std::string>& code = kCorpus[3];
   Machine reference;
   const Machine::State expected = reference.RunUnder(kSettings[0], code);
   Machine machine;
   EXPECT_TRUE(machine.RunUnder(kSettings[3], code) == expected);
   EXPECT_TRUE(machine.Halted);
+  EXPECT_GT(machine.Cpu0.JumpPredictions.JumpPredictedCount, 0);
 }
 
 // The seven-status clocks, chosen by the stage setting, draw the same seven-box row.

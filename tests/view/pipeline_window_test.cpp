@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <memory>
 
 #include "pipeline/inst_pipeline_form.h"
@@ -123,6 +124,22 @@ class PipelineWindowTests : public QObject {
     QCOMPARE(total->text(), QStringLiteral("6"));
     QCOMPARE(table.JPredictPercent.Caption(), std::string("66.7%"));
     QVERIFY(SaveWidgetPicture(*tableWindow, ScreenshotPath("jump_predict_table_window.png")));
+
+    auto* list = WidgetOf<QTreeWidget>(*tableWindow, table.PredictTableListView);
+    QVERIFY(list);
+    const auto rowShown = [list](int row) {
+      return list->viewport()->rect().intersects(list->visualItemRect(list->topLevelItem(row)));
+    };
+    // The loop's entry was shown as the run made it; one made far down the table later
+    // scrolls the list to its row as well.
+    const JumpSlot loop = JumpPredictTable::SlotOf(cpu.Code.Record(4).Address);
+    QVERIFY(rowShown(JPredictTableForm::RowOf(loop.Index, loop.Entry)));
+    list->scrollToTop();
+    QVERIFY(!rowShown(50));
+    table.MakeTableEntry(16, 2, 50, 12);
+    QVERIFY(Refreshed(*tableWindow));
+    QVERIFY(rowShown(50));
+    QCOMPARE(list->topLevelItem(50)->text(1), QStringLiteral("50"));
   }
 };
 
