@@ -85,5 +85,28 @@ void BM_CompileStatements(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileStatements)->Unit(benchmark::kMillisecond);
 
+// Unrolled loops that fill most of the code buffer, for the optimiser's passes, padding,
+// re-scheduling and relative jumps to work through.
+std::string UnrolledLoops(int Loops) {
+  std::string source = "PROGRAM UNROLLED\r\nVAR A INTEGER\r\nVAR B INTEGER\r\nVAR C INTEGER\r\nVAR I INTEGER\r\n";
+  for (int i = 0; i < Loops; ++i)
+    source +=
+        "FOR I = 1 TO 32\r\n  A = A + I * 4\r\n  B = B - A / 2\r\n  IF A > B THEN\r\n    C = C + 1\r\n  END IF\r\n"
+        "NEXT\r\n";
+  return source + "WRITELN(A, $' ', B, $' ', C)\r\nEND\r\n";
+}
+
+void BM_CompileWithEveryOptimiserOption(benchmark::State& state) {
+  NullPlatform host;
+  Simulator sim(host);
+  sim.StartCpu();
+  sim.Compiler.CompilerOptions.fill(true);
+  CompileEachIteration(state, sim, UnrolledLoops(static_cast<int>(state.range(0))));
+  if (sim.Compiler.CompileErrorFlag || sim.Compiler.CodeCount < 4000)
+    state.SkipWithError("the source did not compile as intended");
+  state.counters["instructions"] = sim.Compiler.CodeCount;
+}
+BENCHMARK(BM_CompileWithEveryOptimiserOption)->Arg(12)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace pentavore

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/back/instruction_explanations.h"
 #include "cpu/instruction_encoding.h"
 #include "programs/instruction_memory.h"
 #include "programs/jump_label_check.h"
@@ -170,9 +171,14 @@ std::string InstructionMemory::RowHelp(const InstructionRecord& Record) const {
   if (Record.IsLabelRow())
     return "This is program code address label and represents address " +
            std::to_string(Labels.GetProgramLabelAddressByIndex(Record.LabelIndex));
+  // The detailed explanation; an instruction without a sentence of its own is named by its
+  // description, and any notes on its operands follow.
+  const InstructionParts parts = SplitInstructionText(Record.Instruction);
+  std::string help = ExplainInstruction(parts.Mnemonic, parts.Op1, parts.Op2, true);
+  if (!help.empty() && !help.starts_with("\r\n")) return help;
   const int16_t opcode = Sim().OpcodeTable.FindOpCode(Record.Decoded.OpCode);
-  if (opcode < 0) return Record.Instruction;
-  return Record.Instruction + ": " + Sim().OpcodeTable[opcode].Description;
+  if (opcode < 0) return Record.Instruction + help;
+  return Record.Instruction + ": " + Sim().OpcodeTable[opcode].Description + help;
 }
 
 // The selected program has changed since it was last saved and backed up.

@@ -191,7 +191,7 @@ TEST_F(CodeEmitterTest, VariablesInMemoryAreReachedThroughASavedWorkRegister) {
 
 TEST_F(CodeEmitterTest, TheProgramCounterIsNoPlaceholder) {
   Emitter.EmitInstruction("MOV", "#0", "PC");
-  EXPECT_EQ(Rows(), std::vector<std::string>{"MOV #0, PC"});
+  EXPECT_EQ(Rows(), std::vector<std::string>{"MOV #0, PC ; Set the value of register PC to  0 i.e PC =  0"});
   EXPECT_EQ(Hex(Entry(0).Code.View()), "00 00 00 00 01 FF");
 }
 

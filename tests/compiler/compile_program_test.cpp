@@ -58,7 +58,7 @@ TEST_F(CompileProgramTest, WhatFollowsTheClosingEndIsIgnored) {
 TEST_F(CompileProgramTest, StatementsTheCompilerDoesNotKnowAreUnexpectedSymbols) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"FOO", "Unexpected symbol FOO"},
-      {"CALL F", "Unexpected symbol CALL"},
+      {"LOOP", "Unexpected symbol LOOP"},
   };
   for (const auto& [statement, description] : cases) {
     SCOPED_TRACE(statement);

@@ -112,7 +112,9 @@ TEST_F(ControlStatements, TheLoopInstructionCountsTheIterations) {
             (Lines{"MOV #10, R02", "LDW 6, R01", "CMP R02, R01", "STW R01, 6", "JGT " + At(S.CodeCount - 1),
                    "LDW 6, R01", "SUBU R01, R02", "DIV #2, R02"}));
   EXPECT_EQ(code[10], "ADD #1, R02");
-  EXPECT_EQ(code.back(), "LOOP " + At(11) + ", R02");
+  // The LOOP leads back to the body's start, counted from itself: LOOPs are made relative.
+  const int loop = std::stoi(Entry(S.CodeCount - 2).Address);
+  EXPECT_EQ(code.back(), "LOOP " + std::to_string(std::stoi(At(11)) - loop) + ", R02");
 }
 
 TEST_F(ControlStatements, DoAndWhileJumpBackToTheirTop) {

@@ -23,8 +23,13 @@ class OptionCombinations : public CompilerFixture {
       const CodeEntry& e = Entry(i);
       EXPECT_NE(e.Op1, "?") << i;
       EXPECT_NE(e.Op2, "?") << i;
-      const bool jump = (e.Mnemonic.front() == 'J' || e.Mnemonic == "LOOP") && !e.Op1.empty() && e.Op1.front() != '+';
-      if (jump) EXPECT_EQ(starts.count(e.Op1), 1u) << i << ": " << e.Mnemonic << " " << e.Op1;
+      const bool jump = (e.Mnemonic.front() == 'J' || e.Mnemonic == "LOOP") && !e.Op1.empty() &&
+                        e.Op1.find('R') == std::string::npos;
+      if (!jump) continue;
+      // A relative target is counted from the jump itself.
+      const bool relative = e.Op1.front() == '+' || e.Op1.front() == '-';
+      const std::string target = relative ? std::to_string(std::stoi(e.Address) + std::stoi(e.Op1)) : e.Op1;
+      EXPECT_EQ(starts.count(target), 1u) << i << ": " << e.Mnemonic << " " << e.Op1;
     }
   }
 };

@@ -72,6 +72,15 @@ inline const std::vector<SampleProgram>& SamplePrograms() {
   return programs;
 }
 
+// The optimiser's options, each of which may only change how a program is coded.
+inline const std::vector<int>& OptimiserOptions() {
+  static const std::vector<int> options = {
+      CompilerOption::RemoveRedundantCode, CompilerOption::ConstantFolding, CompilerOption::StrengthReduction,
+      CompilerOption::UseLoopInstruction,  CompilerOption::RelativeJumps,   CompilerOption::InsertNops,
+      CompilerOption::OptimiseDependencies};
+  return options;
+}
+
 inline std::string SourceOf(const SampleProgram& Program) {
   std::string text;
   for (const std::string& line : Program.Lines) (text += line) += "\r\n";

@@ -67,7 +67,8 @@ TEST_F(StatementDispatcherTest, SubroutinesCannotBeDeclaredDirectlyInASubroutine
   EXPECT_EQ(ErrorOf([&] { Statements.CompileStatement(true); }).Description,
             "Nested SUB/FUN statements not allowed");
   S.TokenCursor = 1;
-  EXPECT_EQ(ErrorOf([&] { Statements.CompileStatement(false); }).Description, "Unexpected symbol SUB");
+  // Outside a body it is a declaration, here one that runs out of source.
+  EXPECT_EQ(ErrorOf([&] { Statements.CompileStatement(false); }).Description, "Unexpected end of source file is encountered");
   Tokens(Source({"PROGRAM P", "INLINE X", "END"}));
   EXPECT_EQ(ErrorOf([&] { Statements.CompileStatement(false); }).Description,
             "Need SUB or FUN statements after INLINE");

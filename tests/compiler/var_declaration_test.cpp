@@ -67,7 +67,7 @@ TEST_F(VarDeclarationTest, AnArraysHeaderIsWrittenWhenTheCodeIsGenerated) {
   EXPECT_EQ(SymbolCell("A", "ADDRESS"), "0400");
   EXPECT_EQ(SymbolCell("A", "SIZE"), "385");
   EXPECT_EQ(S.NextDataAddress, 400 + 391);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"STW #406, 400", "STW #385, 403", "HLT ; Stop simulation"}));
+  EXPECT_EQ(Instructions(), (std::vector<std::string>{"STW #406, 400", "STW #385, 403", "HLT"}));
 }
 
 TEST_F(VarDeclarationTest, AByteTakesOneMoreByteInEveryPassThatMeetsIt) {
@@ -113,7 +113,7 @@ TEST_F(VarDeclarationTest, AnArrayDeclaredInABlockGetsItsOwnStorageWhenTheCodeIs
   Compiler.Statements.CompileVarDeclaration(isRegVar);
   // The cell at 100, then the header and the ten bytes of elements from 103.
   EXPECT_EQ(S.NextDataAddress, 103 + 6 + 10);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"STW #109, 103", "STW #10, 106"}));
+  EXPECT_EQ(Instructions(), (std::vector<std::string>{"STW #109, 103", "STW #10, 106"}));
 }
 
 }  // namespace

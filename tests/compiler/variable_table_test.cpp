@@ -209,7 +209,7 @@ TEST_F(RegisterAllocation, RegistersSavedForACallAreRestoredInReverseOrder) {
   EXPECT_FALSE(S.RegisterTable[1].InUse);
   EXPECT_TRUE(S.RegisterTable[2].InUse);
   Registers.RestoreRegistersAfterCall(saved);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"PSH R02", "PSH R05", "PSH R03", "POP R03", "POP R05", "POP R02"}));
+  EXPECT_EQ(Instructions(), (std::vector<std::string>{"PSH R02", "PSH R05", "PSH R03", "POP R03", "POP R05", "POP R02"}));
   EXPECT_EQ(S.RegisterTable[2].CallSaveOrder, 0);
 }
 
@@ -219,7 +219,7 @@ TEST_F(RegisterAllocation, TheMainProgramSavesOnlyLiveRegistersTheCalleeUses) {
   S.SubroutineTable[1].UsedRegisters = {3, 6, 1};
   S.SubroutineTable[1].UsedRegisterCount = 3;
   EXPECT_EQ(Registers.SaveRegistersForCall(1), 2);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"PSH R01", "PSH R03"}));
+  EXPECT_EQ(Instructions(), (std::vector<std::string>{"PSH R01", "PSH R03"}));
   S.SubroutineTable[2].UsedRegisterCount = 0;
   EXPECT_EQ(Registers.SaveRegistersForCall(2), 0);
 }

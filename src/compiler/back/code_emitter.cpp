@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compiler/back/instruction_explanations.h"
+#include "compiler/back/operand_texts.h"
 #include "compiler/front/source_compiler.h"
 #include "cpu/instruction_decoder.h"
 #include "shell/number_text.h"
@@ -118,7 +119,9 @@ int16_t CodeEmitter::EmitInstruction(std::string_view Mnemonic, std::string_view
   entry.CodeAddressOperand = 0;
   entry.RawDependency = entry.WawDependency = entry.RawReference = entry.WawReference = 0;
 
-  if (s.GeneratingCode && definition.WritesRegister == 1 && s.CurrentSubroutine != -1)
+  // Recorded in the syntax pass as well, so that a call compiled before its callee's body
+  // already knows which registers the callee changes.
+  if (!s.DeclarationsPass && definition.WritesRegister == 1 && s.CurrentSubroutine != -1)
     RecordUsedRegister(Op2.empty() ? Op1 : Op2);
 
   std::string description1, description2;
@@ -130,8 +133,10 @@ int16_t CodeEmitter::EmitInstruction(std::string_view Mnemonic, std::string_view
     entry.Op2 = Op2;
     EncodeOperand(Op2, false, entry, description2);
   }
+  // A call is named by its number, even when a variable lives at that data address.
+  if (entry.Mnemonic == "SWI" && SupportModule::IsNumericOperand(Op1)) description1 = " " + std::string(Op1);
   entry.Comment = !Comment.empty() ? std::string(Comment)
-                                   : ExplainInstruction(C, entry.Mnemonic, description1, description2);
+                                   : ExplainInstruction(entry.Mnemonic, description1, description2);
   entry.Size = std::to_string(entry.Code.Count);
   // Only a complete instruction moves the buffer on.
   s.NextCodeAddress = static_cast<int16_t>(s.NextCodeAddress + entry.Code.Count);

@@ -1,32 +1,131 @@
 #pragma once
 // The passes that rewrite the finished code buffer: the peephole optimiser, pipeline
-// padding, relative jumps and the re-scheduling of dependent instructions.
+// padding, relative jumps and the re-scheduling of dependent instructions. Every rewrite
+// keeps what the program does: the same instructions run on the same values, only fewer,
+// shorter or in a better order.
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "compiler/back/operand_summary.h"
 
 namespace pentavore {
 
 class SourceCompiler;
+struct CodeEntry;
+struct OpcodeEntry;
 
 class CodeOptimiser {
  public:
   explicit CodeOptimiser(SourceCompiler& compiler) : C(compiler) {}
 
-  // One pass over the buffer; true when anything changed. NopFlag pads the code for the
-  // pipeline of CPU TargetCPU.
+  // ---- The pass ----
+  // One pass over the buffer up to its first HLT; true when anything changed. NopFlag pads
+  // the code for the pipeline of CPU TargetCPU.
   bool OptimizeCodePass(bool NopFlag, int16_t TargetCPU);
-  // Makes jumps (or only LOOP instructions) relative where their targets allow.
+
+  // ---- The peephole rules ----
+  // Examines the entry at CodeCount (its address in NextCodeAddress) against the one or
+  // two before it and applies the first rule that fits. Count is the number of entries.
+  // Returns 0 (nothing removed; the entry may have changed in place), 1 (the entry became
+  // one byte shorter) or -1 (entries went; CodeCount is on the surviving one). Delta is the
+  // change in bytes, Removed the number of entries that went. With a Comment the changed
+  // entry's explanation is rebuilt and returned through it; Mnemonic returns its mnemonic.
+  int16_t OptimizeInstruction(int16_t Count, std::string& Mnemonic, std::string_view Operand1,
+                              std::string_view Operand2, std::string* Comment, int16_t& Delta, int16_t& Removed);
+  // Whether a jump among entries 0 to Count - 1 leads to entry Index (a jump to the entry
+  // right after it does not count when entry Index is itself a jump).
+  bool IsJumpTarget(int16_t Count, int16_t Index);
+  // Points every jump at entry Index to NewAddress; returns how many changed.
+  int16_t RetargetJumps(int16_t Count, int16_t Index, int16_t NewAddress);
+
+  // ---- Relative jumps and padding ----
+  // Makes entry Index, an absolute jump, relative when its target is near enough.
+  void ShortenJump(int16_t Index);
+  // Makes every absolute jump (or only every LOOP) relative where its target allows.
   void UseRelativeJumps();
   void UseRelativeLoops();
+  // Pads around the entry at CodeCount for the pipeline of CPU TargetCPU: NOPs before it
+  // for a register it needs from the instruction before, NOPs after it when it jumps.
+  // Returns how many NOPs went in.
+  int16_t InsertPipelineNops(int16_t TargetCPU);
+
+  // ---- Dependencies and re-scheduling ----
   // Recomputes the dependency values of every entry; returns how many were newly set at
   // distance 1 on writing instructions.
   int16_t CountDependencies();
+  // MOV and the arithmetic instructions ADD to DIV.
+  bool IsReschedulable(uint8_t Opcode) const;
   // Makes at most one move from StartPosition on; Moved tells how many (0 or 1). Returns the
   // position the next step continues from, 0 when nothing moved.
   int16_t RescheduleCode(int16_t StartPosition, int16_t& Moved);
 
  private:
-  [[maybe_unused]] SourceCompiler& C;
+  // ---- Shared bookkeeping (code_optimiser.cpp) ----
+  CodeEntry& Entry(int Index);
+  const OpcodeEntry& OpcodeOf(const CodeEntry& Entry) const;
+  OperandSummary Summary(int Index, int16_t Address);
+  // Writes the entry's bytes and size again from its texts.
+  void Reencode(CodeEntry& Entry);
+  // Every absolute jump target and code-address operand above Threshold moves by Delta.
+  void CorrectCodeAddresses(int16_t Count, int32_t Threshold, int16_t Delta);
+  // Entry indices that other tables keep (guard blocks, pending jumps) follow a change of
+  // the buffer: Map gives an old index its new one.
+  void RemapCodeIndices(const std::function<int16_t(int16_t)>& Map);
+  // Whether the status flags that the entry leaves are read before they are set again.
+  bool FlagsLiveAfter(int Index, int Count);
+  void TargetsChanged() { TargetsStale_ = true; }
+
+  // ---- Rules (peephole_rules.cpp, folding_rules.cpp) ----
+  struct Window;
+  bool RedundantCode(Window& W);
+  bool ConstantFolding(Window& W);
+  bool StrengthReduction(Window& W);
+  bool UnwrittenTemporary(Window& W);
+  bool JumpToNext(Window& W);
+  bool PendingJumpToNext(Window& W);
+  bool RemovedNeutral(Window& W);
+  bool PushThenPop(Window& W);
+  void RemoveCurrent(Window& W);
+  void RemoveCurrentAndPrevious(Window& W);
+  void PreviousAbsorbsCurrent(Window& W);
+  void CurrentReplacesPrevious(Window& W);
+  bool ChangeInPlace(Window& W, const CodeEntry& Original);
+  // Entries whose index another table keeps (a guard block's handler stores) stay as they are.
+  bool IsKeptIndex(int Index) const;
+  bool NotTarget(const Window& W, int Index);
+  bool FlagsFree(const Window& W);
+
+  // ---- Padding (pipeline_padding.cpp) ----
+  bool IsJumpTableJump(int Index);
+  void InsertNops(int At, int Count, int SourceOf, int16_t& End);
+
+  // ---- Re-scheduling (code_rescheduling.cpp) ----
+  bool IsBarrier(int Index);
+  // Code addresses that other tables keep: no move may shift what stands there.
+  std::unordered_set<int32_t> AnchoredAddresses();
+  bool CanMove(int Moving, int From, int To, int SpanEnd);
+  void MoveEntry(int From, int To);
+
+  SourceCompiler& C;
+  // Jump targets by address, rebuilt when the buffer's jumps changed.
+  std::unordered_map<int32_t, int32_t> Targets_;
+  bool TargetsStale_ = true;
+  int16_t TargetsCount_ = -1;
+  // The number of entries while a pass runs (padding reads and raises it).
+  int16_t PassCount_ = 0;
+  bool InPass_ = false;
+  // The last OptimizeInstruction changed its entry without moving anything.
+  bool ChangedInPlace_ = false;
+  // The registers some instruction writes, found once per pass.
+  std::array<bool, 256> Written_{};
+  bool WrittenKnown_ = false;
 };
 
 }  // namespace pentavore

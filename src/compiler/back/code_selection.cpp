@@ -117,7 +117,9 @@ void CodeSelector::StoreResult(int16_t Kind, int16_t Type, int16_t OperandVar, c
   const bool constant = Kind == OperandKind::Immediate;
   const bool sourceString =
       !constant && (Type == VariableType::String || HoldsString(C.Variables.Variable(OperandVar)));
-  if (!d.InMemory) {
+  if (d.ByReference && !d.InMemory && DestIndexText.empty()) {
+    Emit("STW", R, "@" + d.Location);  // a BYREF parameter holds its variable's address
+  } else if (!d.InMemory) {
     Emit("MOV", R, d.Location);
   } else if (HoldsString(d) && sourceString) {
     CopyString(R, OperandVar, DestVar);

@@ -30,6 +30,7 @@ constexpr std::array<std::string_view, kLastSystemCall - kFirstSystemCall + 1> k
 }  // namespace
 
 std::string SystemCallName(int Number) {
+  if (Number == kProgramExitCall) return "Program Exit";
   if (Number < kFirstSystemCall || Number > kLastSystemCall) return {};
   return std::string(kNames[Number - kFirstSystemCall]);
 }

@@ -134,6 +134,8 @@ struct SubroutineEntry {
   int16_t Visibility = -1;
   std::array<int16_t, kMaxUsedRegisters> UsedRegisters{};
   int16_t UsedRegisterCount = 0;
+  // Bit i is set when parameter i (from 0) is BYREF: the caller passes its variable's address.
+  uint32_t ByReferenceParameters = 0;
 };
 
 struct ClassMember {

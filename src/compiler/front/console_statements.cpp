@@ -17,7 +17,11 @@ const std::string kMemoryOutput = "Output data in mem location";
 
 // The value read replaces the variable's own.
 void StatementCompiler::StoreReadValue(int16_t Target, const std::string& Operand) {
-  C.Operations.EmitOperationOnVariable("MOV", Operand, Target);
+  const VariableEntry& target = C.Variables.Variable(Target);
+  if (target.ByReference && !target.InMemory)
+    C.Emitter.EmitInstruction("STW", Operand, "@" + target.Location);  // through its address
+  else
+    C.Operations.EmitOperationOnVariable("MOV", Operand, Target);
   C.Variables.Variable(Target).HasKnownValue = false;
 }
 

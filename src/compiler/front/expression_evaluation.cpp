@@ -375,7 +375,14 @@ void PostfixEvaluation::CompileComparison(const PostfixRecord& Op, const StackVa
 
 std::string ExpressionCompiler::Evaluate(std::vector<PostfixRecord>& Postfix, int16_t PendingOperators,
                                          ExpressionArguments& Args) {
-  return PostfixEvaluation(C, Args, PendingOperators).Run(Postfix);
+  const std::string result = PostfixEvaluation(C, Args, PendingOperators).Run(Postfix);
+  // A function's result was copied out of its register; the register is free again.
+  for (const PostfixRecord& record : Postfix) {
+    if (record.IsOperator || record.Var < 0) continue;
+    const VariableEntry& v = C.Variables.Variable(record.Var);
+    if (v.InUse && v.IsTemp && v.HoldsCallResult && v.Location != result) C.Variables.FreeVariable(record.Var);
+  }
+  return result;
 }
 
 }  // namespace pentavore

@@ -1,6 +1,7 @@
 #include "compiler/front/source_compiler.h"
 
 #include "compiler/compiler_workspace.h"
+#include "compiler/front/code_address_patch.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/symbol_table_form.h"
 #include "shell/number_text.h"
@@ -217,19 +218,13 @@ void SourceCompiler::PatchCalls() {
   for (int16_t i = 0; i < S.CodeCount; ++i) {
     CodeEntry& entry = S.CodeBuffer[static_cast<size_t>(i)];
     if (entry.Kind != 1) continue;
-    if (entry.SubroutineIndex < 0 || entry.SubroutineIndex >= kSubroutineTableSize || entry.Code.Count < 4)
-      throw SubscriptFault();
+    if (entry.SubroutineIndex < 0 || entry.SubroutineIndex >= kSubroutineTableSize) throw SubscriptFault();
     const int16_t start = S.SubroutineTable[static_cast<size_t>(entry.SubroutineIndex)].StartAddress;
-    const int32_t word = SupportModule::LowWord(start);
-    entry.Op1 = std::to_string(start);
-    entry.Code.Bytes[2] = static_cast<uint8_t>(word >> 8);
-    entry.Code.Bytes[3] = static_cast<uint8_t>(word & 0xFF);
+    if (!WriteFirstOperandAddress(entry, std::to_string(start), start)) throw SubscriptFault();
   }
 }
 
-// The exception epilogue and the handler addresses of GUARD blocks come with the GUARD
-// statement; until then no program has a guard block.
-void SourceCompiler::EmitExceptionEpilogue() {}
-void SourceCompiler::PatchGuardBlocks() {}
+void SourceCompiler::EmitExceptionEpilogue() { Guards.EmitExceptionEpilogue(); }
+void SourceCompiler::PatchGuardBlocks() { Guards.PatchGuardBlocks(); }
 
 }  // namespace pentavore

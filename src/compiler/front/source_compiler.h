@@ -13,10 +13,16 @@
 #include "compiler/back/code_selection.h"
 #include "compiler/back/operation_emitters.h"
 #include "compiler/compiler_state.h"
+#include "compiler/front/asm_block.h"
+#include "compiler/front/class_statements.h"
 #include "compiler/front/compile_reporter.h"
 #include "compiler/front/expression_compiler.h"
+#include "compiler/front/guard_statement.h"
+#include "compiler/front/os_statements.h"
 #include "compiler/front/register_allocator.h"
 #include "compiler/front/statement_compiler.h"
+#include "compiler/front/subroutine_statements.h"
+#include "compiler/front/subroutine_table.h"
 #include "compiler/front/token_cursor.h"
 #include "compiler/front/variable_scopes.h"
 
@@ -52,6 +58,13 @@ class SourceCompiler {
   CodeSelector Selection{*this};
   OperationEmitters Operations{*this};
   CodeOptimiser Optimiser{*this};
+  // ---- Structured programs ----
+  SubroutineTables Subroutines{*this};
+  SubroutineStatements Routines{*this};
+  ClassStatements Classes{*this};
+  GuardStatement Guards{*this};
+  OsStatements OsCalls{*this};
+  AsmBlock Assembler{*this};
 
  private:
   void ResetTables();

@@ -88,7 +88,7 @@ void StatementCompiler::CompileStatement(bool InSubroutineBody) {
     return;
   }
   if (IsCallStatement()) {
-    CompileCall();
+    CompileCallStatement();
     return;
   }
   if (s.DeclarationsPass) {
@@ -180,6 +180,8 @@ void StatementCompiler::DeclarationsPrePass() {
       CompileSubDeclaration(true, false);
     } else if (cursor.TakeKeyword("CLASS")) {
       CompileClassDeclaration();
+    } else if (cursor.TakeKeyword("ASM")) {
+      SkipAsmBlock();  // its mnemonics (SUB among them) declare nothing
     } else {
       SkipOneToken();
     }
@@ -268,7 +270,8 @@ void StatementCompiler::CompileSelect() {
     CompileSelectChain();
 }
 
-void StatementCompiler::CompileCallStatement() { CompileCall(); }
+// A function called as a statement: its value is not wanted.
+void StatementCompiler::CompileCallStatement() { C.Variables.FreeVariable(CompileCall()); }
 
 void StatementCompiler::CompileWriteStatement() {
   bool isWriteLn = false;

@@ -38,6 +38,13 @@ int16_t VariableScopes::FindOrDeclareVariable(const std::string& Name, bool IsTe
   return DeclareVariable(Name, IsTemp, DeclareNew, ForceMemory);
 }
 
+int16_t VariableScopes::DeclareInCurrentScope(const std::string& Name, bool ForceMemory) {
+  bool isKeyword = false;
+  if (!IsValidName(Name, isKeyword)) return FindOrDeclareVariable(Name, false, true, ForceMemory);
+  const int16_t found = FindVariableInScope(Name, CurrentScope());
+  return found != -1 ? found : DeclareVariable(Name, false, true, ForceMemory);
+}
+
 int16_t VariableScopes::FirstFreeEntry() const {
   for (int i = std::max<int>(C.Registers.FirstUsableRegister(), 1); i <= kLastVariableEntry; ++i)
     if (!C.S.VariableTable[static_cast<size_t>(i)].InUse) return static_cast<int16_t>(i);

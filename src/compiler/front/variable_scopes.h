@@ -37,6 +37,9 @@ class VariableScopes {
   int16_t FindOrDeclareVariable(const std::string& Name, bool IsTemp = false, bool DeclareNew = false,
                                 bool ForceMemory = false);
   int16_t FindVariable(const std::string& Name, std::string& ScopeFound) const;
+  // A new variable of the current scope, whatever outer scopes hold of that name (a
+  // parameter); the one already there when the scope has it.
+  int16_t DeclareInCurrentScope(const std::string& Name, bool ForceMemory = false);
   int16_t FindVariableInScope(const std::string& Name, const std::string& Scope) const;
   int16_t FindClassMemberVariable(const std::string& Name, int16_t ClassIndex) const;
   bool IsValidName(const std::string& Name, bool& IsKeyword) const;

@@ -23,9 +23,17 @@
 namespace pentavore {
 
 class Simulator;
+class SourceCompiler;
+class StaticLibraryLinker;
 
 class CompilerUserForm : public Form {
  public:
+  // ---- Static libraries linked into the code being compiled ----
+  // The linker in use; without one a static library routine cannot be linked.
+  std::shared_ptr<StaticLibraryLinker> StaticLinker;
+  bool LoadStaticLibCode(SourceCompiler& Compiler, const std::string& SubName, const std::string& LibName,
+                         int16_t& ErrNo, std::string& ErrMsg);
+
   explicit CompilerUserForm(Simulator& sim);
   ~CompilerUserForm() override;
 

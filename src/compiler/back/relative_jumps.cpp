@@ -1,0 +1,93 @@
+#include <cstdlib>
+
+#include "compiler/back/code_entry.h"
+#include "compiler/back/code_optimiser.h"
+#include "compiler/front/source_compiler.h"
+#include "shell/number_text.h"
+#include "shell/simulator.h"
+
+// Jump shortening: an absolute jump (a 16-bit target) whose target lies within -128 to 127
+// bytes becomes a relative one (one signed distance byte, counted from the jump itself),
+// one byte shorter. The code behind it moves down a byte, and every jump, code address and
+// table entry that points past it follows.
+
+namespace pentavore {
+
+namespace {
+
+int32_t AddressOf(const CodeEntry& Entry) { return std::atoi(Entry.Address.c_str()); }
+
+std::string RelativeText(int32_t Distance) {
+  return Distance >= 0 ? "+" + std::to_string(Distance) : std::to_string(Distance);
+}
+
+}  // namespace
+
+void CodeOptimiser::ShortenJump(int16_t Index) {
+  CompilerState& s = C.S;
+  const int16_t count = InPass_ ? PassCount_ : s.CodeCount;
+  CodeEntry& jump = Entry(Index);
+  if (jump.Code.Count < 4 || jump.Code.Bytes[1] != 2) return;
+  const int32_t a = AddressOf(jump);
+  const int32_t d = std::atoi(jump.Op1.c_str()) - a;
+  if (d < -128 || d > 127) return;
+  C.Emitter.ShiftCodeAddresses(static_cast<int16_t>(a), -1);
+  // The target moves one byte closer when it lies ahead.
+  const int32_t distance = d > 0 ? d - 1 : d;
+  InstructionBytes code;
+  code.Bytes[0] = jump.Code.Bytes[0];
+  code.Bytes[1] = 5;
+  code.Bytes[2] = SupportModule::Int16ToByte(static_cast<int16_t>(distance));
+  code.Count = 3;
+  for (int at = 4; at < jump.Code.Count; ++at) code.Bytes[static_cast<size_t>(code.Count++)] = jump.Code.Bytes[static_cast<size_t>(at)];
+  jump.Code = code;
+  jump.Op1 = RelativeText(distance);
+  jump.Size = std::to_string(code.Count);
+
+  for (int j = 0; j < count; ++j) {
+    if (j == Index) continue;
+    CodeEntry& e = Entry(j);
+    const int32_t x = AddressOf(e);
+    if (e.Code.Count >= 3 && e.Code.Bytes[1] == 5 && C.Emitter.IsJumpOpcode(e.Code.Bytes[0])) {
+      int32_t span = SupportModule::SignExtend8(e.Code.Bytes[2]);
+      const int32_t target = x + span;
+      // A relative jump over the removed byte spans one byte less.
+      if (x < a && target > a) --span;
+      if (x > a && target <= a) ++span;
+      e.Code.Bytes[2] = SupportModule::Int16ToByte(static_cast<int16_t>(span));
+      e.Op1 = RelativeText(span);
+    }
+    if (j > Index) e.Address = std::to_string(x - 1);
+  }
+  CorrectCodeAddresses(count, a, -1);
+}
+
+void CodeOptimiser::UseRelativeJumps() {
+  const int16_t count = C.S.CodeCount;
+  for (int16_t i = 0; i < count; ++i) {
+    const CodeEntry& e = Entry(i);
+    if (e.Code.Count >= 4 && e.Code.Bytes[1] == 2 && C.Emitter.IsJumpOpcode(e.Code.Bytes[0]) && !IsJumpTableJump(i))
+      ShortenJump(i);
+  }
+}
+
+void CodeOptimiser::UseRelativeLoops() {
+  const int16_t count = C.S.CodeCount;
+  for (int16_t i = 0; i < count; ++i) {
+    const CodeEntry& e = Entry(i);
+    if (e.Mnemonic == "LOOP" && e.Code.Count >= 4 && e.Code.Bytes[1] == 2) ShortenJump(i);
+  }
+}
+
+// A SELECT's jump table: the dispatching JMP +Rn and the absolute JMPs right behind it,
+// reached by a computed distance of four bytes each, so they keep their size and place.
+bool CodeOptimiser::IsJumpTableJump(int Index) {
+  const auto isJmp = [this](int i) { return i >= 0 && Entry(i).Mnemonic == "JMP" && Entry(i).Code.Count >= 2; };
+  if (!isJmp(Index)) return false;
+  if (Entry(Index).Code.Bytes[1] == 6) return true;
+  int j = Index;
+  while (isJmp(j) && Entry(j).DoNotOptimise && Entry(j).Code.Bytes[1] == 2) --j;
+  return j != Index && isJmp(j) && Entry(j).Code.Bytes[1] == 6;
+}
+
+}  // namespace pentavore
