@@ -109,7 +109,7 @@ TEST_F(Calls, BothArgumentsOfByrefAreAddresses) {
   // Stores into a BYREF parameter go through the address it holds.
   const Lines code = Loosely(Instructions());
   EXPECT_EQ(std::count(code.begin(), code.end(), "STW R?, @R?"), 2);
-  EXPECT_EQ(Row(2), "LDW @" + Var("A").Location + ", " + Entry(2).Op2);
+  EXPECT_EQ(Slice(2, 2), (Lines{"LDW @" + Var("A").Location + ", " + Entry(2).Op2}));
 
   Program({"SUB S(BYREF A)", "END SUB", "CALL S(5)"});
   ExpectError(1117, "BYREF argument of S/1 must be a variable in data memory: 5");

@@ -22,7 +22,7 @@ TEST_F(Guards, ABlockSetsTheHandlerCellAndRestoresItAfterwards) {
   ASSERT_GT(handler, 0);
   EXPECT_EQ(AddressOf(handler), block.HandlerAddress);
   EXPECT_EQ(Var("E").Type, VariableType::Integer);
-  EXPECT_EQ(Row(handler + 1), "MOV " + t + ", SP");
+  EXPECT_EQ(Slice(handler + 1, handler + 1), (Lines{"MOV " + t + ", SP"}));
   EXPECT_EQ(Entry(handler - 1).Mnemonic, "JMP");
   // After the block (and its handler) the enclosing handler is back in the cell.
   EXPECT_EQ(Slice(block.RestoreIndex - 1, block.RestoreIndex), (Lines{"POP R00", "STW R00, 3"}));

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "compiler/back/instruction_explanations.h"
 #include "programs/new_instruction_form.h"
 #include "shell/sim_form.h"
 #include "shell/simulator.h"
@@ -86,8 +87,10 @@ class CodeMemoryWindowsTests : public QObject {
       QTest::mouseMove(viewport, at);
       QTest::mouseMove(viewport, at + QPoint(3, 0));
     };
-    const QString sub = QStringLiteral("SUB #1, R01: ") +
-                        QString::fromStdString(App->Sim().OpcodeTable[Dialog().FindOpCode("SUB")].Description);
+    // The row's help opens with the instruction's sentence; its operand notes follow.
+    const std::string sentence = ExplainInstruction("SUB", "#1", "R01", true);
+    const QString sub = QString::fromStdString(sentence.substr(0, sentence.find("\r\n")));
+    QVERIFY(!sub.isEmpty());
     restOn(leftOf(rows->visualItemRect(rows->topLevelItem(2))));
     QTRY_VERIFY(QToolTip::isVisible());
     QTRY_VERIFY2(QToolTip::text().contains(sub.toHtmlEscaped()), qPrintable(QToolTip::text()));

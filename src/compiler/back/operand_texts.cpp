@@ -8,6 +8,8 @@
 
 namespace pentavore::SupportModule {
 
+std::string ImmediateOperand(int64_t Value) { return "#" + std::to_string(Value); }
+
 bool IsImmediateOperand(std::string_view Text) { return !Text.empty() && Text.front() == '#'; }
 
 bool IsRegisterOperand(std::string_view Text) {

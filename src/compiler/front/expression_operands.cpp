@@ -4,6 +4,7 @@
 
 #include "compiler/back/code_selection.h"
 #include "compiler/front/expression_compiler.h"
+#include "compiler/back/operand_texts.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/token_text.h"
 #include "shell/sim_error.h"
@@ -23,7 +24,7 @@ inline constexpr int16_t kObjectNotInstantiated = 1401;
 inline constexpr int16_t kNoSuchMember = 1403;
 inline constexpr int16_t kDivisionByZeroFault = 11;
 
-std::string Immediate(int64_t Value) { return "#" + std::to_string(Value); }
+using SupportModule::ImmediateOperand;
 
 }  // namespace
 
@@ -34,26 +35,26 @@ int32_t SupportModule::ImmediateValue(const std::string& Immediate) {
 // ---- Constant folding ----
 
 std::string SupportModule::FoldAdd(const std::string& Left, const std::string& Right) {
-  return Immediate(int64_t{ImmediateValue(Left)} + ImmediateValue(Right));
+  return ImmediateOperand(int64_t{ImmediateValue(Left)} + ImmediateValue(Right));
 }
 std::string SupportModule::FoldSubtract(const std::string& Left, const std::string& Right) {
-  return Immediate(int64_t{ImmediateValue(Left)} - ImmediateValue(Right));
+  return ImmediateOperand(int64_t{ImmediateValue(Left)} - ImmediateValue(Right));
 }
 std::string SupportModule::FoldMultiply(const std::string& Left, const std::string& Right) {
-  return Immediate(int64_t{ImmediateValue(Left)} * ImmediateValue(Right));
+  return ImmediateOperand(int64_t{ImmediateValue(Left)} * ImmediateValue(Right));
 }
 std::string SupportModule::FoldDivide(const std::string& Left, const std::string& Right) {
   const int32_t divisor = ImmediateValue(Right);
   if (divisor == 0) throw SimError(kDivisionByZeroFault, "Division by zero");
-  return Immediate(int64_t{ImmediateValue(Left)} / divisor);
+  return ImmediateOperand(int64_t{ImmediateValue(Left)} / divisor);
 }
 std::string SupportModule::FoldBitAnd(const std::string& Left, const std::string& Right) {
-  return Immediate(ImmediateValue(Left) & ImmediateValue(Right));
+  return ImmediateOperand(ImmediateValue(Left) & ImmediateValue(Right));
 }
 std::string SupportModule::FoldBitOr(const std::string& Left, const std::string& Right) {
-  return Immediate(ImmediateValue(Left) | ImmediateValue(Right));
+  return ImmediateOperand(ImmediateValue(Left) | ImmediateValue(Right));
 }
-std::string SupportModule::FoldBitNot(const std::string& Operand) { return Immediate(~ImmediateValue(Operand)); }
+std::string SupportModule::FoldBitNot(const std::string& Operand) { return ImmediateOperand(~ImmediateValue(Operand)); }
 
 // ---- Precedence ----
 
@@ -101,7 +102,7 @@ CompiledOperand ExpressionCompiler::CompileOperand(bool RecogniseNot) {
     operand.TokenIndex = s.TokenCursor;
     const int code = s.CurrentToken.empty() ? 0 : static_cast<unsigned char>(s.CurrentToken.front());
     cursor.ExpectKeyword("'", true);
-    operand.Text = Immediate(code);
+    operand.Text = ImmediateOperand(code);
     operand.Type = VariableType::Integer;
     operand.Kind = OperandKind::Immediate;
   } else if (token == "\"") {
@@ -152,7 +153,7 @@ CompiledOperand ExpressionCompiler::CompileOperand(bool RecogniseNot) {
   if (operand.VarIndex != -1 && operand.Text.empty()) ClassifyVariable(operand);
 
   if (negative && operand.Kind == OperandKind::Immediate && !operand.Text.empty())
-    operand.Text = Immediate(-int64_t{SupportModule::ImmediateValue(operand.Text)});
+    operand.Text = ImmediateOperand(-int64_t{SupportModule::ImmediateValue(operand.Text)});
   else if (negative)
     operand.Negated = !operand.Text.empty();
   return operand;
@@ -168,7 +169,7 @@ void ExpressionCompiler::ReadNumber(CompiledOperand& Operand, bool Negative) {
                                  "Number out of range (-32768 to 32767): " + std::string(Negative ? "-" : "") + digits,
                                  false);
   }
-  Operand.Text = Immediate(std::clamp<int64_t>(value, -32768, 32767));
+  Operand.Text = ImmediateOperand(std::clamp<int64_t>(value, -32768, 32767));
   Operand.Type = VariableType::Integer;
   Operand.Kind = OperandKind::Immediate;
   if (C.Cursor.PeekToken(1) == ".")

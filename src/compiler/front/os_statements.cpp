@@ -1,5 +1,6 @@
 #include "compiler/front/os_statements.h"
 
+#include "compiler/back/operand_texts.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/token_text.h"
 #include "programs/process_record.h"
@@ -20,7 +21,7 @@ inline constexpr int16_t kIpcFunction = 2035;
 inline constexpr int16_t kBadPort = 2042;
 inline constexpr int16_t kWordCellBytes = 3;
 
-std::string Immediate(int value) { return "#" + std::to_string(value); }
+using SupportModule::ImmediateOperand;
 }  // namespace
 
 bool OsStatements::CompileOsServiceStatement() {
@@ -99,7 +100,7 @@ void OsStatements::CompileDate() {
     C.Reporter.ReportSyntaxError(kStringRequired, "String variable is required", false);
     return;
   }
-  Push(v.InMemory ? Immediate(v.Address) : v.Location);
+  Push(v.InMemory ? ImmediateOperand(v.Address) : v.Location);
   Call(8);
 }
 
@@ -134,7 +135,7 @@ void OsStatements::CompileSemaphore() {
     return;
   }
   if (call == 0) return;
-  Push(Immediate(v.Address));
+  Push(ImmediateOperand(v.Address));
   Call(call);
 }
 
@@ -159,7 +160,7 @@ void OsStatements::CompileAllocMem(std::string* ResultText, int16_t* ResultVar) 
   C.Variables.FreeVariableAtLocation(array);
   cursor.ExpectKeyword(")", true);
   Push(count, "Memory size in bytes");
-  Push(Immediate(arrayAddress), "Array start address");
+  Push(ImmediateOperand(arrayAddress), "Array start address");
   Call(20);
   const Temporary result = C.Registers.NewTemporary();
   C.Emitter.EmitInstruction("POP", result.Text);
@@ -180,7 +181,7 @@ void OsStatements::CompileTimer() {
     if (!interval)
       C.Reporter.ReportSyntaxError(kNumericTimer, "Numeric timer interval required", false);
     else
-      Push(Immediate(SupportModule::RoundedToInt16(*interval)));
+      Push(ImmediateOperand(SupportModule::RoundedToInt16(*interval)));
     Push("#1");
   } else {
     C.Cursor.ExpectKeyword("STOP", true);
@@ -211,7 +212,7 @@ void OsStatements::CompileResource() {
     cursor.ExpectKeyword("FREE", true);
   cursor.ExpectKeyword(")", true);
   if (!valid) return;
-  Push(Immediate(resource));
+  Push(ImmediateOperand(resource));
   Call(call);
 }
 
@@ -279,13 +280,13 @@ void OsStatements::PushTimeout(int16_t ErrorNumber) {
       return;
     }
   }
-  Push(Immediate(timeout), "IPC timeout");
+  Push(ImmediateOperand(timeout), "IPC timeout");
 }
 
 // The start address lets the OS run the statement again.
 void OsStatements::CompileIpcSend() {
   TokenCursor& cursor = C.Cursor;
-  Push(Immediate(C.S.NextCodeAddress), "IPC start address");
+  Push(ImmediateOperand(C.S.NextCodeAddress), "IPC start address");
   cursor.ExpectKeyword(",", true);
   const std::string target = PushExpression("IPC send Pid");
   cursor.ExpectKeyword(",", true);
@@ -307,7 +308,7 @@ void OsStatements::CompileIpcSend() {
 
 void OsStatements::CompileIpcReceive() {
   TokenCursor& cursor = C.Cursor;
-  Push(Immediate(C.S.NextCodeAddress), "IPC start address");
+  Push(ImmediateOperand(C.S.NextCodeAddress), "IPC start address");
   cursor.ExpectKeyword(",", true);
   C.Variables.FreeVariableAtLocation(PushExpression("IPC port number"));
   cursor.ExpectKeyword(",", true);
@@ -322,7 +323,7 @@ void OsStatements::CompileIpcReceive() {
     C.Reporter.ReportSyntaxError(kArrayExpected, "Variable type String required", false);
     return;
   }
-  Push(Immediate(C.Variables.Variable(message).Address), "IPC msg ref memory address");
+  Push(ImmediateOperand(C.Variables.Variable(message).Address), "IPC msg ref memory address");
   PushTimeout(kVariableExpected);
   Push("#3", "IPC command RECEIVE");
   Call(15);
