@@ -2,54 +2,30 @@
 
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
-#include "cpu/io_device_form.h"
-#include "cpu/running_fixture.h"
+#include "direct_code_runner.h"
 #include "sample_programs.h"
 
 namespace pentavore::testing {
 namespace {
 
-// A sample program compiled with some options, put into CPU 0's code memory with its
-// string literals in its data memory, and run to its HLT without an operating system.
-class OptimisedRuns : public RunningFixture {
+// A sample program compiled with some options on a machine of its own, put into CPU 0's
+// code memory with its string literals in its data memory, and run to its HLT without an
+// operating system.
+class OptimisedRuns : public ::testing::Test {
  protected:
   std::string CompileAndRun(const SampleProgram& Program, const std::vector<int>& Options, bool Pipeline) {
-    CompilerState& s = Sim.Compiler;
+    FakePlatform platform;
+    Simulator sim(platform);
+    SimForm& cpu = *sim.StartCpu();
+    CompilerState& s = sim.Compiler;
     s.FastCompile = true;
     s.CompilerOptions.fill(false);
     for (const int option : Options) s.CompilerOptions[static_cast<size_t>(option)] = true;
     const std::string source = SourceOf(Program);
-    CompilerUserForm& window = *Sim.CompilerUserFrm;
-    window.CurrentSourceBox().SetText(source);
-    window.CurrentProgressBox().Clear();
-    s.CancelCompile = false;
-    SourceCompiler(Sim).CompileProgram(source, false, 0);
+    sim.CompilerUserFrm->CurrentSourceBox().SetText(source);
+    SourceCompiler(sim).CompileProgram(source, false, 0);
     EXPECT_FALSE(s.CompileErrorFlag);
-    std::vector<std::string> lines;
-    for (int i = 0; i < s.CodeCount; ++i) {
-      const CodeEntry& e = s.CodeBuffer[static_cast<size_t>(i)];
-      std::string text = e.Mnemonic;
-      if (!e.Op1.empty()) text += " " + e.Op1;
-      if (!e.Op1.empty() && !e.Op2.empty()) text += ", " + e.Op2;
-      lines.push_back(text);
-    }
-    LoadCode(lines);
-    for (const StringLiteral& literal : s.StringLiteralPool) {
-      if (literal.Text.empty()) continue;
-      const std::vector<uint8_t> bytes(literal.Text.begin(), literal.Text.end());
-      Memory().WriteMemoryBytes(static_cast<int16_t>(literal.Address / 256), static_cast<int16_t>(literal.Address % 256),
-                                bytes, false);
-    }
-    if (Pipeline)
-      UsePipeline(true);
-    else
-      this->Pipeline().NoInstPipelineCheck.SetValue(1);
-    Sim.IODeviceFrm->OutputTextBox.SetText("");
-    Run(200000);
-    std::string output;
-    for (const char c : Sim.IODeviceFrm->OutputTextBox.Text())
-      if (c != '\r') output += c;
-    return output;
+    return RunCodeBufferOnCpu(sim, platform, cpu, Pipeline).Output;
   }
 };
 
@@ -69,7 +45,7 @@ TEST_F(OptimisedRuns, EverySampleProgramPrintsTheSameWithEveryOptimiserOption) {
       }
     }
   }
-  // Without strings the run path prints what the programs print.
+  // And that output is what the program is meant to print.
   EXPECT_EQ(CompileAndRun(SamplePrograms()[0], OptimiserOptions(), false), SamplePrograms()[0].Output);
 }
 
