@@ -149,7 +149,8 @@ void QtPlatform::TimerChanged(Timer& Which) {
   if (!timer) {
     timer = std::make_unique<QTimer>();
     timer->setTimerType(Qt::PreciseTimer);
-    // The tick may close the window that owns the timer; nothing follows it here.
+    // The tick may close the window that owns the timer; only the platform's own count of
+    // ticks under way follows it here.
     QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, &Which] {
       if (TicksUnderWay_++ == 0) EventsRanInTick_ = Clock_.elapsed();
       if (Which.Tick) Which.Tick();
