@@ -1,0 +1,309 @@
+#include "programs/program_optimisation.h"
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "cache/inst_cache_form.h"
+#include "compiler/compiler_workspace.h"
+#include "compiler/front/source_compiler.h"
+#include "compiler/window/compiler_user_form.h"
+#include "cpu/instruction_encoding.h"
+#include "loader/instruction_transfer.h"
+#include "programs/coupled_cpus.h"
+#include "programs/instruction_undo.h"
+#include "programs/process_table.h"
+#include "programs/program_assembly.h"
+#include "shell/number_text.h"
+#include "shell/sim_form.h"
+#include "shell/simulator.h"
+
+namespace pentavore {
+namespace {
+
+constexpr int16_t kCodeLinesError = 1080;
+constexpr int16_t kCodeAddressError = 1010;
+// A program's code must end below this address.
+constexpr int16_t kHighestCodeAddress = 8095;
+constexpr int kInformationStyle = 64;
+
+int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
+
+// The CPU the passes optimise for: the compiler window's "Optimize for CPU".
+int16_t TargetCpu(const Simulator& Sim) {
+  return static_cast<int16_t>(std::atoi(Sim.CompilerUserFrm->CPUListCombo.Text().c_str()));
+}
+
+std::vector<uint8_t> CodeBufferBytes(const CompilerState& S) {
+  std::vector<uint8_t> bytes;
+  for (int16_t i = 0; i < S.CodeCount; ++i) {
+    const auto code = S.CodeBuffer[static_cast<size_t>(i)].Code.View();
+    bytes.insert(bytes.end(), code.begin(), code.end());
+  }
+  return bytes;
+}
+
+bool InsideBuffer(const CompilerState& S, int16_t Index) { return Index >= 0 && Index < S.CodeCount; }
+
+// The guard table the compiler holds is left by its last compilation. It describes this
+// program only when the program came from that compilation and nothing has moved since:
+// the program's exception ranges are the table's blocks, the assembly kept every address
+// (no jump by a distance grew), and each block's store stands at the table's index,
+// inside the buffer, holding the handler address the compiler patched in.
+bool GuardTableIsProgramsOwn(const CompilerState& S, const ProcessRecord& Program, int16_t CodeSizeBefore) {
+  const int16_t count = S.GuardBlockCount;
+  if (count <= 0 || count > static_cast<int>(S.GuardBlockTable.size())) return false;
+  if (Program.ExceptionHandlerCount != count || static_cast<int>(Program.ExceptionHandlers.size()) < count) return false;
+  if (S.NextCodeAddress != CodeSizeBefore) return false;
+  for (int16_t g = 0; g < count; ++g) {
+    const GuardBlock& block = S.GuardBlockTable[static_cast<size_t>(g)];
+    const ExceptionHandlerRange& range = Program.ExceptionHandlers[static_cast<size_t>(g)];
+    if (range.StartOffset != block.StartAddress || range.EndOffset != block.HandlerAddress) return false;
+    if (!InsideBuffer(S, block.StoreIndex) || (block.RestoreIndex != -1 && !InsideBuffer(S, block.RestoreIndex)))
+      return false;
+    if (S.CodeBuffer[static_cast<size_t>(block.StoreIndex)].Op1 != "#" + std::to_string(block.HandlerAddress))
+      return false;
+  }
+  return true;
+}
+
+// The passes the compiler window's options ask for, over the program assembled into the
+// code buffer, in the compiler's own order.
+void RunOptimiserPasses(Simulator& Sim, bool GuardsOwned) {
+  CompilerState& s = Sim.Compiler;
+  SourceCompiler compiler(Sim);
+  CodeOptimiser& optimiser = compiler.Optimiser;
+  while (optimiser.OptimizeCodePass(false, TargetCpu(Sim))) {
+  }
+  if (s.CompilerOptions[CompilerOption::InsertNops]) optimiser.OptimizeCodePass(true, TargetCpu(Sim));
+  if (s.CompilerOptions[CompilerOption::OptimiseDependencies]) {
+    optimiser.CountDependencies();
+    int16_t position = 0;
+    do {
+      int16_t moved = 0;
+      position = optimiser.RescheduleCode(position, moved);
+      optimiser.CountDependencies();
+    } while (position != 0);
+  }
+  if (s.CompilerOptions[CompilerOption::RelativeJumps] || s.CompilingLibrary) optimiser.UseRelativeJumps();
+  if (GuardsOwned) compiler.Guards.PatchGuardBlocks();
+}
+
+// The optimised code read back as rows: plain instructions, no labels, no breakpoints.
+// Raises 2040 when the reader cannot go on.
+std::vector<StoredInstruction> ReadBackRows(Simulator& Sim, int16_t CodeSize, const OptimisedCodeReader& Reader) {
+  Reader.Load(CodeSize);
+  std::vector<StoredInstruction> rows;
+  int16_t address = 0;
+  while (address < CodeSize) {
+    const int16_t at = address;
+    int16_t length = 0;
+    const std::string text = Reader.Read(address, length);
+    if (address <= at || length <= 0)
+      throw SimError(kBadCodeFormatError, "Dis-assembly failed - bad code format at address " + std::to_string(at));
+    const uint8_t opcode = Sim.OpcodeTable.OpcodeOf(DisectInstruction(text).OpCode);
+    const int16_t group = Sim.OpcodeTable.IsOpcode(opcode) ? Sim.OpcodeTable[opcode].Group : int16_t{0};
+    rows.push_back(StoredInstruction{.BreakPoint = false, .Instruction = text, .InstType = group});
+  }
+  return rows;
+}
+
+// Rows of the program at Base on Cpu, and the base of the next program above it (or the
+// end of code memory).
+struct ProgramSpan {
+  int Rows = 0;
+  int32_t NextBase = kHighestCodeAddress;
+};
+
+ProgramSpan SpanOf(const SimForm& Cpu, int16_t Base) {
+  ProgramSpan span;
+  for (int16_t row = 0; row < Cpu.Code.InstListPtr(); ++row) {
+    const int16_t owner = Cpu.Code.Record(row).OwnerBaseAddress;
+    if (owner == Base) ++span.Rows;
+    if (owner > Base && owner < span.NextBase) span.NextBase = owner;
+  }
+  return span;
+}
+
+// The new rows must fit every CPU's instruction list, and the code must fit below the
+// program that follows; nothing has changed when this refuses.
+void CheckRoom(const std::vector<SimForm*>& Cpus, const ProcessRecord& Program, size_t NewRows, int16_t CodeSize) {
+  for (const SimForm* cpu : Cpus) {
+    const ProgramSpan span = SpanOf(*cpu, Program.BaseAddress);
+    if (cpu->Code.InstListPtr() - span.Rows + static_cast<int>(NewRows) > kMaxInstructionRecords)
+      throw SimError(kCodeLinesError, "Maximum code lines is exceeded!");
+    if (Program.BaseAddress + CodeSize > span.NextBase)
+      throw SimError(kCodeAddressError, span.NextBase == kHighestCodeAddress
+                                            ? "Maximum code address is exceeded!"
+                                            : "Cannot find space for " + Program.ProgramName);
+  }
+}
+
+// Replaces the program's rows on Cpu by Rows; false when they could not all go in (the
+// reason has been shown).
+bool PlaceRows(SimForm& Cpu, int16_t Root, const std::vector<StoredInstruction>& Rows, bool Loading) {
+  ProcessRecord& program = Cpu.Simulation().ProcessTable[Root];
+  const int16_t base = program.BaseAddress;
+  Cpu.Code.RemoveProgramRows(base);
+  Cpu.Labels.ClearProgramAddressLabels(base);
+  program.StoredInstructions = Rows;
+  const TransferOptions options{
+      .NoSwapOut = true, .NewBaseAddress = std::nullopt, .DontCheckLabel = true, .NoProgressDisplay = true};
+  if (!TransferProcessInstToMem(Cpu, Root, options) || !Cpu.Code.UpdateMemoryInstructions(Loading)) return false;
+  Cpu.ValidateJumpAddresses(base);
+  Cpu.InstCacheFrm->FlushInstCache(false);
+  Cpu.FlushAllPipelines();
+  return true;
+}
+
+// What a failed re-lay puts back: the program's start, stored rows and code, each CPU's
+// STARTADDRESS cell and rows, and the compiler's tables.
+class ProgramKeeper {
+ public:
+  ProgramKeeper(Simulator& Sim, int16_t Root, const std::vector<SimForm*>& Cpus)
+      : Sim_(Sim), Root_(Root), Cpus_(Cpus), Program_(Sim.ProcessTable[Root]), Compiler_(Sim.Compiler) {
+    for (SimForm* cpu : Cpus) {
+      const int row = StartRow(*cpu);
+      StartCells_.push_back(row < 0 ? std::string() : cpu->ProgramInfoListView.Cell(row, "STARTADDRESS"));
+    }
+  }
+
+  void RowsTouched() { RowsTouched_ = true; }
+
+  void Restore() {
+    ProcessRecord& program = Sim_.ProcessTable[Root_];
+    if (RowsTouched_)
+      for (SimForm* cpu : Cpus_) PlaceRows(*cpu, Root_, Program_.StoredInstructions, true);
+    program.StartAddress = Program_.StartAddress;
+    program.StoredInstructions = Program_.StoredInstructions;
+    program.CodeBytes = Program_.CodeBytes;
+    program.CodeSize = Program_.CodeSize;
+    program.CodeCRC = Program_.CodeCRC;
+    for (size_t i = 0; i < Cpus_.size(); ++i) ShowStart(*Cpus_[i], StartCells_[i]);
+    Sim_.Compiler = Compiler_;
+  }
+
+  // The program's STARTADDRESS cell on Cpu shows Text.
+  void ShowStart(SimForm& Cpu, const std::string& Text) const {
+    const int row = StartRow(Cpu);
+    if (row >= 0) Cpu.ProgramInfoListView.SetCell(row, "STARTADDRESS", Text);
+  }
+
+ private:
+  // The program's row in Cpu's program list, or -1.
+  int StartRow(const SimForm& Cpu) const {
+    const int16_t row = Sim_.ProcessTable[Root_].ProgramListRows[static_cast<size_t>(Cpu.MyProcessorNo)];
+    const ListView& list = Cpu.ProgramInfoListView;
+    return row >= 0 && row < list.Count() && PidOfRow(list, row) == Root_ ? row : -1;
+  }
+
+  Simulator& Sim_;
+  int16_t Root_;
+  std::vector<SimForm*> Cpus_;
+  const ProcessRecord Program_;
+  const CompilerState Compiler_;
+  std::vector<std::string> StartCells_;
+  bool RowsTouched_ = false;
+};
+
+}  // namespace
+
+OptimisedCodeReader BinaryWindowCodeReader(Simulator& Sim) {
+  auto bytes = std::make_shared<std::vector<uint8_t>>();
+  OptimisedCodeReader reader;
+  reader.Load = [&Sim, bytes](int16_t CodeSize) {
+    *bytes = CodeBufferBytes(Sim.Compiler);
+    bytes->resize(static_cast<size_t>(std::max<int16_t>(CodeSize, 0)));
+  };
+  reader.Read = [&Sim, bytes](int16_t& Address, int16_t& Length) -> std::string {
+    if (Address < 0 || static_cast<size_t>(Address) >= bytes->size()) {
+      Address = -1;
+      return {};
+    }
+    const uint8_t opcode = (*bytes)[static_cast<size_t>(Address)];
+    try {
+      const InstructionOfBytes read =
+          ReadInstructionBytes(std::span<const uint8_t>(*bytes).subspan(static_cast<size_t>(Address)), Sim.OpcodeTable);
+      Length = read.Length;
+      Address = static_cast<int16_t>(Address + read.Length);
+      return InstructionTextOf(read, Sim.OpcodeTable);
+    } catch (const SimError&) {
+      const std::string mnemonic = Sim.OpcodeTable.IsOpcode(opcode) ? Sim.OpcodeTable[opcode].Mnemonic : std::string();
+      Sim.ShowMessage("Dis-assembly failed - bad code format: OpCode = " + mnemonic, 48);
+      Address = -1;
+      return {};
+    }
+  };
+  return reader;
+}
+
+void ReloadOptimizedProgram(SimForm& Cpu, int16_t Pid, const OptimisedCodeReader& Reader) {
+  Simulator& sim = Cpu.Simulation();
+  if (!IsValidPid(sim.ProcessTable, Pid)) return;
+  RefuseWhileCompiling(sim);
+  const int16_t root = CodeOwnerOf(sim.ProcessTable, Pid);
+  const std::vector<SimForm*> cpus = CpusSharingCodeWith(sim, Cpu.MyProcessorNo);
+  ProgramKeeper keeper(sim, root, cpus);
+  ProcessRecord& program = sim.ProcessTable[root];
+  const int16_t oldRows = static_cast<int16_t>(SpanOf(Cpu, program.BaseAddress).Rows);
+  try {
+    const int16_t sizeBefore = program.CodeSize;
+    Cpu.Code.AssembleProgramInstructions(root, true);
+    CompilerState& s = sim.Compiler;
+    // A row names registers, never a compiler temporary whose value may be dropped; the
+    // emitter would take the marks from the register table the last compilation left.
+    for (int16_t i = 0; i < s.CodeCount; ++i)
+      s.CodeBuffer[static_cast<size_t>(i)].Op1IsTemp = s.CodeBuffer[static_cast<size_t>(i)].Op2IsTemp = false;
+    const bool guardsOwned = GuardTableIsProgramsOwn(s, program, sizeBefore);
+    // Another compilation's guard blocks must neither steer nor be moved by the passes.
+    if (!guardsOwned) s.GuardBlockCount = 0;
+    RunOptimiserPasses(sim, guardsOwned);
+
+    int32_t codeSize = 0;
+    for (int16_t i = 0; i < s.CodeCount; ++i) codeSize += s.CodeBuffer[static_cast<size_t>(i)].Code.Count;
+    if (program.BaseAddress + codeSize > kHighestCodeAddress)
+      throw SimError(kCodeAddressError, "Maximum code address is exceeded!");
+    const std::vector<StoredInstruction> rows = ReadBackRows(sim, static_cast<int16_t>(codeSize), Reader);
+    CheckRoom(cpus, program, rows.size(), static_cast<int16_t>(codeSize));
+
+    program.StartAddress = s.ProgramStartAddress;
+    program.StoredInstructions = rows;
+    for (SimForm* cpu : cpus) keeper.ShowStart(*cpu, SupportModule::PaddedNumber(s.ProgramStartAddress, 4));
+    keeper.RowsTouched();
+    for (SimForm* cpu : cpus)
+      if (!PlaceRows(*cpu, root, rows, cpu != &Cpu))
+        throw SimError(kCodeAddressError, "Cannot find space for " + program.ProgramName);
+  } catch (...) {
+    keeper.Restore();
+    throw;
+  }
+  // The program is other code now: placing rows kept the identity of the code before.
+  program.CodeCRC = static_cast<uint32_t>(sim.CompilerUserFrm->GetCRC32OfCodeData(program.CodeBytes));
+  // UNDO cannot take back edits of rows that are gone.
+  InvalidateUndoActionsOf(sim, program.BaseAddress,
+                          static_cast<int16_t>(oldRows - SpanOf(Cpu, program.BaseAddress).Rows));
+}
+
+void ReloadOptimizedProgram(SimForm& Cpu, int16_t Pid) {
+  ReloadOptimizedProgram(Cpu, Pid, BinaryWindowCodeReader(Cpu.Simulation()));
+}
+
+void OptimizeCurrentProgram(SimForm& Cpu) {
+  Simulator& sim = Cpu.Simulation();
+  if (!sim.CompilerUserFrm->OptimizeCheck.Ticked()) {
+    sim.ShowMessage("You need to select optimization options", kInformationStyle);
+    return;
+  }
+  const ListView& list = Cpu.ProgramInfoListView;
+  const int row = list.SelectedIndex();
+  if (list.Count() == 0 || row < 0) return;
+  try {
+    ReloadOptimizedProgram(Cpu, PidOfRow(list, row));
+  } catch (const SimError& error) {
+    sim.ReportProgramError(error.Number, error.Description, error.Source);
+  }
+}
+
+}  // namespace pentavore
