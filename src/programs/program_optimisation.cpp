@@ -28,8 +28,17 @@ constexpr int16_t kCodeAddressError = 1010;
 // A program's code must end below this address.
 constexpr int16_t kHighestCodeAddress = 8095;
 constexpr int kInformationStyle = 64;
+// A program with handlers whose compilation the compiler no longer holds.
+constexpr int16_t kUnknownHandlersError = 3061;
 
 int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
+
+bool Lists(const SimForm& Cpu, int16_t Pid) {
+  const ListView& list = Cpu.ProgramInfoListView;
+  for (int row = 0; row < list.Count(); ++row)
+    if (PidOfRow(list, row) == Pid) return true;
+  return false;
+}
 
 // The CPU the passes optimise for: the compiler window's "Optimize for CPU".
 int16_t TargetCpu(const Simulator& Sim) {
@@ -47,16 +56,20 @@ std::vector<uint8_t> CodeBufferBytes(const CompilerState& S) {
 
 bool InsideBuffer(const CompilerState& S, int16_t Index) { return Index >= 0 && Index < S.CodeCount; }
 
-// The guard table the compiler holds is left by its last compilation. It describes this
-// program only when the program came from that compilation and nothing has moved since:
-// the program's exception ranges are the table's blocks, the assembly kept every address
-// (no jump by a distance grew), and each block's store stands at the table's index,
-// inside the buffer, holding the handler address the compiler patched in.
-bool GuardTableIsProgramsOwn(const CompilerState& S, const ProcessRecord& Program, int16_t CodeSizeBefore) {
+// The compiler's guard and vector tables are left by its last compilation. They describe
+// this program only when the program came from that compilation and nothing has moved
+// since: the compiler compiled a program of its name, the program's vectors and exception
+// ranges are the tables' entries, the assembly kept every address (no jump by a distance
+// grew), and each guard block's store stands at the table's index, inside the buffer,
+// holding the handler address the compiler patched in.
+bool TablesAreProgramsOwn(const CompilerState& S, const std::string& CompiledName, const ProcessRecord& Program,
+                          int16_t CodeSizeBefore) {
   const int16_t count = S.GuardBlockCount;
-  if (count <= 0 || count > static_cast<int>(S.GuardBlockTable.size())) return false;
+  if (CompiledName != Program.ProgramName || S.NextCodeAddress != CodeSizeBefore) return false;
+  if (count < 0 || count > static_cast<int>(S.GuardBlockTable.size())) return false;
   if (Program.ExceptionHandlerCount != count || static_cast<int>(Program.ExceptionHandlers.size()) < count) return false;
-  if (S.NextCodeAddress != CodeSizeBefore) return false;
+  for (size_t i = 0; i < Program.InterruptVectors.size(); ++i)
+    if (Program.InterruptVectors[i] != S.CompiledVectorTable[i]) return false;
   for (int16_t g = 0; g < count; ++g) {
     const GuardBlock& block = S.GuardBlockTable[static_cast<size_t>(g)];
     const ExceptionHandlerRange& range = Program.ExceptionHandlers[static_cast<size_t>(g)];
@@ -69,9 +82,32 @@ bool GuardTableIsProgramsOwn(const CompilerState& S, const ProcessRecord& Progra
   return true;
 }
 
+bool HasHandlers(const ProcessRecord& Program) {
+  if (Program.ExceptionHandlerCount > 0) return true;
+  for (const int16_t vector : Program.InterruptVectors)
+    if (vector != -1) return true;
+  return false;
+}
+
+// The program's handlers moved with its code: its exception ranges and vectors, and the
+// vectors of the interrupt windows of the CPUs that hold it.
+void FollowHandlers(const CompilerState& S, ProcessRecord& Program, const std::vector<SimForm*>& Cpus) {
+  for (int16_t g = 0; g < Program.ExceptionHandlerCount; ++g) {
+    const GuardBlock& block = S.GuardBlockTable[static_cast<size_t>(g)];
+    Program.ExceptionHandlers[static_cast<size_t>(g)] = ExceptionHandlerRange{block.StartAddress, block.HandlerAddress};
+  }
+  for (size_t i = 0; i < Program.InterruptVectors.size(); ++i) {
+    if (Program.InterruptVectors[i] == -1) continue;
+    Program.InterruptVectors[i] = S.CompiledVectorTable[i];
+    for (SimForm* cpu : Cpus)
+      if (cpu->IntVectorsFrm)
+        cpu->IntVectorsFrm->SetInterruptVectorAddress(static_cast<int16_t>(i + 1), S.CompiledVectorTable[i]);
+  }
+}
+
 // The passes the compiler window's options ask for, over the program assembled into the
 // code buffer, in the compiler's own order.
-void RunOptimiserPasses(Simulator& Sim, bool GuardsOwned) {
+void RunOptimiserPasses(Simulator& Sim, bool TablesOwned) {
   CompilerState& s = Sim.Compiler;
   SourceCompiler compiler(Sim);
   CodeOptimiser& optimiser = compiler.Optimiser;
@@ -88,7 +124,7 @@ void RunOptimiserPasses(Simulator& Sim, bool GuardsOwned) {
     } while (position != 0);
   }
   if (s.CompilerOptions[CompilerOption::RelativeJumps] || s.CompilingLibrary) optimiser.UseRelativeJumps();
-  if (GuardsOwned) compiler.Guards.PatchGuardBlocks();
+  if (TablesOwned) compiler.Guards.PatchGuardBlocks();
 }
 
 // The optimised code read back as rows: plain instructions, no labels, no breakpoints.
@@ -174,8 +210,16 @@ class ProgramKeeper {
 
   void Restore() {
     ProcessRecord& program = Sim_.ProcessTable[Root_];
+    // The rows went in before, so they go in again; a CPU that refused all the same
+    // has said why, and the others still get theirs.
     if (RowsTouched_)
-      for (SimForm* cpu : Cpus_) PlaceRows(*cpu, Root_, Program_.StoredInstructions, true);
+      for (SimForm* cpu : Cpus_) {
+        try {
+          PlaceRows(*cpu, Root_, Program_.StoredInstructions, true);
+        } catch (const SimError& error) {
+          Sim_.ReportProgramError(error.Number, error.Description, error.Source);
+        }
+      }
     program.StartAddress = Program_.StartAddress;
     program.StoredInstructions = Program_.StoredInstructions;
     program.CodeBytes = Program_.CodeBytes;
@@ -244,22 +288,31 @@ void ReloadOptimizedProgram(SimForm& Cpu, int16_t Pid, const OptimisedCodeReader
   if (!IsValidPid(sim.ProcessTable, Pid)) return;
   RefuseWhileCompiling(sim);
   const int16_t root = CodeOwnerOf(sim.ProcessTable, Pid);
-  const std::vector<SimForm*> cpus = CpusSharingCodeWith(sim, Cpu.MyProcessorNo);
+  // The CPUs that share the memory and hold the program.
+  std::vector<SimForm*> cpus;
+  for (SimForm* cpu : CpusSharingCodeWith(sim, Cpu.MyProcessorNo))
+    if (cpu == &Cpu || Lists(*cpu, root)) cpus.push_back(cpu);
   ProgramKeeper keeper(sim, root, cpus);
   ProcessRecord& program = sim.ProcessTable[root];
   const int16_t oldRows = static_cast<int16_t>(SpanOf(Cpu, program.BaseAddress).Rows);
   try {
     const int16_t sizeBefore = program.CodeSize;
+    const std::string compiledName = sim.Compiler.ProgramName;
     Cpu.Code.AssembleProgramInstructions(root, true);
     CompilerState& s = sim.Compiler;
     // A row names registers, never a compiler temporary whose value may be dropped; the
     // emitter would take the marks from the register table the last compilation left.
     for (int16_t i = 0; i < s.CodeCount; ++i)
       s.CodeBuffer[static_cast<size_t>(i)].Op1IsTemp = s.CodeBuffer[static_cast<size_t>(i)].Op2IsTemp = false;
-    const bool guardsOwned = GuardTableIsProgramsOwn(s, program, sizeBefore);
+    const bool tablesOwned = TablesAreProgramsOwn(s, compiledName, program, sizeBefore);
+    // Handlers are reached through vectors and guard stores that only the program's own
+    // compilation knows; without it the passes could move them out from under them.
+    if (!tablesOwned && HasHandlers(program))
+      throw SimError(kUnknownHandlersError, "Cannot optimize " + program.ProgramName +
+                                                ": its handlers are known only to its own compilation");
     // Another compilation's guard blocks must neither steer nor be moved by the passes.
-    if (!guardsOwned) s.GuardBlockCount = 0;
-    RunOptimiserPasses(sim, guardsOwned);
+    if (!tablesOwned) s.GuardBlockCount = 0;
+    RunOptimiserPasses(sim, tablesOwned);
 
     int32_t codeSize = 0;
     for (int16_t i = 0; i < s.CodeCount; ++i) codeSize += s.CodeBuffer[static_cast<size_t>(i)].Code.Count;
@@ -275,6 +328,7 @@ void ReloadOptimizedProgram(SimForm& Cpu, int16_t Pid, const OptimisedCodeReader
     for (SimForm* cpu : cpus)
       if (!PlaceRows(*cpu, root, rows, cpu != &Cpu))
         throw SimError(kCodeAddressError, "Cannot find space for " + program.ProgramName);
+    if (tablesOwned) FollowHandlers(s, program, cpus);
   } catch (...) {
     keeper.Restore();
     throw;
