@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "cache/inst_cache_form.h"
 #include "compiler/compiler_workspace.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
+#include "compiler/code_files/window_decoder.h"
 #include "cpu/instruction_encoding.h"
 #include "loader/instruction_transfer.h"
 #include "programs/coupled_cpus.h"
@@ -261,24 +261,8 @@ OptimisedCodeReader BinaryWindowCodeReader(Simulator& Sim) {
     *bytes = CodeBufferBytes(Sim.Compiler);
     bytes->resize(static_cast<size_t>(std::max<int16_t>(CodeSize, 0)));
   };
-  reader.Read = [&Sim, bytes](int16_t& Address, int16_t& Length) -> std::string {
-    if (Address < 0 || static_cast<size_t>(Address) >= bytes->size()) {
-      Address = -1;
-      return {};
-    }
-    const uint8_t opcode = (*bytes)[static_cast<size_t>(Address)];
-    try {
-      const InstructionOfBytes read =
-          ReadInstructionBytes(std::span<const uint8_t>(*bytes).subspan(static_cast<size_t>(Address)), Sim.OpcodeTable);
-      Length = read.Length;
-      Address = static_cast<int16_t>(Address + read.Length);
-      return InstructionTextOf(read, Sim.OpcodeTable);
-    } catch (const SimError&) {
-      const std::string mnemonic = Sim.OpcodeTable.IsOpcode(opcode) ? Sim.OpcodeTable[opcode].Mnemonic : std::string();
-      Sim.ShowMessage("Dis-assembly failed - bad code format: OpCode = " + mnemonic, 48);
-      Address = -1;
-      return {};
-    }
+  reader.Read = [&Sim, bytes](int16_t& Address, int16_t& Length) {
+    return DecodeInstructionAt(Sim, *bytes, Address, Length);
   };
   return reader;
 }

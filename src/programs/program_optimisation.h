@@ -28,7 +28,7 @@ struct OptimisedCodeReader {
   std::function<std::string(int16_t& Address, int16_t& Length)> Read;
 };
 
-// The window decoder over the compiler's code buffer, as the binary code window holds it.
+// The window decoder over the bytes of the compiler's code buffer.
 OptimisedCodeReader BinaryWindowCodeReader(Simulator& Sim);
 
 // Re-lays program Pid (a shared instance's code is its root's) with its code read back by

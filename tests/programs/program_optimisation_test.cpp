@@ -225,5 +225,23 @@ TEST_F(ProgramOptimisation, AnotherProgramsGuardTableIsLeftAlone) {
   EXPECT_TRUE(Platform.Boxes.empty());
 }
 
+// A guarded program whose compilation the compiler no longer holds: its handler stores and
+// vectors would not follow its code, so it is refused and stays as it was.
+TEST_F(ProgramOptimisation, AProgramWithHandlersNeedsItsOwnCompilation) {
+  const std::vector<testing::StructuredProgram> programs = testing::StructuredPrograms();
+  ASSERT_TRUE(CompileLoadAndRun(Sim, Platform, programs.back().Source).Stopped);
+  const int guardedRow = Cpu0.ProgramInfoListView.SelectedIndex();
+  ASSERT_TRUE(CompileLoadAndRun(Sim, Platform, programs.front().Source).Stopped);
+  Cpu0.ProgramInfoListView.SetSelectedIndex(guardedRow);
+  Cpu0.ProgramInfoListViewClickProg();
+  const std::vector<std::string> rows = MemoryRows(Cpu0);
+  TickOptions({CompilerOption::RemoveRedundantCode, CompilerOption::InsertNops});
+
+  Cpu0.OptimizeCommand.RaiseClick();
+  EXPECT_EQ(Platform.LastNotice().Title, "Error 3061");
+  EXPECT_EQ(Platform.LastNotice().Text, "Cannot optimize SAFE: its handlers are known only to its own compilation");
+  EXPECT_EQ(MemoryRows(Cpu0), rows);
+}
+
 }  // namespace
 }  // namespace pentavore
