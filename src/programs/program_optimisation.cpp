@@ -1,5 +1,6 @@
 #include "programs/program_optimisation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -33,11 +34,12 @@ constexpr int16_t kUnknownHandlersError = 3061;
 
 int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
 
-bool Lists(const SimForm& Cpu, int16_t Pid) {
+// The program's row in Cpu's program list, or -1.
+int ProgramListRow(const SimForm& Cpu, int16_t Pid) {
+  const ProcessRecord& program = Cpu.Simulation().ProcessTable[Pid];
+  const int16_t row = program.ProgramListRows[static_cast<size_t>(Cpu.MyProcessorNo)];
   const ListView& list = Cpu.ProgramInfoListView;
-  for (int row = 0; row < list.Count(); ++row)
-    if (PidOfRow(list, row) == Pid) return true;
-  return false;
+  return row >= 0 && row < list.Count() && PidOfRow(list, row) == Pid ? row : -1;
 }
 
 // The CPU the passes optimise for: the compiler window's "Optimize for CPU".
@@ -102,6 +104,29 @@ void FollowHandlers(const CompilerState& S, ProcessRecord& Program, const std::v
     for (SimForm* cpu : Cpus)
       if (cpu->IntVectorsFrm)
         cpu->IntVectorsFrm->SetInterruptVectorAddress(static_cast<int16_t>(i + 1), S.CompiledVectorTable[i]);
+  }
+}
+
+// A row names plain registers: which held a compiler temporary whose value may be
+// dropped, which value is a code address that moves with the code, and which inline code
+// must stay as written, only the program's own compilation knows. When the compiler still
+// holds it, entry for entry with the same bytes, its marks come back; otherwise none is
+// set (the emitter would take them from the register table the last compilation left).
+void CarryCompiledMarks(CompilerState& S, const std::vector<CodeEntry>& Compiled, bool SameName) {
+  bool same = SameName && static_cast<int>(Compiled.size()) == S.CodeCount;
+  for (int16_t i = 0; same && i < S.CodeCount; ++i) {
+    const auto a = S.CodeBuffer[static_cast<size_t>(i)].Code.View();
+    const auto b = Compiled[static_cast<size_t>(i)].Code.View();
+    same = std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  for (int16_t i = 0; i < S.CodeCount; ++i) {
+    CodeEntry& entry = S.CodeBuffer[static_cast<size_t>(i)];
+    const CodeEntry* mark = same ? &Compiled[static_cast<size_t>(i)] : nullptr;
+    entry.Op1IsTemp = mark && mark->Op1IsTemp;
+    entry.Op2IsTemp = mark && mark->Op2IsTemp;
+    entry.HasCodeAddressOperand = mark && mark->HasCodeAddressOperand;
+    entry.CodeAddressOperand = mark ? mark->CodeAddressOperand : entry.CodeAddressOperand;
+    entry.DoNotOptimise = mark && mark->DoNotOptimise;
   }
 }
 
@@ -236,12 +261,7 @@ class ProgramKeeper {
   }
 
  private:
-  // The program's row in Cpu's program list, or -1.
-  int StartRow(const SimForm& Cpu) const {
-    const int16_t row = Sim_.ProcessTable[Root_].ProgramListRows[static_cast<size_t>(Cpu.MyProcessorNo)];
-    const ListView& list = Cpu.ProgramInfoListView;
-    return row >= 0 && row < list.Count() && PidOfRow(list, row) == Root_ ? row : -1;
-  }
+  int StartRow(const SimForm& Cpu) const { return ProgramListRow(Cpu, Root_); }
 
   Simulator& Sim_;
   int16_t Root_;
@@ -275,19 +295,18 @@ void ReloadOptimizedProgram(SimForm& Cpu, int16_t Pid, const OptimisedCodeReader
   // The CPUs that share the memory and hold the program.
   std::vector<SimForm*> cpus;
   for (SimForm* cpu : CpusSharingCodeWith(sim, Cpu.MyProcessorNo))
-    if (cpu == &Cpu || Lists(*cpu, root)) cpus.push_back(cpu);
+    if (cpu == &Cpu || ProgramListRow(*cpu, root) >= 0) cpus.push_back(cpu);
   ProgramKeeper keeper(sim, root, cpus);
   ProcessRecord& program = sim.ProcessTable[root];
   const int16_t oldRows = static_cast<int16_t>(SpanOf(Cpu, program.BaseAddress).Rows);
   try {
     const int16_t sizeBefore = program.CodeSize;
     const std::string compiledName = sim.Compiler.ProgramName;
+    const std::vector<CodeEntry> compiled(sim.Compiler.CodeBuffer.begin(),
+                                          sim.Compiler.CodeBuffer.begin() + std::max<int16_t>(sim.Compiler.CodeCount, 0));
     Cpu.Code.AssembleProgramInstructions(root, true);
     CompilerState& s = sim.Compiler;
-    // A row names registers, never a compiler temporary whose value may be dropped; the
-    // emitter would take the marks from the register table the last compilation left.
-    for (int16_t i = 0; i < s.CodeCount; ++i)
-      s.CodeBuffer[static_cast<size_t>(i)].Op1IsTemp = s.CodeBuffer[static_cast<size_t>(i)].Op2IsTemp = false;
+    CarryCompiledMarks(s, compiled, compiledName == program.ProgramName);
     const bool tablesOwned = TablesAreProgramsOwn(s, compiledName, program, sizeBefore);
     // Handlers are reached through vectors and guard stores that only the program's own
     // compilation knows; without it the passes could move them out from under them.
@@ -313,6 +332,8 @@ void ReloadOptimizedProgram(SimForm& Cpu, int16_t Pid, const OptimisedCodeReader
       if (!PlaceRows(*cpu, root, rows, cpu != &Cpu))
         throw SimError(kCodeAddressError, "Cannot find space for " + program.ProgramName);
     if (tablesOwned) FollowHandlers(s, program, cpus);
+    // A PC saved in the old code means nothing in the new: the program starts afresh.
+    program.SavedPC = program.StartAddress;
   } catch (...) {
     keeper.Restore();
     throw;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "compiler/sample_programs.h"
 #include "compiler/structured_programs.h"
 #include "compiler/window/compiler_user_form.h"
 #include "programs/program_optimisation.h"
@@ -107,22 +108,26 @@ TEST_F(ProgramOptimisation, AHandMadeProgramComesBackAsPlainOptimisedRows) {
 }
 
 // Compiled without the optimiser, each program runs to the same output after OPTIMIZE,
-// with the passes of several options; the guarded program's handler store follows its
-// handler, since the compiler's guard table is that program's own.
+// with the passes of several options; the guarded program's handler stores and exception
+// vector follow its code, since the compiler's tables are that program's own.
 TEST_F(ProgramOptimisation, AnOptimisedProgramRunsAsBefore) {
+  std::vector<std::pair<std::string, std::string>> programs;
+  for (const testing::StructuredProgram& program : testing::StructuredPrograms())
+    programs.emplace_back(program.Name, program.Source);
+  for (const testing::SampleProgram& program : testing::SamplePrograms())
+    programs.emplace_back(program.Name, testing::SourceOf(program));
   const std::vector<std::vector<int>> optionSets{
       {CompilerOption::RemoveRedundantCode, CompilerOption::ConstantFolding, CompilerOption::StrengthReduction},
       {CompilerOption::RemoveRedundantCode, CompilerOption::RelativeJumps, CompilerOption::InsertNops,
        CompilerOption::OptimiseDependencies}};
-  for (const testing::StructuredProgram& program : testing::StructuredPrograms()) {
+  for (const auto& [name, source] : programs) {
     for (const auto& options : optionSets) {
-      SCOPED_TRACE(program.Name);
+      SCOPED_TRACE(name);
       FakePlatform platform;
       Simulator sim(platform);
       SimForm& cpu = *sim.StartCpu();
-      const CompiledRun before = CompileLoadAndRun(sim, platform, program.Source);
+      const CompiledRun before = CompileLoadAndRun(sim, platform, source);
       ASSERT_TRUE(before.Stopped);
-      ASSERT_EQ(before.Console, program.Output);
       CompilerUserForm& window = *sim.CompilerUserFrm;
       window.OptimizeCheck.SetValue(1);
       for (int row : options) {
@@ -134,7 +139,7 @@ TEST_F(ProgramOptimisation, AnOptimisedProgramRunsAsBefore) {
       cpu.OptimizeCommand.RaiseClick();
       EXPECT_TRUE(platform.Boxes.empty());
       bool stopped = false;
-      EXPECT_EQ(RunSelectedProgram(sim, platform, {}, stopped), program.Output);
+      EXPECT_EQ(RunSelectedProgram(sim, platform, {}, stopped), before.Console);
       EXPECT_TRUE(stopped);
     }
   }
