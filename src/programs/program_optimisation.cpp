@@ -292,6 +292,9 @@ void ReloadOptimizedProgram(SimForm& Cpu, int16_t Pid, const OptimisedCodeReader
   if (!IsValidPid(sim.ProcessTable, Pid)) return;
   RefuseWhileCompiling(sim);
   const int16_t root = CodeOwnerOf(sim.ProcessTable, Pid);
+  // The rows are what is optimised: a program swapped out keeps its code only in its
+  // stored rows, so it comes back in first.
+  if (sim.ProcessTable[root].SwappedOut && !Cpu.SwapProgramIn(root, false)) return;
   // The CPUs that share the memory and hold the program.
   std::vector<SimForm*> cpus;
   for (SimForm* cpu : CpusSharingCodeWith(sim, Cpu.MyProcessorNo))

@@ -167,6 +167,19 @@ TEST_F(ProgramOptimisation, TheStartAddressMovesWithTheCodeBeforeIt) {
 
 }
 
+// A program swapped out holds its code only in its stored rows: it comes back first.
+TEST_F(ProgramOptimisation, ASwappedOutProgramComesBackBeforeItIsOptimised) {
+  const int16_t pid = CreateProgram(Cpu0, "Away", 0);
+  AppendCode(Cpu0, {"MOV #1, R01", "MOV #1, R01", "HLT"});
+  Cpu0.SwapProgramOut(pid);
+  ASSERT_TRUE(MemoryRows(Cpu0).empty());
+  TickOptions({CompilerOption::RemoveRedundantCode});
+
+  ReloadOptimizedProgram(Cpu0, pid);
+  EXPECT_EQ(MemoryRows(Cpu0), (std::vector<std::string>{"0000 0000 MOV #1, R01", "0006 0006 HLT"}));
+  EXPECT_FALSE(Sim.ProcessTable[pid].SwappedOut);
+}
+
 // A re-lay that cannot be finished changes nothing a person sees or the program keeps,
 // on either CPU.
 TEST_F(ProgramOptimisation, ARefusedRelayLeavesTheProgramAsItWas) {
