@@ -185,7 +185,7 @@ TEST_F(SubDeclarations, LibrarySubroutinesAreCalledThroughTheOsOrLinkedIn) {
   ExpectError(4000, "Failed to link library MISSING.lib: Subroutine H/0 is not in library");
   Window.StaticLinker.reset();
   Program({"SUB H FROM \"NOWHERE\" STATIC LIB END SUB"});
-  ExpectError(4030, "Failed to link library NOWHERE.lib: Library/NOWHERE.lib: File not found");
+  ExpectError(53, "Failed to link library NOWHERE.lib: File not found");
 
   Program({"SUB H FROM 5 LIB END SUB"});
   ExpectError(1115, "Library name should be a string literal");

@@ -1,5 +1,5 @@
-#include <filesystem>
-#include <system_error>
+#include <fstream>
+#include <iterator>
 
 #include "compiler/front/static_library_linker.h"
 #include "compiler/window/compiler_user_form.h"
@@ -8,22 +8,39 @@
 
 namespace pentavore {
 
-// Without a linker the file is still looked for, so that a missing library says so; a
-// library that is there has no routine this system can link yet.
+namespace {
+// No library of this machine comes near this size; a larger file is not read.
+constexpr std::streamoff kLargestLibraryFile = 16 * 1024 * 1024;
+}  // namespace
+
+// The library is "Library/<name>.lib" in the working folder. A file that cannot be opened
+// gives the error's number and description alone; a failure inside it names the file.
 bool CompilerUserForm::LoadStaticLibCode(SourceCompiler& Compiler, const std::string& SubName,
                                          const std::string& LibName, int16_t& ErrNo, std::string& ErrMsg) {
   if (StaticLinker) return StaticLinker->LoadStaticLibCode(Compiler, SubName, LibName, ErrNo, ErrMsg);
-  const std::string path = "Library/" + LibName + ".lib";
-  std::error_code error;
-  const std::filesystem::path file = std::filesystem::path(Sim.Host().WorkingFolder()) / "Library" / (LibName + ".lib");
-  if (!std::filesystem::is_regular_file(file, error)) {
-    ErrNo = kLibraryFileError;
-    ErrMsg = path + ": File not found";
+  const std::optional<std::filesystem::path> file = LibraryFilePath(Sim.Host().WorkingFolder(), LibName);
+  if (!file) {
+    ErrNo = kBadFileNameError;
+    ErrMsg = "Bad file name or number";
     return false;
   }
-  ErrNo = kNotInLibraryError;
-  ErrMsg = "Subroutine " + SubName + " is not in library";
-  return false;
+  std::error_code error;
+  std::ifstream stream;
+  if (std::filesystem::is_regular_file(*file, error)) stream.open(*file, std::ios::binary);
+  if (!stream.is_open() || !stream) {
+    ErrNo = kFileNotFoundError;
+    ErrMsg = "File not found";
+    return false;
+  }
+  const std::string path = "Library/" + LibName + ".lib";
+  const auto size = static_cast<std::streamoff>(std::filesystem::file_size(*file, error));
+  if (error || size > kLargestLibraryFile) {
+    ErrNo = kLibraryFileError;
+    ErrMsg = path + ":File " + path + " is not a valid library";
+    return false;
+  }
+  const std::string content{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  return LinkLibraryContent(Compiler, SubName, path, content, ErrNo, ErrMsg);
 }
 
 }  // namespace pentavore
