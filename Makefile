@@ -11,7 +11,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 app: deps
-	cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENTAVORE_TESTS=OFF
+	cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENTAVORE_TESTS=OFF -DPENTAVORE_LTO=ON
 	cmake --build build/app -j $(JOBS)
 
 run: app
@@ -23,7 +23,7 @@ test: deps
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
-	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENTAVORE_TESTS=OFF -DPENTAVORE_BENCH=ON
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPENTAVORE_TESTS=OFF -DPENTAVORE_BENCH=ON -DPENTAVORE_LTO=ON
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done
 

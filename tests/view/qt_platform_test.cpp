@@ -1,5 +1,5 @@
 // The Qt host: message boxes answer with the button pressed, timers tick while their
-// control runs and stop with it, and window order and the pointer reach Qt.
+// control runs (late ticks made up) and stop with it, and window order and the pointer reach Qt.
 
 #include "shell/view/qt_platform.h"
 
@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -120,6 +121,31 @@ class QtPlatformTests : public QObject {
     QTRY_VERIFY(!timer);
     QTest::qWait(10);
     QCOMPARE(ticks, 1);
+  }
+
+  // A tick that keeps the host past several periods has the periods it missed made up,
+  // one tick after another without the event loop between them; a tick that stops its
+  // timer gets none made up after it.
+  void LateTicksAreMadeUpUntilTheTimerStops() {
+    QtPlatform platform;
+    Timer timer("CycleTimer", 1);
+    int ticks = 0, madeUp = 0, stoppedAt = -1;
+    bool loopRan = true;
+    timer.Tick = [&] {
+      if (!loopRan) ++madeUp;
+      loopRan = false;
+      QMetaObject::invokeMethod(qApp, [&loopRan] { loopRan = true; }, Qt::QueuedConnection);
+      if (++ticks % 10 == 1) QThread::msleep(4);
+      if (madeUp >= 3 && stoppedAt < 0) {
+        timer.SetEnabled(false);
+        stoppedAt = ticks;
+      }
+    };
+    timer.Attach(platform);
+    timer.SetEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform.TimerActive(timer), 5000);
+    QTest::qWait(10);
+    QCOMPARE(ticks, stoppedAt);
   }
 
   void FindsAndOrdersTheWindowOfAForm() {

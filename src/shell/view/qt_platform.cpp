@@ -149,11 +149,19 @@ void QtPlatform::TimerChanged(Timer& Which) {
   if (!timer) {
     timer = std::make_unique<QTimer>();
     timer->setTimerType(Qt::PreciseTimer);
-    // The tick may close the window that owns the timer; only the platform's own count of
-    // ticks under way follows it here.
-    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, &Which] {
+    // A host timer that ticks later than asked has the ticks it missed made up, one after
+    // another. A tick may close the window that owns the timer: after one, only the
+    // platform's own count and the Qt timer (stopped when the timer control went away,
+    // restarted when its period changed) are looked at before the next.
+    const QPointer<QTimer> qtTimer(timer.get());
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, &Which, qtTimer] {
       if (TicksUnderWay_++ == 0) EventsRanInTick_ = Clock_.elapsed();
-      if (Which.Tick) Which.Tick();
+      const int interval = qtTimer->interval();
+      const int ticks = Schedules_[&Which].TicksDue(Clock_.nsecsElapsed());
+      for (int tick = 0; tick < ticks; ++tick) {
+        if (tick > 0 && (!qtTimer || !qtTimer->isActive() || qtTimer->interval() != interval)) break;
+        if (Which.Tick) Which.Tick();
+      }
       --TicksUnderWay_;
     });
   }
@@ -161,7 +169,10 @@ void QtPlatform::TimerChanged(Timer& Which) {
     timer->stop();
     return;
   }
-  if (!timer->isActive() || timer->interval() != Which.Interval()) timer->start(Which.Interval());
+  if (!timer->isActive() || timer->interval() != Which.Interval()) {
+    timer->start(Which.Interval());
+    Schedules_[&Which].Start(Clock_.nsecsElapsed(), Which.Interval());
+  }
 }
 
 // The timer control may be going away inside its own tick, so its Qt timer is stopped
@@ -172,6 +183,7 @@ void QtPlatform::TimerRemoved(Timer& Which) {
   found->second->stop();
   found->second.release()->deleteLater();
   Timers_.erase(found);
+  Schedules_.erase(&Which);
 }
 
 bool QtPlatform::TimerActive(const Timer& Which) const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/platform.h"
+#include "shell/tick_schedule.h"
 
 class QPrinter;
 class QTimer;
@@ -105,6 +106,8 @@ class QtPlatform : public Platform {
   std::vector<WindowExtra> WindowExtras_;
   std::unordered_map<const Form*, QPointer<QWidget>> Windows_;
   std::unordered_map<const Timer*, std::unique_ptr<QTimer>> Timers_;
+  // Each running timer's schedule, which makes up the ticks a late host timer missed.
+  std::unordered_map<const Timer*, TickSchedule> Schedules_;
   QElapsedTimer Clock_;
   MousePointer Pointer_ = MousePointer::Default;
   int ResolutionRequests_ = 0;
