@@ -292,8 +292,14 @@ PipelineControl::Visit PipelineControl::Execute(Clock& C) {
   return Visit::Next;
 }
 
+// Instructions complete in program order: while an older one is still in the write-result
+// stage (a memory write under way, a hazard), this one goes on to that stage and completes
+// there behind it. Finishing early would free its stage register out of turn, and the
+// clock, which starts at the register after the last one finished, would no longer visit
+// the oldest instruction first.
 void PipelineControl::CompleteWithNothingToWrite(Clock& C, const DecodedInstruction& D) {
   if (D.Opnd1.Present || D.JumpState == 1 || D.StatusPending == 1 || D.HaltPending) return;
+  if (C.StageNo != C.Window->StartPipelineStage) return;
   if (Cpu_.Simulation().OpcodeTable[D.OpcodeIndex].UsesStack == 1) Cpu_.StackListView.SetTag("0");
   C.Register->NextStatus = StageStatus::Fetch;
   C.Register->Empty = true;
