@@ -134,10 +134,17 @@ PipelineControl::Visit PipelineControl::Fetch(Clock& C) {
     return Visit::EndClock;
   }
   // Nothing is fetched behind an instruction not yet decoded (with the pipeline on), behind
-  // HLT, or twice in one clock.
+  // HLT, or twice in one clock. With setting 4 the fetch unit stays with an instruction for
+  // its second fetch clock: the fetch that waits for it is drawn as a stage-busy bubble.
+  if (C.Unit->StageBusy[0] && C.Kind != ClockKind::FiveStatus && !C.Fetched && !Cpu_.HaltDecoded) {
+    reg.FetchUnitWaitSlot = window.InstPipelineCycle;
+    C.Fetched = true;  // the registers behind this one wait for it, not for the unit
+    return Visit::Next;
+  }
   if ((!window.LastInstDecoded && !window.NoInstPipelineCheck.Ticked()) || Cpu_.HaltDecoded || C.Unit->StageBusy[0])
     return Visit::Next;
   C.Unit->StageBusy[0] = true;
+  C.Fetched = true;
   int16_t row = 0;
   bool inCache = false;
   if (!Cpu_.InstFetch(reg.Instruction, C.PipelineNo, row, inCache)) {
@@ -157,6 +164,10 @@ PipelineControl::Visit PipelineControl::Fetch(Clock& C) {
   const auto physical = static_cast<int16_t>(Cpu_.BaseAddress + pc);
   Cpu_.ShowMemoryAddress(physical);
   reg.Addr = window.ShowFetchPipelineStage(reg.Instruction, physical, window.InstPipelineCycle);
+  if (reg.FetchUnitWaitSlot >= 0) {
+    window.ShowBubblePipelineStage(ChartColours::StageBusy, reg.Addr, reg.FetchUnitWaitSlot);
+    reg.FetchUnitWaitSlot = -1;
+  }
   if (!reg.Empty) return Visit::Next;
   if (D.MemoryWait == 0) reg.Empty = false;
   return Visit::EndClock;

@@ -28,6 +28,7 @@ void PipelineControl::EmptyInstPipeline(int16_t PipelineNo) {
     reg.NextStatus = StageStatus::Fetch;
     reg.Empty = true;
     reg.ALUResultValid = false;
+    reg.FetchUnitWaitSlot = -1;
   }
   RegisterFile& registers = Cpu_.Registers;
   const std::vector<RegisterForwardEntry>& forwarding = registers.RegisterForwardTable();

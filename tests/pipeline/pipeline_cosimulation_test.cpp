@@ -134,8 +134,15 @@ TEST(SevenStatusClocks, BothSettingsDrawFetchFetchDecodeOperandsExecuteExecuteWr
     const size_t first = row0.find('F');
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(row0.substr(first, 7), "FFDOEEW") << stages;
-    // With setting 4 the fetch unit stays with an instruction for two clocks.
+    // With setting 4 the fetch unit stays with an instruction for two clocks: the next
+    // instruction's row shows the clock it waited for it as a stage-busy bubble.
     EXPECT_EQ(row1.find('F'), first + (stages == 4 ? 2 : 1)) << stages;
+    if (stages == 4) {
+      EXPECT_EQ(row1.substr(first + 1, 8), "bFFDOEEW");
+      EXPECT_NE(window.BusyStagesText.Text(), "0");
+    } else {
+      EXPECT_EQ(row1.find('b'), std::string::npos);
+    }
     EXPECT_EQ(machine.Reg(3), 3);
     // The speed-up factor counts seven stages: CPI 2 gives 3.5.
     window.Statistics = {true, 14, 7};
