@@ -354,24 +354,26 @@ PipelineControl::Visit PipelineControl::WriteResult(Clock& C) {
 }
 
 // The execute step hands its result on at once, for the operand reads behind it, and the
-// new address of an auto-increment with it.
+// new address of an auto-increment with it. The register view shows each forwarded value
+// in its forwarding column until the register is written.
 void PipelineControl::ForwardResult(const DecodedInstruction& D) {
   RegisterFile& registers = Cpu_.Registers;
+  const auto forward = [&](int16_t RegNo, int16_t Value) {
+    registers.ForwardEntry(RegNo) = {true, Value, false};
+    Cpu_.RegisterAccessMarked(RegNo);
+  };
   const OpcodeEntry& entry = Cpu_.Simulation().OpcodeTable[D.OpcodeIndex];
   if (entry.WritesRegister == 1 && D.Opnd2.RegNo < registers.RegisterCount()) {
     const OperandFields& destination = D.Opnd2.IsRegister ? D.Opnd2 : D.Opnd1;
-    if (destination.IsRegister && registers.IsGeneralRegister(destination.RegNo))
-      registers.ForwardEntry(destination.RegNo) = {true, D.Result, false};
+    if (destination.IsRegister && registers.IsGeneralRegister(destination.RegNo)) forward(destination.RegNo, D.Result);
   }
   for (const OperandFields* op : {&D.Opnd1, &D.Opnd2}) {
     if (op->Increment <= 0 || !op->RegIndirect) continue;
-    if (registers.IsGeneralRegister(op->RegNo))
-      registers.ForwardEntry(op->RegNo) = {true, static_cast<int16_t>(op->Value + op->Increment), false};
+    if (registers.IsGeneralRegister(op->RegNo)) forward(op->RegNo, static_cast<int16_t>(op->Value + op->Increment));
     break;
   }
   // SWP's first register takes the second's value.
-  if (D.SwapPending && registers.IsGeneralRegister(D.Opnd1.RegNo))
-    registers.ForwardEntry(D.Opnd1.RegNo) = {true, D.Opnd2.Value, false};
+  if (D.SwapPending && registers.IsGeneralRegister(D.Opnd1.RegNo)) forward(D.Opnd1.RegNo, D.Opnd2.Value);
 }
 
 // Under a running OS an instruction can take its process off the CPU (a wait, an end).
