@@ -99,6 +99,20 @@ TEST_F(FiveStageClock, ATakenJumpEmptiesThePipelineAndFetchesItsTarget) {
   EXPECT_EQ(Reg(3), 3);
 }
 
+// With forwarding a jump sends fetching to its target at operand read; the address of the
+// next instruction to complete follows only when the jump completes, after the NOP before it.
+TEST_F(FiveStageClock, AJumpTakenAtOperandReadMovesTheCompletedAddressWhenItCompletes) {
+  UsePipeline(true);
+  LoadCode({"NOP", "JMP $T", "MOV #1, R01", "T:", "HLT"});
+  Clocks(4);
+  EXPECT_EQ(Cpu0.PCRegister, 1);  // the NOP is done; the jump is not
+  Clocks(2);
+  EXPECT_EQ(Cpu0.PCRegister, 11);
+  Clocks(4);
+  EXPECT_TRUE(Cpu0.HaltInstruction);
+  EXPECT_EQ(Reg(1), 0);
+}
+
 TEST_F(FiveStageClock, AnInstructionWithNothingToWriteCompletesAtExecute) {
   UsePipeline(false);
   LoadCode({"NOP", "NOP", "HLT"});
