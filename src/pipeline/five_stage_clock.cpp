@@ -19,6 +19,11 @@ constexpr int16_t kFiveStages = 5;
 constexpr int16_t kSevenStages = 7;
 constexpr int kChartWindow = 24;
 
+// A stack instruction with nothing to write (MSF) lets the next one read the stack.
+void ReleaseStack(SimForm& Cpu, const DecodedInstruction& D) {
+  if (Cpu.Simulation().OpcodeTable[D.OpcodeIndex].UsesStack == 1) Cpu.StackListView.SetTag("0");
+}
+
 }  // namespace
 
 bool PipelineControl::StepPipelineFiveStage(int16_t PipelineNo, bool SingleShot) {
@@ -311,7 +316,7 @@ PipelineControl::Visit PipelineControl::Execute(Clock& C) {
 void PipelineControl::CompleteWithNothingToWrite(Clock& C, const DecodedInstruction& D) {
   if (D.Opnd1.Present || D.JumpState == 1 || D.StatusPending == 1 || D.HaltPending) return;
   if (C.StageNo != C.Window->StartPipelineStage) return;
-  if (Cpu_.Simulation().OpcodeTable[D.OpcodeIndex].UsesStack == 1) Cpu_.StackListView.SetTag("0");
+  ReleaseStack(Cpu_, D);
   C.Register->NextStatus = StageStatus::Fetch;
   C.Register->Empty = true;
   Complete(C);
@@ -335,6 +340,7 @@ PipelineControl::Visit PipelineControl::WriteResult(Clock& C) {
     return Visit::Next;
   }
   if (D.JumpState != 1 && D.StatusPending != 1 && !D.HaltPending && !D.Opnd1.Present) {
+    ReleaseStack(Cpu_, D);
     reg.NextStatus = StageStatus::Fetch;
     Bubble(C, ChartColours::InstSeqSync);
     Complete(C);
