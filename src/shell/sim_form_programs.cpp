@@ -12,6 +12,7 @@
 #include "programs/program_assembly.h"
 #include "programs/program_creation.h"
 #include "programs/program_file_commands.h"
+#include "programs/program_optimisation.h"
 #include "programs/program_recovery.h"
 #include "programs/program_removal.h"
 #include "programs/program_reset.h"
@@ -45,6 +46,7 @@ void SimForm::BindProgramListHandlers() {
   DeleteCommand.Click = [&code] { code.DeleteSelectedInstruction(true); };
   EditCommand.Click = [&code] { code.EditCommandClick(); };
   AssembleCommand.Click = [this] { AssembleCurrentProgram(); };
+  OptimizeCommand.Click = [this] { OptimizeCurrentProgram(*this); };
   DeleteCommandButton.Click = [&part] { part.DeleteCommandButtonClick(); };
   // Files, removal, reset and sharing.
   LoadCommand.Click = [this] { LoadCommandClick(); };

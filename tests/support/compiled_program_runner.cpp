@@ -33,7 +33,13 @@ CompiledRun CompileLoadAndRun(Simulator& Sim, FakePlatform& Platform, const std:
         list.Item(row).Text() == Sim.Compiler.ProgramName)
       list.SetSelectedIndex(row);
   cpu.ProgramInfoListViewClickProg();
+  result.Console = RunSelectedProgram(Sim, Platform, Options, result.Stopped);
+  return result;
+}
 
+std::string RunSelectedProgram(Simulator& Sim, FakePlatform& Platform, const CompiledRunOptions& Options,
+                               bool& Stopped) {
+  SimForm& cpu = *Sim.Cpu(0);
   InstPipelineForm& pipeline = *cpu.Pipelines[0].Window;
   pipeline.NoInstPipelineCheck.SetValue(Options.Pipeline ? 0 : 1);
   if (Options.Pipeline) pipeline.OpndFwdCheck.SetValue(1);
@@ -42,9 +48,8 @@ CompiledRun CompileLoadAndRun(Simulator& Sim, FakePlatform& Platform, const std:
   cpu.ResetCommandButtonClick();
   cpu.RunCommand.RaiseClick();
   for (int tick = 0; tick < Options.MaxTicks && !cpu.StopRun; ++tick) Platform.Advance(1);
-  result.Stopped = cpu.StopRun;
-  result.Console = Sim.IODeviceFrm->OutputTextBox.Text();
-  return result;
+  Stopped = cpu.StopRun;
+  return Sim.IODeviceFrm->OutputTextBox.Text();
 }
 
 }  // namespace pentavore

@@ -27,4 +27,9 @@ struct CompiledRunOptions {
 CompiledRun CompileLoadAndRun(Simulator& Sim, FakePlatform& Platform, const std::string& Source,
                               const CompiledRunOptions& Options = {});
 
+// Runs the program selected in CPU 0's program list from its start to its end, as above;
+// returns what the console shows. Stopped tells whether it ended within the ticks given.
+std::string RunSelectedProgram(Simulator& Sim, FakePlatform& Platform, const CompiledRunOptions& Options,
+                               bool& Stopped);
+
 }  // namespace pentavore
