@@ -339,7 +339,7 @@ Outcome ExecuteStage::MarkStackFrame(DecodedInstruction&, int16_t) {
 // default target. The walk starts at the table's address.
 Outcome ExecuteStage::JumpSelect(DecodedInstruction& D, int16_t) {
   int32_t start = Op1(D);
-  if (D.Opnd1.ModeKind() != OperandMode::DirectAddress) start += Cpu_.PCRegister - D.ByteSize;
+  if (D.Opnd1.ModeKind() != OperandMode::DirectAddress) start += D.Address - D.ByteSize;
   if (!FitsInt16(start)) return Outcome::Overflow;
   const int16_t key = D.Opnd2.Value;
   const int16_t target = FindJumpSelectTarget(key, static_cast<int16_t>(start));
@@ -516,7 +516,7 @@ Outcome ExecuteStage::CompareStrings(DecodedInstruction& D, int16_t) {
 Outcome ExecuteStage::SoftwareInterrupt(DecodedInstruction& D, int16_t) {
   const int16_t call = D.Opnd1.Value;
   ProgramStack& stack = Cpu_.Stack;
-  if (call == kLibraryCall) stack.SaveContextOnStack(static_cast<int16_t>(Cpu_.PCRegister + D.ByteSize));
+  if (call == kLibraryCall) stack.SaveContextOnStack(static_cast<int16_t>(D.Address + D.ByteSize));
   stack.PushToStack(call);
   const int16_t answer = Cpu_.IntVectorsFrm->TriggerInt4();
   if ((call != kLibraryCall && call != kLibraryReturn) || answer == 0) return Outcome::Done;

@@ -174,7 +174,9 @@ void OperandReadStage::DecideJump(DecodedInstruction& D, const OpcodeEntry& Entr
       kind == JumpKindType::Unconditional || kind == JumpKindType::Call || kind == JumpKindType::Return;
   if (unconditional && pipeline.OpndFwdCheck.Ticked()) {
     // The target is known now: fetching goes there without waiting for the execute stage.
-    pc = Cpu_.PCRegister = D.Opnd1.Value;
+    // The next instruction to complete moves there only when the jump itself completes,
+    // since older instructions in flight complete before it.
+    pc = D.Opnd1.Value;
     D.JumpState = 1;
     Cpu_.ShowInstAtPCAddress(true);
     pipeline.LastInstDecoded = true;

@@ -147,6 +147,10 @@ void WriteResultStage::MoveProgramCounter(DecodedInstruction& D, int16_t Pipelin
       if (InstPipelineForm* pipeline = Cpu_.Pipelines[PipelineNo].Window.get()) pipeline->JumpDecisionPending = false;
       Cpu_.MachineStateChanged(MachineDisplay::ProgramCounter);
       break;
+    case 2:
+      // A jump whose target fetching already follows (taken at operand read).
+      Cpu_.PCRegister = D.Opnd1.Value;
+      break;
     case 3:
       Cpu_.ExecStage.ComputeJumpTarget();
       D.JumpState = 1;

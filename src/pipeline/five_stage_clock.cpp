@@ -19,6 +19,11 @@ constexpr int16_t kFiveStages = 5;
 constexpr int16_t kSevenStages = 7;
 constexpr int kChartWindow = 24;
 
+// A stack instruction with nothing to write (MSF) lets the next one read the stack.
+void ReleaseStack(SimForm& Cpu, const DecodedInstruction& D) {
+  if (Cpu.Simulation().OpcodeTable[D.OpcodeIndex].UsesStack == 1) Cpu.StackListView.SetTag("0");
+}
+
 }  // namespace
 
 bool PipelineControl::StepPipelineFiveStage(int16_t PipelineNo, bool SingleShot) {
@@ -134,10 +139,17 @@ PipelineControl::Visit PipelineControl::Fetch(Clock& C) {
     return Visit::EndClock;
   }
   // Nothing is fetched behind an instruction not yet decoded (with the pipeline on), behind
-  // HLT, or twice in one clock.
+  // HLT, or twice in one clock. With setting 4 the fetch unit stays with an instruction for
+  // its second fetch clock: the fetch that waits for it is drawn as a stage-busy bubble.
+  if (C.Unit->StageBusy[0] && C.Kind != ClockKind::FiveStatus && !C.Fetched && !Cpu_.HaltDecoded) {
+    reg.FetchUnitWaitSlot = window.InstPipelineCycle;
+    C.Fetched = true;  // the registers behind this one wait for it, not for the unit
+    return Visit::Next;
+  }
   if ((!window.LastInstDecoded && !window.NoInstPipelineCheck.Ticked()) || Cpu_.HaltDecoded || C.Unit->StageBusy[0])
     return Visit::Next;
   C.Unit->StageBusy[0] = true;
+  C.Fetched = true;
   int16_t row = 0;
   bool inCache = false;
   if (!Cpu_.InstFetch(reg.Instruction, C.PipelineNo, row, inCache)) {
@@ -157,6 +169,10 @@ PipelineControl::Visit PipelineControl::Fetch(Clock& C) {
   const auto physical = static_cast<int16_t>(Cpu_.BaseAddress + pc);
   Cpu_.ShowMemoryAddress(physical);
   reg.Addr = window.ShowFetchPipelineStage(reg.Instruction, physical, window.InstPipelineCycle);
+  if (reg.FetchUnitWaitSlot >= 0) {
+    window.ShowBubblePipelineStage(ChartColours::StageBusy, reg.Addr, reg.FetchUnitWaitSlot);
+    reg.FetchUnitWaitSlot = -1;
+  }
   if (!reg.Empty) return Visit::Next;
   if (D.MemoryWait == 0) reg.Empty = false;
   return Visit::EndClock;
@@ -292,9 +308,15 @@ PipelineControl::Visit PipelineControl::Execute(Clock& C) {
   return Visit::Next;
 }
 
+// Instructions complete in program order: while an older one is still in the write-result
+// stage (a memory write under way, a hazard), this one goes on to that stage and completes
+// there behind it. Finishing early would free its stage register out of turn, and the
+// clock, which starts at the register after the last one finished, would no longer visit
+// the oldest instruction first.
 void PipelineControl::CompleteWithNothingToWrite(Clock& C, const DecodedInstruction& D) {
   if (D.Opnd1.Present || D.JumpState == 1 || D.StatusPending == 1 || D.HaltPending) return;
-  if (Cpu_.Simulation().OpcodeTable[D.OpcodeIndex].UsesStack == 1) Cpu_.StackListView.SetTag("0");
+  if (C.StageNo != C.Window->StartPipelineStage) return;
+  ReleaseStack(Cpu_, D);
   C.Register->NextStatus = StageStatus::Fetch;
   C.Register->Empty = true;
   Complete(C);
@@ -318,6 +340,7 @@ PipelineControl::Visit PipelineControl::WriteResult(Clock& C) {
     return Visit::Next;
   }
   if (D.JumpState != 1 && D.StatusPending != 1 && !D.HaltPending && !D.Opnd1.Present) {
+    ReleaseStack(Cpu_, D);
     reg.NextStatus = StageStatus::Fetch;
     Bubble(C, ChartColours::InstSeqSync);
     Complete(C);
@@ -337,24 +360,26 @@ PipelineControl::Visit PipelineControl::WriteResult(Clock& C) {
 }
 
 // The execute step hands its result on at once, for the operand reads behind it, and the
-// new address of an auto-increment with it.
+// new address of an auto-increment with it. The register view shows each forwarded value
+// in its forwarding column until the register is written.
 void PipelineControl::ForwardResult(const DecodedInstruction& D) {
   RegisterFile& registers = Cpu_.Registers;
+  const auto forward = [&](int16_t RegNo, int16_t Value) {
+    registers.ForwardEntry(RegNo) = {true, Value, false};
+    Cpu_.RegisterAccessMarked(RegNo);
+  };
   const OpcodeEntry& entry = Cpu_.Simulation().OpcodeTable[D.OpcodeIndex];
   if (entry.WritesRegister == 1 && D.Opnd2.RegNo < registers.RegisterCount()) {
     const OperandFields& destination = D.Opnd2.IsRegister ? D.Opnd2 : D.Opnd1;
-    if (destination.IsRegister && registers.IsGeneralRegister(destination.RegNo))
-      registers.ForwardEntry(destination.RegNo) = {true, D.Result, false};
+    if (destination.IsRegister && registers.IsGeneralRegister(destination.RegNo)) forward(destination.RegNo, D.Result);
   }
   for (const OperandFields* op : {&D.Opnd1, &D.Opnd2}) {
     if (op->Increment <= 0 || !op->RegIndirect) continue;
-    if (registers.IsGeneralRegister(op->RegNo))
-      registers.ForwardEntry(op->RegNo) = {true, static_cast<int16_t>(op->Value + op->Increment), false};
+    if (registers.IsGeneralRegister(op->RegNo)) forward(op->RegNo, static_cast<int16_t>(op->Value + op->Increment));
     break;
   }
   // SWP's first register takes the second's value.
-  if (D.SwapPending && registers.IsGeneralRegister(D.Opnd1.RegNo))
-    registers.ForwardEntry(D.Opnd1.RegNo) = {true, D.Opnd2.Value, false};
+  if (D.SwapPending && registers.IsGeneralRegister(D.Opnd1.RegNo)) forward(D.Opnd1.RegNo, D.Opnd2.Value);
 }
 
 // Under a running OS an instruction can take its process off the CPU (a wait, an end).

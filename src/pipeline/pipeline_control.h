@@ -72,6 +72,8 @@ class PipelineControl : public JumpPredictionSeam {
     InstPipelineForm* Window = nullptr;
     PipelineStageRecord* Register = nullptr;
     bool Completed = false;
+    // A register has fetched, or waited for the fetch unit, in this clock.
+    bool Fetched = false;
     ClockKind Kind = ClockKind::FiveStatus;
     int16_t Stages = 5;
   };

@@ -28,12 +28,20 @@ void PipelineControl::EmptyInstPipeline(int16_t PipelineNo) {
     reg.NextStatus = StageStatus::Fetch;
     reg.Empty = true;
     reg.ALUResultValid = false;
+    reg.FetchUnitWaitSlot = -1;
   }
   RegisterFile& registers = Cpu_.Registers;
   const std::vector<RegisterForwardEntry>& forwarding = registers.RegisterForwardTable();
-  for (int16_t r = 0; r < registers.RegisterCount(); ++r)
+  for (int16_t r = 0; r < registers.RegisterCount(); ++r) {
     if (registers.AccessWord(r) != 0 || forwarding[r].ResultPending)
       registers.MarkRegisterAccessStatus(r, static_cast<int16_t>(AccessFlag::Reset), true);
+    // Every older instruction has written back: a result still forwarded belongs to one
+    // that is dropped.
+    if (forwarding[r].ForwardValid) {
+      registers.ForwardEntry(r).ForwardValid = false;
+      Cpu_.RegisterAccessMarked(r);
+    }
+  }
   for (PendingStatusEntry& pending : Cpu_.PendingStatusTable) pending.InUse = false;
   Cpu_.PCRegister = registers.PCRegisterVirtual;
   Cpu_.ShowInstAtPCAddress(true);

@@ -36,6 +36,10 @@ struct PipelineStageRecord {
   int16_t ALUResult = 0;
   int16_t InstructionBytes = 0;
   DecodedInstruction InstDataFields;
+  // The time slot in which this register last waited for a busy fetch unit, -1 none: the
+  // instruction it fetches next has no chart row yet, so its row shows the wait as a
+  // stage-busy bubble once the fetch gives it one.
+  int32_t FetchUnitWaitSlot = -1;
 };
 
 struct MemWritePendingEntry {

@@ -76,6 +76,9 @@ void SimForm::RefreshRegisterRow(int16_t RegNo) {
   if (RegNo < 0 || RegNo >= RegSetListView.Count() || !Registers.IsGeneralRegister(RegNo)) return;
   const bool hex = SupportModule::IsHexColumn(RegSetListView, "REGVALUE");
   RegSetListView.SetCell(RegNo, "REGVALUE", Registers.RegisterValueText(RegNo, hex));
+  // The forwarding column: a result the pipeline has forwarded and not yet written back.
+  const RegisterForwardEntry& forwarded = Registers.RegisterForwardTable()[RegNo];
+  RegSetListView.SetCell(RegNo, "GHOSTVALUE", forwarded.ForwardValid ? std::to_string(forwarded.ForwardedValue) : "");
   RegSetListView.SetItemTag(RegNo, std::to_string(Registers.AccessWord(RegNo)));
   if (!ShowRegAccessStatusCheck.Ticked()) return;
   const AccessStatusIcon icon = AccessStatusIconOf(Registers.GetRegisterAccessStatus(RegNo));

@@ -30,14 +30,14 @@ class OptimisedRuns : public ::testing::Test {
 };
 
 // The same console output as without the optimiser, for every sample program: with each
-// option alone, pipeline off and on, and with all of them together, pipeline off.
+// option alone and with all of them together, pipeline off and on.
 TEST_F(OptimisedRuns, EverySampleProgramPrintsTheSameWithEveryOptimiserOption) {
   for (const SampleProgram& program : SamplePrograms()) {
     for (const bool pipeline : {false, true}) {
       const std::string plain = CompileAndRun(program, {}, pipeline);
       std::vector<std::vector<int>> sets;
       for (const int option : OptimiserOptions()) sets.push_back({option});
-      if (!pipeline) sets.push_back(OptimiserOptions());
+      sets.push_back(OptimiserOptions());
       for (const auto& options : sets) {
         SCOPED_TRACE(program.Name + (pipeline ? ", pipeline" : "") + ", options " +
                      std::to_string(options.size() == 1 ? options[0] : static_cast<int>(options.size())));

@@ -53,6 +53,31 @@ TEST_F(FiveStageClock, AResultIsWaitedForOrForwarded) {
   }
 }
 
+// The register view's forwarding column shows an executed result until it is written back.
+TEST_F(FiveStageClock, TheRegisterViewShowsAForwardedResultUntilItIsWritten) {
+  UsePipeline(true);
+  LoadCode({"MOV #7, R01", "HLT"});
+  Clocks(4);
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(1, "GHOSTVALUE"), "7");
+  EXPECT_EQ(Reg(1), 0);
+  Clock();
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(1, "GHOSTVALUE"), "");
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(1, "REGVALUE"), "7");
+}
+
+// Instructions complete in program order: a NOP behind a store that waits for memory goes on
+// to the write-result stage and waits there, so the HLT behind it cannot finish first.
+TEST_F(FiveStageClock, AnInstructionBehindAStoreWaitingForMemoryCompletesAfterIt) {
+  UsePipeline(false);
+  Cpu0.NewInstructionFrm->MemWriteCyclesCombo.SetListIndex(2);
+  LoadCode({"STW R01, 20", "NOP", "HLT"});
+  Clocks(11);
+  EXPECT_EQ(ChartRow(0), "FDOEEEWWW...");
+  EXPECT_EQ(ChartRow(1), ".FDsbbEbbs..");
+  EXPECT_EQ(ChartRow(2), "..FDsbbEbbW.");
+  EXPECT_TRUE(Cpu0.HaltInstruction);
+}
+
 TEST_F(FiveStageClock, AConditionalJumpWaitsForTheFlagsOfAnOlderInstruction) {
   UsePipeline(false);
   LoadCode({"CMP #1, R01", "JEQ $L", "HLT", "L:", "HLT"});
@@ -72,6 +97,20 @@ TEST_F(FiveStageClock, ATakenJumpEmptiesThePipelineAndFetchesItsTarget) {
   EXPECT_EQ(ChartRow(4), "....FDOEW...");
   EXPECT_EQ(Reg(1), 0);
   EXPECT_EQ(Reg(3), 3);
+}
+
+// With forwarding a jump sends fetching to its target at operand read; the address of the
+// next instruction to complete follows only when the jump completes, after the NOP before it.
+TEST_F(FiveStageClock, AJumpTakenAtOperandReadMovesTheCompletedAddressWhenItCompletes) {
+  UsePipeline(true);
+  LoadCode({"NOP", "JMP $T", "MOV #1, R01", "T:", "HLT"});
+  Clocks(4);
+  EXPECT_EQ(Cpu0.PCRegister, 1);  // the NOP is done; the jump is not
+  Clocks(2);
+  EXPECT_EQ(Cpu0.PCRegister, 11);
+  Clocks(4);
+  EXPECT_TRUE(Cpu0.HaltInstruction);
+  EXPECT_EQ(Reg(1), 0);
 }
 
 TEST_F(FiveStageClock, AnInstructionWithNothingToWriteCompletesAtExecute) {

@@ -18,6 +18,9 @@ struct Setting {
   const char* Name;
   bool Pipeline, Forwarding, Prediction;
   int16_t Stages;
+  // The position chosen in the memory read and write cycle lists: the clocks a fetch or
+  // read that misses, and a store that goes through to memory, wait.
+  int16_t MemoryCycles = 0;
 };
 
 constexpr Setting kSettings[] = {
@@ -28,6 +31,9 @@ constexpr Setting kSettings[] = {
     {"forwarding and prediction", true, true, true, 5},
     {"four stages", true, false, true, 4},
     {"seven stages", true, true, true, 7},
+    {"pipeline off, memory waits", false, false, false, 5, 2},
+    {"pipeline on, memory waits", true, false, false, 5, 2},
+    {"forwarding and prediction, memory waits", true, true, true, 5, 2},
 };
 
 const std::vector<std::vector<std::string>> kCorpus = {
@@ -45,6 +51,10 @@ const std::vector<std::vector<std::string>> kCorpus = {
     // flight, at a lower address than the jump.
     {"MOV #5, R01", "T:", "SUB #1, R01", "NOP", "NOP", "NOP", "JNE $T", "CMP #0, R01", "NOP", "NOP", "JNE $X",
      "MOV #7, R06", "X:", "STW R06, 50", "HLT"},
+    // NOPs behind a store that waits for memory: they reach the write-result stage while the
+    // store is still there, and must not finish before it and the loop's jump.
+    {"MOV #0, R01", "MOV #4, R02", "L:", "ADD R02, R01", "STW R01, 20", "NOP", "NOP", "LDW 20, R03", "ADD R03, R04",
+     "LOOP $L, R02", "STW R04, 22", "HLT"},
 };
 
 // One machine per setting, built afresh.
@@ -62,6 +72,8 @@ class Machine : public PipelineFixture {
     bool operator==(const State&) const = default;
   };
   State RunUnder(const Setting& S, const std::vector<std::string>& Code) {
+    Cpu0.NewInstructionFrm->MemReadCyclesCombo.SetListIndex(S.MemoryCycles);
+    Cpu0.NewInstructionFrm->MemWriteCyclesCombo.SetListIndex(S.MemoryCycles);
     if (S.Pipeline) {
       UsePipeline(S.Forwarding);
       Pipeline().JumpPredCheck.SetValue(S.Prediction ? 1 : 0);
@@ -122,8 +134,15 @@ TEST(SevenStatusClocks, BothSettingsDrawFetchFetchDecodeOperandsExecuteExecuteWr
     const size_t first = row0.find('F');
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(row0.substr(first, 7), "FFDOEEW") << stages;
-    // With setting 4 the fetch unit stays with an instruction for two clocks.
+    // With setting 4 the fetch unit stays with an instruction for two clocks: the next
+    // instruction's row shows the clock it waited for it as a stage-busy bubble.
     EXPECT_EQ(row1.find('F'), first + (stages == 4 ? 2 : 1)) << stages;
+    if (stages == 4) {
+      EXPECT_EQ(row1.substr(first + 1, 8), "bFFDOEEW");
+      EXPECT_NE(window.BusyStagesText.Text(), "0");
+    } else {
+      EXPECT_EQ(row1.find('b'), std::string::npos);
+    }
     EXPECT_EQ(machine.Reg(3), 3);
     // The speed-up factor counts seven stages: CPI 2 gives 3.5.
     window.Statistics = {true, 14, 7};
