@@ -173,7 +173,7 @@ std::string InstructionMemory::RowHelp(const InstructionRecord& Record) const {
            std::to_string(Labels.GetProgramLabelAddressByIndex(Record.LabelIndex));
   // The detailed explanation; an instruction without a sentence of its own is named by its
   // description, and any notes on its operands follow.
-  const InstructionParts parts = SplitInstructionText(Record.Instruction);
+  const InstructionTextParts parts = SplitInstructionText(Record.Instruction);
   std::string help = ExplainInstruction(parts.Mnemonic, parts.Op1, parts.Op2, true);
   if (!help.empty() && !help.starts_with("\r\n")) return help;
   const int16_t opcode = Sim().OpcodeTable.FindOpCode(Record.Decoded.OpCode);

@@ -27,7 +27,7 @@ class OptimiserFixture : public CodeFixture {
     S.CodeCount = 0;
     S.NextCodeAddress = 0;
     for (const std::string& line : Lines) {
-      InstructionParts parts = SplitInstructionText(line);
+      InstructionTextParts parts = SplitInstructionText(line);
       const bool temp1 = Unmark(parts.Op1), temp2 = Unmark(parts.Op2);
       const int16_t index = Compiler.Emitter.EmitInstruction(parts.Mnemonic, parts.Op1, parts.Op2);
       ASSERT_GE(index, 0) << line;

@@ -241,9 +241,9 @@ std::string ExplainEntry(const SourceCompiler& Compiler, const CodeEntry& Entry)
   return ExplainInstruction(Entry.Mnemonic, first, DescribeOperand(Compiler, Entry.Op2, Entry.Op2Scope));
 }
 
-InstructionParts SplitInstructionText(std::string_view Text) {
+InstructionTextParts SplitInstructionText(std::string_view Text) {
   Text = SupportModule::TrimBlanks(Text);
-  InstructionParts parts;
+  InstructionTextParts parts;
   const size_t blank = Text.find(' ');
   parts.Mnemonic = std::string(Text.substr(0, blank));
   if (blank == std::string_view::npos) return parts;

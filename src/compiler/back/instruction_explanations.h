@@ -28,9 +28,9 @@ struct CodeEntry;
 std::string ExplainEntry(const SourceCompiler& Compiler, const CodeEntry& Entry);
 
 // An instruction text "MNEMONIC op1, op2" split into its mnemonic and operand texts.
-struct InstructionParts {
+struct InstructionTextParts {
   std::string Mnemonic, Op1, Op2;
 };
-InstructionParts SplitInstructionText(std::string_view Text);
+InstructionTextParts SplitInstructionText(std::string_view Text);
 
 }  // namespace pentavore

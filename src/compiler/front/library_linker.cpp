@@ -113,7 +113,7 @@ class LibraryLink {
     SimForm* cpu = C.Sim.CPUTable[0].CPUWindow;
     if (cpu == nullptr || !cpu->VerifyInstruction(Text, true))
       throw SimError(kBadLibraryInstructionError, "Bad instruction " + Text);
-    InstructionParts parts = SplitInstructionText(Text);
+    InstructionTextParts parts = SplitInstructionText(Text);
     std::string mnemonic = Upper(parts.Mnemonic);
     const int16_t here = C.S.NextCodeAddress;
     Placed_[LibraryAddress] = here;
