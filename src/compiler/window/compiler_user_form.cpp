@@ -296,6 +296,8 @@ void CompilerUserForm::BindHandlers() {
   TransferCommandButton.Click = [this] { TransferCommandButtonClick(nullptr, false, TransferCPU()); };
   RunCommandButton.Click = [this] { RunCommandButtonClick(); };
   AutoBaseAddressCheck.Click = [this] { AutoBaseAddressCheckClick(); };
+  LoadCodeCommand.Click = [this] { LoadCodeCommandClick(); };
+  SaveCodeCommand.Click = [this] { SaveCodeCommandClick(); };
   BindSlotHandlers(0);
 }
 
