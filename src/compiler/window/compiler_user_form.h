@@ -344,6 +344,12 @@ class CompilerUserForm : public Form {
                            int16_t LiteralCount, int16_t StartAddress, int16_t CodeSize,
                            CodeModes Modes = CodeModes::CompiledCode);
 
+  // ---- Printing: the program listing and the source ----
+  // The assembly frame's PRINT...: the compiled program as a listing (see program_listing.h).
+  void PrintCodeCommandClick();
+  // The source frame's PRINT...: the current source with numbered lines.
+  void PrintSrcCommandClick();
+
   // ---- The CRC-32 of compiled code ----
   CRC32TableType CRC32Table{};
   void BuildCRC32Table();
