@@ -97,7 +97,14 @@ void SimForm::RemoveCommandButtonClick() { ProgramListPart.ConfirmProgramRemoval
 
 void SimForm::AssembleCurrentProgram() { pentavore::AssembleCurrentProgram(*this); }
 
-void SimForm::ShowProgramAssembly(int16_t /*Pid*/, const std::string& /*FileName*/) {
+// The assembled program is shown disassembled in a new tab of the compiler window.
+void SimForm::ShowProgramAssembly(int16_t Pid, const std::string& FileName) {
+  try {
+    Sim.CompilerUserFrm->LoadAssemblyOfCodeFile(Pid, FileName);
+  } catch (const SimError& error) {
+    Sim.ReportProgramError(error.Number, error.Description, error.Source);
+    return;
+  }
   ForceFore::ForceForegroundWindow(Sim.Host(), *Sim.CompilerUserFrm);
 }
 

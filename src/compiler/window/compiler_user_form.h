@@ -10,9 +10,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "compiler/code_files/code_modes.h"
 #include "compiler/window/deferred_actions.h"
 #include "compiler/window/source_tab.h"
 #include "compiler/window/syntax_scan.h"
@@ -320,6 +322,27 @@ class CompilerUserForm : public Form {
   void IsASubCallAddress(int16_t CallAddr, int16_t PIndex, int32_t EnterTime);
   void IsASubReturnAddress(int16_t PIndex, int32_t ExitTime);
   void IsASubAddress(int16_t PIndex);
+
+  // ---- Compiled-code files and their disassembly (src/compiler/code_files) ----
+  // "SAVE..." writes the current tab's compiled program as a ".bin" file; "LOAD..." reads one
+  // into a new tab that holds its disassembly and no source.
+  void SaveCodeFile();
+  void LoadCodeFile();
+  void SaveCodeCommandClick();
+  void LoadCodeCommandClick();
+  // Shows the program of the record at Pid, just assembled by a CPU window, disassembled in a
+  // new tab named Filename. Errors of the rebuild reach the caller.
+  void LoadAssemblyOfCodeFile(int16_t& Pid, const std::string& Filename);
+  // The text before the first "." of Name (a "." in a folder name counts too); all of it
+  // when it holds none.
+  static std::string GetFileNameNoExtension(const std::string& Name);
+  // Rebuilds the code buffer, the string literals and the current code list from the first
+  // CodeSize bytes of CodeBytes (whole instructions) and the first LiteralCount literals, as
+  // after a compilation, with no source. Every instruction is read first: a bad one raises
+  // 2022, 2023, 2024 or 2040 and changes nothing. A CPU's code may hold "+@R" operands.
+  void DisassembleCodeFile(std::span<const uint8_t> CodeBytes, const std::vector<StringLiteral>& Literals,
+                           int16_t LiteralCount, int16_t StartAddress, int16_t CodeSize,
+                           CodeModes Modes = CodeModes::CompiledCode);
 
   // ---- Printing: the program listing and the source ----
   // The assembly frame's PRINT...: the compiled program as a listing (see program_listing.h).

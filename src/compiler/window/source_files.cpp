@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "compiler/window/compiler_file_dialogs.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/recovery_file_names.h"
 #include "shell/simulator.h"
@@ -18,18 +19,7 @@ namespace {
 
 constexpr const char* kSourceFilter = "Text (*.txt)|*.txt|All (*.*)|*.*";
 constexpr const char* kRecoveryPattern = "~[*]*.tx$";
-constexpr int16_t kFileNotFound = 53;
-constexpr int16_t kFileAccessError = 75;
-
-FileDialogRequest SourceDialog(const std::string& FileName) {
-  FileDialogRequest request;
-  request.Filter = kSourceFilter;
-  request.FilterIndex = 1;
-  request.DefaultExt = ".txt";
-  request.FileName = FileName;
-  request.AskBeforeOverwrite = true;
-  return request;
-}
+FileDialogRequest SourceDialog(const std::string& FileName) { return CompilerFileDialog(kSourceFilter, ".txt", FileName); }
 
 bool IsBlank(const std::string& Text) { return Text.find_first_not_of(' ') == std::string::npos; }
 
