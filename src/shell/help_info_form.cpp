@@ -55,19 +55,34 @@ void HelpInfoForm::ShowHelpInfo(const std::string& HelpFilePath, const std::opti
 }
 
 void HelpInfoForm::HelpBrowserBeforeNavigate(const std::string& URL) {
-  if (URL.rfind(kFileScheme, 0) != 0) return HelpBrowser.Refuse(URL);
-  const std::string address = URL.substr(kFileScheme.size());
-  const size_t mark = address.find('#');
-  Navigate(PercentDecoded(address.substr(0, mark)), mark == std::string::npos ? std::string() : address.substr(mark),
-           URL);
+  FollowLink(HelpBrowser, Sim.Host().ProgramFolder(), URL);
 }
 
 void HelpInfoForm::Navigate(const std::string& Path, const std::string& Place, const std::string& Request) {
+  NavigateInside(HelpBrowser, Sim.Host().ProgramFolder(), Path, Place, Request);
+}
+
+void HelpInfoForm::FollowLink(WebBrowser& Browser, const std::string& ProgramFolder, const std::string& URL) {
+  if (URL.rfind(kFileScheme, 0) != 0) return Browser.Refuse(URL);
+  const std::string address = URL.substr(kFileScheme.size());
+  const size_t mark = address.find('#');
+  NavigateInside(Browser, ProgramFolder, PercentDecoded(address.substr(0, mark)),
+                 mark == std::string::npos ? std::string() : address.substr(mark), URL);
+}
+
+std::optional<std::string> HelpInfoForm::ResolveHelpPage(const std::string& ProgramFolder, const std::string& Path) {
   std::error_code failed;
-  const fs::path folder = fs::weakly_canonical(fs::path(Sim.Host().ProgramFolder()) / kHelpFolder, failed);
+  const fs::path folder = fs::weakly_canonical(fs::path(ProgramFolder) / kHelpFolder, failed);
   const fs::path file = failed ? fs::path() : fs::weakly_canonical(folder / Path, failed);
-  if (failed || Path.empty() || !Inside(folder, file)) return HelpBrowser.Refuse(Request);
-  HelpBrowser.Navigate(std::string(kFileScheme) + file.string() + Place);
+  if (failed || Path.empty() || !Inside(folder, file)) return std::nullopt;
+  return file.string();
+}
+
+void HelpInfoForm::NavigateInside(WebBrowser& Browser, const std::string& ProgramFolder, const std::string& Path,
+                                  const std::string& Place, const std::string& Request) {
+  const std::optional<std::string> file = ResolveHelpPage(ProgramFolder, Path);
+  if (!file) return Browser.Refuse(Request);
+  Browser.Navigate(std::string(kFileScheme) + *file + Place);
 }
 
 void HelpInfoForm::FormResize() { SupportModule::ScaleControls(*this, Layout); }

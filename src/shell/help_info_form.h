@@ -28,6 +28,17 @@ class HelpInfoForm : public Form {
   void HelpBrowserBeforeNavigate(const std::string& URL);
   void FormResize() override;
 
+  // ---- The confinement every help browser keeps (the helper tool's too) ----
+  // The resolved path of Path (absolute, or relative to the help folder beside the program
+  // in ProgramFolder) when it lies inside that folder; nothing when it leads out of it.
+  static std::optional<std::string> ResolveHelpPage(const std::string& ProgramFolder, const std::string& Path);
+  // Shows the page at Path (with Place, a "#" and a place in it) in Browser when it lies
+  // inside the help folder, else refuses Request.
+  static void NavigateInside(WebBrowser& Browser, const std::string& ProgramFolder, const std::string& Path,
+                             const std::string& Place, const std::string& Request);
+  // A link followed in a page of Browser: another help page is shown, anything else refused.
+  static void FollowLink(WebBrowser& Browser, const std::string& ProgramFolder, const std::string& URL);
+
  private:
   // Shows the file at Path (absolute, or relative to the help folder) if it lies inside
   // the help folder, else refuses it.

@@ -35,7 +35,7 @@ class Listing {
 
   void PrintHeader(const CalendarDate& today) {
     PrintTitleLines();
-    PrintLine("Date: " + TwoDigits(today.Day) + "/" + TwoDigits(today.Month) + "/" + TwoDigits(today.Year), true);
+    PrintLine("Date: " + DateText(today), true);
     PrintLine("");
     // The header does not count towards the first page's lines.
     PageLineCount = 0;
@@ -89,6 +89,18 @@ PrintedDocument MakeListing(std::string_view Text, const std::string& Title, boo
 }
 
 void PrintTextBox(Simulator& Sim, std::string_view Text, const std::string& Title, bool LineNumbers) {
+  // Events run between the lines may change the box, so the listing is made of a copy.
+  const std::string text(Text);
+  PrintDocumentThroughDialog(Sim, [&](const CalendarDate& today, const std::function<void()>& yield) {
+    return MakeListing(text, Title, LineNumbers, today, yield);
+  });
+}
+
+std::string DateText(const CalendarDate& Today) {
+  return TwoDigits(Today.Day) + "/" + TwoDigits(Today.Month) + "/" + TwoDigits(Today.Year);
+}
+
+void PrintDocumentThroughDialog(Simulator& Sim, const DocumentMaker& Make) {
   Platform& host = Sim.Host();
   Sim.ToggleStayOnTopWindows();
   const bool chosen = host.ShowPrintDialog();
@@ -96,10 +108,13 @@ void PrintTextBox(Simulator& Sim, std::string_view Text, const std::string& Titl
   if (!chosen) return;
 
   host.SetMousePointer(MousePointer::Hourglass);
-  // Events run between the lines may change the box, so the listing is made of a copy.
-  const std::string text(Text);
-  const PrintedDocument listing = MakeListing(text, Title, LineNumbers, host.Today(), [&host] { host.DoEvents(); });
-  const std::string failure = host.PrintDocument(listing);
+  std::string failure;
+  try {
+    const PrintedDocument document = Make(host.Today(), [&host] { host.DoEvents(); });
+    failure = host.PrintDocument(document);
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
   host.SetMousePointer(MousePointer::Default);
   if (!failure.empty()) Sim.ShowMessage("Print error: " + failure, MessageStyle::Exclamation);
 }

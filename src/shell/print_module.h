@@ -27,5 +27,16 @@ void PrintTextBox(Simulator& Sim, std::string_view Text, const std::string& Titl
 PrintedDocument MakeListing(std::string_view Text, const std::string& Title, bool LineNumbers, CalendarDate Today,
                             const std::function<void()>& BetweenLines = {});
 
+// ---- Printing a document laid out by its owner (the compiler's program listing) ----
+// The date as listings print it: "DD/MM/YY".
+std::string DateText(const CalendarDate& Today);
+// Lays out a document for the chosen printer: today's date, and a step to run between
+// lines so that the window stays responsive.
+using DocumentMaker = std::function<PrintedDocument(const CalendarDate& Today, const std::function<void()>& Yield)>;
+// Asks for the printer, lays the document out and prints it. A cancelled dialog is silent;
+// an error while laying out or printing gives "Print error: " and what went wrong, and
+// nothing of a document that failed while being laid out reaches the printer.
+void PrintDocumentThroughDialog(Simulator& Sim, const DocumentMaker& Make);
+
 }  // namespace PrintModule
 }  // namespace pentavore

@@ -296,6 +296,8 @@ void CompilerUserForm::BindHandlers() {
   TransferCommandButton.Click = [this] { TransferCommandButtonClick(nullptr, false, TransferCPU()); };
   RunCommandButton.Click = [this] { RunCommandButtonClick(); };
   AutoBaseAddressCheck.Click = [this] { AutoBaseAddressCheckClick(); };
+  PrintCodeCommand.Click = [this] { Editing.RunWhenIdle([this] { PrintCodeCommandClick(); }); };
+  PrintSrcCommand.Click = [this] { Editing.RunWhenIdle([this] { PrintSrcCommandClick(); }); };
   BindSlotHandlers(0);
 }
 

@@ -321,6 +321,12 @@ class CompilerUserForm : public Form {
   void IsASubReturnAddress(int16_t PIndex, int32_t ExitTime);
   void IsASubAddress(int16_t PIndex);
 
+  // ---- Printing: the program listing and the source ----
+  // The assembly frame's PRINT...: the compiled program as a listing (see program_listing.h).
+  void PrintCodeCommandClick();
+  // The source frame's PRINT...: the current source with numbered lines.
+  void PrintSrcCommandClick();
+
   // ---- The CRC-32 of compiled code ----
   CRC32TableType CRC32Table{};
   void BuildCRC32Table();
