@@ -6,6 +6,7 @@
 #include "compiler/window/binary_code_form.h"
 #include "compiler/window/class_map_form.h"
 #include "compiler/window/compiler_user_form.h"
+#include "compiler/window/instruction_stats_form.h"
 #include "compiler/window/program_tool_form.h"
 #include "compiler/window/subroutine_list_form.h"
 #include "compiler/window/symbol_table_form.h"
@@ -117,6 +118,11 @@ ClassMapForm& Simulator::ClassMapWindow() {
 BinaryCodeForm& Simulator::BinaryCodeWindow() {
   if (!BinaryCodeFrm) Announce(*(BinaryCodeFrm = std::make_unique<BinaryCodeForm>(*this)));
   return *BinaryCodeFrm;
+}
+
+InstructionStatsForm& Simulator::InstructionStatsWindow() {
+  if (!InstructionStatsFrm) Announce(*(InstructionStatsFrm = std::make_unique<InstructionStatsForm>(*this)));
+  return *InstructionStatsFrm;
 }
 
 // ---------------------------------------------------------------------------

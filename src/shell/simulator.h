@@ -40,6 +40,7 @@ class ASTForm;
 class SubFunListForm;
 class ClassMapForm;
 class BinaryCodeForm;
+class InstructionStatsForm;
 class HelpInfoForm;
 class MessageForm;
 class Form;
@@ -170,6 +171,9 @@ class Simulator {
   SubFunListForm& SubFunListWindow();
   ClassMapForm& ClassMapWindow();
   BinaryCodeForm& BinaryCodeWindow();
+  // ---- The instruction statistics window (made when first used) ----
+  std::unique_ptr<InstructionStatsForm> InstructionStatsFrm;
+  InstructionStatsForm& InstructionStatsWindow();
   // The CPUs that share program memory with the CPU last asked about (OSUserForm::SetCPUScanRange).
   int16_t ScanStartCPUNo = 0;
   int16_t ScanEndCPUNo = 0;

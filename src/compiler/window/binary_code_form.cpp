@@ -1,62 +1,181 @@
 #include "compiler/window/binary_code_form.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "shell/number_text.h"
+#include "compiler/window/instruction_stats_form.h"
+#include "shell/force_fore.h"
+#include "shell/platform.h"
 #include "shell/simulator.h"
 
 namespace pentavore {
 
 namespace {
-constexpr int kBytesPerLine = 16;
-}
+constexpr int kButtonHeight = 435;
+constexpr int kFieldHeight = 315;
+}  // namespace
 
 BinaryCodeForm::BinaryCodeForm(Simulator& sim) : ToolForm(sim, "BinaryCodeForm") {
   SetCaption("Binary Code");
-  ScaleWidth = 7200;
-  ScaleHeight = 6000;
-  Add(InfoFrame).Move(120, 60, 6960, 900);
+  ScaleWidth = 11160;
+  ScaleHeight = 6600;
+
+  Add(InfoFrame).Move(120, 60, 6840, 780);
   StartAddrText.Caption = "Start Address";
   CodeSizeText.Caption = "Code Size (Bytes)";
-  Add(StartAddrText, &InfoFrame).Move(120, 360, 3240, 315);
-  Add(CodeSizeText, &InfoFrame).Move(3600, 360, 3240, 315);
-  Add(DataFrame).Move(120, 1020, 6960, 4260);
+  Add(StartAddrText, &InfoFrame).Move(120, 330, 3000, kFieldHeight);
+  Add(CodeSizeText, &InfoFrame).Move(3360, 330, 3360, kFieldHeight);
+  Add(Command1).Move(7200, 180, 3840, 600);
+
+  Add(DataFrame).Move(120, 960, 6840, 4440);
   BinaryCodeAddrText.Caption = "ADDRESS";
   BinaryCodeDataText.Caption = "PROGRAM CODE";
-  Add(BinaryCodeAddrText, &DataFrame).Move(120, 240, 1320, 3900);
-  Add(BinaryCodeDataText, &DataFrame).Move(1560, 240, 5280, 3900);
-  for (TextBox* box : {&StartAddrText, &CodeSizeText, &BinaryCodeAddrText, &BinaryCodeDataText}) box->Locked = true;
-  BinaryCodeAddrText.MultiLine = BinaryCodeDataText.MultiLine = true;
-  BinaryCodeAddrText.FontName = BinaryCodeDataText.FontName = "Courier New";
+  Add(BinaryCodeAddrText, &DataFrame).Move(120, 240, 1200, 4080);
+  Add(BinaryCodeDataText, &DataFrame).Move(1380, 240, 4980, 4080);
+  Add(CodeListVScrollBar, &DataFrame).Move(6420, 480, 300, 3840);
+  for (RichText* box : {&BinaryCodeAddrText, &BinaryCodeDataText}) {
+    // Shown in an editor's box, so that the caret shows; the boxes take no typing.
+    box->IsEditor = true;
+    box->SetLocked(true);
+    box->FontName = "Courier New";
+    box->SetFontSize(12);
+  }
+
+  Add(InstructionFrame).Move(7080, 960, 3960, 4440);
+  Add(NextInstructionCommand, &InstructionFrame).Move(120, 300, 2520, kButtonHeight);
+  Add(GoCommand, &InstructionFrame).Move(2760, 300, 1080, kButtonHeight);
+  Add(SkipToNextCommand, &InstructionFrame).Move(120, 795, 1800, kButtonHeight);
+  Add(SkipToPreviousCommand, &InstructionFrame).Move(2040, 795, 1800, kButtonHeight);
+  Add(ResetCommand, &InstructionFrame).Move(120, 1290, 3720, kButtonHeight);
+  AddressText.Caption = "Address";
+  OpCodeText.Caption = "Opcode";
+  Opnd1Text.Caption = "Opnd1";
+  Opnd2Text.Caption = "Opnd2";
+  int top = 1845;
+  for (TextBox* field : {&AddressText, &OpCodeText, &Opnd1Text, &Opnd2Text}) {
+    Add(*field, &InstructionFrame).Move(120, top, 3720, kFieldHeight);
+    field->Locked = true;
+    field->FontName = "Courier New";
+    field->SetFontSize(9.75);
+    top += 375;
+  }
+  Add(Opnd1Frame, &InstructionFrame).Move(120, 3360, 3720, 480);
+  Add(Opnd2Frame, &InstructionFrame).Move(120, 3870, 3720, 480);
+  for (Frame* group : {&Opnd1Frame, &Opnd2Frame}) group->SetEnabled(false);
+  for (size_t i = 0; i < Opnd1Option.size(); ++i) {
+    const int left = 90 + static_cast<int>(i) * 720;
+    Add(Opnd1Option[i], &Opnd1Frame).Move(left, 180, 700, 255);
+    Add(Opnd2Option[i], &Opnd2Frame).Move(left, 180, 700, 255);
+  }
+  GoCommand.SetEnabled(false);
+
+  GoToAddrText.Caption = "Go to address";
+  FindInstAtAddrText.Caption = "Instruction address";
+  Add(GoToAddrText).Move(120, 5580, 2520, kFieldHeight);
+  Add(GoToAddrCommand).Move(2760, 5520, 840, kButtonHeight);
+  Add(FindInstAtAddrText).Move(3840, 5580, 2880, kFieldHeight);
+  Add(FindInstCommand).Move(6840, 5520, 840, kButtonHeight);
+  Add(SaveCommand).Move(ScaleWidth + 240, 120, 1200, kButtonHeight);
+  // Code files are written by the compiler window; until it can, the button does nothing.
+  SaveCommand.SetEnabled(false);
+  for (TextBox* box : {&StartAddrText, &CodeSizeText}) box->Locked = true;
   AddWindowControls(true);
+
+  Command1.Click = [this] { Command1Click(); };
+  NextInstructionCommand.Click = [this] { NextInstructionCommandClick(); };
+  SkipToNextCommand.Click = [this] { SkipToNextCommandClick(); };
+  SkipToPreviousCommand.Click = [this] { SkipToPreviousCommandClick(); };
+  ResetCommand.Click = [this] { ResetCommandClick(); };
+  GoCommand.Click = [this] { GoCommandClick(); };
+  GoToAddrCommand.Click = [this] { GoToAddrCommandClick(); };
+  FindInstCommand.Click = [this] { FindInstCommandClick(); };
+  BinaryCodeAddrText.Click = [this] { BinaryCodeAddrTextClick(); };
+  BinaryCodeDataText.Click = [this] { BinaryCodeDataTextClick(); };
+  BinaryCodeAddrText.KeyDownEvent = [this](int& KeyCode, int Shift) { BinaryCodeAddrTextKeyDown(KeyCode, Shift); };
+  BinaryCodeDataText.KeyDownEvent = [this](int& KeyCode, int Shift) { BinaryCodeDataTextKeyDown(KeyCode, Shift); };
+  CodeListVScrollBar.ChangeEvent = [this] { CodeListVScrollBarChange(); };
+  CodeListVScrollBar.Scroll = [this](int Value) { CodeListVScrollBarScroll(Value); };
 }
 
-void BinaryCodeForm::DisplayCodeData(bool, int16_t CodeBytesSize) {
-  const CompilerState& s = Sim.Compiler;
+// ---------------------------------------------------------------------------
+// Showing a program
+
+void BinaryCodeForm::DisplayCodeData(bool UpdateTotal, int16_t CodeBytesSize) {
+  CodeByteCount = CodeBytesSize;
   CodeSizeText.SetText(std::to_string(CodeBytesSize));
-  StartAddrText.SetText(std::to_string(s.ProgramStartAddress));
-  BinaryCodeAddrText.SetText("");
-  BinaryCodeDataText.SetText("");
+  DecodePosition = 0;
+  StartAddrText.SetText(std::to_string(Sim.Compiler.ProgramStartAddress));
   if (CodeBytesSize <= 0) return;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<size_t>(CodeBytesSize));
-  for (int i = 0; i < s.CodeCount && i < static_cast<int>(s.CodeBuffer.size()); ++i) {
-    const auto view = s.CodeBuffer[static_cast<size_t>(i)].Code.View();
-    bytes.insert(bytes.end(), view.begin(), view.end());
+  CountInstructions(UpdateTotal);
+  CopyCodeBytes(CodeBytesSize);
+  WriteDump();
+  // The scroll position goes back to the top; the page is measured when the window is
+  // next activated, since only then does the data box know how many lines it shows.
+  PageSizePending = true;
+  MoveScrollBarQuietly(0);
+  ResetDecodePosition();
+  DecodeAtCurrentPosition();
+  DisplayInstructionStats();
+  ResetCommand.SetEnabled(true);
+}
+
+void BinaryCodeForm::InitialiseCodeDataArea(int16_t CodeSize) {
+  // A decode that waits on the old bytes would go on reading the new ones.
+  ++DecodeGeneration_;
+  CopyCodeBytes(CodeSize);
+}
+
+// The bytes of every code buffer entry in order, cut or padded with zeros to CodeSize.
+void BinaryCodeForm::CopyCodeBytes(int16_t CodeSize) {
+  const CompilerState& s = Sim.Compiler;
+  CodeBytes.clear();
+  CodeBytes.reserve(static_cast<size_t>(std::max<int16_t>(0, CodeSize)));
+  const int count = std::min<int>(s.CodeCount, static_cast<int>(s.CodeBuffer.size()));
+  for (int i = 0; i < count; ++i) {
+    const auto bytes = s.CodeBuffer[static_cast<size_t>(i)].Code.View();
+    CodeBytes.insert(CodeBytes.end(), bytes.begin(), bytes.end());
   }
-  bytes.resize(static_cast<size_t>(CodeBytesSize));
-  std::string addresses, data;
-  for (size_t at = 0; at < bytes.size(); at += kBytesPerLine) {
-    addresses += SupportModule::PaddedNumber(static_cast<int>(at), 4) + ": \r\n";
-    data += SupportModule::BytesToHex(bytes.data() + at, std::min<size_t>(kBytesPerLine, bytes.size() - at)) + "\r\n";
-  }
-  BinaryCodeAddrText.SetText(addresses);
-  BinaryCodeDataText.SetText(data);
+  CodeBytes.resize(static_cast<size_t>(std::max<int16_t>(0, CodeSize)));
 }
 
 void BinaryCodeForm::ResetCodeView() {
-  for (TextBox* box : {&StartAddrText, &CodeSizeText, &BinaryCodeAddrText, &BinaryCodeDataText}) box->SetText("");
+  BinaryCodeAddrText.Clear();
+  BinaryCodeDataText.Clear();
+  DumpLineCount = 0;
+  CodeListVScrollBar.SetRange(0, 0);
+  ResetDecodePosition();
+  for (Button* command : {&NextInstructionCommand, &SkipToNextCommand, &SkipToPreviousCommand, &ResetCommand})
+    command->SetEnabled(false);
+  StartAddrText.SetText("");
+  CodeSizeText.SetText("");
+}
+
+// ---------------------------------------------------------------------------
+// Window handling
+
+void BinaryCodeForm::Command1Click() { ForceFore::ForceForegroundWindow(Sim.Host(), Sim.InstructionStatsWindow()); }
+
+void BinaryCodeForm::FormActivate() {
+  Sim.StayOnTopOnActivate(StayOnTopCheck.Value(), *this);
+  if (PageSizePending) MeasurePageSize();
+}
+
+void BinaryCodeForm::MeasurePageSize() {
+  Sim.Host().SetFocus(BinaryCodeAddrText);
+  PageSizePending = false;
+  const int32_t anchor = BinaryCodeDataText.SelAnchor();
+  const int32_t active = BinaryCodeDataText.SelActive();
+  BinaryCodeDataText.SetSelection(0);
+  BinaryCodeDataText.SetFirstVisibleLine(0);
+  CodeListVScrollBar.SetLargeChange(2 * GetLastVisibleEditBoxLine(DumpLineCount));
+  BinaryCodeDataText.SetSelection(anchor, active - anchor);
+}
+
+int16_t BinaryCodeForm::GetLastVisibleEditBoxLine(int16_t MaxLines) {
+  for (int16_t line = 0; line < MaxLines; ++line) {
+    BinaryCodeDataText.SetSelection(BinaryCodeDataText.LineIndex(line));
+    if (BinaryCodeDataText.FirstVisibleLine() != 0) return line;
+  }
+  return MaxLines;
 }
 
 }  // namespace pentavore

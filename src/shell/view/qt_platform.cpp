@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "cache/view/miss_chart_view.h"
+#include "compiler/window/view/v_scroll_bar_view.h"
 #include "memory/view/memory_frames_view.h"
 #include "pipeline/view/pipeline_chart_view.h"
 #include "shell/controls.h"
@@ -79,6 +80,7 @@ QtPlatform::QtPlatform() : AskForPrinter(AskWithPrintDialog) {
   AddWindowExtra(AttachMissCharts);
   AddWindowExtra(AttachMemoryFrames);
   AddWindowExtra(AttachPipelineChart);
+  AddWindowExtra(AttachScrollBars);
 }
 
 QtPlatform::~QtPlatform() {
