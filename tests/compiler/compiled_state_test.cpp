@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/window/binary_code_form.h"
 #include "source_tab_fixture.h"
 
 namespace pentavore::testing {
@@ -57,6 +58,26 @@ TEST_F(CompiledState, ATabGetsBackItsProgramWithItsSymbolRows) {
   }
   ClickSourceTab(2);
   EXPECT_EQ(S.ProgramName, "SECOND");
+}
+
+TEST_F(CompiledState, TheBinaryCodeWindowFollowsTheTabWithoutCountingItAgain) {
+  BinaryCodeForm& binary = Sim.BinaryCodeWindow();
+  ASSERT_EQ(CompileTab(Program("FIRST")).Number, 0);
+  Window.NewCommand.RaiseClick();
+  ASSERT_EQ(CompileTab(Source({"PROGRAM SECOND", "VAR X INTEGER", "X = 3", "END"})).Number, 0);
+  const int16_t total = binary.TotalInstructionCount;
+
+  ClickSourceTab(1);
+  EXPECT_EQ(binary.Caption(), "Binary Code for FIRST");
+  const std::string firstBytes = binary.BinaryCodeDataText.Text();
+  EXPECT_FALSE(firstBytes.empty());
+  ClickSourceTab(2);
+  EXPECT_EQ(binary.Caption(), "Binary Code for SECOND");
+  EXPECT_NE(binary.BinaryCodeDataText.Text(), firstBytes);
+  EXPECT_EQ(binary.TotalInstructionCount, total);
+
+  Window.ShowCodeCommand.RaiseClick();
+  EXPECT_EQ(Platform.Foreground, &binary);
 }
 
 TEST_F(CompiledState, TheSavedCopiesAreTheTabsOwn) {

@@ -9,6 +9,7 @@
 #include "compiler/window/compiler_user_form.h"
 #include "programs/process_record.h"
 #include "programs/process_table.h"
+#include "shell/force_fore.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
 #include "shell/simulator.h"
@@ -92,6 +93,7 @@ void ForgetCompiledStructure(Simulator& Sim) {
 std::string CompilerUserForm::GetFileNameNoExtension(const std::string& Name) { return Name.substr(0, Name.find('.')); }
 
 void CompilerUserForm::SaveCodeCommandClick() { SaveCodeFile(); }
+void CompilerUserForm::ShowCodeCommandClick() { ForceFore::ForceForegroundWindow(Sim.Host(), Sim.BinaryCodeWindow()); }
 void CompilerUserForm::LoadCodeCommandClick() { LoadCodeFile(); }
 
 void CompilerUserForm::SaveCodeFile() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/window/compiler_user_form.h"
 #include "compiler/window/instruction_stats_form.h"
 #include "shell/force_fore.h"
 #include "shell/platform.h"
@@ -75,8 +76,6 @@ BinaryCodeForm::BinaryCodeForm(Simulator& sim) : ToolForm(sim, "BinaryCodeForm")
   Add(FindInstAtAddrText).Move(3840, 5580, 2880, kFieldHeight);
   Add(FindInstCommand).Move(6840, 5520, 840, kButtonHeight);
   Add(SaveCommand).Move(ScaleWidth + 240, 120, 1200, kButtonHeight);
-  // Code files are written by the compiler window; until it can, the button does nothing.
-  SaveCommand.SetEnabled(false);
   for (TextBox* box : {&StartAddrText, &CodeSizeText}) box->Locked = true;
   AddWindowControls(true);
 
@@ -88,6 +87,8 @@ BinaryCodeForm::BinaryCodeForm(Simulator& sim) : ToolForm(sim, "BinaryCodeForm")
   GoCommand.Click = [this] { GoCommandClick(); };
   GoToAddrCommand.Click = [this] { GoToAddrCommandClick(); };
   FindInstCommand.Click = [this] { FindInstCommandClick(); };
+  // The compiler window writes code files; this button only hands the request on.
+  SaveCommand.Click = [this] { Sim.CompilerUserFrm->SaveCodeFile(); };
   BinaryCodeAddrText.Click = [this] { BinaryCodeAddrTextClick(); };
   BinaryCodeDataText.Click = [this] { BinaryCodeDataTextClick(); };
   BinaryCodeAddrText.KeyDownEvent = [this](int& KeyCode, int Shift) { BinaryCodeAddrTextKeyDown(KeyCode, Shift); };

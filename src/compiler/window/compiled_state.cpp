@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "compiler/window/binary_code_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/symbol_table_form.h"
 #include "shell/simulator.h"
@@ -169,7 +170,10 @@ void CompilerUserForm::RestoreCompiledState(int16_t SourceIndex) {
   } else {
     CodeSizeTextBox.SetText(std::to_string(tab.CodeSize));
     StartAddressTextBox.SetText(std::to_string(s.ProgramStartAddress));
-    // The binary code window is refilled here once it exists.
+    // Back on a tab with compiled code: show its bytes again without counting them twice.
+    BinaryCodeForm& binary = Sim.BinaryCodeWindow();
+    binary.SetCaption("Binary Code for " + s.ProgramName);
+    binary.DisplayCodeData(false, tab.CodeSize);
     SetCodeButtons(true);
   }
   for (Button* source : {&CompileCommandButton, &RunCommandButton, &SaveCommandButton, &PrintSrcCommand})

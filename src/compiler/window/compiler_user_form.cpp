@@ -298,6 +298,7 @@ void CompilerUserForm::BindHandlers() {
   AutoBaseAddressCheck.Click = [this] { AutoBaseAddressCheckClick(); };
   LoadCodeCommand.Click = [this] { LoadCodeCommandClick(); };
   SaveCodeCommand.Click = [this] { SaveCodeCommandClick(); };
+  ShowCodeCommand.Click = [this] { ShowCodeCommandClick(); };
   PrintCodeCommand.Click = [this] { Editing.RunWhenIdle([this] { PrintCodeCommandClick(); }); };
   PrintSrcCommand.Click = [this] { Editing.RunWhenIdle([this] { PrintSrcCommandClick(); }); };
   BindSlotHandlers(0);

@@ -329,6 +329,8 @@ class CompilerUserForm : public Form {
   void SaveCodeFile();
   void LoadCodeFile();
   void SaveCodeCommandClick();
+  // Brings the binary code window, which shows the compiled bytes, to the front.
+  void ShowCodeCommandClick();
   void LoadCodeCommandClick();
   // Shows the program of the record at Pid, just assembled by a CPU window, disassembled in a
   // new tab named Filename. Errors of the rebuild reach the caller.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "compiler/window/binary_code_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/symbol_table_form.h"
 #include "shell/sim_error.h"
@@ -322,6 +323,7 @@ void CompilerUserForm::CloseSourceTab() {
 // After the last tab has closed, nothing acts on code or source until a tab opens again.
 void CompilerUserForm::ShowEmptyWindow() {
   SetCodeButtons(false);
+  Sim.BinaryCodeWindow().ResetCodeView();
   CodeSizeTextBox.SetText("");
   StartAddressTextBox.SetText("");
   for (Button* off : {&CompileCommandButton, &RunCommandButton, &SaveCommandButton, &PrintSrcCommand,
