@@ -8,20 +8,13 @@
 #include "compiler/code_files/code_file_decoder.h"
 #include "compiler/code_files/code_file_format.h"
 #include "compiler/window/compiler_user_form.h"
+#include "fuzz/fuzz_machine.h"
 #include "shell/sim_error.h"
 #include "shell/simulator.h"
-#include "support/null_platform.h"
 
 namespace pentavore {
 
 namespace {
-
-// One simulator serves every input; each rebuild replaces the compiler's tables whole.
-struct FuzzMachine {
-  NullPlatform Host;
-  Simulator Sim{Host};
-  FuzzMachine() { Sim.StartCpu(); }
-};
 
 void Require(bool Condition) {
   if (!Condition) std::abort();

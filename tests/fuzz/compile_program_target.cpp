@@ -5,22 +5,11 @@
 
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
+#include "fuzz/fuzz_machine.h"
 #include "shell/sim_error.h"
 #include "shell/simulator.h"
-#include "support/null_platform.h"
 
 namespace pentavore {
-
-namespace {
-
-// One simulator serves every input: each compilation resets the compiler's tables.
-struct FuzzMachine {
-  NullPlatform Host;
-  Simulator Sim{Host};
-  FuzzMachine() { Sim.StartCpu(); }
-};
-
-}  // namespace
 
 int CompileFuzzInput(const uint8_t* Data, size_t Size) {
   static FuzzMachine machine;
