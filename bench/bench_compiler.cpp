@@ -40,7 +40,12 @@ void CompileEachIteration(benchmark::State& state, Simulator& sim, const std::st
   for (auto _ : state) {
     window.CurrentSourceBox().SetText(source);
     window.CurrentProgressBox().Clear();
-    SourceCompiler(sim).CompileProgram(source, false, 0);
+    try {
+      SourceCompiler(sim).CompileProgram(source, false, 0);
+    } catch (const SimError&) {
+      // Reported by the compiler window to the user; here the check after the loop fails.
+      sim.Compiler.CompileErrorFlag = true;
+    }
   }
 }
 
@@ -50,7 +55,10 @@ void BM_CompileAtTheTokenLimit(benchmark::State& state) {
   sim.StartCpu();
   CompileEachIteration(state, sim, SourceAtTheTokenLimit());
   if (sim.Compiler.TokenCount != 2048 || sim.Compiler.CompileErrorFlag || sim.Compiler.CodeCount == 0)
-    state.SkipWithError("the source did not compile as intended");
+    state.SkipWithError(("the source did not compile as intended (" +
+                         std::to_string(sim.Compiler.CodeCount) + " instructions, errors " +
+                         (sim.Compiler.CompileErrorFlag ? "listed" : "none") + ")")
+                            .c_str());
   state.counters["tokens"] = sim.Compiler.TokenCount;
 }
 BENCHMARK(BM_CompileAtTheTokenLimit)->Unit(benchmark::kMillisecond);
@@ -79,7 +87,10 @@ void BM_CompileStatements(benchmark::State& state) {
     sim.Compiler.CompilerOptions[static_cast<size_t>(option)] = true;
   CompileEachIteration(state, sim, StatementsNearTheTokenLimit());
   if (sim.Compiler.CompileErrorFlag || sim.Compiler.CodeCount < 100)
-    state.SkipWithError("the source did not compile as intended");
+    state.SkipWithError(("the source did not compile as intended (" +
+                         std::to_string(sim.Compiler.CodeCount) + " instructions, errors " +
+                         (sim.Compiler.CompileErrorFlag ? "listed" : "none") + ")")
+                            .c_str());
   state.counters["tokens"] = sim.Compiler.TokenCount;
   state.counters["instructions"] = sim.Compiler.CodeCount;
 }
@@ -103,10 +114,13 @@ void BM_CompileWithEveryOptimiserOption(benchmark::State& state) {
   sim.Compiler.CompilerOptions.fill(true);
   CompileEachIteration(state, sim, UnrolledLoops(static_cast<int>(state.range(0))));
   if (sim.Compiler.CompileErrorFlag || sim.Compiler.CodeCount < 4000)
-    state.SkipWithError("the source did not compile as intended");
+    state.SkipWithError(("the source did not compile as intended (" +
+                         std::to_string(sim.Compiler.CodeCount) + " instructions, errors " +
+                         (sim.Compiler.CompileErrorFlag ? "listed" : "none") + ")")
+                            .c_str());
   state.counters["instructions"] = sim.Compiler.CodeCount;
 }
-BENCHMARK(BM_CompileWithEveryOptimiserOption)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileWithEveryOptimiserOption)->DenseRange(4, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pentavore
