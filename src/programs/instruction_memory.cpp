@@ -18,15 +18,11 @@
 namespace pentavore {
 namespace {
 
-constexpr int16_t kCodeLinesError = 1080;
-constexpr int16_t kCodeAddressError = 1010;
 constexpr int16_t kDuplicateLabelError = 1020;
 constexpr int16_t kEditForeignError = 3050;
 constexpr int16_t kLabelIntoJumpError = 3052;
 constexpr int16_t kLabelPresentOnEditError = 3055;
 constexpr int16_t kLabelPresentOnInsertError = 3056;
-// Appended code must end below this address; an insertion may not move the last row there.
-constexpr int16_t kHighestCodeAddress = 8095;
 constexpr int16_t kCodeAddressLimit = 8096;
 // Loaded programs end at 8224 at most; the index covers every address a row can start at.
 constexpr int kAddressIndexSize = 8224;

@@ -23,6 +23,12 @@
 
 namespace pentavore {
 
+// The instruction list's limits, shared by every change that adds or re-lays rows.
+inline constexpr int16_t kCodeLinesError = 1080;
+inline constexpr int16_t kCodeAddressError = 1010;
+// Appended code must end below this address; an insertion may not move the last row there.
+inline constexpr int16_t kHighestCodeAddress = 8095;
+
 class SimForm;
 class Simulator;
 class NewInstructionForm;

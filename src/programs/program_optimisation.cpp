@@ -14,6 +14,7 @@
 #include "cpu/instruction_encoding.h"
 #include "loader/instruction_transfer.h"
 #include "programs/coupled_cpus.h"
+#include "programs/instruction_memory.h"
 #include "programs/instruction_undo.h"
 #include "programs/process_table.h"
 #include "programs/program_assembly.h"
@@ -24,10 +25,6 @@
 namespace pentavore {
 namespace {
 
-constexpr int16_t kCodeLinesError = 1080;
-constexpr int16_t kCodeAddressError = 1010;
-// A program's code must end below this address.
-constexpr int16_t kHighestCodeAddress = 8095;
 constexpr int kInformationStyle = 64;
 // A program with handlers whose compilation the compiler no longer holds.
 constexpr int16_t kUnknownHandlersError = 3061;

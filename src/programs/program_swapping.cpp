@@ -14,7 +14,7 @@
 namespace pentavore {
 namespace {
 
-constexpr int16_t kHighestCodeAddress = 8096;
+constexpr int16_t kCodeAddressLimit = 8096;
 
 int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
 
@@ -47,7 +47,7 @@ bool TransferStoredCode(SimForm& Cpu, int16_t Root, int16_t Base, const std::vec
   Simulator& sim = Cpu.Simulation();
   const ProcessRecord& record = sim.ProcessTable[Root];
   if (Cpu.Code.InstListPtr() + static_cast<int>(Stored.size()) > kMaxInstructionRecords ||
-      Base + record.CodeSize > kHighestCodeAddress) {
+      Base + record.CodeSize > kCodeAddressLimit) {
     sim.ShowMessage("Cannot find space for " + record.ProgramName, MessageStyle::Exclamation);
     return false;
   }
