@@ -111,6 +111,12 @@ class CodeOptimiser {
   bool NotTarget(const Window& W, int Index);
   bool FlagsFree(const Window& W);
 
+  // ---- Relative jumps (relative_jumps.cpp) ----
+  void MakeRelative(CodeEntry& Jump, int32_t Distance);
+  bool IsRelativeJump(const CodeEntry& Entry) const;
+  // Shortens every jump Chosen picks, from the first entry to the last.
+  void ShortenJumps(const std::function<bool(int)>& Chosen);
+
   // ---- Padding (pipeline_padding.cpp) ----
   bool IsJumpTableJump(int Index);
   void InsertNops(int At, int Count, int SourceOf, int16_t& End);
