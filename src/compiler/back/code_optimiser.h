@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,7 +113,9 @@ class CodeOptimiser {
   bool FlagsFree(const Window& W);
 
   // ---- Relative jumps (relative_jumps.cpp) ----
-  void MakeRelative(CodeEntry& Jump, int32_t Distance);
+  // Makes entry Index relative when it is an absolute jump near enough its target and
+  // moves the tables' addresses behind it; returns its address, or nothing.
+  std::optional<int32_t> MakeRelative(int Index);
   bool IsRelativeJump(const CodeEntry& Entry) const;
   // Shortens every jump Chosen picks, from the first entry to the last.
   void ShortenJumps(const std::function<bool(int)>& Chosen);

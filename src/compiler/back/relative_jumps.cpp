@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "compiler/back/code_entry.h"
@@ -22,32 +23,37 @@ std::string RelativeText(int32_t Distance) {
   return Distance >= 0 ? "+" + std::to_string(Distance) : std::to_string(Distance);
 }
 
+void SetSpan(CodeEntry& Jump, int32_t Distance) {
+  Jump.Code.Bytes[2] = SupportModule::Int16ToByte(static_cast<int16_t>(Distance));
+  Jump.Op1 = RelativeText(Distance);
+}
+
 }  // namespace
 
-void CodeOptimiser::MakeRelative(CodeEntry& Jump, int32_t Distance) {
+std::optional<int32_t> CodeOptimiser::MakeRelative(int Index) {
+  CodeEntry& jump = Entry(Index);
+  if (jump.Code.Count < 4 || jump.Code.Bytes[1] != 2) return std::nullopt;
+  const int32_t a = AddressAt(Index);
+  const int32_t d = std::atoi(jump.Op1.c_str()) - a;
+  if (d < -128 || d > 127) return std::nullopt;
+  C.Emitter.ShiftCodeAddresses(static_cast<int16_t>(a), -1);
   InstructionBytes code;
-  code.Bytes[0] = Jump.Code.Bytes[0];
+  code.Bytes[0] = jump.Code.Bytes[0];
   code.Bytes[1] = 5;
-  code.Bytes[2] = SupportModule::Int16ToByte(static_cast<int16_t>(Distance));
   code.Count = 3;
-  for (int at = 4; at < Jump.Code.Count; ++at) code.Bytes[static_cast<size_t>(code.Count++)] = Jump.Code.Bytes[static_cast<size_t>(at)];
-  Jump.Code = code;
-  Jump.Op1 = RelativeText(Distance);
-  Jump.Size = std::to_string(code.Count);
+  for (int at = 4; at < jump.Code.Count; ++at) code.Bytes[static_cast<size_t>(code.Count++)] = jump.Code.Bytes[static_cast<size_t>(at)];
+  jump.Code = code;
+  // The target moves one byte closer when it lies ahead.
+  SetSpan(jump, d > 0 ? d - 1 : d);
+  jump.Size = std::to_string(code.Count);
+  return a;
 }
 
 void CodeOptimiser::ShortenJump(int16_t Index) {
-  CompilerState& s = C.S;
-  const int16_t count = InPass_ ? PassCount_ : s.CodeCount;
-  CodeEntry& jump = Entry(Index);
-  if (jump.Code.Count < 4 || jump.Code.Bytes[1] != 2) return;
-  const int32_t a = AddressOf(jump);
-  const int32_t d = std::atoi(jump.Op1.c_str()) - a;
-  if (d < -128 || d > 127) return;
-  C.Emitter.ShiftCodeAddresses(static_cast<int16_t>(a), -1);
-  // The target moves one byte closer when it lies ahead.
-  MakeRelative(jump, d > 0 ? d - 1 : d);
-
+  const int16_t count = InPass_ ? PassCount_ : C.S.CodeCount;
+  const std::optional<int32_t> shortened = MakeRelative(Index);
+  if (!shortened) return;
+  const int32_t a = *shortened;
   for (int j = 0; j < count; ++j) {
     if (j == Index) continue;
     CodeEntry& e = Entry(j);
@@ -58,8 +64,7 @@ void CodeOptimiser::ShortenJump(int16_t Index) {
       // A relative jump over the removed byte spans one byte less.
       if (x < a && target > a) --span;
       if (x > a && target <= a) ++span;
-      e.Code.Bytes[2] = SupportModule::Int16ToByte(static_cast<int16_t>(span));
-      e.Op1 = RelativeText(span);
+      SetSpan(e, span);
     }
     if (j > Index) e.Address = std::to_string(x - 1);
   }
@@ -90,24 +95,18 @@ void CodeOptimiser::ShortenJumps(const std::function<bool(int)>& Chosen) {
     MoveGap(i + 1);
     if (!Chosen(i)) continue;
     Settle(i);
-    CodeEntry& jump = Entry(i);
-    if (jump.Code.Count < 4 || jump.Code.Bytes[1] != 2) continue;
-    const int32_t a = AddressAt(i);
-    const int32_t d = std::atoi(jump.Op1.c_str()) - a;
-    if (d < -128 || d > 127) continue;
-    C.Emitter.ShiftCodeAddresses(static_cast<int16_t>(a), -1);
-    MakeRelative(jump, d > 0 ? d - 1 : d);
+    const std::optional<int32_t> shortened = MakeRelative(i);
+    if (!shortened) continue;
     std::erase_if(ahead, [&](int j) {
       CodeEntry& e = Entry(j);
       const int32_t span = SupportModule::SignExtend8(e.Code.Bytes[2]);
-      if (AddressAt(j) + span <= a) return true;
-      e.Code.Bytes[2] = SupportModule::Int16ToByte(static_cast<int16_t>(span - 1));
-      e.Op1 = RelativeText(span - 1);
+      if (AddressAt(j) + span <= *shortened) return true;
+      SetSpan(e, span - 1);
       return false;
     });
-    if (d > 0) ahead.push_back(i);
+    if (SupportModule::SignExtend8(Entry(i).Code.Bytes[2]) > 0) ahead.push_back(i);
     BackShift_ -= 1;
-    CorrectInPass(a, -1);
+    CorrectInPass(*shortened, -1);
   }
   CloseGap();
 }
