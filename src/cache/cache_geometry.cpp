@@ -1,5 +1,7 @@
 #include "cache/cache_geometry.h"
 
+#include <bit>
+
 namespace pentavore {
 namespace {
 
@@ -89,19 +91,26 @@ GeometryCorrection ConfigureFullyAssociativeCache(CacheGeometry& Geometry, int16
   return GeometryCorrection::None;
 }
 
-// The masked values are never negative, so the divisions are exact shifts.
+// The masked values are never negative. Block sizes and tag spans are powers of two in
+// every geometry the window offers, so a division is a shift; any other size is divided.
+int32_t DivideMasked(int32_t Masked, int32_t Divisor) {
+  const auto divisor = static_cast<uint32_t>(Divisor);
+  if (divisor != 0 && (divisor & (divisor - 1)) == 0) return Masked >> std::countr_zero(divisor);
+  return Masked / Divisor;
+}
+
 CacheFields GetCacheFields(const CacheGeometry& Geometry, int32_t Addr) {
-  return {(Addr & Geometry.TagMask) / Geometry.TagShift, (Addr & Geometry.BlockMask) / Geometry.BlockSize,
-          Addr & (Geometry.BlockSize - 1)};
+  return {DivideMasked(Addr & Geometry.TagMask, Geometry.TagShift),
+          DivideMasked(Addr & Geometry.BlockMask, Geometry.BlockSize), Addr & (Geometry.BlockSize - 1)};
 }
 
 CacheFields GetCacheFields_SA(const CacheGeometry& Geometry, int32_t Addr) {
-  return {(Addr & Geometry.TagMask) / Geometry.TagShift, (Addr & Geometry.SetMask) / Geometry.BlockSize,
-          Addr & (Geometry.BlockSize - 1)};
+  return {DivideMasked(Addr & Geometry.TagMask, Geometry.TagShift),
+          DivideMasked(Addr & Geometry.SetMask, Geometry.BlockSize), Addr & (Geometry.BlockSize - 1)};
 }
 
 CacheFields GetCacheFields_FA(const CacheGeometry& Geometry, int32_t Addr) {
-  return {(Addr & Geometry.TagMask) / Geometry.TagShift, 0, Addr & (Geometry.BlockSize - 1)};
+  return {DivideMasked(Addr & Geometry.TagMask, Geometry.TagShift), 0, Addr & (Geometry.BlockSize - 1)};
 }
 
 CacheFields SplitCacheAddress(const CacheGeometry& Geometry, int32_t Addr) {

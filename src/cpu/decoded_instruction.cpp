@@ -18,6 +18,8 @@ void OperandFields::Reset() {
   RegIndirect = false;
   MemIndirect = false;
   Value = 0;
+  Number = 0;
+  HasNumber = false;
   LoadedData = 0;
   HasLoadedData = false;
 }
@@ -27,6 +29,26 @@ int16_t RegisterNumberOf(const OperandFields& Operand) {
   if (mode != OperandMode::RelativeRegister && mode != OperandMode::RelativeRegisterIndirect) return Operand.RegNo;
   const int magnitude = std::abs(static_cast<int>(Operand.RegNo));
   return static_cast<int16_t>(magnitude > INT16_MAX ? INT16_MAX : magnitude);
+}
+
+bool ReadOperandNumber(std::string_view Text, int16_t& Value) {
+  size_t at = 0;
+  bool negative = false;
+  if (at < Text.size() && (Text[at] == '+' || Text[at] == '-')) negative = Text[at++] == '-';
+  int32_t value = 0;
+  for (; at < Text.size() && Text[at] >= '0' && Text[at] <= '9'; ++at) {
+    value = value * 10 + (Text[at] - '0');
+    if (value > 32768) return false;
+  }
+  if (negative) value = -value;
+  if (value > INT16_MAX) return false;
+  Value = static_cast<int16_t>(value);
+  return true;
+}
+
+void SetOperandVal(OperandFields& Operand, std::string_view Val) {
+  Operand.Val.assign(Val);
+  Operand.HasNumber = ReadOperandNumber(Val, Operand.Number);
 }
 
 std::string ValText(const OperandFields& Operand) {

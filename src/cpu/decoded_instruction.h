@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pentavore {
 
@@ -42,12 +43,18 @@ struct OperandFields {
   bool RegIndirect = false;
   bool MemIndirect = false;
   int16_t Value = 0;
+  // Val read as a number once, when the operand is decoded, so that the stages take the
+  // number without reading text. Without it (no number in Val, or one past 16 bits) the
+  // stages read Val itself, which refuses what does not fit where it is used.
+  int16_t Number = 0;
+  bool HasNumber = false;
   // The byte or word a load read at Value. Val shows it as decimal text when it is asked
   // for (ValText), so a load formats no text while nobody looks.
   int16_t LoadedData = 0;
   bool HasLoadedData = false;
 
   OperandMode ModeKind() const { return static_cast<OperandMode>(Mode); }
+  bool operator==(const OperandFields&) const = default;
 
   // Back to the empty operand. The texts keep their storage, so decoding the next
   // instruction allocates nothing for operands of ordinary length.
@@ -58,6 +65,13 @@ struct OperandFields {
 // ("-R03" and "-@R03" hold -3); the register itself is the magnitude, so a negative
 // number never indexes the register file.
 int16_t RegisterNumberOf(const OperandFields& Operand);
+
+// The number at the start of a text: an optional sign, then decimal digits up to the first
+// other character (none gives 0). False when it does not fit 16 bits.
+bool ReadOperandNumber(std::string_view Text, int16_t& Value);
+
+// Sets Val and the number read from it.
+void SetOperandVal(OperandFields& Operand, std::string_view Val);
 
 // Val as the accessors and the decode display give it: after a load, the data read.
 std::string ValText(const OperandFields& Operand);

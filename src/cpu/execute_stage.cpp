@@ -365,12 +365,12 @@ int16_t ExecuteStage::FindJumpSelectTarget(int16_t Key, int16_t StartAddress) {
     Cpu_.ShowMemoryAddress(static_cast<int16_t>(Cpu_.BaseAddress + pc));
     // A table that runs into HLT, or into a row that holds no instruction, has no end:
     // the walk stops there rather than going round for ever.
-    if (entry.OpCode == "HLT" || entry.ByteSize < 1)
+    if (entry.OpcodeIndex == Opcode::HLT || entry.ByteSize < 1)
       throw SimError(kJumpTableError, "Jump table has no TABE entry at address " + std::to_string(entryAddress));
     pc = static_cast<int16_t>(pc + entry.ByteSize);
     Cpu_.ShowInstAtPCAddress(false);
-    const bool matches = entry.OpCode == "TABI" && std::atoi(entry.Opnd2.Val.c_str()) == Key;
-    if (!matches && entry.OpCode != "TABE") continue;
+    const bool matches = entry.OpcodeIndex == Opcode::TABI && std::atoi(entry.Opnd2.Val.c_str()) == Key;
+    if (!matches && entry.OpcodeIndex != Opcode::TABE) continue;
     const int16_t written = static_cast<int16_t>(std::atoi(entry.Opnd1.Val.c_str()));
     if (entry.Opnd1.ModeKind() == OperandMode::DirectAddress) return written;
     const int32_t target = written + pc - entry.ByteSize;  // a distance from the entry itself

@@ -29,10 +29,13 @@ int16_t ReadRegisterNumber(std::string_view digits) {
   return static_cast<int16_t>(value);
 }
 
-void SetDecimalText(std::string& text, int16_t value) {
+// Val in decimal, with its number.
+void SetDecimalVal(OperandFields& op, int16_t value) {
   char buffer[8];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  text.assign(buffer, end);
+  op.Val.assign(buffer, end);
+  op.Number = value;
+  op.HasNumber = true;
 }
 
 char CharAt(std::string_view text, size_t position) { return position < text.size() ? text[position] : '\0'; }
@@ -86,7 +89,7 @@ class OperandDecoder {
     }
     TakeLiteralMark(op);
     if (IsWholeNumber(op.Text)) {
-      op.Val = op.Text;
+      SetOperandVal(op, op.Text);
       SetMode(op, op.Mode == 0 ? OperandMode::Literal : OperandMode::DirectAddress);
       return;
     }
@@ -129,7 +132,7 @@ class OperandDecoder {
       // A distance must be a number, or the instruction could be stored and then never assembled.
       if (!IsWholeNumber(text.substr(1))) Refuse();
       op.LitVal = true;
-      op.Val = op.Text;
+      SetOperandVal(op, op.Text);
       SetMode(op, OperandMode::Relative);
     }
   }
@@ -148,7 +151,7 @@ class OperandDecoder {
     // The common case of a whole number is read without the general number reader; the
     // result is the same, an overflow included.
     if (SupportModule::ReadWholeNumber16(op.Text, value)) {
-      SetDecimalText(op.Val, value);
+      SetDecimalVal(op, value);
       SetMode(op, op.Mode == 0 ? OperandMode::Literal : OperandMode::DirectAddress);
       return true;
     }
@@ -156,7 +159,7 @@ class OperandDecoder {
     std::string normalised;
     if (!SupportModule::ParseNumber16(op.Text, value, hexadecimal ? &normalised : nullptr)) return false;
     if (hexadecimal) op.Text = normalised;
-    SetDecimalText(op.Val, value);
+    SetDecimalVal(op, value);
     SetMode(op, op.Mode == 0 ? OperandMode::Literal : OperandMode::DirectAddress);
     return true;
   }
@@ -172,7 +175,7 @@ class OperandDecoder {
       SetMode(op, OperandMode::RegisterIndirect);
     } else if (IsWholeNumber(text.substr(1))) {
       op.MemIndirect = true;
-      op.Val.assign(text.substr(1));
+      SetOperandVal(op, text.substr(1));
       SetMode(op, OperandMode::MemoryIndirect);
     } else {
       Refuse();
@@ -200,7 +203,7 @@ class OperandDecoder {
     const std::string_view label = std::string_view(op.Text).substr(1);
     const int16_t address = Context_.Labels ? Context_.Labels->GetProgramLabelAddress(label, Context_.BaseAddress)
                                             : ProgramLabelTable::kNoAddress;
-    SetDecimalText(op.Val, address);
+    SetDecimalVal(op, address);
     SetMode(op, OperandMode::DirectAddress);
   }
 
@@ -239,6 +242,31 @@ bool FullyDecoded(int16_t Kind, const DecodedInstruction& Decoded, const DecodeC
   if (Kind < 1) return true;
   if (Kind == static_cast<int16_t>(JumpKindType::Call)) return false;
   return !((Kind > 1 && Context.OperandForwarding) || Decoded.PredictedTaken);
+}
+
+// A text is copied only when there is something to copy: register operands have no Val,
+// and an instruction without operands none of the four texts.
+void CopyText(std::string& To, const std::string& From) {
+  if (!From.empty() || !To.empty()) To = From;
+}
+
+void CopyOperand(OperandFields& To, const OperandFields& From) {
+  CopyText(To.Text, From.Text);
+  CopyText(To.Val, From.Val);
+  To.Mode = From.Mode;
+  To.Present = From.Present;
+  To.IsRegister = From.IsRegister;
+  To.RegNo = From.RegNo;
+  To.Increment = From.Increment;
+  To.Sign = From.Sign;
+  To.LitVal = From.LitVal;
+  To.RegIndirect = From.RegIndirect;
+  To.MemIndirect = From.MemIndirect;
+  To.Value = From.Value;
+  To.Number = From.Number;
+  To.HasNumber = From.HasNumber;
+  To.LoadedData = From.LoadedData;
+  To.HasLoadedData = From.HasLoadedData;
 }
 
 }  // namespace
@@ -306,8 +334,8 @@ bool InstDecodeFrom(const DecodedInstruction& Earlier, DecodedInstruction& Decod
   const int16_t kind =
       Context.OpcodeTable.IsOpcode(Decoded.OpcodeIndex) ? Context.OpcodeTable[Decoded.OpcodeIndex].JumpKind : int16_t{0};
   Decoded.ByteSize = Earlier.ByteSize;
-  Decoded.Opnd1 = Earlier.Opnd1;
-  Decoded.Opnd2 = Earlier.Opnd2;
+  CopyOperand(Decoded.Opnd1, Earlier.Opnd1);
+  CopyOperand(Decoded.Opnd2, Earlier.Opnd2);
   Decoded.IsRelative = Earlier.IsRelative;
   Decoded.PredictedTaken = Earlier.PredictedTaken;
   if (Earlier.JumpState == 1) Decoded.JumpState = 1;

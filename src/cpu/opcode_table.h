@@ -65,6 +65,15 @@ inline constexpr int kInstructionGroupCount = 7;
 // The 53 instructions in opcode order.
 extern const std::array<InstructionDefinition, kInstructionCount> InstructionSetDefinitions;
 
+// The opcodes of the instructions the stages single out, so that they compare numbers.
+namespace Opcode {
+inline constexpr int16_t MOV = 0;
+inline constexpr int16_t SWP = 16;
+inline constexpr int16_t TABE = 41;
+inline constexpr int16_t TABI = 42;
+inline constexpr int16_t HLT = 47;
+}  // namespace Opcode
+
 // The dialog's tabs by group number.
 inline constexpr std::array<InstructionGroup, kInstructionGroupCount> InstructionGroups{{
     {0, "Data Transfer", "DATATRANSFER"},

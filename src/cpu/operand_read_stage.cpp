@@ -6,6 +6,7 @@
 #include "cpu/decoded_instruction.h"
 #include "cpu/opcode_table.h"
 #include "cpu/pending_status.h"
+#include "cpu/stack_mark.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jump_predict_table.h"
 #include "shell/sim_error.h"
@@ -22,17 +23,9 @@ bool Uses(int16_t Attribute) { return Attribute == 1; }
 }  // namespace
 
 int16_t OperandNumber(const std::string& Text) {
-  size_t at = 0;
-  bool negative = false;
-  if (at < Text.size() && (Text[at] == '+' || Text[at] == '-')) negative = Text[at++] == '-';
-  int32_t value = 0;
-  for (; at < Text.size() && Text[at] >= '0' && Text[at] <= '9'; ++at) {
-    value = value * 10 + (Text[at] - '0');
-    if (value > 32768) throw OverflowFault();
-  }
-  if (negative) value = -value;
-  if (value > INT16_MAX) throw OverflowFault();
-  return static_cast<int16_t>(value);
+  int16_t value = 0;
+  if (!ReadOperandNumber(Text, value)) throw OverflowFault();
+  return value;
 }
 
 // What the stage reserves (the registers the instruction will write, the stack) is taken
@@ -57,7 +50,7 @@ int16_t OperandReadStage::InstReadOperands(int16_t /*StageNo*/, int16_t Pipeline
   ReservePointerUpdates(D, entry, PipelineNo);
   for (int i = 0; i < MarkCount_; ++i)
     Cpu_.Registers.MarkRegisterAccessStatus(Marks_[i], static_cast<int16_t>(AccessFlag::Write), true);
-  if (TakeStack_) Cpu_.StackListView.SetTag("1");
+  if (TakeStack_) SetStackMark(Cpu_.StackListView, true);
   return ReadResult::Read;
 }
 
@@ -65,7 +58,7 @@ int16_t OperandReadStage::InstReadOperands(int16_t /*StageNo*/, int16_t Pipeline
 // when forwarding allows, and a cache miss makes the read wait MissWait clocks.
 bool OperandReadStage::ReadPointer(DecodedInstruction& D, OperandFields& Operand, int16_t MissWait,
                                    int16_t PipelineNo) {
-  int16_t pointer = OperandNumber(Operand.Val);
+  int16_t pointer = OperandNumber(Operand);
   bool found = false;
   if (!TakePendingWrite(pointer, pointer, found, PipelineNo)) return false;
   if (!found) {
@@ -84,7 +77,7 @@ void OperandReadStage::ReservePointerUpdates(DecodedInstruction& D, const Opcode
   for (OperandFields* op : {&D.Opnd1, &D.Opnd2}) {
     if (!op->MemIndirect || op->Increment != 0) continue;
     op->Increment = Entry.IndirectIncrement;
-    Cpu_.Pipelines[PipelineNo].Window->SetMemWritePendingAddr(OperandNumber(op->Val),
+    Cpu_.Pipelines[PipelineNo].Window->SetMemWritePendingAddr(OperandNumber(*op),
                                                               static_cast<int16_t>(op->Value + op->Increment));
     return;
   }
@@ -94,7 +87,7 @@ void OperandReadStage::ReservePointerUpdates(DecodedInstruction& D, const Opcode
 // frees the stack again.
 int16_t OperandReadStage::StackInterlock(DecodedInstruction& D, const OpcodeEntry& Entry) {
   if (!Uses(Entry.UsesStack)) return ReadResult::Read;
-  if (Cpu_.StackListView.Tag() == "1")
+  if (StackMarkedTaken(Cpu_.StackListView))
     return Entry.JumpKind <= 0 ? ReadResult::DataHazard : ReadResult::ControlHazard;
   const bool registerWaits =
       D.Opnd1.IsRegister && Cpu_.Registers.GetRegisterAccessStatus(RegisterNumberOf(D.Opnd1)) != 0;
@@ -123,13 +116,13 @@ int16_t OperandReadStage::ReadFirst(DecodedInstruction& D, const OpcodeEntry& En
       return ReadResult::DataHazard;
     if (D.IsRelative) op.Value = static_cast<int16_t>(op.Value + D.Address);
     // SWP writes both its registers.
-    if ((!D.Opnd2.Present || D.OpCode == "SWP") && Uses(Entry.WritesRegister)) MarkPendingWrite(op.RegNo);
+    if ((!D.Opnd2.Present || D.OpcodeIndex == Opcode::SWP) && Uses(Entry.WritesRegister)) MarkPendingWrite(op.RegNo);
     return ReadResult::Read;
   }
 
   const auto mode = op.ModeKind();
   if (mode == OperandMode::Relative || op.LitVal) {
-    op.Value = static_cast<int16_t>(OperandNumber(op.Val) + (D.IsRelative ? D.Address : 0));
+    op.Value = static_cast<int16_t>(OperandNumber(op) + (D.IsRelative ? D.Address : 0));
     return ReadResult::Read;
   }
   if (op.MemIndirect) {
@@ -140,7 +133,7 @@ int16_t OperandReadStage::ReadFirst(DecodedInstruction& D, const OpcodeEntry& En
     return ReadResult::Read;
   }
   // A direct address, written as a number or as a label.
-  op.Value = OperandNumber(op.Val);
+  op.Value = OperandNumber(op);
   if (Uses(Entry.ReadsMemory) && !LoadData(D, Entry, op.Value, PipelineNo)) return ReadResult::DataHazard;
   if (D.IsRelative) op.Value = static_cast<int16_t>(op.Value + D.Address);
   return ReadResult::Read;
@@ -195,7 +188,7 @@ int16_t OperandReadStage::ReadSecond(DecodedInstruction& D, const OpcodeEntry& E
     return ReadResult::Read;
   }
   if (op.ModeKind() == OperandMode::Relative || op.LitVal) {
-    op.Value = OperandNumber(op.Val);
+    op.Value = OperandNumber(op);
     return ReadResult::Read;
   }
   if (op.MemIndirect) {
@@ -204,7 +197,7 @@ int16_t OperandReadStage::ReadSecond(DecodedInstruction& D, const OpcodeEntry& E
     ReserveMemoryWrite(D, Entry, PipelineNo);
     return ReadResult::Read;
   }
-  op.Value = OperandNumber(op.Val);
+  op.Value = OperandNumber(op);
   ReserveMemoryWrite(D, Entry, PipelineNo);
   return ReadResult::Read;
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cpu/decoded_instruction.h"
+
 namespace pentavore {
 
 class SimForm;
@@ -69,5 +71,9 @@ class OperandReadStage {
 // The number an operand's text holds ("12", "+6", "-3"); a number outside 16 bits is an
 // overflow fault.
 int16_t OperandNumber(const std::string& Text);
+// The same for an operand's Val, taken as decoded when the decoder read it.
+inline int16_t OperandNumber(const OperandFields& Operand) {
+  return Operand.HasNumber ? Operand.Number : OperandNumber(Operand.Val);
+}
 
 }  // namespace pentavore

@@ -8,6 +8,7 @@
 #include "cpu/opcode_table.h"
 #include "cpu/os_calls.h"
 #include "cpu/pending_status.h"
+#include "cpu/stack_mark.h"
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "shell/sim_error.h"
@@ -47,7 +48,7 @@ bool WriteResultStage::InstWriteResult(int16_t PipelineNo) {
     Cpu_.MachineStateChanged(MachineDisplay::BaseRegister);
   }
   MoveProgramCounter(D, PipelineNo);
-  if (Uses(entry.UsesStack)) Cpu_.StackListView.SetTag("0");
+  if (Uses(entry.UsesStack)) SetStackMark(Cpu_.StackListView, false);
   return true;
 }
 
@@ -106,7 +107,7 @@ bool WriteResultStage::IncrementAddress(DecodedInstruction& D, const OpcodeEntry
   // A memory-indirect operand's pointer goes back into the cell that holds it.
   for (OperandFields* op : {&D.Opnd1, &D.Opnd2}) {
     if (!op->MemIndirect) continue;
-    WritePointerBack(D, OperandNumber(op->Val), Sum16(op->Value + Entry.IndirectIncrement), PipelineNo);
+    WritePointerBack(D, OperandNumber(*op), Sum16(op->Value + Entry.IndirectIncrement), PipelineNo);
     return true;
   }
   return true;

@@ -4,6 +4,7 @@
 #include "cpu/execute_stage.h"
 #include "cpu/operand_read_stage.h"
 #include "cpu/opcode_table.h"
+#include "cpu/stack_mark.h"
 #include "cpu/write_result_stage.h"
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
@@ -21,7 +22,7 @@ constexpr int kChartWindow = 24;
 
 // A stack instruction with nothing to write (MSF) lets the next one read the stack.
 void ReleaseStack(SimForm& Cpu, const DecodedInstruction& D) {
-  if (Cpu.Simulation().OpcodeTable[D.OpcodeIndex].UsesStack == 1) Cpu.StackListView.SetTag("0");
+  if (Cpu.Simulation().OpcodeTable[D.OpcodeIndex].UsesStack == 1) SetStackMark(Cpu.StackListView, false);
 }
 
 }  // namespace
@@ -194,7 +195,7 @@ PipelineControl::Visit PipelineControl::Decode(Clock& C) {
   if (predicted) {
     D.PredictedTarget = Cpu_.Registers.PCRegisterVirtual;
     Show(C, C.Kind == ClockKind::DoubleDecode ? ChartColours::Fetch : ChartColours::Decode);
-  } else if (D.OpCode != "HLT") {
+  } else if (D.OpcodeIndex != Opcode::HLT) {
     Cpu_.Registers.PCRegisterVirtual = static_cast<int16_t>(Cpu_.Registers.PCRegisterVirtual + D.ByteSize);
     Cpu_.ShowInstAtPCAddress(false);
     Show(C, C.Kind == ClockKind::DoubleDecode ? ChartColours::Fetch : ChartColours::Decode);

@@ -40,6 +40,22 @@ void PipelineControl::ResetPredictJumpTableData() {
       if (Cpu_.JumpPredictions.At({index, entry}).Valid) ResetPredictJumpTableEntry(index, entry);
 }
 
+namespace {
+
+// What the prediction table learns from a jump that has written its result.
+struct JumpOutcome {
+  int16_t JumpState;
+  bool JumpPredicted;
+  bool PredictedTaken;
+  int16_t JumpTarget;
+  int16_t PredictedTarget;
+  int16_t PredictedSlotAddress;
+  int64_t FetchNumber;
+  int16_t Operand;
+};
+
+}  // namespace
+
 // The pipeline's path is decided by what was done with the jump in flight: a jump that was
 // followed and is taken to where it was followed keeps the pipeline; one that was followed
 // and falls through drops the target path and goes on behind the jump; one taken that
@@ -51,8 +67,9 @@ void PipelineControl::UpdateJumpPrediction(Clock& C, const DecodedInstruction& R
   const bool conditional = opcode.JumpKind == static_cast<int16_t>(JumpKindType::Conditional);
   if (Record.JumpState != 1 && !conditional) return;
   // Emptying the pipeline clears the records in it, the jump's own among them: the table
-  // learns from a copy.
-  const DecodedInstruction D = Record;
+  // learns from a copy of what it needs.
+  const JumpOutcome D{Record.JumpState,     Record.JumpPredicted, Record.PredictedTaken, Record.JumpTarget,
+                      Record.PredictedTarget, Record.PredictedSlotAddress, Record.FetchNumber, Record.Opnd1.Value};
   const bool ticked = C.Window->JumpPredCheck.Ticked();
   JumpPredictTable& table = Cpu_.JumpPredictions;
   JPredictTableForm* tableWindow = Cpu_.JPredictTableFrm;
@@ -101,7 +118,7 @@ void PipelineControl::UpdateJumpPrediction(Clock& C, const DecodedInstruction& R
   // another one the entry whose target its operand names.
   const JumpSlot weakened = D.JumpPredicted ? JumpPredictTable::SlotOf(D.PredictedSlotAddress) : slot;
   JumpPredictEntry& weak = table.At(weakened);
-  const int16_t target = D.JumpPredicted ? D.PredictedTarget : D.Opnd1.Value;
+  const int16_t target = D.JumpPredicted ? D.PredictedTarget : D.Operand;
   if (weak.Valid && weak.TargetAddr == target) {
     if (weak.PredictStatus > 0) {
       --weak.PredictStatus;

@@ -34,15 +34,13 @@ int16_t InstPipelineForm::ShowFetchPipelineStage(const std::string& Instruction,
   const int16_t id = Chart.ShowFetchPipelineStage(Instruction, Addr, TimeSlot);
   if (scrolls) History.ChartScrolled();
   if (Recording()) {
-    PipelineHistoryRecord record;
+    PipelineHistoryRecord& record = History.AppendRecord(id);
     record.TimeSlot = TimeSlot;
     record.Addr = Addr;
     record.Instruction = Instruction;
-    record.RowId = id;
     record.Instructions = TotalInstructions;
     record.Clocks = TotalClocks;
     record.Bubbles = Bubbles();
-    History.Append(std::move(record));
   }
   return id;
 }

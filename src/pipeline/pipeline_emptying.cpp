@@ -5,6 +5,7 @@
 #include "cpu/decoded_instruction.h"
 #include "cpu/opcode_table.h"
 #include "cpu/pending_status.h"
+#include "cpu/stack_mark.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
 #include "pipeline/jump_predict_table.h"
@@ -47,7 +48,7 @@ void PipelineControl::EmptyInstPipeline(int16_t PipelineNo) {
   Cpu_.ShowInstAtPCAddress(true);
   registers.Flags.SRAccessWord = 0;
   registers.SetAccessWord(kProgramCounterRegister, 0);
-  Cpu_.StackListView.SetTag("0");
+  SetStackMark(Cpu_.StackListView, false);
   window.StageUnitReserved = -1;
   window.StartPipelineStage = 0;
   window.LastInstDecoded = true;

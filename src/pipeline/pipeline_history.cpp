@@ -14,6 +14,7 @@ constexpr size_t kEventsReserved = 8;
 
 void PipelineHistory::Clear() {
   Records_.clear();
+  Head_ = 0;
   LatestOfRowId_.fill(-1);
   Dropped_ = 0;
   RowIdsInTurn_ = true;
@@ -21,23 +22,39 @@ void PipelineHistory::Clear() {
   ViewStart = 0;
 }
 
-void PipelineHistory::Append(PipelineHistoryRecord Record) {
+PipelineHistoryRecord& PipelineHistory::AppendRecord(int16_t RowId) {
+  const auto rowIds = static_cast<int16_t>(LatestOfRowId_.size());
+  if (const PipelineHistoryRecord* last = Latest(); last && RowId != (last->RowId + 1) % rowIds)
+    RowIdsInTurn_ = false;
+  PipelineHistoryRecord* record = nullptr;
   if (HistoryCount() == kMaxRecords) {
-    if (Record.Events.capacity() == 0) {
-      Record.Events = std::move(Records_.front().Events);
-      Record.Events.clear();
-    }
-    Records_.pop_front();
+    // The oldest record goes; the new one takes its place at the end of the ring.
+    record = &Records_[Head_];
+    Head_ = Head_ + 1 == Records_.size() ? 0 : Head_ + 1;
     ++Dropped_;
     FirstShownRecord = std::max(0, FirstShownRecord - 1);
+    std::string text = std::move(record->Instruction);
+    std::vector<PipelineStageEvent> events = std::move(record->Events);
+    *record = PipelineHistoryRecord{};
+    text.clear();
+    events.clear();
+    record->Instruction = std::move(text);
+    record->Events = std::move(events);
+  } else {
+    record = &Records_.emplace_back();
   }
-  if (Record.Events.capacity() == 0) Record.Events.reserve(kEventsReserved);
-  const auto rowIds = static_cast<int16_t>(LatestOfRowId_.size());
-  if (const PipelineHistoryRecord* last = Latest(); last && Record.RowId != (last->RowId + 1) % rowIds)
-    RowIdsInTurn_ = false;
-  if (Record.RowId >= 0 && Record.RowId < rowIds) LatestOfRowId_[Record.RowId] = Dropped_ + HistoryCount();
-  Records_.push_back(std::move(Record));
+  if (record->Events.capacity() == 0) record->Events.reserve(kEventsReserved);
+  record->RowId = RowId;
+  if (RowId >= 0 && RowId < rowIds) LatestOfRowId_[RowId] = Dropped_ + HistoryCount() - 1;
   ViewStart = HistoryCount();
+  return *record;
+}
+
+void PipelineHistory::Append(PipelineHistoryRecord Record) {
+  PipelineHistoryRecord& record = AppendRecord(Record.RowId);
+  if (Record.Events.capacity() == 0) Record.Events = std::move(record.Events);
+  record = std::move(Record);
+  if (record.Events.capacity() == 0) record.Events.reserve(kEventsReserved);
 }
 
 // The records from the first shown on are the at most eight on the chart, whose row ids differ.
@@ -48,13 +65,14 @@ void PipelineHistory::RecordStageEvent(int16_t RowId, int32_t TimeSlot, StageEve
     // id's latest record is the only one that carries it.
     const int64_t latest = LatestOfRowId_[RowId] - Dropped_;
     const auto rowIds = static_cast<int64_t>(LatestOfRowId_.size());
-    if (latest >= first && latest - first < rowIds && latest < HistoryCount() && Records_[latest].RowId == RowId) {
-      Records_[latest].Events.push_back({TimeSlot, Colour, Kind});
+    if (latest >= first && latest - first < rowIds && latest < HistoryCount() &&
+        At(static_cast<int32_t>(latest)).RowId == RowId) {
+      At(static_cast<int32_t>(latest)).Events.push_back({TimeSlot, Colour, Kind});
       return;
     }
   }
   for (int32_t k = first; k < HistoryCount(); ++k) {
-    PipelineHistoryRecord& record = Records_[k];
+    PipelineHistoryRecord& record = At(k);
     if (record.RowId != RowId) continue;
     record.Events.push_back({TimeSlot, Colour, Kind});
     return;

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -53,17 +52,20 @@ class PipelineHistory {
   static constexpr int32_t kMaxRecords = 32767;
 
   void Clear();
-  // Past the cap, the record that goes gives its event storage to the new one, so a long
-  // run records without allocating.
+  // Past the cap, the record that goes gives its storage to the new one, so a long run
+  // records without allocating.
   void Append(PipelineHistoryRecord Record);
+  // Appends an empty record for the instruction on chart row RowId and returns it to be
+  // filled in; its text and event list keep the storage of the record they reuse.
+  PipelineHistoryRecord& AppendRecord(int16_t RowId);
   // The event goes to the record shown on the chart with that row id; none: nothing.
   void RecordStageEvent(int16_t RowId, int32_t TimeSlot, StageEventKind Kind, uint32_t Colour);
   // The chart scrolled: its top row shows the next record.
   void ChartScrolled() { ++FirstShownRecord; }
 
   int32_t HistoryCount() const { return static_cast<int32_t>(Records_.size()); }
-  const PipelineHistoryRecord& Record(int32_t Index) const { return Records_.at(Index); }
-  PipelineHistoryRecord* Latest() { return Records_.empty() ? nullptr : &Records_.back(); }
+  const PipelineHistoryRecord& Record(int32_t Index) const { return Records_.at(Slot(Index)); }
+  PipelineHistoryRecord* Latest() { return Records_.empty() ? nullptr : &Records_[Slot(HistoryCount() - 1)]; }
 
   int32_t FirstShownRecord = 0;  // the record in chart row 0 while recording
   int32_t ViewStart = 0;         // the first record shown when replaying; HistoryCount while recording
@@ -75,7 +77,15 @@ class PipelineHistory {
   int64_t Dropped_ = 0;
   // Every record since Clear took the row id after the one before it.
   bool RowIdsInTurn_ = true;
-  std::deque<PipelineHistoryRecord> Records_;
+  // The records in a ring: once the cap is reached the oldest is at Head_ and the next
+  // record takes its place.
+  std::vector<PipelineHistoryRecord> Records_;
+  size_t Head_ = 0;
+  size_t Slot(int32_t Index) const {
+    const size_t slot = Head_ + static_cast<size_t>(Index);
+    return slot < Records_.size() ? slot : slot - Records_.size();
+  }
+  PipelineHistoryRecord& At(int32_t Index) { return Records_[Slot(Index)]; }
 };
 
 }  // namespace pentavore

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace pentavore::TextFiles {
 
@@ -23,14 +22,26 @@ std::string WithCrLfEnds(const std::string& Text) {
   return out;
 }
 
-std::optional<std::string> ReadText(const std::string& Path) {
+std::optional<std::string> ReadFileBytes(const std::string& Path, std::uintmax_t Limit) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(Path, error)) return std::nullopt;
   std::ifstream in(Path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  char chunk[4096];
+  while (in && bytes.size() <= Limit) {
+    in.read(chunk, sizeof chunk);
+    bytes.append(chunk, static_cast<size_t>(in.gcount()));
+  }
   if (in.bad()) return std::nullopt;
-  return WithCrLfEnds(bytes);
+  if (bytes.size() > Limit) bytes.resize(Limit + 1);
+  return bytes;
+}
+
+std::optional<std::string> ReadText(const std::string& Path) {
+  const std::optional<std::string> bytes = ReadFileBytes(Path);
+  if (!bytes) return std::nullopt;
+  return WithCrLfEnds(*bytes);
 }
 
 bool WriteText(const std::string& Path, const std::string& Text) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/operand_read_stage.h"
 #include "instruction_set_fixture.h"
 
 namespace pentavore::testing {
@@ -95,6 +96,36 @@ TEST_F(InstructionDecoderTest, EveryOperandFormGetsItsModeFieldsAndSize) {
     EXPECT_EQ(op.IsRegister, c.Mode == 1 || c.Mode == 3 || c.Mode == 6 || c.Mode == 7);
     EXPECT_EQ(d.ByteSize, c.ByteSize);
     EXPECT_EQ(CurrentInstBytes, c.ByteSize);
+    // The stages take Val's number as the decoder read it.
+    EXPECT_EQ(op.HasNumber, !op.Val.empty());
+    if (op.HasNumber) EXPECT_EQ(op.Number, OperandNumber(op.Val));
+  }
+}
+
+TEST_F(InstructionDecoderTest, ANumberPastSixteenBitsIsRefusedWhereItIsRead) {
+  const DecodedInstruction& d = Decode("JMP +40000");
+  EXPECT_EQ(d.Opnd1.Val, "+40000");
+  EXPECT_FALSE(d.Opnd1.HasNumber);
+  EXPECT_THROW(OperandNumber(d.Opnd1), SimError);
+}
+
+// The fetch reuses a row's decode: copied into a record that held another instruction, it
+// must leave the same operands as reading the text again.
+TEST_F(InstructionDecoderTest, AReusedDecodeEqualsReadingTheTextAgain) {
+  const std::vector<std::string> texts = {"MOV #10, R01", "ADD R04, R05", "STB R01, 20", "LDB @100, R03",
+                                          "JMP +6",       "JEQ $loop",    "MOV #H1F, R01", "RET"};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const DecodedInstruction earlier = Decode(texts[i]);
+    Decode(texts[(i + 1) % texts.size()]);  // the record holds another instruction
+    Decoded.OpCode = earlier.OpCode;
+    Decoded.OpcodeIndex = earlier.OpcodeIndex;
+    bool predicted = true;
+    EXPECT_EQ(InstDecodeFrom(earlier, Decoded, Context(), predicted), earlier.ByteSize > 0);
+    EXPECT_FALSE(predicted);
+    EXPECT_EQ(Decoded.Opnd1, earlier.Opnd1);
+    EXPECT_EQ(Decoded.Opnd2, earlier.Opnd2);
+    EXPECT_EQ(Decoded.ByteSize, earlier.ByteSize);
   }
 }
 

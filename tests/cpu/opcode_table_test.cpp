@@ -34,6 +34,10 @@ TEST_F(OpcodeTableTest, BothLookupsGiveTheOpcodeAndTHRIsPSH) {
   }
   for (int opcode = 0; opcode < Table.OpcodeCount(); ++opcode)
     EXPECT_EQ(Table.FindOpCode(Table[opcode].Mnemonic), opcode);
+  // The opcodes the stages compare by number.
+  for (const auto& [mnemonic, opcode] : std::vector<std::pair<std::string, int16_t>>{
+           {"MOV", Opcode::MOV}, {"SWP", Opcode::SWP}, {"TABE", Opcode::TABE}, {"TABI", Opcode::TABI}, {"HLT", Opcode::HLT}})
+    EXPECT_EQ(Table.FindOpCode(mnemonic), opcode) << mnemonic;
 }
 
 TEST_F(OpcodeTableTest, UnknownMnemonicsAreMissingInEachLookupsOwnWay) {

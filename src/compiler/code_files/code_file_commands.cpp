@@ -1,5 +1,5 @@
 #include <fstream>
-#include <iterator>
+#include <span>
 
 #include "compiler/code_files/code_file_decoder.h"
 #include "compiler/code_files/code_file_format.h"
@@ -13,6 +13,7 @@
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
 #include "shell/simulator.h"
+#include "shell/text_files.h"
 
 // "SAVE..." and "LOAD..." of the "BINARY CODE" frame: the compiled program of the current tab
 // written as a ".bin" file, and such a file read back into a new tab that holds its
@@ -26,23 +27,10 @@ constexpr const char* kCodeFileFilter = "Bin (*.bin)|*.bin|All (*.*)|*.*";
 constexpr const char* kNoSourceText = "Dissasembled code - No source is available!";
 // A legal file holds at most 8224 code bytes and literals that fit the data memory, far
 // less than this: reading stops here, so a huge file is never taken into memory whole.
-constexpr std::streamoff kLargestCodeFile = 1 << 20;
+constexpr std::uintmax_t kLargestCodeFile = 1 << 20;
 
 FileDialogRequest CodeFileDialog(const std::string& FileName) {
   return CompilerFileDialog(kCodeFileFilter, ".bin", FileName);
-}
-
-// The file's bytes up to a little past kLargestCodeFile, or nothing when it cannot be opened.
-std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  char chunk[4096];
-  while (in && static_cast<std::streamoff>(bytes.size()) <= kLargestCodeFile) {
-    in.read(chunk, sizeof chunk);
-    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-  }
-  return bytes;
 }
 
 // The file is replaced whole: an older, longer file leaves nothing behind.
@@ -138,9 +126,10 @@ void CompilerUserForm::LoadCodeFile() {
     progress.InsertAtCaret("Dissassembling " + *path + "\r\n");
     Sim.Host().SetMousePointer(MousePointer::Hourglass);
 
-    const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(*path);
+    const std::optional<std::string> bytes = TextFiles::ReadFileBytes(*path, kLargestCodeFile);
     if (!bytes) throw SimError(kFileNotFound, "File not found: " + *path);
-    const std::optional<CodeFile> file = ReadCodeFile(*bytes);
+    const std::optional<CodeFile> file = ReadCodeFile(
+        std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
     if (!file) {
       Sim.Host().SetMousePointer(MousePointer::Default);
       Sim.ShowMessage(*path + " is not a legal code file.", MessageStyle::Exclamation);

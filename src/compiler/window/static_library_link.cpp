@@ -1,16 +1,14 @@
-#include <fstream>
-#include <iterator>
-
 #include "compiler/front/static_library_linker.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/platform.h"
 #include "shell/simulator.h"
+#include "shell/text_files.h"
 
 namespace pentavore {
 
 namespace {
 // No library of this machine comes near this size; a larger file is not read.
-constexpr std::streamoff kLargestLibraryFile = 16 * 1024 * 1024;
+constexpr std::uintmax_t kLargestLibraryFile = 16 * 1024 * 1024;
 }  // namespace
 
 // The library is "Library/<name>.lib" in the working folder. A file that cannot be opened
@@ -24,23 +22,19 @@ bool CompilerUserForm::LoadStaticLibCode(SourceCompiler& Compiler, const std::st
     ErrMsg = "Bad file name or number";
     return false;
   }
-  std::error_code error;
-  std::ifstream stream;
-  if (std::filesystem::is_regular_file(*file, error)) stream.open(*file, std::ios::binary);
-  if (!stream.is_open() || !stream) {
+  const std::optional<std::string> content = TextFiles::ReadFileBytes(file->string(), kLargestLibraryFile);
+  if (!content) {
     ErrNo = kFileNotFoundError;
     ErrMsg = "File not found";
     return false;
   }
   const std::string path = "Library/" + LibName + ".lib";
-  const auto size = static_cast<std::streamoff>(std::filesystem::file_size(*file, error));
-  if (error || size > kLargestLibraryFile) {
+  if (content->size() > kLargestLibraryFile) {
     ErrNo = kLibraryFileError;
     ErrMsg = path + ":File " + path + " is not a valid library";
     return false;
   }
-  const std::string content{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-  return LinkLibraryContent(Compiler, SubName, path, content, ErrNo, ErrMsg);
+  return LinkLibraryContent(Compiler, SubName, path, *content, ErrNo, ErrMsg);
 }
 
 }  // namespace pentavore
