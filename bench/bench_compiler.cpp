@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "compiler/front/source_compiler.h"
@@ -96,31 +97,36 @@ void BM_CompileStatements(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileStatements)->Unit(benchmark::kMillisecond);
 
-// Unrolled loops that fill most of the code buffer, for the optimiser's passes, padding,
-// re-scheduling and relative jumps to work through.
-std::string UnrolledLoops(int Loops) {
+// Unrolled loops, 32 trips each and the rest in a last loop: Trips trips in all.
+std::string UnrolledLoops(int Trips) {
   std::string source = "PROGRAM UNROLLED\r\nVAR A INTEGER\r\nVAR B INTEGER\r\nVAR C INTEGER\r\nVAR I INTEGER\r\n";
-  for (int i = 0; i < Loops; ++i)
-    source +=
-        "FOR I = 1 TO 32\r\n  A = A + I * 4\r\n  B = B - A / 2\r\n  IF A > B THEN\r\n    C = C + 1\r\n  END IF\r\n"
-        "NEXT\r\n";
+  for (int done = 0; done < Trips; done += 32)
+    source += "FOR I = 1 TO " + std::to_string(std::min(32, Trips - done)) +
+              "\r\n  A = A + I * 4\r\n  B = B - A / 2\r\n  IF A > B THEN\r\n    C = C + 1\r\n  END IF\r\nNEXT\r\n";
   return source + "WRITELN(A, $' ', B, $' ', C)\r\nEND\r\n";
 }
+
+// The most trips whose code, as emitted before the optimiser shortens it, still fits below
+// code address 32768 (32726 bytes, 5982 instructions): the fullest buffer a program
+// compiles to. The optimiser's passes, padding, re-scheduling and relative jumps then work
+// through all of it.
+constexpr int kTripsFillingTheBuffer = 186;
 
 void BM_CompileWithEveryOptimiserOption(benchmark::State& state) {
   NullPlatform host;
   Simulator sim(host);
   sim.StartCpu();
   sim.Compiler.CompilerOptions.fill(true);
-  CompileEachIteration(state, sim, UnrolledLoops(static_cast<int>(state.range(0))));
-  if (sim.Compiler.CompileErrorFlag || sim.Compiler.CodeCount < 4000)
+  CompileEachIteration(state, sim, UnrolledLoops(kTripsFillingTheBuffer));
+  if (sim.Compiler.CompileErrorFlag || sim.Compiler.CodeCount < 6000)
     state.SkipWithError(("the source did not compile as intended (" +
                          std::to_string(sim.Compiler.CodeCount) + " instructions, errors " +
                          (sim.Compiler.CompileErrorFlag ? "listed" : "none") + ")")
                             .c_str());
   state.counters["instructions"] = sim.Compiler.CodeCount;
+  state.counters["code bytes"] = sim.Compiler.NextCodeAddress;
 }
-BENCHMARK(BM_CompileWithEveryOptimiserOption)->DenseRange(4, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileWithEveryOptimiserOption)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pentavore

@@ -69,6 +69,30 @@ TEST_F(RelativeJumps, ACodeAddressLiteralMovesWithTheCode) {
   EXPECT_EQ(Instructions()[1], "PSH #9");
 }
 
+// Shortening every jump in one walk leaves the code that shortening them one at a time
+// does: forward jumps reaching past later shortened ones, a backward jump, a target out
+// of reach and a code-address literal.
+TEST_F(RelativeJumps, OneWalkShortensAsEachJumpInTurnDoes) {
+  const std::vector<std::string> code = {"JMP 23", "JEQ 19", "NOP",     "JNE 4", "ADD #1, R02",
+                                         "PSH #23", "JMP 200", "JMP 0", "HLT"};
+  const auto shortened = [&](bool OneWalk) {
+    Emit(code);
+    S.CodeBuffer[5].HasCodeAddressOperand = true;
+    S.CodeBuffer[5].CodeAddressOperand = 1;
+    if (OneWalk) Compiler.Optimiser.UseRelativeJumps();
+    for (int i = 0; !OneWalk && i < S.CodeCount; ++i)
+      if (Entry(i).Mnemonic.front() == 'J') Shorten(i);
+    std::vector<std::string> rows = Listing();
+    for (int i = 0; i < S.CodeCount; ++i) rows.push_back(Bytes(i));
+    return rows;
+  };
+  const std::vector<std::string> inTurn = shortened(false);
+  EXPECT_EQ(shortened(true), inTurn);
+  EXPECT_EQ(std::vector<std::string>(inTurn.begin(), inTurn.begin() + 9),
+            (std::vector<std::string>{"0: JMP +20", "3: JEQ +13", "6: NOP", "7: JNE -4", "10: ADD #1, R02",
+                                      "16: PSH #20", "20: JMP 196", "24: JMP -24", "27: HLT"}));
+}
+
 class PipelinePadding : public OptimiserFixture {
  protected:
   PipelinePadding() { Use({}); }

@@ -49,5 +49,23 @@ TEST_F(OptimisedRuns, EverySampleProgramPrintsTheSameWithEveryOptimiserOption) {
   EXPECT_EQ(CompileAndRun(SamplePrograms()[0], OptimiserOptions(), false), SamplePrograms()[0].Output);
 }
 
+// Unrolled loops put a jump and its target into every few instructions of a long buffer,
+// so the optimiser removes, shortens and pads code ahead of and behind many targets: each
+// target must follow its instruction all the way.
+TEST_F(OptimisedRuns, ALongUnrolledProgramPrintsTheSameWithEveryOptimiserOption) {
+  SampleProgram program{"unrolled loops", {"PROGRAM UNROLLED", "VAR A INTEGER", "VAR B INTEGER", "VAR C INTEGER",
+                                           "VAR I INTEGER"}, {}};
+  for (int loop = 0; loop < 3; ++loop)
+    for (const char* line : {"FOR I = 1 TO 12", "  A = A + I * 4", "  B = B - A / 2", "  IF C < A / 40 THEN",
+                             "    C = C + 1", "  END IF", "NEXT"})
+      program.Lines.emplace_back(line);
+  program.Lines.insert(program.Lines.end(), {"WRITELN(A, $' ', B, $' ', C)", "END"});
+  std::vector<int> options = OptimiserOptions();
+  options.push_back(CompilerOption::LoopUnrolling);
+  const std::string plain = CompileAndRun(program, {CompilerOption::LoopUnrolling}, true);
+  EXPECT_EQ(plain, "936 -7800 23\n");
+  EXPECT_EQ(CompileAndRun(program, options, true), plain);
+}
+
 }  // namespace
 }  // namespace pentavore::testing

@@ -31,7 +31,7 @@ constexpr int kFlagScanLimit = 64;
 
 }  // namespace
 
-CodeEntry& CodeOptimiser::Entry(int Index) { return C.S.CodeBuffer.at(static_cast<size_t>(Index)); }
+CodeEntry& CodeOptimiser::Entry(int Index) { return C.S.CodeBuffer.at(SlotOf(Index)); }
 
 const OpcodeEntry& CodeOptimiser::OpcodeOf(const CodeEntry& Entry) const {
   return C.Sim.OpcodeTable[Entry.Code.Count > 0 ? Entry.Code.Bytes[0] : C.Sim.OpcodeTable.OpcodeOf("NOP")];
@@ -55,28 +55,37 @@ void CodeOptimiser::Reencode(CodeEntry& Entry) {
   Entry.Size = std::to_string(code.Count);
 }
 
-void CodeOptimiser::CorrectCodeAddresses(int16_t Count, int32_t Threshold, int16_t Delta) {
-  const CodeEmitter& emitter = C.Emitter;
-  for (int i = 0; i < Count; ++i) {
-    CodeEntry& e = Entry(i);
-    if (e.HasCodeAddressOperand) {
-      const bool first = e.CodeAddressOperand != 2;
-      std::string& text = first ? e.Op1 : e.Op2;
-      const int modeAt = first ? 1 : (e.Code.Count >= 7 ? 4 : 3);
-      const bool literal = e.Code.Bytes[static_cast<size_t>(modeAt)] == 0;
-      const int32_t value = std::atoi(text.c_str() + (literal && !text.empty() && text.front() == '#' ? 1 : 0));
-      if (value <= Threshold) continue;
-      const int32_t moved = value + Delta;
-      text = (literal ? "#" : "") + std::to_string(moved);
-      if (e.Code.Count >= modeAt + 3) SetWordAt(e, modeAt + 1, moved);
-      continue;
+void CodeOptimiser::ApplyCorrections(CodeEntry& Entry, std::span<const Correction> Corrections) const {
+  const auto corrected = [Corrections](int32_t& value) {
+    bool moved = false;
+    for (const auto& [threshold, delta] : Corrections) {
+      if (value <= threshold) continue;
+      value += delta;
+      moved = true;
     }
-    if (e.Code.Count < 4 || e.Code.Bytes[1] != 2 || !emitter.IsJumpOpcode(e.Code.Bytes[0])) continue;
-    const int32_t target = std::atoi(e.Op1.c_str());
-    if (target <= Threshold) continue;
-    e.Op1 = std::to_string(target + Delta);
-    SetWordAt(e, 2, target + Delta);
+    return moved;
+  };
+  if (Entry.HasCodeAddressOperand) {
+    const bool first = Entry.CodeAddressOperand != 2;
+    std::string& text = first ? Entry.Op1 : Entry.Op2;
+    const int modeAt = first ? 1 : (Entry.Code.Count >= 7 ? 4 : 3);
+    const bool literal = Entry.Code.Bytes[static_cast<size_t>(modeAt)] == 0;
+    int32_t value = std::atoi(text.c_str() + (literal && !text.empty() && text.front() == '#' ? 1 : 0));
+    if (!corrected(value)) return;
+    text = (literal ? "#" : "") + std::to_string(value);
+    if (Entry.Code.Count >= modeAt + 3) SetWordAt(Entry, modeAt + 1, value);
+    return;
   }
+  if (Entry.Code.Count < 4 || Entry.Code.Bytes[1] != 2 || !C.Emitter.IsJumpOpcode(Entry.Code.Bytes[0])) return;
+  int32_t target = std::atoi(Entry.Op1.c_str());
+  if (!corrected(target)) return;
+  Entry.Op1 = std::to_string(target);
+  SetWordAt(Entry, 2, target);
+}
+
+void CodeOptimiser::CorrectCodeAddresses(int16_t Count, int32_t Threshold, int16_t Delta) {
+  const Correction correction{Threshold, Delta};
+  for (int i = 0; i < Count; ++i) ApplyCorrections(Entry(i), std::span(&correction, 1));
   TargetsChanged();
 }
 
@@ -113,9 +122,11 @@ bool CodeOptimiser::FlagsLiveAfter(int Index, int Count) {
 bool CodeOptimiser::IsJumpTarget(int16_t Count, int16_t Index) {
   if (Index < 0 || Index >= Count) return false;
   const CodeEntry& entry = Entry(Index);
-  if (Index + 1 < Count && C.Emitter.IsJumpOpcode(entry.Code.Bytes[0]) && entry.Op1 == Entry(Index + 1).Address)
+  if (Index + 1 < Count && C.Emitter.IsJumpOpcode(entry.Code.Bytes[0]) && entry.Op1 == AddressTextAt(Index + 1))
     return false;
+  if (Gap_ && TargetIndexed_ && Count == PassCount_) return IndexedTarget(AddressAt(Index));
   if (TargetsStale_ || TargetsCount_ != Count) {
+    if (Gap_) SettleAll();
     Targets_.clear();
     for (int i = 0; i < Count; ++i) {
       const CodeEntry& e = Entry(i);
@@ -129,12 +140,12 @@ bool CodeOptimiser::IsJumpTarget(int16_t Count, int16_t Index) {
       }
       if (!numeric) continue;
       const bool relative = e.Op1.front() == '+' || e.Op1.front() == '-';
-      ++Targets_[relative ? AddressOf(e) + number : number];
+      ++Targets_[relative ? AddressAt(i) + number : number];
     }
     TargetsStale_ = false;
     TargetsCount_ = Count;
   }
-  return Targets_.contains(AddressOf(entry));
+  return Targets_.contains(AddressAt(Index));
 }
 
 int16_t CodeOptimiser::RetargetJumps(int16_t Count, int16_t Index, int16_t NewAddress) {
@@ -163,65 +174,77 @@ bool CodeOptimiser::OptimizeCodePass(bool NopFlag, int16_t TargetCPU) {
   InPass_ = true;
   WrittenKnown_ = false;
   TargetsChanged();
+  OpenGap();
   bool changed = false;
-  int16_t position = 0;
-  while (position < PassCount_ && Entry(position).Mnemonic != "HLT") {
-    s.CodeCount = position;
-    CodeEntry& current = Entry(position);
-    s.NextCodeAddress = static_cast<int16_t>(AddressOf(current));
-    std::string mnemonic = current.Mnemonic, comment = current.Comment;
-    const std::string op1 = current.Op1, op2 = current.Op1.empty() ? std::string() : current.Op2;
-    int16_t delta = 0, removed = 0;
-    const int16_t outcome = OptimizeInstruction(PassCount_, mnemonic, op1, op2, &comment, delta, removed);
-    if (outcome == 1) {
-      const CodeEntry& shrunk = Entry(position);
-      const int32_t end = AddressOf(shrunk) + SizeOf(shrunk);
-      C.Emitter.ShiftCodeAddresses(static_cast<int16_t>(end + 1), delta);
-      for (int i = position + 1; i < PassCount_; ++i)
-        Entry(i).Address = std::to_string(AddressOf(Entry(i)) + delta);
-      CorrectCodeAddresses(PassCount_, end, delta);
-      changed = true;
-      continue;
-    }
-    if (outcome == -1) {
-      const int survivor = s.CodeCount;  // -1 when the first entries went
-      const int old = position;
-      int32_t threshold = 0;
-      if (survivor >= 0) {
-        const CodeEntry& kept = Entry(survivor);
-        threshold = AddressOf(kept) + SizeOf(kept);
-        C.Emitter.ShiftCodeAddresses(static_cast<int16_t>(AddressOf(kept)), delta);
-      } else {
-        C.Emitter.ShiftCodeAddresses(0, delta);
-      }
-      auto& buffer = s.CodeBuffer;
-      std::move(buffer.begin() + old + 1, buffer.begin() + PassCount_, buffer.begin() + survivor + 1);
-      PassCount_ = static_cast<int16_t>(PassCount_ - removed);
-      for (int i = survivor + 1; i < PassCount_; ++i) Entry(i).Address = std::to_string(AddressOf(Entry(i)) + delta);
-      RemapCodeIndices([survivor, old, removed](int16_t index) {
-        if (index <= survivor) return index;
-        if (index <= old) return static_cast<int16_t>(std::max(survivor, 0));
-        return static_cast<int16_t>(index - removed);
-      });
-      CorrectCodeAddresses(PassCount_, threshold, delta);
-      position = static_cast<int16_t>(std::max(survivor, 0));
-      changed = true;
-      continue;
-    }
-    if (ChangedInPlace_) changed = true;
-    if (NopFlag) {
-      const int32_t padded = AddressOf(Entry(position));
-      const int16_t nops = InsertPipelineNops(TargetCPU);
-      if (nops > 0) {
-        C.Emitter.ShiftCodeAddresses(static_cast<int16_t>(padded), nops);
-        CorrectCodeAddresses(PassCount_, padded, nops);
-        position = s.CodeCount;
+  try {
+    int16_t position = 0;
+    while (position < PassCount_ && Entry(position).Mnemonic != "HLT") {
+      // The window the rules look at, up to date, with everything behind it waiting.
+      MoveGap(position + 1);
+      const int first = std::max(position - 2, 0);
+      for (int i = first; i <= position; ++i) Settle(i);
+      const std::vector<int32_t> targetsBefore = TargetsOf(first, position);
+      s.CodeCount = position;
+      CodeEntry& current = Entry(position);
+      s.NextCodeAddress = static_cast<int16_t>(AddressAt(position));
+      std::string mnemonic = current.Mnemonic, comment = current.Comment;
+      const std::string op1 = current.Op1, op2 = current.Op1.empty() ? std::string() : current.Op2;
+      int16_t delta = 0, removed = 0;
+      const int16_t outcome = OptimizeInstruction(PassCount_, mnemonic, op1, op2, &comment, delta, removed);
+      IndexTargets(targetsBefore, -1);
+      IndexTargets(TargetsOf(first, outcome == -1 ? s.CodeCount : position), 1);
+      if (outcome == 1) {
+        const int32_t end = AddressAt(position) + SizeOf(Entry(position));
+        C.Emitter.ShiftCodeAddresses(static_cast<int16_t>(end + 1), delta);
+        BackShift_ += delta;
+        CorrectInPass(end, delta);
         changed = true;
         continue;
       }
+      if (outcome == -1) {
+        const int survivor = s.CodeCount;  // -1 when the first entries went
+        const int old = position;
+        int32_t threshold = 0;
+        if (survivor >= 0) {
+          threshold = AddressAt(survivor) + SizeOf(Entry(survivor));
+          C.Emitter.ShiftCodeAddresses(static_cast<int16_t>(AddressAt(survivor)), delta);
+        } else {
+          C.Emitter.ShiftCodeAddresses(0, delta);
+        }
+        // The removed entries were the last before the gap: it simply grows.
+        Front_ = survivor + 1;
+        PassCount_ = static_cast<int16_t>(PassCount_ - removed);
+        BackShift_ += delta;
+        RemapCodeIndices([survivor, old, removed](int16_t index) {
+          if (index <= survivor) return index;
+          if (index <= old) return static_cast<int16_t>(std::max(survivor, 0));
+          return static_cast<int16_t>(index - removed);
+        });
+        CorrectInPass(threshold, delta);
+        position = static_cast<int16_t>(std::max(survivor, 0));
+        changed = true;
+        continue;
+      }
+      if (ChangedInPlace_) changed = true;
+      if (NopFlag) {
+        const int32_t padded = AddressAt(position);
+        const int16_t nops = InsertPipelineNops(TargetCPU);
+        if (nops > 0) {
+          C.Emitter.ShiftCodeAddresses(static_cast<int16_t>(padded), nops);
+          CorrectInPass(padded, nops);
+          position = s.CodeCount;
+          changed = true;
+          continue;
+        }
+      }
+      ++position;
     }
-    ++position;
+  } catch (...) {
+    CloseGap();
+    InPass_ = false;
+    throw;
   }
+  CloseGap();
   s.CodeCount = PassCount_;
   // Emission may go on behind the code, as after any emission.
   if (PassCount_ > 0) {

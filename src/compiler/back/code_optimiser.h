@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,12 +72,19 @@ class CodeOptimiser {
  private:
   // ---- Shared bookkeeping (code_optimiser.cpp) ----
   CodeEntry& Entry(int Index);
+  // The entry's byte address (in a pass the entries behind the gap learn theirs late).
+  int32_t AddressAt(int Index);
+  std::string AddressTextAt(int Index);
   const OpcodeEntry& OpcodeOf(const CodeEntry& Entry) const;
   OperandSummary Summary(int Index, int16_t Address);
   // Writes the entry's bytes and size again from its texts.
   void Reencode(CodeEntry& Entry);
   // Every absolute jump target and code-address operand above Threshold moves by Delta.
   void CorrectCodeAddresses(int16_t Count, int32_t Threshold, int16_t Delta);
+  // A threshold and how far the code above it moved.
+  using Correction = std::pair<int32_t, int16_t>;
+  // The entry's absolute jump target or code-address operand takes the corrections in turn.
+  void ApplyCorrections(CodeEntry& Entry, std::span<const Correction> Corrections) const;
   // Entry indices that other tables keep (guard blocks, pending jumps) follow a change of
   // the buffer: Map gives an old index its new one.
   void RemapCodeIndices(const std::function<int16_t(int16_t)>& Map);
@@ -102,6 +112,14 @@ class CodeOptimiser {
   bool NotTarget(const Window& W, int Index);
   bool FlagsFree(const Window& W);
 
+  // ---- Relative jumps (relative_jumps.cpp) ----
+  // Makes entry Index relative when it is an absolute jump near enough its target and
+  // moves the tables' addresses behind it; returns its address, or nothing.
+  std::optional<int32_t> MakeRelative(int Index);
+  bool IsRelativeJump(const CodeEntry& Entry) const;
+  // Shortens every jump Chosen picks, from the first entry to the last.
+  void ShortenJumps(const std::function<bool(int)>& Chosen);
+
   // ---- Padding (pipeline_padding.cpp) ----
   bool IsJumpTableJump(int Index);
   void InsertNops(int At, int Count, int SourceOf, int16_t& End);
@@ -112,6 +130,39 @@ class CodeOptimiser {
   std::unordered_set<int32_t> AnchoredAddresses();
   bool CanMove(int Moving, int From, int To, int SpanEnd);
   void MoveEntry(int From, int To);
+
+  // ---- The buffer while a pass walks it (pass_buffer.cpp) ----
+  // A pass edits the buffer only around its position, so the entries from Front_ on wait
+  // at the buffer's end behind a gap: removing or inserting at the position moves nothing
+  // else. Their addresses lag by BackShift_, and the jump targets and code-address operands
+  // of every entry learn the corrections of the pass (Corrections_) only when read.
+  void OpenGap();
+  void CloseGap();
+  void MoveGap(int Front);
+  size_t SlotOf(int Index) const;
+  // Brings the entry's jump target or code-address operand up to date.
+  void Settle(int Index);
+  void SettleAll();
+  // Every absolute jump target and code-address operand above Threshold moves by Delta.
+  void CorrectInPass(int32_t Threshold, int16_t Delta);
+  // The jump targets that the entries First to Last hold, for the target index (none once
+  // the index is off).
+  std::vector<int32_t> TargetsOf(int First, int Last);
+  // Adds the targets to the index (Sign 1) or takes them out (Sign -1).
+  void IndexTargets(const std::vector<int32_t>& Targets, int Sign);
+  bool IndexedTarget(int32_t Address) const;
+
+  bool Gap_ = false;
+  int Front_ = 0;
+  int32_t BackShift_ = 0;
+  std::vector<Correction> Corrections_;
+  std::vector<uint32_t> Settled_;  // per buffer slot: how many corrections its entry has had
+  // Jump targets by address: Near_ by their address, Far_ (the targets still to move with
+  // the code behind the position) by their address less FarShift_. Off (TargetIndexed_
+  // false) where a jump is relative or its target is not a plain number.
+  std::map<int32_t, int> Near_, Far_;
+  int32_t FarShift_ = 0;
+  bool TargetIndexed_ = false;
 
   SourceCompiler& C;
   // Jump targets by address, rebuilt when the buffer's jumps changed.

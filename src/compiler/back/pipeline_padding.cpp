@@ -44,8 +44,8 @@ int16_t CodeOptimiser::InsertPipelineNops(int16_t TargetCPU) {
   const int perHazard = stages == 7 ? 2 : 1;
 
   const CodeEntry& previous = Entry(current - 1);
-  const OperandSummary p = Summary(current - 1, static_cast<int16_t>(AddressOf(previous)));
-  const OperandSummary c = Summary(current, static_cast<int16_t>(AddressOf(Entry(current))));
+  const OperandSummary p = Summary(current - 1, static_cast<int16_t>(AddressAt(current - 1)));
+  const OperandSummary c = Summary(current, static_cast<int16_t>(AddressAt(current)));
   const OpcodeEntry& po = OpcodeOf(previous);
   const OpcodeEntry& co = OpcodeOf(Entry(current));
   int before = 0;
@@ -77,22 +77,33 @@ void CodeOptimiser::InsertNops(int At, int Count, int SourceOf, int16_t& End) {
   if (End + Count > kCodeBufferSize)
     C.Reporter.ReportSyntaxError(kCodeSizeExceededError, "Compiler limitation: Code size exceeded maximum size", false);
   const CodeEntry& source = Entry(SourceOf);
-  const int16_t offset = source.SourceOffset, length = source.SourceLength;
-  const CodeEntry& last = Entry(End - 1);
-  const int32_t first = At < End ? AddressOf(Entry(At)) : AddressOf(last) + SizeOf(last);
-  auto& buffer = s.CodeBuffer;
-  std::move_backward(buffer.begin() + At, buffer.begin() + End, buffer.begin() + End + Count);
-  for (int j = At + Count; j < End + Count; ++j) Entry(j).Address = std::to_string(AddressOf(Entry(j)) + Count);
   CodeEntry nop;
   nop.Mnemonic = "NOP";
   nop.Size = "1";
   nop.Code.Bytes[0] = C.Sim.OpcodeTable.OpcodeOf("NOP");
   nop.Code.Count = 1;
-  nop.SourceOffset = offset;
-  nop.SourceLength = length;
-  for (int k = 0; k < Count; ++k) {
-    nop.Address = std::to_string(first + k);
-    Entry(At + k) = nop;
+  nop.SourceOffset = source.SourceOffset;
+  nop.SourceLength = source.SourceLength;
+  const int32_t first = At < End ? AddressAt(At) : AddressAt(End - 1) + SizeOf(Entry(End - 1));
+  auto& buffer = s.CodeBuffer;
+  if (Gap_) {
+    // In a pass the NOPs fill the gap, and the code behind it moves up by their bytes.
+    MoveGap(At);
+    for (int k = 0; k < Count; ++k) {
+      nop.Address = std::to_string(first + k);
+      buffer[static_cast<size_t>(Front_ + k)] = nop;
+      Settled_[static_cast<size_t>(Front_ + k)] = static_cast<uint32_t>(Corrections_.size());
+    }
+    Front_ += Count;
+    PassCount_ = static_cast<int16_t>(PassCount_ + Count);
+    BackShift_ += Count;
+  } else {
+    std::move_backward(buffer.begin() + At, buffer.begin() + End, buffer.begin() + End + Count);
+    for (int j = At + Count; j < End + Count; ++j) Entry(j).Address = std::to_string(AddressOf(Entry(j)) + Count);
+    for (int k = 0; k < Count; ++k) {
+      nop.Address = std::to_string(first + k);
+      Entry(At + k) = nop;
+    }
   }
   End = static_cast<int16_t>(End + Count);
   RemapCodeIndices([At, Count](int16_t index) { return static_cast<int16_t>(index >= At ? index + Count : index); });
