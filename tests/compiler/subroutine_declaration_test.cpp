@@ -103,7 +103,7 @@ TEST_F(SubDeclarations, SynchronisedThreadsTakeTheLockFirst) {
                    "SWI 10"}));
   EXPECT_EQ(Entry(tas + 3).Comment, "Push thread start address");
   EXPECT_TRUE(Entry(tas + 3).HasCodeAddressOperand);
-  EXPECT_EQ(Entry(tas + 3).CodeAddressOperand, top);
+  EXPECT_EQ(Entry(tas + 3).CodeAddressOperand, 1);
 }
 
 TEST_F(SubDeclarations, MainCodeBeforeASubroutineRunsFirstAndJumpsOverIt) {

@@ -255,7 +255,7 @@ void SubroutineStatements::EmitSynchroniseLock(bool BusyWait) {
     if (push != -1) {
       CodeEntry& entry = C.S.CodeBuffer[static_cast<size_t>(push)];
       entry.HasCodeAddressOperand = true;
-      entry.CodeAddressOperand = top;
+      entry.CodeAddressOperand = 1;  // the PSH literal is its first operand
     }
     emitter.EmitInstruction("SWI", "10");
     emitter.BackpatchJump(free, C.S.NextCodeAddress);
