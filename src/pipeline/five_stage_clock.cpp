@@ -110,7 +110,11 @@ void PipelineControl::Bubble(Clock& C, uint32_t Colour) {
   C.Window->ShowBubblePipelineStage(Colour, C.Register->Addr, C.Window->InstPipelineCycle);
 }
 
-int16_t PipelineControl::NextStage(const Clock& C) { return static_cast<int16_t>((C.StageNo + 1) % C.Stages); }
+// Without a division in the usual case: the register after the last is the first.
+int16_t PipelineControl::NextStage(const Clock& C) {
+  const int next = C.StageNo + 1;
+  return static_cast<int16_t>(next < C.Stages ? next : next % C.Stages);
+}
 
 void PipelineControl::FinishRegister(Clock& C) {
   C.Register->NextStatus = StageStatus::Fetch;
