@@ -253,7 +253,8 @@ void InterruptVectorsForm::ServiceIntRequests(int16_t ProcessId, bool& Suspend) 
   ServeWindowRequest(process, Suspend);
 }
 
-bool InterruptVectorsForm::ServeProcessRequest(ProcessRecord& Process, bool& Suspend) {
+// Entering a handler is rare: it stays out of the run step's own code.
+[[gnu::noinline]] bool InterruptVectorsForm::ServeProcessRequest(ProcessRecord& Process, bool& Suspend) {
   for (int16_t intNo = 1; intNo <= kInterruptVectorCount; ++intNo) {
     int16_t& pending = Process.PendingInterrupts[intNo - 1];
     if (pending <= 0) continue;
@@ -266,7 +267,7 @@ bool InterruptVectorsForm::ServeProcessRequest(ProcessRecord& Process, bool& Sus
   return false;
 }
 
-bool InterruptVectorsForm::ServeWindowRequest(ProcessRecord* Process, bool& Suspend) {
+[[gnu::noinline]] bool InterruptVectorsForm::ServeWindowRequest(ProcessRecord* Process, bool& Suspend) {
   for (int16_t intNo = 1; intNo <= kInterruptVectorCount; ++intNo) {
     InterruptVectorEntry& entry = Sim.InterruptVectorTable[intNo - 1];
     if (entry.Pending <= 0) continue;

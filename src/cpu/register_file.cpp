@@ -213,17 +213,6 @@ void RegisterFile::MarkRegisterAccessStatus(int16_t RegNo, int16_t Flag, bool Se
   Host_.RegisterAccessMarked(RegNo);
 }
 
-void RegisterFile::MarkAccess(int16_t RegNo, int16_t Flag, bool SetFlag) {
-  AccessWords_[RegNo] = MarkAccessWord(AccessWords_[RegNo], Flag, SetFlag);
-  // A write mark added or removed blocks forwarding until the pipeline produces a new result.
-  if (Flag == static_cast<int16_t>(AccessFlag::Reset)) {
-    RegisterForwardTable_[RegNo].ResultPending = false;
-  } else {
-    if (Flag == static_cast<int16_t>(AccessFlag::Write)) RegisterForwardTable_[RegNo].ResultPending = true;
-    NoteMarked(RegNo);
-  }
-}
-
 int16_t RegisterFile::GetRegisterAccessStatus(int16_t RegNo) const {
   if (Host_.NoBubbles()) return 0;
   return static_cast<int16_t>(AccessWord(RegNo) & 3);

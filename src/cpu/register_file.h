@@ -178,13 +178,13 @@ class RegisterFile {
   // Entries 0 to RegisterCount. A number outside raises 2060.
   RegisterForwardEntry& ForwardEntry(int16_t RegNo);
   const RegisterForwardEntry& ForwardEntry(int16_t RegNo) const;
+  const std::vector<RegisterForwardEntry>& RegisterForwardTable() const { return RegisterForwardTable_; }
 
   // ---- Emptying the pipeline ----
 
   // Every general register loses its access marks and its forwarded result, lowest
   // register first, and the register list is told of each one that had any.
   void DropMarksAndForwarding();
-  const std::vector<RegisterForwardEntry>& RegisterForwardTable() const { return RegisterForwardTable_; }
 
  private:
   [[noreturn]] static void NoSuchRegister(int16_t RegNo);
@@ -194,7 +194,16 @@ class RegisterFile {
   const int16_t* SpecialAccessWordOf(int16_t RegNo) const;
   int16_t SpecialAccessWordValue(int16_t RegNo) const;
   // A general register's mark, without telling the register list.
-  void MarkAccess(int16_t RegNo, int16_t Flag, bool SetFlag);
+  void MarkAccess(int16_t RegNo, int16_t Flag, bool SetFlag) {
+    AccessWords_[RegNo] = MarkAccessWord(AccessWords_[RegNo], Flag, SetFlag);
+    // A write mark added or removed blocks forwarding until the pipeline produces a new result.
+    if (Flag == static_cast<int16_t>(AccessFlag::Reset)) {
+      RegisterForwardTable_[RegNo].ResultPending = false;
+    } else {
+      if (Flag == static_cast<int16_t>(AccessFlag::Write)) RegisterForwardTable_[RegNo].ResultPending = true;
+      NoteMarked(RegNo);
+    }
+  }
   bool WatchFires(int16_t RegNo, int16_t Value);
   void SetStackPointer(int16_t Value);
   void NoteMarked(int16_t RegNo) { Marked_[RegNo >> 6] |= uint64_t{1} << (RegNo & 63); }
