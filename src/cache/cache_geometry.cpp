@@ -1,7 +1,5 @@
 #include "cache/cache_geometry.h"
 
-#include <bit>
-
 namespace pentavore {
 namespace {
 
@@ -32,30 +30,6 @@ bool TakeSizes(CacheGeometry& Geometry, int16_t CacheSize, int16_t BlockSize) {
 }
 
 }  // namespace
-
-int32_t CacheGeometry::StoreSets() const {
-  switch (Type) {
-    case CacheType::DirectMapped:
-      return Blocks;
-    case CacheType::SetAssociative:
-      return Sets;
-    case CacheType::FullyAssociative:
-      return 1;
-  }
-  return 0;
-}
-
-int32_t CacheGeometry::Ways() const {
-  switch (Type) {
-    case CacheType::DirectMapped:
-      return 1;
-    case CacheType::SetAssociative:
-      return SetBlocks;
-    case CacheType::FullyAssociative:
-      return Blocks;
-  }
-  return 0;
-}
 
 std::string CorrectionMessage(CacheType Type, GeometryCorrection Correction) {
   if (Correction == GeometryCorrection::ReduceSetBlocks)
@@ -89,40 +63,6 @@ GeometryCorrection ConfigureFullyAssociativeCache(CacheGeometry& Geometry, int16
   if (!TakeSizes(Geometry, CacheSize, BlockSize)) return GeometryCorrection::IncreaseCacheSize;
   SetTagAbove(Geometry, BlockSize);
   return GeometryCorrection::None;
-}
-
-// The masked values are never negative. Block sizes and tag spans are powers of two in
-// every geometry the window offers, so a division is a shift; any other size is divided.
-int32_t DivideMasked(int32_t Masked, int32_t Divisor) {
-  const auto divisor = static_cast<uint32_t>(Divisor);
-  if (divisor != 0 && (divisor & (divisor - 1)) == 0) return Masked >> std::countr_zero(divisor);
-  return Masked / Divisor;
-}
-
-CacheFields GetCacheFields(const CacheGeometry& Geometry, int32_t Addr) {
-  return {DivideMasked(Addr & Geometry.TagMask, Geometry.TagShift),
-          DivideMasked(Addr & Geometry.BlockMask, Geometry.BlockSize), Addr & (Geometry.BlockSize - 1)};
-}
-
-CacheFields GetCacheFields_SA(const CacheGeometry& Geometry, int32_t Addr) {
-  return {DivideMasked(Addr & Geometry.TagMask, Geometry.TagShift),
-          DivideMasked(Addr & Geometry.SetMask, Geometry.BlockSize), Addr & (Geometry.BlockSize - 1)};
-}
-
-CacheFields GetCacheFields_FA(const CacheGeometry& Geometry, int32_t Addr) {
-  return {DivideMasked(Addr & Geometry.TagMask, Geometry.TagShift), 0, Addr & (Geometry.BlockSize - 1)};
-}
-
-CacheFields SplitCacheAddress(const CacheGeometry& Geometry, int32_t Addr) {
-  switch (Geometry.Type) {
-    case CacheType::DirectMapped:
-      return GetCacheFields(Geometry, Addr);
-    case CacheType::SetAssociative:
-      return GetCacheFields_SA(Geometry, Addr);
-    case CacheType::FullyAssociative:
-      break;
-  }
-  return GetCacheFields_FA(Geometry, Addr);
 }
 
 }  // namespace pentavore

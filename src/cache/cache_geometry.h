@@ -3,6 +3,7 @@
 // size, block size and blocks per set, and the geometry that follows (blocks, sets, the
 // index and tag masks). An address splits into a tag, a block or set number, and a word.
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -25,8 +26,28 @@ struct CacheGeometry {
 
   // The store as sets of ways: a direct-mapped cache is one block per set, a fully
   // associative one a single set of every block.
-  int32_t StoreSets() const;
-  int32_t Ways() const;
+  int32_t StoreSets() const {
+    switch (Type) {
+      case CacheType::DirectMapped:
+        return Blocks;
+      case CacheType::SetAssociative:
+        return Sets;
+      case CacheType::FullyAssociative:
+        return 1;
+    }
+    return 0;
+  }
+  int32_t Ways() const {
+    switch (Type) {
+      case CacheType::DirectMapped:
+        return 1;
+      case CacheType::SetAssociative:
+        return SetBlocks;
+      case CacheType::FullyAssociative:
+        return Blocks;
+    }
+    return 0;
+  }
 };
 
 // The three fields of a cache address. Index is the block number (direct mapped), the set
@@ -50,10 +71,40 @@ GeometryCorrection ConfigureSetAssociativeCache(CacheGeometry& Geometry, int16_t
                                                 int16_t SetBlocks, bool SetBlocksIsFirst);
 GeometryCorrection ConfigureFullyAssociativeCache(CacheGeometry& Geometry, int16_t CacheSize, int16_t BlockSize);
 
-// Address splits, one per organisation, and the one of the geometry's organisation.
-CacheFields GetCacheFields(const CacheGeometry& Geometry, int32_t Addr);
-CacheFields GetCacheFields_SA(const CacheGeometry& Geometry, int32_t Addr);
-CacheFields GetCacheFields_FA(const CacheGeometry& Geometry, int32_t Addr);
-CacheFields SplitCacheAddress(const CacheGeometry& Geometry, int32_t Addr);
+// The masked values are never negative. Block sizes and tag spans are powers of two in
+// every geometry the window offers, so a division is a shift; any other size is divided.
+inline int32_t DivideMasked(int32_t Masked, int32_t Divisor) {
+  const auto divisor = static_cast<uint32_t>(Divisor);
+  if (divisor != 0 && (divisor & (divisor - 1)) == 0) return Masked >> std::countr_zero(divisor);
+  return Masked / Divisor;
+}
+
+// Address splits, one per organisation, and the one of the geometry's organisation (every
+// cache access takes one, so they are inline).
+inline CacheFields GetCacheFields(const CacheGeometry& Geometry, int32_t Addr) {
+  return {DivideMasked(Addr & Geometry.TagMask, Geometry.TagShift),
+          DivideMasked(Addr & Geometry.BlockMask, Geometry.BlockSize), Addr & (Geometry.BlockSize - 1)};
+}
+
+inline CacheFields GetCacheFields_SA(const CacheGeometry& Geometry, int32_t Addr) {
+  return {DivideMasked(Addr & Geometry.TagMask, Geometry.TagShift),
+          DivideMasked(Addr & Geometry.SetMask, Geometry.BlockSize), Addr & (Geometry.BlockSize - 1)};
+}
+
+inline CacheFields GetCacheFields_FA(const CacheGeometry& Geometry, int32_t Addr) {
+  return {DivideMasked(Addr & Geometry.TagMask, Geometry.TagShift), 0, Addr & (Geometry.BlockSize - 1)};
+}
+
+inline CacheFields SplitCacheAddress(const CacheGeometry& Geometry, int32_t Addr) {
+  switch (Geometry.Type) {
+    case CacheType::DirectMapped:
+      return GetCacheFields(Geometry, Addr);
+    case CacheType::SetAssociative:
+      return GetCacheFields_SA(Geometry, Addr);
+    case CacheType::FullyAssociative:
+      break;
+  }
+  return GetCacheFields_FA(Geometry, Addr);
+}
 
 }  // namespace pentavore

@@ -14,11 +14,17 @@ size_t DeferredCacheDisplay::SlotOf(LinePlace Place, int32_t Word) const {
   return line * geometry.BlockSize + Word;
 }
 
+// A run repeats the same few steps on the same words: a step already held is passed over
+// at once.
 void DeferredCacheDisplay::Hold(Step What, LinePlace Place, int32_t Word) {
   const size_t slot = SlotOf(Place, Word);
-  if (slot >= HeldSteps_.size()) HeldSteps_.resize(slot + 1, 0);
-  if (HeldSteps_[slot] & What) return;
-  HeldSteps_[slot] |= What;
+  if (slot < HeldSteps_.size() && (HeldSteps_[slot] & What)) return;
+  HoldNew(What, Place, Word, slot);
+}
+
+void DeferredCacheDisplay::HoldNew(Step What, LinePlace Place, int32_t Word, size_t Slot) {
+  if (Slot >= HeldSteps_.size()) HeldSteps_.resize(Slot + 1, 0);
+  HeldSteps_[Slot] |= What;
   Held_.push_back({What, Place, Word});
 }
 

@@ -39,6 +39,7 @@ class DeferredCacheDisplay : public CacheDisplay {
     int32_t Word;
   };
   void Hold(Step What, LinePlace Place, int32_t Word);
+  [[gnu::noinline]] void HoldNew(Step What, LinePlace Place, int32_t Word, size_t Slot);
   size_t SlotOf(LinePlace Place, int32_t Word) const;
   void ShowHeld();
   void Show(const Held& Step);

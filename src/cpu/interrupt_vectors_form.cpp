@@ -1,5 +1,8 @@
 #include "cpu/interrupt_vectors_form.h"
 
+#include <cstring>
+#include <utility>
+
 #include "cpu/os_calls.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/process_record.h"
@@ -12,6 +15,23 @@ namespace {
 
 constexpr int16_t kNoHandlerCandidate = 32767;
 constexpr int kExceptionPlaces = 4;
+
+// Whether any of the window's six counts is other than 0, without a loop.
+template <size_t... Vector>
+bool AnyCountSet(const std::array<InterruptVectorEntry, kInterruptVectorCount>& Table,
+                 std::index_sequence<Vector...>) {
+  return (Table[Vector].Pending | ...) != 0;
+}
+
+// The six counts of a process, read as two words.
+bool AnyCountSet(const std::array<int16_t, kInterruptVectorCount>& Counts) {
+  static_assert(sizeof(Counts) == sizeof(uint64_t) + sizeof(uint32_t));
+  uint64_t first = 0;
+  uint32_t rest = 0;
+  std::memcpy(&first, Counts.data(), sizeof first);
+  std::memcpy(&rest, Counts.data() + 4, sizeof rest);
+  return (first | rest) != 0;
+}
 
 // The exception notice when a program has no handler for it.
 std::string ExceptionNotice(int16_t ExceptionNo) {
@@ -219,6 +239,11 @@ int16_t InterruptVectorsForm::TriggerInt4() {
 
 void InterruptVectorsForm::ServiceIntRequests(int16_t ProcessId, bool& Suspend) {
   ProcessRecord* process = RecordOf(ProcessId);
+  // After almost every instruction nothing is requested at all: one look at every count
+  // settles that (a count below 1 is no request either, which the full walk tells).
+  if (!AnyCountSet(Sim.InterruptVectorTable, std::make_index_sequence<kInterruptVectorCount>{}) &&
+      !(process && AnyCountSet(process->PendingInterrupts)))
+    return;
   if (process) {
     if (!process->InUse) return;
     if (ServeProcessRequest(*process, Suspend)) return;
@@ -228,7 +253,8 @@ void InterruptVectorsForm::ServiceIntRequests(int16_t ProcessId, bool& Suspend) 
   ServeWindowRequest(process, Suspend);
 }
 
-bool InterruptVectorsForm::ServeProcessRequest(ProcessRecord& Process, bool& Suspend) {
+// Entering a handler is rare: it stays out of the run step's own code.
+[[gnu::noinline]] bool InterruptVectorsForm::ServeProcessRequest(ProcessRecord& Process, bool& Suspend) {
   for (int16_t intNo = 1; intNo <= kInterruptVectorCount; ++intNo) {
     int16_t& pending = Process.PendingInterrupts[intNo - 1];
     if (pending <= 0) continue;
@@ -241,7 +267,7 @@ bool InterruptVectorsForm::ServeProcessRequest(ProcessRecord& Process, bool& Sus
   return false;
 }
 
-bool InterruptVectorsForm::ServeWindowRequest(ProcessRecord* Process, bool& Suspend) {
+[[gnu::noinline]] bool InterruptVectorsForm::ServeWindowRequest(ProcessRecord* Process, bool& Suspend) {
   for (int16_t intNo = 1; intNo <= kInterruptVectorCount; ++intNo) {
     InterruptVectorEntry& entry = Sim.InterruptVectorTable[intNo - 1];
     if (entry.Pending <= 0) continue;

@@ -1,6 +1,7 @@
 #include "cpu/operand_read_stage.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "cpu/data_access.h"
 #include "cpu/decoded_instruction.h"
@@ -258,7 +259,7 @@ bool OperandReadStage::ReadRegister(int16_t RegNo, int16_t& Value) {
     return true;
   }
   if (!Cpu_.InstPipelineFrm->OpndFwdCheck.Ticked()) return false;
-  const RegisterForwardEntry& forward = registers.ForwardEntry(RegNo);
+  const RegisterForwardEntry& forward = std::as_const(registers).ForwardEntry(RegNo);
   if (!forward.ForwardValid || forward.ResultPending) return false;
   Value = forward.ForwardedValue;
   return true;

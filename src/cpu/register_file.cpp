@@ -1,18 +1,12 @@
 #include "cpu/register_file.h"
 
+#include <bit>
 #include <stdexcept>
 
 #include "shell/number_text.h"
 
 namespace pentavore {
 namespace {
-
-constexpr int16_t kReadPendingBit = 1;
-constexpr int16_t kWritePendingBit = 2;
-constexpr int16_t kReadCountUnit = 4;
-constexpr int16_t kReadCountField = 28;  // bits 2-4
-constexpr int16_t kWriteCountUnit = 32;
-constexpr int16_t kWriteCountField = 224;  // bits 5-7
 
 constexpr std::array<AccessStatusIcon, 4> kAccessStatusIcons{{
     {"", ""},
@@ -51,26 +45,6 @@ void CheckRegisterCount(int16_t count) {
 
 }  // namespace
 
-int16_t MarkAccessWord(int16_t Word, int16_t Flag, bool SetFlag) {
-  int word = Word;
-  if (Flag == static_cast<int16_t>(AccessFlag::Reset)) return 0;
-  if (SetFlag) {
-    word |= Flag;
-    if (Flag == static_cast<int16_t>(AccessFlag::Read) && (word & kReadCountField) != kReadCountField) {
-      word += kReadCountUnit;
-    } else if (Flag == static_cast<int16_t>(AccessFlag::Write) && (word & kWriteCountField) != kWriteCountField) {
-      word += kWriteCountUnit;
-    }
-  } else if (Flag == static_cast<int16_t>(AccessFlag::Read)) {
-    if (word & kReadCountField) word -= kReadCountUnit;
-    if (!(word & kReadCountField)) word &= ~kReadPendingBit;
-  } else if (Flag == static_cast<int16_t>(AccessFlag::Write)) {
-    if (word & kWriteCountField) word -= kWriteCountUnit;
-    if (!(word & kWriteCountField)) word &= ~kWritePendingBit;
-  }
-  return static_cast<int16_t>(word);
-}
-
 AccessStatusIcon AccessStatusIconOf(int16_t Status) {
   return Status >= 0 && Status <= 3 ? kAccessStatusIcons[Status] : kAccessStatusIcons[0];
 }
@@ -94,6 +68,7 @@ void RegisterFile::Reset(int16_t RegisterCount) {
   Values_.assign(RegisterCount, 0);
   AccessWords_.assign(RegisterCount, 0);
   RegisterForwardTable_.assign(RegisterCount + 1, RegisterForwardEntry{});
+  Marked_.fill(0);
 }
 
 void RegisterFile::NoSuchRegister(int16_t RegNo) {
@@ -163,10 +138,11 @@ void RegisterFile::SetRegisterValue(int16_t RegNo, int16_t Value) {
     return;
   }
   Values_[RegNo] = Value;
-  Host_.RegisterWritten(RegNo);
   RegisterForwardTable_[RegNo].ForwardValid = false;
   const bool fired = WatchFires(RegNo, Value);
-  MarkRegisterAccessStatus(RegNo, static_cast<int16_t>(AccessFlag::Write), false);
+  // The row is told once, of the value and the mark together.
+  MarkAccess(RegNo, static_cast<int16_t>(AccessFlag::Write), false);
+  Host_.RegisterWritten(RegNo);
   if (fired) Host_.RegisterWatchFired(RegNo);
 }
 
@@ -228,22 +204,12 @@ bool RegisterFile::WriteBackRegister(int16_t RegNo, int16_t Value) {
 
 // ---- Access marks ----
 
-void RegisterFile::MarkAccessStatus(int16_t& Word, int16_t Flag, bool SetFlag, std::optional<int16_t> RegNo) {
-  Word = MarkAccessWord(Word, Flag, SetFlag);
-  if (!RegNo) return;
-  // A write mark added or removed blocks forwarding until the pipeline produces a new result.
-  if (Flag == static_cast<int16_t>(AccessFlag::Reset))
-    RegisterForwardTable_[*RegNo].ResultPending = false;
-  else if (Flag == static_cast<int16_t>(AccessFlag::Write))
-    RegisterForwardTable_[*RegNo].ResultPending = true;
-}
-
 void RegisterFile::MarkRegisterAccessStatus(int16_t RegNo, int16_t Flag, bool SetFlag) {
   if (!IsGeneralRegister(RegNo)) {
-    if (int16_t* word = SpecialAccessWord(RegNo)) MarkAccessStatus(*word, Flag, SetFlag, std::nullopt);
+    if (int16_t* word = SpecialAccessWord(RegNo)) *word = MarkAccessWord(*word, Flag, SetFlag);
     return;
   }
-  MarkAccessStatus(AccessWords_[RegNo], Flag, SetFlag, RegNo);
+  MarkAccess(RegNo, Flag, SetFlag);
   Host_.RegisterAccessMarked(RegNo);
 }
 
@@ -252,8 +218,7 @@ int16_t RegisterFile::GetRegisterAccessStatus(int16_t RegNo) const {
   return static_cast<int16_t>(AccessWord(RegNo) & 3);
 }
 
-int16_t RegisterFile::AccessWord(int16_t RegNo) const {
-  if (IsGeneralRegister(RegNo)) return AccessWords_[RegNo];
+int16_t RegisterFile::SpecialAccessWordValue(int16_t RegNo) const {
   const int16_t* word = SpecialAccessWordOf(RegNo);
   return word ? *word : 0;
 }
@@ -261,6 +226,7 @@ int16_t RegisterFile::AccessWord(int16_t RegNo) const {
 void RegisterFile::SetAccessWord(int16_t RegNo, int16_t Word) {
   if (IsGeneralRegister(RegNo)) {
     AccessWords_[RegNo] = Word;
+    if (Word != 0) NoteMarked(RegNo);
     Host_.RegisterAccessMarked(RegNo);
   } else if (int16_t* word = SpecialAccessWord(RegNo)) {
     *word = Word;
@@ -271,7 +237,35 @@ void RegisterFile::SetAccessWord(int16_t RegNo, int16_t Word) {
 
 RegisterForwardEntry& RegisterFile::ForwardEntry(int16_t RegNo) {
   if (RegNo < 0 || RegNo > RegisterCount()) NoSuchRegister(RegNo);
+  NoteMarked(RegNo);
   return RegisterForwardTable_[RegNo];
+}
+
+const RegisterForwardEntry& RegisterFile::ForwardEntry(int16_t RegNo) const {
+  if (RegNo < 0 || RegNo > RegisterCount()) NoSuchRegister(RegNo);
+  return RegisterForwardTable_[RegNo];
+}
+
+// ---- Emptying the pipeline ----
+
+void RegisterFile::DropMarksAndForwarding() {
+  const int16_t count = RegisterCount();
+  for (size_t word = 0; word < Marked_.size(); ++word) {
+    for (uint64_t bits = Marked_[word]; bits != 0; bits &= bits - 1) {
+      const auto r = static_cast<int16_t>(word * 64 + std::countr_zero(bits));
+      if (r >= count) break;  // the forwarding entry past the registers is no register's
+      RegisterForwardEntry& forward = RegisterForwardTable_[r];
+      if (AccessWords_[r] != 0 || forward.ResultPending)
+        MarkRegisterAccessStatus(r, static_cast<int16_t>(AccessFlag::Reset), true);
+      // Every older instruction has written back: a result still forwarded belongs to one
+      // that is dropped.
+      if (forward.ForwardValid) {
+        forward.ForwardValid = false;
+        Host_.RegisterAccessMarked(r);
+      }
+      Marked_[word] &= ~(uint64_t{1} << (r & 63));
+    }
+  }
 }
 
 }  // namespace pentavore

@@ -66,7 +66,28 @@ class RegisterFileHost {
 
 // The access-word arithmetic of one mark: Flag 0 clears the word, 1 counts reads, 2 writes.
 // A count stays at seven rather than spill into the next field.
-int16_t MarkAccessWord(int16_t Word, int16_t Flag, bool SetFlag);
+inline int16_t MarkAccessWord(int16_t Word, int16_t Flag, bool SetFlag) {
+  constexpr int kReadPendingBit = 1, kWritePendingBit = 2;
+  constexpr int kReadCountUnit = 4, kReadCountField = 28;     // bits 2-4
+  constexpr int kWriteCountUnit = 32, kWriteCountField = 224;  // bits 5-7
+  int word = Word;
+  if (Flag == static_cast<int16_t>(AccessFlag::Reset)) return 0;
+  if (SetFlag) {
+    word |= Flag;
+    if (Flag == static_cast<int16_t>(AccessFlag::Read) && (word & kReadCountField) != kReadCountField) {
+      word += kReadCountUnit;
+    } else if (Flag == static_cast<int16_t>(AccessFlag::Write) && (word & kWriteCountField) != kWriteCountField) {
+      word += kWriteCountUnit;
+    }
+  } else if (Flag == static_cast<int16_t>(AccessFlag::Read)) {
+    if (word & kReadCountField) word -= kReadCountUnit;
+    if (!(word & kReadCountField)) word &= ~kReadPendingBit;
+  } else if (Flag == static_cast<int16_t>(AccessFlag::Write)) {
+    if (word & kWriteCountField) word -= kWriteCountUnit;
+    if (!(word & kWriteCountField)) word &= ~kWritePendingBit;
+  }
+  return static_cast<int16_t>(word);
+}
 
 // ---- How the register list shows a register ----
 
@@ -147,14 +168,23 @@ class RegisterFile {
   int16_t GetRegisterAccessStatus(int16_t RegNo) const;
   // The whole access word (PC's is also the pipeline's control-hazard mark); 0 for a number
   // that is no register.
-  int16_t AccessWord(int16_t RegNo) const;
+  int16_t AccessWord(int16_t RegNo) const {
+    return IsGeneralRegister(RegNo) ? AccessWords_[RegNo] : SpecialAccessWordValue(RegNo);
+  }
   void SetAccessWord(int16_t RegNo, int16_t Word);
 
   // ---- Forwarding ----
 
   // Entries 0 to RegisterCount. A number outside raises 2060.
   RegisterForwardEntry& ForwardEntry(int16_t RegNo);
+  const RegisterForwardEntry& ForwardEntry(int16_t RegNo) const;
   const std::vector<RegisterForwardEntry>& RegisterForwardTable() const { return RegisterForwardTable_; }
+
+  // ---- Emptying the pipeline ----
+
+  // Every general register loses its access marks and its forwarded result, lowest
+  // register first, and the register list is told of each one that had any.
+  void DropMarksAndForwarding();
 
  private:
   [[noreturn]] static void NoSuchRegister(int16_t RegNo);
@@ -162,9 +192,21 @@ class RegisterFile {
   static auto SpecialAccessWordIn(Self& self, int16_t RegNo) -> decltype(&self.SPAccessWord_);
   int16_t* SpecialAccessWord(int16_t RegNo);
   const int16_t* SpecialAccessWordOf(int16_t RegNo) const;
-  void MarkAccessStatus(int16_t& Word, int16_t Flag, bool SetFlag, std::optional<int16_t> RegNo);
+  int16_t SpecialAccessWordValue(int16_t RegNo) const;
+  // A general register's mark, without telling the register list.
+  void MarkAccess(int16_t RegNo, int16_t Flag, bool SetFlag) {
+    AccessWords_[RegNo] = MarkAccessWord(AccessWords_[RegNo], Flag, SetFlag);
+    // A write mark added or removed blocks forwarding until the pipeline produces a new result.
+    if (Flag == static_cast<int16_t>(AccessFlag::Reset)) {
+      RegisterForwardTable_[RegNo].ResultPending = false;
+    } else {
+      if (Flag == static_cast<int16_t>(AccessFlag::Write)) RegisterForwardTable_[RegNo].ResultPending = true;
+      NoteMarked(RegNo);
+    }
+  }
   bool WatchFires(int16_t RegNo, int16_t Value);
   void SetStackPointer(int16_t Value);
+  void NoteMarked(int16_t RegNo) { Marked_[RegNo >> 6] |= uint64_t{1} << (RegNo & 63); }
 
   RegisterFileHost& Host_;
   std::vector<int16_t> Values_;
@@ -172,6 +214,9 @@ class RegisterFile {
   std::vector<RegisterForwardEntry> RegisterForwardTable_;
   int16_t SPAccessWord_ = 0;
   int16_t PCAccessWord_ = 0;
+  // The registers that may carry an access mark or a forwarding record, one bit each (a
+  // clear bit: none), so that emptying the pipeline looks at those only.
+  std::array<uint64_t, (kStackPointerRegister + 63) / 64> Marked_{};
 };
 
 }  // namespace pentavore

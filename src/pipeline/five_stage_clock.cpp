@@ -76,21 +76,28 @@ PipelineControl::Visit PipelineControl::Act(Clock& C) {
   }
 }
 
-void PipelineControl::EndPipelineCycle(int16_t PipelineNo, bool JumpStats) {
+// Out of line, so that the clock's loop stays small enough for the run step to take in
+// whole; the totals themselves are rarer still.
+[[gnu::noinline]] void PipelineControl::EndPipelineCycle(int16_t PipelineNo, bool JumpStats) {
   PipelineUnit& unit = Cpu_.Pipelines.at(PipelineNo);
   if (!unit.Enabled) return;
   InstPipelineForm& window = *unit.Window;
   ++window.InstPipelineCycle;
   ++window.TotalClocks;
+  if (!Cpu_.StopRun && window.InstPipelineCycle % kChartWindow != 0) return;
+  ShowTotals(window, JumpStats);
+}
+
+void PipelineControl::ShowTotals(InstPipelineForm& Window, bool JumpStats) {
   if (Cpu_.StopRun) {
-    window.UpdateEndStageStats();
+    Window.UpdateEndStageStats();
     if (JumpStats && Cpu_.JPredictTableFrm)
       Cpu_.JPredictTableFrm->UpdateJumpStats(Cpu_.JumpPredictions.JumpCount, Cpu_.JumpPredictions.JumpPredictedCount);
   }
-  if (window.InstPipelineCycle % kChartWindow == 0 || Cpu_.StopRun) {
-    window.TakeStatistics();
-    window.InstPipelineCycle = 0;
-    window.InstructionsExecuted = 0;
+  if (Window.InstPipelineCycle % kChartWindow == 0 || Cpu_.StopRun) {
+    Window.TakeStatistics();
+    Window.InstPipelineCycle = 0;
+    Window.InstructionsExecuted = 0;
   }
 }
 
@@ -110,7 +117,11 @@ void PipelineControl::Bubble(Clock& C, uint32_t Colour) {
   C.Window->ShowBubblePipelineStage(Colour, C.Register->Addr, C.Window->InstPipelineCycle);
 }
 
-int16_t PipelineControl::NextStage(const Clock& C) { return static_cast<int16_t>((C.StageNo + 1) % C.Stages); }
+// Without a division in the usual case: the register after the last is the first.
+int16_t PipelineControl::NextStage(const Clock& C) {
+  const int next = C.StageNo + 1;
+  return static_cast<int16_t>(next < C.Stages ? next : next % C.Stages);
+}
 
 void PipelineControl::FinishRegister(Clock& C) {
   C.Register->NextStatus = StageStatus::Fetch;

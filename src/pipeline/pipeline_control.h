@@ -79,6 +79,8 @@ class PipelineControl : public JumpPredictionSeam {
   };
 
   bool RunClock(int16_t PipelineNo, bool SingleShot, ClockKind Kind);
+  // The totals (and the jump statistics, when JumpStats) at the end of a chart window or run.
+  [[gnu::noinline]] void ShowTotals(InstPipelineForm& Window, bool JumpStats);
   Visit Act(Clock& C);
   Visit ActSevenStatus(Clock& C);
   // With setting 4 fetch, decode with operand read, and execute each keep their unit for

@@ -32,17 +32,7 @@ void PipelineControl::EmptyInstPipeline(int16_t PipelineNo) {
     reg.FetchUnitWaitSlot = -1;
   }
   RegisterFile& registers = Cpu_.Registers;
-  const std::vector<RegisterForwardEntry>& forwarding = registers.RegisterForwardTable();
-  for (int16_t r = 0; r < registers.RegisterCount(); ++r) {
-    if (registers.AccessWord(r) != 0 || forwarding[r].ResultPending)
-      registers.MarkRegisterAccessStatus(r, static_cast<int16_t>(AccessFlag::Reset), true);
-    // Every older instruction has written back: a result still forwarded belongs to one
-    // that is dropped.
-    if (forwarding[r].ForwardValid) {
-      registers.ForwardEntry(r).ForwardValid = false;
-      Cpu_.RegisterAccessMarked(r);
-    }
-  }
+  registers.DropMarksAndForwarding();
   for (PendingStatusEntry& pending : Cpu_.PendingStatusTable) pending.InUse = false;
   Cpu_.PCRegister = registers.PCRegisterVirtual;
   Cpu_.ShowInstAtPCAddress(true);

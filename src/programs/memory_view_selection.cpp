@@ -119,7 +119,8 @@ void InstructionMemory::ShowInstAtPCAddress(bool UpdatePCDisplay) {
     const bool noPipeline = Cpu_.InstPipelineFrm && Cpu_.InstPipelineFrm->NoInstPipelineCheck.Ticked();
     Cpu_.PCRegTextBox.SetText(std::to_string(noPipeline ? Cpu_.PCRegister : Cpu_.Registers.PCRegisterVirtual));
   }
-  if (found) view.SetSelectedIndex(row);
+  // During a run the row is nearly always the one selected already.
+  if (found && row != previous) view.SetSelectedIndex(row);
   if (Cpu_.SetUpInProgress) return;
   const OSUserForm* os = Cpu_.OSUserFrm;
   if (!(Cpu_.StepRun || (os && os->StepRun))) return;

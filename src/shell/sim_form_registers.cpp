@@ -150,10 +150,11 @@ void SimForm::ResetWatchCommandClick() {
 }
 
 std::optional<RegisterWatch> SimForm::WatchOf(int16_t RegNo) const {
-  if (RegNo < 0 || RegNo >= RegSetListView.Count() || RegNo >= static_cast<int16_t>(Sim.RegisterTable.size()))
-    return std::nullopt;
+  // The watch's own switch first: it is off for nearly every write.
+  if (RegNo < 0 || RegNo >= static_cast<int16_t>(Sim.RegisterTable.size())) return std::nullopt;
   const RegisterEntry& entry = Sim.RegisterTable[RegNo];
-  if (!RegSetListView.Item(RegNo).Checked || !entry.WatchEnabled) return std::nullopt;
+  if (!entry.WatchEnabled || RegNo >= RegSetListView.Count() || !RegSetListView.Item(RegNo).Checked)
+    return std::nullopt;
   return RegisterWatch{entry.WatchCondition, entry.WatchValue};
 }
 

@@ -26,12 +26,14 @@ class FakeCpu : public RegisterFileHost {
     return watch == Watches.end() ? std::nullopt : std::optional(watch->second);
   }
   void RegisterWatchFired(int16_t RegNo) override { Fired.push_back(RegNo); }
+  void RegisterAccessMarked(int16_t RegNo) override { MarkedRows.push_back(RegNo); }
 
   std::vector<int16_t> Stack;
   int PCMarkerMoves = 0;
   bool NoBubblesTicked = false;
   std::map<int16_t, RegisterWatch> Watches;
   std::vector<int16_t> Fired;
+  std::vector<int16_t> MarkedRows;
 };
 
 constexpr int16_t kRead = 1;
@@ -119,6 +121,36 @@ TEST_F(RegisterFileTest, ForwardedResultsLiveFromResultToWriteBack) {
   Registers.MarkRegisterAccessStatus(2, 0, true);  // the pipeline is emptied
   EXPECT_FALSE(entry.ResultPending);
   EXPECT_EQ(Registers.RegisterForwardTable().size(), 17u);
+}
+
+// Emptying the pipeline: every register with a mark, a blocked or a forwarded result ends
+// with none, its row is told once, and the others are left alone. A large register set
+// and a second emptying show that nothing is missed or held over.
+TEST_F(RegisterFileTest, EmptyingDropsEveryMarkAndForwardedResult) {
+  Registers.Reset(100);
+  Registers.MarkRegisterAccessStatus(2, kRead, true);
+  Registers.MarkRegisterAccessStatus(70, kWrite, true);
+  Registers.SetAccessWord(5, 36);
+  Registers.MarkRegisterAccessStatus(6, kWrite, true);
+  Registers.SetRegisterValue(6, 1);  // the write is done, but nothing may be forwarded yet
+  Registers.ForwardEntry(99) = {true, 8, false};
+  Registers.ForwardEntry(100) = {true, 9, false};  // past the registers: not touched
+  Cpu.MarkedRows.clear();
+
+  Registers.DropMarksAndForwarding();
+  EXPECT_EQ(Cpu.MarkedRows, (std::vector<int16_t>{2, 5, 6, 70, 99}));
+  for (int16_t r = 0; r < 100; ++r) {
+    EXPECT_EQ(Registers.AccessWord(r), 0) << r;
+    EXPECT_FALSE(Registers.RegisterForwardTable()[r].ForwardValid) << r;
+    EXPECT_FALSE(Registers.RegisterForwardTable()[r].ResultPending) << r;
+  }
+  EXPECT_TRUE(Registers.RegisterForwardTable()[100].ForwardValid);
+
+  Registers.MarkRegisterAccessStatus(70, kRead, true);
+  Cpu.MarkedRows.clear();
+  Registers.DropMarksAndForwarding();
+  EXPECT_EQ(Cpu.MarkedRows, (std::vector<int16_t>{70}));
+  EXPECT_EQ(Registers.AccessWord(70), 0);
 }
 
 TEST_F(RegisterFileTest, SettingSPMovesTheStackByWholeEntries) {

@@ -144,6 +144,24 @@ TEST_F(FiveStageClock, EmptyingLeavesNothingInFlight) {
   EXPECT_EQ(Pipeline().Registers.Stage(0).InstAddr, 6);
 }
 
+// The register list loses the marks and the forwarded result of the dropped instructions.
+TEST_F(FiveStageClock, EmptyingClearsTheMarksTheRegisterListShows) {
+  UsePipeline(true);
+  Cpu0.ShowRegAccessStatusCheck.SetValue(1);
+  LoadCode({"MOV #7, R01", "MOV #5, R02", "ADD #1, R03", "HLT"});
+  Clocks(4);
+  ASSERT_EQ(Cpu0.RegSetListView.Cell(1, "GHOSTVALUE"), "7");
+  ASSERT_EQ(Cpu0.RegSetListView.Item(2).IconKey, "REG_WRITE_FLAG");
+  Cpu0.EmptyInstPipeline(0);
+  Cpu0.RefreshMachineDisplay();
+  for (int16_t r = 0; r < 32; ++r) {
+    const ListItem& row = Cpu0.RegSetListView.Item(r);
+    EXPECT_EQ(row.Tag, "0") << r;
+    EXPECT_EQ(row.IconKey, "") << r;
+    EXPECT_EQ(Cpu0.RegSetListView.Cell(r, "GHOSTVALUE"), "") << r;
+  }
+}
+
 // Every 24 clocks, and when a run stops, the totals show with CPI and the speed-up factor.
 TEST_F(FiveStageClock, TheStatisticsShowClocksInstructionsCPIAndSpeedUp) {
   InstPipelineForm& window = Pipeline();
