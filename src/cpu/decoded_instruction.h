@@ -58,9 +58,6 @@ struct OperandFields {
 
   OperandMode ModeKind() const { return static_cast<OperandMode>(Mode); }
   bool operator==(const OperandFields&) const = default;
-
-  // Back to the empty operand.
-  void Reset() { *this = OperandFields{}; }
 };
 
 // The register an operand names. The relative register forms carry their sign in RegNo
@@ -111,7 +108,11 @@ struct DecodedInstruction {
   int16_t PredictedTarget = 0;
 
   // Back to the empty record that every fetch and every decode starts from.
-  void Reset() { *this = DecodedInstruction{}; }
+  void Reset();
 };
+
+// The empty record, made once: a reset copies it whole.
+inline constexpr DecodedInstruction kEmptyDecodedInstruction{};
+inline void DecodedInstruction::Reset() { *this = kEmptyDecodedInstruction; }
 
 }  // namespace pentavore
