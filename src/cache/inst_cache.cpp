@@ -2,7 +2,7 @@
 
 namespace pentavore {
 
-bool InstCache::FindInstInCache(int16_t Addr, std::string& Instruction) {
+bool InstCache::FindInstInCache(int16_t Addr, InternedText& Instruction) {
   if (!CacheEnabled) return false;
   const CacheFields fields = SplitCacheAddress(Geometry, Addr);
   const int32_t set = SetOf(fields);
@@ -19,6 +19,13 @@ bool InstCache::FindInstInCache(int16_t Addr, std::string& Instruction) {
   Display().WordHit({set, way}, fields.Word);
   Count(true);
   return true;
+}
+
+bool InstCache::FindInstInCache(int16_t Addr, std::string& Instruction) {
+  InternedText text;
+  const bool hit = FindInstInCache(Addr, text);
+  if (hit) Instruction = text.str();
+  return hit;
 }
 
 void InstCache::AddToInstCache(int16_t Addr) {
@@ -45,7 +52,7 @@ void InstCache::AddToInstCache(int16_t Addr) {
     word.HitCount = 0;
     word.InstructionTag = row.InstructionTag;
     word.Address = row.Address;
-    word.InstructionText = std::move(row.Instruction);
+    word.InstructionText = row.Instruction;
     Display().WordLoaded({set, way}, i);
   }
   Display().WordSelected({set, way}, fields.Word);

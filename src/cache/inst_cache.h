@@ -9,6 +9,7 @@
 
 #include "cache/cache_model.h"
 #include "cache/instruction_source.h"
+#include "shell/interned_text.h"
 
 namespace pentavore {
 
@@ -16,7 +17,7 @@ struct InstCacheWord {
   int64_t HitCount = 0;
   int16_t Address = 0;  // the physical code address of the row; -1 once invalidated
   int16_t InstructionTag = 0;
-  std::string InstructionText;
+  InternedText InstructionText;
 };
 
 struct InstCacheBlock : CacheLineState {
@@ -29,6 +30,7 @@ class InstCache : public CacheModel {
   void SetCode(const InstructionSource* Code) { Code_ = Code; }
 
   // A hit hands back the text that the row showed when its block was loaded.
+  bool FindInstInCache(int16_t Addr, InternedText& Instruction);
   bool FindInstInCache(int16_t Addr, std::string& Instruction);
   // Loads the block that holds Addr, as far as the code view has rows.
   void AddToInstCache(int16_t Addr);

@@ -13,7 +13,9 @@ int32_t CodeMemoryViewSource::RowCount() const { return Code_ ? Code_->InstListP
 
 CodeRow CodeMemoryViewSource::Row(int32_t Position) const {
   const InstructionRecord& record = Code_->Record(Position);
-  return {record.Address, record.ByteSize(), record.IsLabelRow() ? record.Instruction + ":" : record.Instruction};
+  // A label row's text with its ":" is made only when a block that holds it is loaded.
+  if (record.IsLabelRow()) return {record.Address, 0, InternedText(record.Instruction.str() + ":")};
+  return {record.Address, record.ByteSize(), record.Instruction};
 }
 
 }  // namespace pentavore

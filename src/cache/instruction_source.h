@@ -3,7 +3,8 @@
 // memory, one per instruction or label, addressed by their 0-based position.
 
 #include <cstdint>
-#include <string>
+
+#include "shell/interned_text.h"
 
 namespace pentavore {
 
@@ -13,7 +14,7 @@ class InstructionMemory;
 struct CodeRow {
   int16_t Address = 0;         // the physical code address the row shows
   int16_t InstructionTag = 0;  // the instruction's length in bytes, 0 for a label row
-  std::string Instruction;
+  InternedText Instruction;
 };
 
 class InstructionSource {

@@ -2,27 +2,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 namespace pentavore {
 
-void OperandFields::Reset() {
-  Text.clear();
-  Mode = 0;
-  Val.clear();
-  Present = false;
-  IsRegister = false;
-  RegNo = 0;
-  Increment = 0;
-  Sign = 0;
-  LitVal = false;
-  RegIndirect = false;
-  MemIndirect = false;
-  Value = 0;
-  Number = 0;
-  HasNumber = false;
-  LoadedData = 0;
-  HasLoadedData = false;
-}
+// The stages and the pipeline copy decoded instructions on every clock; with texts held as
+// handles such a copy moves plain bytes.
+static_assert(std::is_trivially_copyable_v<DecodedInstruction>);
 
 int16_t RegisterNumberOf(const OperandFields& Operand) {
   const auto mode = Operand.ModeKind();
@@ -47,41 +33,12 @@ bool ReadOperandNumber(std::string_view Text, int16_t& Value) {
 }
 
 void SetOperandVal(OperandFields& Operand, std::string_view Val) {
-  Operand.Val.assign(Val);
+  Operand.Val = Val;
   Operand.HasNumber = ReadOperandNumber(Val, Operand.Number);
 }
 
 std::string ValText(const OperandFields& Operand) {
-  return Operand.HasLoadedData ? std::to_string(Operand.LoadedData) : Operand.Val;
-}
-
-void DecodedInstruction::Reset() {
-  Address = 0;
-  ByteSize = 0;
-  FetchRow = 0;
-  FetchNumber = 0;
-  OpCode.clear();
-  OpcodeIndex = 0;
-  Opnd1.Reset();
-  Opnd2.Reset();
-  Result = 0;
-  JumpTarget = 0;
-  JumpState = 0;
-  StatusPending = 0;
-  NewBaseAddress = 0;
-  BaseAddressChanged = 0;
-  IsRelative = false;
-  PredictedTaken = false;
-  StageNo = 0;
-  SwapPending = false;
-  HaltPending = false;
-  PendingWriteSlot = -1;
-  ClockCountdown = 0;
-  MemoryWait = 0;
-  ResultWritten = false;
-  JumpPredicted = false;
-  PredictedSlotAddress = 0;
-  PredictedTarget = 0;
+  return Operand.HasLoadedData ? std::to_string(Operand.LoadedData) : Operand.Val.str();
 }
 
 }  // namespace pentavore

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/interned_text.h"
+
 namespace pentavore {
 
 // How an operand finds its value; the number is also the mode byte of the instruction bytes.
@@ -30,10 +32,11 @@ inline constexpr bool IsSpecialRegisterNo(int16_t RegNo) {
   return RegNo == kStackPointerRegister || RegNo == kStatusRegister || RegNo == kProgramCounterRegister;
 }
 
+// Every field is a value or a text handle, so an operand is copied as a whole.
 struct OperandFields {
-  std::string Text;
+  InternedText Text;
   int16_t Mode = 0;
-  std::string Val;
+  InternedText Val;
   bool Present = false;
   bool IsRegister = false;
   int16_t RegNo = 0;
@@ -55,10 +58,6 @@ struct OperandFields {
 
   OperandMode ModeKind() const { return static_cast<OperandMode>(Mode); }
   bool operator==(const OperandFields&) const = default;
-
-  // Back to the empty operand. The texts keep their storage, so decoding the next
-  // instruction allocates nothing for operands of ordinary length.
-  void Reset();
 };
 
 // The register an operand names. The relative register forms carry their sign in RegNo
@@ -82,7 +81,7 @@ struct DecodedInstruction {
   int16_t FetchRow = 0;
   // The CPU's count of fetches when this instruction was fetched: its age among those in flight.
   int64_t FetchNumber = 0;
-  std::string OpCode;
+  InternedText OpCode;
   int16_t OpcodeIndex = 0;
   OperandFields Opnd1;
   OperandFields Opnd2;
@@ -111,5 +110,9 @@ struct DecodedInstruction {
   // Back to the empty record that every fetch and every decode starts from.
   void Reset();
 };
+
+// The empty record, made once: a reset copies it whole.
+inline constexpr DecodedInstruction kEmptyDecodedInstruction{};
+inline void DecodedInstruction::Reset() { *this = kEmptyDecodedInstruction; }
 
 }  // namespace pentavore

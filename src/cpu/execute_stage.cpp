@@ -165,7 +165,7 @@ void ExecuteStage::InstExecute(int16_t PipelineNo) {
   try {
     const Operation run =
         D.OpcodeIndex >= 0 && D.OpcodeIndex < OpcodeTableType::kCapacity ? ByOpcode_[D.OpcodeIndex] : nullptr;
-    if (!run) throw SimError(kUnexecutableOpCodeError, "Illegal op code " + D.OpCode);
+    if (!run) throw SimError(kUnexecutableOpCodeError, "Illegal op code " + D.OpCode.str());
     outcome = (this->*run)(D, PipelineNo);
   } catch (const SimError& error) {
     switch (error.Number) {
@@ -529,7 +529,7 @@ Outcome ExecuteStage::SoftwareInterrupt(DecodedInstruction& D, int16_t) {
 
 Outcome ExecuteStage::Input(DecodedInstruction& D, int16_t) {
   const int16_t port = D.Opnd1.Value;
-  if (port != 0 && port != 1) throw SimError(kUnexecutableOpCodeError, "Illegal op code " + D.OpCode);
+  if (port != 0 && port != 1) throw SimError(kUnexecutableOpCodeError, "Illegal op code " + D.OpCode.str());
   ConsoleInput& console = Cpu_.Console();
   console.SetBlockingIO(port == 1);
   const int16_t cpu = Cpu_.MyProcessorNo;

@@ -10,7 +10,7 @@
 
 namespace pentavore {
 
-bool FetchStage::InstFetch(std::string& Instruction, int16_t /*PipelineNo*/, int16_t& Addr, bool& InCache) {
+bool FetchStage::InstFetch(InternedText& Instruction, int16_t /*PipelineNo*/, int16_t& Addr, bool& InCache) {
   const InstructionMemory& code = Cpu_.Code;
   const int16_t pc = Cpu_.Registers.PCRegisterVirtual;
   int row = -1;
@@ -40,11 +40,11 @@ bool FetchStage::InstFetch(std::string& Instruction, int16_t /*PipelineNo*/, int
   D.OpCode = decoded.OpCode;
   D.OpcodeIndex = decoded.OpcodeIndex;
   if (D.OpCode.empty()) {
-    D.OpCode.assign(MnemonicOf(Instruction));
+    D.OpCode = MnemonicOf(Instruction);
     D.OpcodeIndex = Cpu_.Simulation().OpcodeTable.OpcodeOf(D.OpCode);
   }
   if (D.OpcodeIndex == OpcodeTableType::kUnknownOpcode)
-    throw SimError(kIllegalInstructionError, "Bad opcode " + D.OpCode + " at address " + std::to_string(pc));
+    throw SimError(kIllegalInstructionError, "Bad opcode " + D.OpCode.str() + " at address " + std::to_string(pc));
   const OpcodeEntry& entry = Cpu_.Simulation().OpcodeTable[D.OpcodeIndex];
   D.StatusPending = entry.UpdatesStatusFlags;
   if (D.StatusPending == 1) OpenPendingStatusEntry(pc, D.FetchNumber);

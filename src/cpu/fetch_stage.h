@@ -6,7 +6,8 @@
 // conditional jumps wait until its flags are written.
 
 #include <cstdint>
-#include <string>
+
+#include "shell/interned_text.h"
 
 namespace pentavore {
 
@@ -26,7 +27,7 @@ class FetchStage {
   // whether the instruction cache held it. False, with nothing fetched, when the program
   // counter lies just behind the program's last instruction. A program counter that
   // names no instruction raises 2001, an unknown mnemonic 2002.
-  bool InstFetch(std::string& Instruction, int16_t PipelineNo, int16_t& Addr, bool& InCache);
+  bool InstFetch(InternedText& Instruction, int16_t PipelineNo, int16_t& Addr, bool& InCache);
 
  private:
   void OpenPendingStatusEntry(int16_t Address, int64_t FetchNumber);

@@ -33,7 +33,7 @@ int16_t ReadRegisterNumber(std::string_view digits) {
 void SetDecimalVal(OperandFields& op, int16_t value) {
   char buffer[8];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  op.Val.assign(buffer, end);
+  op.Val = std::string_view(buffer, static_cast<size_t>(end - buffer));
   op.Number = value;
   op.HasNumber = true;
 }
@@ -58,7 +58,7 @@ class OperandDecoder {
 
   void DecodeFirst(OperandFields& op) {
     if (IsConditional() && CharAt(op.Text, 0) == '&') {
-      op.Text.erase(0, 1);
+      op.Text = op.Text.view().substr(1);
       Decoded_.PredictedTaken = true;
     }
     // Only a jump reads "+" and "-" as a distance from its own address; for any other
@@ -115,12 +115,12 @@ class OperandDecoder {
     if (CharAt(op.Text, 0) != '#') return;
     op.LitVal = true;
     op.Mode = static_cast<int16_t>(OperandMode::Literal);
-    op.Text.erase(0, 1);
+    op.Text = op.Text.view().substr(1);
   }
 
   // "+6", "-12", "+R03", "-R03", "+@R03", "-@R03"; the "-" register forms hold the number negated.
   void DecodeRelative(OperandFields& op) {
-    const int16_t sign = op.Text[0] == '-' ? -1 : 1;
+    const int16_t sign = CharAt(op.Text, 0) == '-' ? -1 : 1;
     op.Sign = sign;
     const std::string_view text = op.Text;
     if (CharAt(text, 1) == 'R') {
@@ -220,7 +220,7 @@ class OperandDecoder {
   bool WritesRegister_ = false;
 };
 
-void AssignTrimmed(std::string& target, std::string_view text) { target.assign(TrimBlanks(text)); }
+void AssignTrimmed(InternedText& target, std::string_view text) { target = TrimBlanks(text); }
 
 void SetCurrentInstBytes(const DecodeContext& context, int16_t size) {
   if (context.CurrentInstBytes) *context.CurrentInstBytes = size;
@@ -244,31 +244,6 @@ bool FullyDecoded(int16_t Kind, const DecodedInstruction& Decoded, const DecodeC
   return !((Kind > 1 && Context.OperandForwarding) || Decoded.PredictedTaken);
 }
 
-// A text is copied only when there is something to copy: register operands have no Val,
-// and an instruction without operands none of the four texts.
-void CopyText(std::string& To, const std::string& From) {
-  if (!From.empty() || !To.empty()) To = From;
-}
-
-void CopyOperand(OperandFields& To, const OperandFields& From) {
-  CopyText(To.Text, From.Text);
-  CopyText(To.Val, From.Val);
-  To.Mode = From.Mode;
-  To.Present = From.Present;
-  To.IsRegister = From.IsRegister;
-  To.RegNo = From.RegNo;
-  To.Increment = From.Increment;
-  To.Sign = From.Sign;
-  To.LitVal = From.LitVal;
-  To.RegIndirect = From.RegIndirect;
-  To.MemIndirect = From.MemIndirect;
-  To.Value = From.Value;
-  To.Number = From.Number;
-  To.HasNumber = From.HasNumber;
-  To.LoadedData = From.LoadedData;
-  To.HasLoadedData = From.HasLoadedData;
-}
-
 }  // namespace
 
 std::string_view MnemonicOf(std::string_view Instruction) {
@@ -279,11 +254,11 @@ std::string_view MnemonicOf(std::string_view Instruction) {
 bool InstDecoder(std::string_view Instruction, DecodedInstruction& Decoded, const DecodeContext& Context) {
   Decoded.Reset();
   Decoded.Address = Context.PCRegisterVirtual;
-  Decoded.OpCode.assign(MnemonicOf(Instruction));
+  Decoded.OpCode = MnemonicOf(Instruction);
   Decoded.OpcodeIndex = Context.OpcodeTable.OpcodeOf(Decoded.OpCode);
   if (Decoded.OpcodeIndex == OpcodeTableType::kUnknownOpcode) {
     throw SimError(kIllegalInstructionError,
-                   "Bad opcode " + Decoded.OpCode + " at address " + std::to_string(Decoded.Address));
+                   "Bad opcode " + Decoded.OpCode.str() + " at address " + std::to_string(Decoded.Address));
   }
   bool predictedJump = false;
   return InstDecode(Instruction, Decoded, Context, predictedJump);
@@ -334,8 +309,8 @@ bool InstDecodeFrom(const DecodedInstruction& Earlier, DecodedInstruction& Decod
   const int16_t kind =
       Context.OpcodeTable.IsOpcode(Decoded.OpcodeIndex) ? Context.OpcodeTable[Decoded.OpcodeIndex].JumpKind : int16_t{0};
   Decoded.ByteSize = Earlier.ByteSize;
-  CopyOperand(Decoded.Opnd1, Earlier.Opnd1);
-  CopyOperand(Decoded.Opnd2, Earlier.Opnd2);
+  Decoded.Opnd1 = Earlier.Opnd1;
+  Decoded.Opnd2 = Earlier.Opnd2;
   Decoded.IsRelative = Earlier.IsRelative;
   Decoded.PredictedTaken = Earlier.PredictedTaken;
   if (Earlier.JumpState == 1) Decoded.JumpState = 1;

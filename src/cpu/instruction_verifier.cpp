@@ -144,9 +144,9 @@ bool VerifyOprndFormat(int16_t OpndFormat, const DecodedInstruction& D, int16_t 
 }
 
 void CheckInstruction(std::string_view Instruction, DecodedInstruction& Decoded, const DecodeContext& Context) {
-  Decoded.OpCode.assign(MnemonicOf(Instruction));
+  Decoded.OpCode = MnemonicOf(Instruction);
   if (Context.OpcodeTable.OpcodeOf(Decoded.OpCode) == OpcodeTableType::kUnknownOpcode) {
-    throw SimError(kIllegalOpCodeError, "Illegal op code: " + Decoded.OpCode);
+    throw SimError(kIllegalOpCodeError, "Illegal op code: " + Decoded.OpCode.str());
   }
   InstDecoder(Instruction, Decoded, Context);
   CheckRegisterExists(Decoded.Opnd1, Instruction, Context.RegisterCount);

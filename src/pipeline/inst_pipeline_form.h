@@ -109,7 +109,7 @@ class InstPipelineForm : public ToolForm {
   void ClearStatistics();
   // ---- The chart's drawing, recorded in the history while a run is recorded ----
   // A fetched instruction takes a new row; returns its row id.
-  int16_t ShowFetchPipelineStage(const std::string& Instruction, int16_t Addr, int32_t TimeSlot);
+  int16_t ShowFetchPipelineStage(InternedText Instruction, int16_t Addr, int32_t TimeSlot);
   // A stage's box in its key colour: a further fetch clock, decode, operands, execute, write.
   void ShowStagePipelineStage(uint32_t StageColour, int16_t Addr, int32_t TimeSlot);
   void ShowEmptyPipelineStage(int16_t Addr, int32_t TimeSlot);

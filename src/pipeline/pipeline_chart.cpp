@@ -26,7 +26,7 @@ std::string PipelineChart::RowAddressText(int Row) const {
   return address < 0 ? std::string() : SupportModule::PaddedNumber(address, 4);
 }
 
-int16_t PipelineChart::ShowFetchPipelineStage(const std::string& Instruction, int16_t Addr, int32_t TimeSlot) {
+int16_t PipelineChart::ShowFetchPipelineStage(InternedText Instruction, int16_t Addr, int32_t TimeSlot) {
   if (ChartFull_) ScrollInstructionRows();
   const int16_t id = NextRowId_;
   Row& row = At(RowsUsed_);

@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "shell/interned_text.h"
 
 namespace pentavore {
 
@@ -60,7 +63,10 @@ class PipelineChart {
 
   // A fetched instruction takes the next row (scrolling when all eight are in use); the
   // row's address box shows Addr in four digits. Returns the row id, 0 to 7 in turn.
-  int16_t ShowFetchPipelineStage(const std::string& Instruction, int16_t Addr, int32_t TimeSlot);
+  int16_t ShowFetchPipelineStage(InternedText Instruction, int16_t Addr, int32_t TimeSlot);
+  int16_t ShowFetchPipelineStage(std::string_view Instruction, int16_t Addr, int32_t TimeSlot) {
+    return ShowFetchPipelineStage(InternedText(Instruction), Addr, TimeSlot);
+  }
   // The instruction's box in that time slot takes Colour; nothing when the row id is not
   // on the chart.
   void ShowPipelineStage(uint32_t Colour, int16_t Addr, int32_t TimeSlot);
@@ -81,7 +87,7 @@ class PipelineChart {
   // ---- What the chart shows, row 0 at the top ----
   int16_t RowId(int Row) const { return At(Row).RowId; }
   std::string RowAddressText(int Row) const;
-  const std::string& RowInstruction(int Row) const { return At(Row).Instruction; }
+  const std::string& RowInstruction(int Row) const { return At(Row).Instruction.str(); }
   uint32_t BoxColour(int Row, int Column) const { return At(Row).Boxes.at(Column); }
   int16_t RowsUsed() const { return RowsUsed_; }
   bool IsFull() const { return ChartFull_; }
@@ -99,7 +105,7 @@ class PipelineChart {
   struct Row {
     int16_t RowId = -1;
     int16_t Address = -1;  // -1: the address box is empty
-    std::string Instruction;
+    InternedText Instruction;
     std::array<uint32_t, kChartSlots> Boxes{};
   };
   Row& At(int Row) { return Rows_[(Top_ + Row) % kChartRows]; }

@@ -28,7 +28,7 @@ BubbleCounts InstPipelineForm::Bubbles() const {
   return {Chart.DataHazards, Chart.ControlHazards, Chart.BusyStages, Chart.InstSyncs};
 }
 
-int16_t InstPipelineForm::ShowFetchPipelineStage(const std::string& Instruction, int16_t Addr, int32_t TimeSlot) {
+int16_t InstPipelineForm::ShowFetchPipelineStage(InternedText Instruction, int16_t Addr, int32_t TimeSlot) {
   const bool scrolls = Chart.IsFull();
   if (!scrolls && Chart.RowsUsed() == 0 && !Replaying) InitPipelineHistory();
   const int16_t id = Chart.ShowFetchPipelineStage(Instruction, Addr, TimeSlot);

@@ -33,12 +33,9 @@ PipelineHistoryRecord& PipelineHistory::AppendRecord(int16_t RowId) {
     Head_ = Head_ + 1 == Records_.size() ? 0 : Head_ + 1;
     ++Dropped_;
     FirstShownRecord = std::max(0, FirstShownRecord - 1);
-    std::string text = std::move(record->Instruction);
     std::vector<PipelineStageEvent> events = std::move(record->Events);
     *record = PipelineHistoryRecord{};
-    text.clear();
     events.clear();
-    record->Instruction = std::move(text);
     record->Events = std::move(events);
   } else {
     record = &Records_.emplace_back();

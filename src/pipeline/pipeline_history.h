@@ -6,8 +6,9 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "shell/interned_text.h"
 
 namespace pentavore {
 
@@ -38,7 +39,7 @@ struct BubbleCounts {
 struct PipelineHistoryRecord {
   int32_t TimeSlot = 0;
   int16_t Addr = 0;
-  std::string Instruction;
+  InternedText Instruction;
   int16_t RowId = 0;
   // The running totals and bubble counts, brought up to date while it is the latest record.
   int32_t Instructions = 0;
@@ -56,7 +57,7 @@ class PipelineHistory {
   // records without allocating.
   void Append(PipelineHistoryRecord Record);
   // Appends an empty record for the instruction on chart row RowId and returns it to be
-  // filled in; its text and event list keep the storage of the record they reuse.
+  // filled in; its event list keeps the storage of the record it reuses.
   PipelineHistoryRecord& AppendRecord(int16_t RowId);
   // The event goes to the record shown on the chart with that row id; none: nothing.
   void RecordStageEvent(int16_t RowId, int32_t TimeSlot, StageEventKind Kind, uint32_t Colour);

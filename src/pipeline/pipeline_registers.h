@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "cpu/decoded_instruction.h"
+#include "shell/interned_text.h"
 
 namespace pentavore {
 
@@ -28,7 +28,7 @@ struct PipelineStageRecord {
   bool Empty = false;
   int16_t NextStatus = 0;
   int16_t NextDelayedStatus = 0;
-  std::string Instruction;
+  InternedText Instruction;
   int16_t Addr = 0;  // the instruction's row id on the pipeline chart
   int16_t InstAddr = 0;
   bool Decoded = false;

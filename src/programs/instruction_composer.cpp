@@ -142,7 +142,7 @@ OperandShown ShownOperand(const OperandFields& Operand) {
     shown.Up = Operand.Sign < 0;
   } else {
     // A jump keeps naming its label; any other value shows as its number.
-    shown.ValueText = !Operand.Text.empty() && Operand.Text.front() == '$' ? Operand.Text : Operand.Val;
+    shown.ValueText = !Operand.Text.empty() && Operand.Text.str().front() == '$' ? Operand.Text : Operand.Val;
   }
   return shown;
 }

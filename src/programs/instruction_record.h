@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cpu/decoded_instruction.h"
+#include "shell/interned_text.h"
 
 namespace pentavore {
 
@@ -21,7 +22,7 @@ struct InstructionRecord {
   int16_t InstType = 0;   // group 0 to 6, kLabelRowType for a label row
   int16_t InstBytes = 0;  // the size given when the row was made; 0 for a label
   bool BreakPoint = false;
-  std::string Instruction;  // the instruction text, or the label's name without ":"
+  InternedText Instruction;  // the instruction text, or the label's name without ":"
   bool BadJumpTarget = false;
   int16_t OwnerBaseAddress = 0;  // the base address of the program that owns the row
   int16_t RAWDependency = 0;

@@ -81,11 +81,11 @@ void InstructionMemory::CheckLayout(std::vector<int16_t>& Addresses) {
     Addresses[index] = location;
     if (record.IsLabelRow()) continue;
     if (!VerifyInto(record.Instruction, scratch, false))
-      throw SimError(kBadInstructionError, "Bad instruction " + record.Instruction);
+      throw SimError(kBadInstructionError, "Bad instruction " + record.Instruction.str());
     EncodeInstruction(scratch, Sim().OpcodeTable);
     if (record.OwnerBaseAddress != checkedBase) {
       if (checkedBase != -1 && record.OwnerBaseAddress < checkedEnd)
-        throw SimError(kAddressingError, "Addressing inconsistency at instruction " + record.Instruction);
+        throw SimError(kAddressingError, "Addressing inconsistency at instruction " + record.Instruction.str());
       checkedBase = checkedEnd = record.OwnerBaseAddress;
     }
     checkedEnd = static_cast<int16_t>(checkedEnd + scratch.ByteSize);
@@ -158,7 +158,7 @@ void InstructionMemory::ShowRow(int Row) {
   ListView& view = Cpu_.MemoryListView;
   const int row = view.AddItem(SupportModule::PaddedNumber(record.Address, 4), std::to_string(record.ByteSize()));
   view.SetCell(row, "LOGICALADDR", SupportModule::PaddedNumber(record.LogicalAddress(), 4));
-  view.SetCell(row, "INSTRUCTION", record.IsLabelRow() ? record.Instruction + ":" : record.Instruction);
+  view.SetCell(row, "INSTRUCTION", record.IsLabelRow() ? record.Instruction.str() + ":" : record.Instruction);
   view.SetCell(row, "BASEADDRESS", SupportModule::PaddedNumber(record.OwnerBaseAddress, 4));
   view.SetCell(row, "INSTTYPE", std::to_string(record.InstType));
   view.SetCell(row, "JUMPADDRMARKER", record.JumpAddrMarker.empty() ? std::string() : record.JumpAddrMarker + ":");
@@ -177,8 +177,8 @@ std::string InstructionMemory::RowHelp(const InstructionRecord& Record) const {
   std::string help = ExplainInstruction(parts.Mnemonic, parts.Op1, parts.Op2, true);
   if (!help.empty() && !help.starts_with("\r\n")) return help;
   const int16_t opcode = Sim().OpcodeTable.FindOpCode(Record.Decoded.OpCode);
-  if (opcode < 0) return Record.Instruction + help;
-  return Record.Instruction + ": " + Sim().OpcodeTable[opcode].Description + help;
+  if (opcode < 0) return Record.Instruction.str() + help;
+  return Record.Instruction.str() + ": " + Sim().OpcodeTable[opcode].Description + help;
 }
 
 // The selected program has changed since it was last saved and backed up.

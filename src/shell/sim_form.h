@@ -333,11 +333,11 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   ConsoleInput& Console() { return *ConsoleDevice; }
 
   // The stage procedures.
-  bool InstFetch(std::string& Instruction, int16_t PipelineNo, int16_t& Addr, bool& InCache) {
+  bool InstFetch(InternedText& Instruction, int16_t PipelineNo, int16_t& Addr, bool& InCache) {
     return FetchPart.InstFetch(Instruction, PipelineNo, Addr, InCache);
   }
   // Decodes the fetched text into the current record; false for an empty text.
-  bool InstDecode(const std::string& Inst, bool& PredictedJump, bool& InstDecoded);
+  bool InstDecode(InternedText Inst, bool& PredictedJump, bool& InstDecoded);
   int16_t InstReadOperands(int16_t StageNo, int16_t PipelineNo) { return ReadStage.InstReadOperands(StageNo, PipelineNo); }
   void InstExecute(int16_t PipelineNo) { ExecStage.InstExecute(PipelineNo); }
   bool InstWriteResult(int16_t PipelineNo) { return WriteStage.InstWriteResult(PipelineNo); }
@@ -414,7 +414,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   // The end of a run step that goes on: a refresh when one is due.
   void RunStepDone();
   void ShowPCBox(int16_t Value);
-  void ShowInstructionRegister(const std::string& Instruction);
+  void ShowInstructionRegister(InternedText Instruction);
 
   // ---- Controls ----
   // Instruction memory.
@@ -678,7 +678,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   uint64_t DirtyRegisters_ = 0;
   int16_t LastWrittenRegister_ = -1;
   int16_t PCBoxShown_ = 0;
-  std::string IRText_;
+  InternedText IRText_;
   int32_t LastRefreshTick_ = 0;
 };
 

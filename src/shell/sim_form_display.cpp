@@ -132,7 +132,7 @@ void SimForm::ShowPCBox(int16_t Value) {
 }
 
 // The fetched instruction shows in the instruction register and the memory data register.
-void SimForm::ShowInstructionRegister(const std::string& Instruction) {
+void SimForm::ShowInstructionRegister(InternedText Instruction) {
   IRText_ = Instruction;
   MemoryAccess_.Data.reset();
   MemoryAccess_.DataIsInstruction = true;

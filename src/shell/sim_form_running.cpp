@@ -51,7 +51,7 @@ void SimForm::BindRunHandlers() {
 // ---------------------------------------------------------------------------
 // The instruction the stages work on
 
-bool SimForm::InstDecode(const std::string& Inst, bool& PredictedJump, bool& InstDecoded) {
+bool SimForm::InstDecode(InternedText Inst, bool& PredictedJump, bool& InstDecoded) {
   DecodeContext context = DecodingContext();
   // Conditional jumps are predicted only while a run goes on with prediction switched on.
   if (!StopRun && InstPipelineFrm && InstPipelineFrm->JumpPredCheck.Ticked()) context.Prediction = &PipelineCtl;
@@ -64,7 +64,7 @@ bool SimForm::InstDecode(const std::string& Inst, bool& PredictedJump, bool& Ins
 }
 
 DecodedInstruction& SimForm::FetchAndDecodeAtPC() {
-  std::string text;
+  InternedText text;
   int16_t row = 0;
   bool inCache = false;
   if (!InstFetch(text, 0, row, inCache))
@@ -80,7 +80,7 @@ std::string SimForm::GetInstDataFields() const {
   const PipelineStageRecord& reg = unit.Window->Registers.Stage(StageNoInClock);
   if (reg.NextStatus < StageStatus::Execute) return {};
   const DecodedInstruction& D = CurrentDecoded();
-  return D.OpCode + " " + D.Opnd1.Text + " " + D.Opnd2.Text + " at address " + std::to_string(reg.InstAddr);
+  return D.OpCode.str() + " " + D.Opnd1.Text.str() + " " + D.Opnd2.Text.str() + " at address " + std::to_string(reg.InstAddr);
 }
 
 bool SimForm::GetSelectedInstructionData(bool& IsJumpInstLabel, std::string& LabelText) const {

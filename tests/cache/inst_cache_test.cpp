@@ -160,6 +160,24 @@ TEST_F(InstructionCache, ABlockAtTheEndOfTheCodeLoadsOnlyTheRowsThatExist) {
   EXPECT_TRUE(Fetch(4));
 }
 
+// A label row takes a word of its own, which reads as the code memory shows the label.
+TEST_F(InstructionCache, ALabelRowIsCachedWithItsColon) {
+  int16_t slot = 0;
+  Cpu0.Labels.AddProgramLabel("LOOP", 0, 0, slot);
+  ASSERT_TRUE(Cpu0.Code.AddNewInstruction(-1, "LOOP", kLabelRowType, false, 0, 0,
+                                          {.DontCheckLabel = true, .NoLongUpdate = true}));
+  FillCode(3);
+  std::string text;
+  EXPECT_FALSE(Fetch(0));
+  EXPECT_TRUE(Fetch(0, &text));
+  EXPECT_EQ(text, "LOOP:");
+  EXPECT_TRUE(Fetch(1, &text));
+  EXPECT_EQ(text, CodeText(0));
+  ASSERT_EQ(List().Count(), 4);
+  EXPECT_EQ(List().Item(0).SubItems[1], "LOOP:");
+  EXPECT_EQ(List().Item(3).SubItems[1], CodeText(2));
+}
+
 TEST_F(InstructionCache, ASystemFlushEmptiesTheCacheAndKeepsTheCounts) {
   FillCode(16);
   for (int16_t row : {0, 1, 2, 3, 4, 5, 8, 9}) Fetch(row);  // 3 misses, 5 hits

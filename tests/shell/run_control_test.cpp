@@ -1,6 +1,7 @@
 // RUN, STOP, STEP, RESET PROGRAM, the speed slider and the manual phase buttons, as a
 // person uses them: what stops a run and what the notices say.
 
+#include "cache/inst_cache_form.h"
 #include "cpu/io_device_form.h"
 #include "cpu/running_fixture.h"
 #include "programs/new_instruction_form.h"
@@ -185,6 +186,19 @@ TEST_F(RunControlTest, FetchDecodeAndExecuteShowTheInstructionTakenApart) {
   EXPECT_TRUE(Cpu0.Opnd2Option[1].Value());
   // Before its execute step an instruction is not named in error texts.
   EXPECT_EQ(Cpu0.GetInstDataFields(), "");
+}
+
+// The instruction register shows the text fetched last, whether it came from the code
+// memory's row or from the instruction cache.
+TEST_F(RunControlTest, TheInstructionRegisterShowsTheInstructionFetchedLast) {
+  for (const bool cached : {false, true}) {
+    Cpu0.InstCacheFrm->NoCacheCheck.SetValue(cached ? 0 : 1);
+    // The last JNE is fetched a second time: from the cache when it is on.
+    LoadCode({"MOV #2, R01", "L:", "DEC R01", "JNE $L"});
+    Run();
+    EXPECT_EQ(Cpu0.IRRegTextBox.Text(), "JNE $L") << cached;
+    EXPECT_EQ(Cpu0.InstCacheFrm->CacheHits(), cached ? 4 : 0);
+  }
 }
 
 // An instruction is named once it is past its operand read.
