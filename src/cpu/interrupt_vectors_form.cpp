@@ -1,7 +1,6 @@
 #include "cpu/interrupt_vectors_form.h"
 
-#include <cstring>
-#include <utility>
+#include <algorithm>
 
 #include "cpu/os_calls.h"
 #include "os/kernel/os_user_form.h"
@@ -16,21 +15,13 @@ namespace {
 constexpr int16_t kNoHandlerCandidate = 32767;
 constexpr int kExceptionPlaces = 4;
 
-// Whether any of the window's six counts is other than 0, without a loop.
-template <size_t... Vector>
-bool AnyCountSet(const std::array<InterruptVectorEntry, kInterruptVectorCount>& Table,
-                 std::index_sequence<Vector...>) {
-  return (Table[Vector].Pending | ...) != 0;
+// Whether any request count is other than 0: the window's six, or a process's.
+bool AnyCountSet(const std::array<InterruptVectorEntry, kInterruptVectorCount>& Table) {
+  return std::any_of(Table.begin(), Table.end(), [](const InterruptVectorEntry& Entry) { return Entry.Pending != 0; });
 }
 
-// The six counts of a process, read as two words.
 bool AnyCountSet(const std::array<int16_t, kInterruptVectorCount>& Counts) {
-  static_assert(sizeof(Counts) == sizeof(uint64_t) + sizeof(uint32_t));
-  uint64_t first = 0;
-  uint32_t rest = 0;
-  std::memcpy(&first, Counts.data(), sizeof first);
-  std::memcpy(&rest, Counts.data() + 4, sizeof rest);
-  return (first | rest) != 0;
+  return std::any_of(Counts.begin(), Counts.end(), [](int16_t Count) { return Count != 0; });
 }
 
 // The exception notice when a program has no handler for it.
@@ -241,9 +232,7 @@ void InterruptVectorsForm::ServiceIntRequests(int16_t ProcessId, bool& Suspend) 
   ProcessRecord* process = RecordOf(ProcessId);
   // After almost every instruction nothing is requested at all: one look at every count
   // settles that (a count below 1 is no request either, which the full walk tells).
-  if (!AnyCountSet(Sim.InterruptVectorTable, std::make_index_sequence<kInterruptVectorCount>{}) &&
-      !(process && AnyCountSet(process->PendingInterrupts)))
-    return;
+  if (!AnyCountSet(Sim.InterruptVectorTable) && !(process && AnyCountSet(process->PendingInterrupts))) return;
   if (process) {
     if (!process->InUse) return;
     if (ServeProcessRequest(*process, Suspend)) return;
@@ -281,8 +270,7 @@ void InterruptVectorsForm::ServiceIntRequests(int16_t ProcessId, bool& Suspend) 
 
 // The frame, from the bottom: the registers R00 up, the previous frame mark, the return
 // address and, for INT3, the exception number on top. IRET takes it off again.
-void InterruptVectorsForm::EnterHandler(int16_t IntNo, int16_t HandlerAddress, ProcessRecord* Process,
-                                        bool& Suspend) {
+void InterruptVectorsForm::EnterHandler(int16_t IntNo, int16_t HandlerAddress, ProcessRecord* Process, bool& Suspend) {
   SimForm& cpu = Cpu();
   ProgramStack& stack = cpu.Stack;
   for (int16_t r = 0; r < cpu.Registers.RegisterCount(); ++r) stack.PushToStack(cpu.Registers.GetRegisterValue(r));

@@ -68,7 +68,7 @@ class RegisterFileHost {
 // A count stays at seven rather than spill into the next field.
 inline int16_t MarkAccessWord(int16_t Word, int16_t Flag, bool SetFlag) {
   constexpr int kReadPendingBit = 1, kWritePendingBit = 2;
-  constexpr int kReadCountUnit = 4, kReadCountField = 28;     // bits 2-4
+  constexpr int kReadCountUnit = 4, kReadCountField = 28;      // bits 2-4
   constexpr int kWriteCountUnit = 32, kWriteCountField = 224;  // bits 5-7
   int word = Word;
   if (Flag == static_cast<int16_t>(AccessFlag::Reset)) return 0;

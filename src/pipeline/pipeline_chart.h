@@ -100,7 +100,6 @@ class PipelineChart {
   int32_t BusyStages = 0;
   int32_t InstSyncs = 0;
 
-
  private:
   struct Row {
     int16_t RowId = -1;
@@ -113,7 +112,11 @@ class PipelineChart {
   // The row that carries a row id; ids are 0 to 7, so each has its own entry.
   Row* RowWithId(int16_t Addr);
   void ScrollInstructionRows();
-  static int ColumnOf(int32_t TimeSlot) { return static_cast<int>(((TimeSlot % kChartSlots) + kChartSlots) % kChartSlots); }
+  // The clock counter restarts every 24 clocks, so a slot is nearly always a column already.
+  static int ColumnOf(int32_t TimeSlot) {
+    if (TimeSlot >= 0 && TimeSlot < kChartSlots) return static_cast<int>(TimeSlot);
+    return static_cast<int>(((TimeSlot % kChartSlots) + kChartSlots) % kChartSlots);
+  }
 
   std::array<Row, kChartRows> Rows_{};
   int Top_ = 0;  // the row shown at the top; scrolling moves it instead of the rows

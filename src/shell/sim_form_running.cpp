@@ -80,7 +80,8 @@ std::string SimForm::GetInstDataFields() const {
   const PipelineStageRecord& reg = unit.Window->Registers.Stage(StageNoInClock);
   if (reg.NextStatus < StageStatus::Execute) return {};
   const DecodedInstruction& D = CurrentDecoded();
-  return D.OpCode.str() + " " + D.Opnd1.Text.str() + " " + D.Opnd2.Text.str() + " at address " + std::to_string(reg.InstAddr);
+  return D.OpCode.str() + " " + D.Opnd1.Text.str() + " " + D.Opnd2.Text.str() + " at address " +
+         std::to_string(reg.InstAddr);
 }
 
 bool SimForm::GetSelectedInstructionData(bool& IsJumpInstLabel, std::string& LabelText) const {
