@@ -21,13 +21,6 @@ bool InstCache::FindInstInCache(int16_t Addr, InternedText& Instruction) {
   return true;
 }
 
-bool InstCache::FindInstInCache(int16_t Addr, std::string& Instruction) {
-  InternedText text;
-  const bool hit = FindInstInCache(Addr, text);
-  if (hit) Instruction = text.str();
-  return hit;
-}
-
 void InstCache::AddToInstCache(int16_t Addr) {
   if (!CacheEnabled) return;
   const CacheFields fields = SplitCacheAddress(Geometry, Addr);

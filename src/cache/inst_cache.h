@@ -31,7 +31,6 @@ class InstCache : public CacheModel {
 
   // A hit hands back the text that the row showed when its block was loaded.
   bool FindInstInCache(int16_t Addr, InternedText& Instruction);
-  bool FindInstInCache(int16_t Addr, std::string& Instruction);
   // Loads the block that holds Addr, as far as the code view has rows.
   void AddToInstCache(int16_t Addr);
   // Makes the store again, empty, for the current geometry; ResetStats zeroes the counts.

@@ -51,7 +51,6 @@ class InstCacheForm : public CacheForm {
   // Also binds the cache to the CPU window's code memory view.
   void SetProcessorNo(int16_t CPUNo);
   bool FindInstInCache(int16_t Addr, InternedText& Instruction) { return Cache.FindInstInCache(Addr, Instruction); }
-  bool FindInstInCache(int16_t Addr, std::string& Instruction) { return Cache.FindInstInCache(Addr, Instruction); }
   void AddToInstCache(int16_t Addr) { Cache.AddToInstCache(Addr); }
   void FlushInstCache(bool ResetStats = false);
   void InvalidateCacheInst(int16_t Addr) { Cache.InvalidateCacheInst(Addr); }

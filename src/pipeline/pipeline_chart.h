@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "shell/interned_text.h"
 
@@ -64,9 +63,6 @@ class PipelineChart {
   // A fetched instruction takes the next row (scrolling when all eight are in use); the
   // row's address box shows Addr in four digits. Returns the row id, 0 to 7 in turn.
   int16_t ShowFetchPipelineStage(InternedText Instruction, int16_t Addr, int32_t TimeSlot);
-  int16_t ShowFetchPipelineStage(std::string_view Instruction, int16_t Addr, int32_t TimeSlot) {
-    return ShowFetchPipelineStage(InternedText(Instruction), Addr, TimeSlot);
-  }
   // The instruction's box in that time slot takes Colour; nothing when the row id is not
   // on the chart.
   void ShowPipelineStage(uint32_t Colour, int16_t Addr, int32_t TimeSlot);

@@ -33,10 +33,10 @@ class CacheFixture : public SimulatorFixture {
 
   // A fetch as the fetch stage makes it: look up, and fill on a miss.
   bool Fetch(int16_t Position, std::string* Text = nullptr) {
-    std::string instruction;
+    InternedText instruction;
     const bool hit = Inst.FindInstInCache(Position, instruction);
     if (!hit) Inst.AddToInstCache(Position);
-    if (Text) *Text = instruction;
+    if (Text) *Text = instruction.str();
     return hit;
   }
 

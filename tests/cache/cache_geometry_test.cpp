@@ -158,13 +158,14 @@ TEST_F(CacheConfiguration, NoCacheKeepsTheLinesAndCountsNothing) {
   FillCode(8);
   Fetch(1);
   Inst.NoCacheCheck.SetValue(1);
-  std::string text;
-  EXPECT_FALSE(Inst.FindInstInCache(1, text));
+  InternedText cached;
+  EXPECT_FALSE(Inst.FindInstInCache(1, cached));
   Inst.AddToInstCache(5);
   EXPECT_EQ(Inst.CacheMisses(), 1);
   EXPECT_EQ(Inst.CacheListView.Count(), 4);
   EXPECT_EQ(Inst.MissesText.Text(), "1");
   Inst.NoCacheCheck.SetValue(0);
+  std::string text;
   EXPECT_TRUE(Fetch(2, &text));
   EXPECT_EQ(text, CodeText(2));
 }

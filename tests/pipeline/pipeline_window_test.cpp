@@ -11,7 +11,7 @@ using PipelineWindow = PipelineFixture;
 
 TEST_F(PipelineWindow, TheNinthInstructionScrollsTheChartAndRowIdsComeRound) {
   PipelineChart chart;
-  for (int16_t i = 0; i < 9; ++i) EXPECT_EQ(chart.ShowFetchPipelineStage("NOP", i, i), i % 8);
+  for (int16_t i = 0; i < 9; ++i) EXPECT_EQ(chart.ShowFetchPipelineStage(InternedText("NOP"), i, i), i % 8);
   EXPECT_EQ(chart.RowAddressText(0), "0001");
   EXPECT_EQ(chart.RowAddressText(7), "0008");
   EXPECT_EQ(chart.RowId(7), 0);
@@ -25,7 +25,7 @@ TEST_F(PipelineWindow, TheNinthInstructionScrollsTheChartAndRowIdsComeRound) {
 
 TEST_F(PipelineWindow, OnlyBubblesOfTheKeysColoursAreCounted) {
   PipelineChart chart;
-  const int16_t row = chart.ShowFetchPipelineStage("ADD R01, R02", 0, 0);
+  const int16_t row = chart.ShowFetchPipelineStage(InternedText("ADD R01, R02"), 0, 0);
   EXPECT_EQ(chart.ShowBubblePipelineStage(ChartColours::Execute, row, 1).Frequency, 0);
   EXPECT_EQ(chart.BoxColour(0, 1), ChartColours::Execute);
   chart.ShowBubblePipelineStage(ChartColours::ControlHazard, row, 2);

@@ -68,7 +68,7 @@ TEST_F(InstructionChanges, AChangeEmptiesTheInstructionCacheOfEveryCpuAndKeepsIt
   CreateProgram(Cpu0, "P", 0);
   AppendCode(Cpu0, {"NOP", "INC R01", "HLT"});
   for (SimForm* cpu : {&Cpu0, &Cpu1}) {
-    std::string text;
+    InternedText text;
     ASSERT_FALSE(cpu->InstCacheFrm->FindInstInCache(0, text));
     cpu->InstCacheFrm->AddToInstCache(0);
     ASSERT_TRUE(cpu->InstCacheFrm->FindInstInCache(0, text));

@@ -45,7 +45,7 @@ class CacheWindowsTests : public QObject {
     Cpu0().StopRun = false;
     Inst().CPURunNotification(true);
     Data().CPURunNotification(true);
-    std::string text;
+    InternedText text;
     for (int pass = 0; pass < 3; ++pass)
       for (int16_t row = 0; row < 24; ++row)
         if (!Inst().FindInstInCache(row, text)) Inst().AddToInstCache(row);
