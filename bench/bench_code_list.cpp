@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
-#include "shell/simulator.h"
 #include "support/null_platform.h"
 
 namespace pentavore {

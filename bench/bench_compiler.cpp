@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <string>
 
+#include "app/simulator.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 #include "support/null_platform.h"
 
 namespace pentavore {

@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "memory/memory_page_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 #include "support/null_platform.h"
 
 namespace pentavore {

@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
 #include "loader/program_loader.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 #include "support/null_platform.h"
 
 namespace pentavore {

@@ -5,12 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "loop_program.h"
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
+#include "loop_program.h"
 #include "pipeline/inst_pipeline_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 #include "support/null_platform.h"
 
 namespace pentavore {

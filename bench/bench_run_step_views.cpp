@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <ctime>
 
+#include "app/view/application.h"
 #include "loop_program.h"
 #include "pipeline/inst_pipeline_form.h"
-#include "shell/view/application.h"
 
 namespace pentavore {
 namespace {

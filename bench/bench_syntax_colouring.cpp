@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/syntax_scan.h"
-#include "shell/simulator.h"
 #include "support/null_platform.h"
 
 namespace pentavore {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
+#include "app/sim_form.h"
+#include "app/simulator.h"
 
 namespace pentavore {
 

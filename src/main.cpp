@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "shell/view/application.h"
+#include "app/view/application.h"
 
 int main(int argc, char* argv[]) {
   QApplication qt(argc, argv);

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "shell/window_services.h"
 
 namespace pentavore {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/simulator.h"
 #include "cache/cache_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -1,9 +1,9 @@
 #include "cache/data_cache_form.h"
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/inst_cache_form.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

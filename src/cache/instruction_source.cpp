@@ -1,7 +1,7 @@
 #include "cache/instruction_source.h"
 
+#include "app/sim_form.h"
 #include "programs/instruction_memory.h"
-#include "shell/sim_form.h"
 
 namespace pentavore {
 

@@ -1,7 +1,7 @@
 #include "compiler/compiler_workspace.h"
 
+#include "app/simulator.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

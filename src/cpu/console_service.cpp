@@ -1,7 +1,7 @@
 #include "cpu/console_service.h"
 
+#include "app/simulator.h"
 #include "cpu/io_device_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

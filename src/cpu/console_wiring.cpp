@@ -1,9 +1,9 @@
 #include "cpu/console_wiring.h"
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "memory/memory_page_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

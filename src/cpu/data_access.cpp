@@ -1,10 +1,10 @@
 #include "cpu/data_access.h"
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/os_calls.h"
 #include "memory/memory_page_form.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/data_cache_form.h"
 #include "cpu/data_access.h"
 #include "cpu/interrupt_vectors_form.h"
@@ -11,8 +13,6 @@
 #include "memory/memory_page_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

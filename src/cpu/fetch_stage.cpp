@@ -1,12 +1,12 @@
 #include "cpu/fetch_stage.h"
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/inst_cache_form.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/instruction_decoder.h"
 #include "cpu/opcode_table.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/os_calls.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/process_record.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -1,10 +1,10 @@
 #include "cpu/io_device_form.h"
 
+#include "app/simulator.h"
 #include "cpu/keyboard_form.h"
 #include "shell/force_fore.h"
 #include "shell/print_module.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -1,13 +1,13 @@
 // The execution-unit tab's phase buttons: 1. FETCH, 2. DECODE (with the display of the
 // decoded instruction, its operand modes and values) and 3. EXECUTE, each one run step.
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/data_access.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/register_file.h"
 #include "cpu/run_control.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

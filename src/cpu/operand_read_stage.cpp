@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/data_access.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/opcode_table.h"
@@ -11,8 +13,6 @@
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jump_predict_table.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -1,5 +1,7 @@
 #include "cpu/run_control.h"
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
 #include "cpu/fetch_stage.h"
@@ -10,8 +12,6 @@
 #include "pipeline/inst_pipeline_form.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -1,19 +1,19 @@
 #include "cpu/write_result_stage.h"
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/inst_cache_form.h"
 #include "cpu/data_access.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/execute_stage.h"
-#include "cpu/operand_read_stage.h"
 #include "cpu/opcode_table.h"
+#include "cpu/operand_read_stage.h"
 #include "cpu/os_calls.h"
 #include "cpu/pending_status.h"
 #include "cpu/stack_mark.h"
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

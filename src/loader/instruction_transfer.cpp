@@ -5,13 +5,13 @@
 #include <set>
 #include <string>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "loader/os_services.h"
 #include "programs/jump_label_check.h"
 #include "programs/program_swapping.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

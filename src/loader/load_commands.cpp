@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "programs/process_table.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -1,7 +1,7 @@
 #include "loader/program_list_rows.h"
 
+#include "app/sim_form.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
 
 namespace pentavore {
 

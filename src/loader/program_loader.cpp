@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "loader/instruction_transfer.h"
 #include "loader/os_services.h"
-#include "loader/program_list_rows.h"
 #include "loader/program_identity.h"
+#include "loader/program_list_rows.h"
 #include "loader/routine_profiling.h"
 #include "memory/data_memory_windows.h"
 #include "memory/memory_page_form.h"
@@ -20,8 +22,6 @@
 #include "programs/program_creation.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

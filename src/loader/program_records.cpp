@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "loader/os_services.h"
 #include "loader/program_list_rows.h"
 #include "memory/data_memory_windows.h"
 #include "memory/memory_page_form.h"
 #include "programs/process_table.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/data_cache_form.h"
 #include "memory/memory_page_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -3,11 +3,11 @@
 // page to the library's code, so that the library's code finds its data by its base
 // address. Later stores of the process change its copy only.
 
+#include "app/simulator.h"
 #include "memory/memory_form.h"
 #include "memory/memory_page_form.h"
 #include "memory/page_swapping.h"
 #include "programs/process_table.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "memory/memory_page_form.h"
 #include "programs/process_table.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

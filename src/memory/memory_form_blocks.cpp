@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/simulator.h"
 #include "memory/memory_form.h"
 #include "memory/memory_page_form.h"
 #include "memory/process_pages.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "os/kernel/os_user_form.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

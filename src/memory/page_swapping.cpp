@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "memory/data_memory.h"
 #include "memory/memory_form.h"
 #include "memory/memory_page_form.h"
 #include "memory/process_pages.h"
 #include "programs/process_table.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

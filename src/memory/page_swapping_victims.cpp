@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "memory/memory_form.h"
 #include "memory/page_swapping.h"
 #include "programs/process_table.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

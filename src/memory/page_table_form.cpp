@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "app/simulator.h"
 #include "memory/memory_page_form.h"
 #include "memory/page_swapping.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -1,17 +1,17 @@
 // One clock of a pipeline: each stage register performs the action of its next status.
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/execute_stage.h"
-#include "cpu/operand_read_stage.h"
 #include "cpu/opcode_table.h"
+#include "cpu/operand_read_stage.h"
 #include "cpu/stack_mark.h"
 #include "cpu/write_result_stage.h"
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
 #include "pipeline/pipeline_control.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "shell/sim_form.h"
+#include "app/sim_form.h"
+#include "app/simulator.h"
 
 namespace pentavore {
 

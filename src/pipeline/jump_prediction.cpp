@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/opcode_table.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
 #include "pipeline/jump_predict_table.h"
 #include "pipeline/pipeline_control.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "app/simulator.h"
 #include "pipeline/inst_pipeline_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

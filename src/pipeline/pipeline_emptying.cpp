@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/opcode_table.h"
 #include "cpu/pending_status.h"
@@ -10,8 +12,6 @@
 #include "pipeline/jpredict_table_form.h"
 #include "pipeline/jump_predict_table.h"
 #include "pipeline/pipeline_control.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 void PipelineControl::EmptyInstPipeline(int16_t PipelineNo) {

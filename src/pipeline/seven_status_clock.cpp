@@ -6,12 +6,12 @@
 // decode with operand read, and execute keep their unit for two clocks; with setting 7
 // an instruction with nothing to write completes in its second execute clock.
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/opcode_table.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/pipeline_control.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

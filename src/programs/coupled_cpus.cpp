@@ -1,6 +1,6 @@
 #include "programs/coupled_cpus.h"
 
-#include "shell/simulator.h"
+#include "app/simulator.h"
 
 namespace pentavore {
 

@@ -2,12 +2,12 @@
 // that holds its program's code and recorded for UNDO. After each CPU's change its jumps
 // are validated and its instruction cache and pipelines emptied (shared_code_change.h).
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "programs/instruction_memory.h"
 #include "programs/instruction_undo.h"
 #include "programs/new_instruction_form.h"
 #include "programs/shared_code_change.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

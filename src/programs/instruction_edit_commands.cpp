@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "programs/instruction_memory.h"
 #include "programs/instruction_undo.h"
 #include "programs/new_instruction_form.h"
 #include "programs/shared_code_change.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/instruction_verifier.h"
 #include "programs/jump_label_check.h"
 #include "programs/new_instruction_form.h"
 #include "programs/process_table.h"
 #include "programs/program_assembly.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

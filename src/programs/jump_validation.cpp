@@ -7,14 +7,14 @@
 #include <optional>
 #include <unordered_map>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/instruction_encoding.h"
 #include "programs/instruction_memory.h"
 #include "programs/jump_label_check.h"
 #include "programs/process_table.h"
 #include "programs/program_assembly.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/back/instruction_explanations.h"
 #include "cpu/instruction_encoding.h"
 #include "programs/instruction_memory.h"
 #include "programs/jump_label_check.h"
 #include "programs/process_table.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "programs/instruction_memory.h"
@@ -10,8 +12,6 @@
 #include "programs/process_table.h"
 #include "programs/rounded_number.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

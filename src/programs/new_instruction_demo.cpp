@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "programs/new_instruction_form.h"
 #include "shell/demo_notes.h"
 #include "shell/message_form.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

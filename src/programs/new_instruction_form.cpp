@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/back/system_call_names.h"
 #include "cpu/instruction_encoding.h"
 #include "cpu/register_file.h"
 #include "programs/operand_mode_table.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 #include "shell/window_services.h"
 
 namespace pentavore {

@@ -1,12 +1,12 @@
 // The instruction dialog's composing of an instruction from its controls, its decoding of
 // an instruction back into them, and APPLY and ENTER LABEL.
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/instruction_decoder.h"
 #include "programs/instruction_memory.h"
 #include "programs/new_instruction_form.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 #include "shell/window_services.h"
 
 namespace pentavore {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/sim_form.h"
 #include "cache/cache_form.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "memory/data_memory.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "programs/process_record.h"
-#include "shell/sim_form.h"
 
 namespace pentavore {
 namespace {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/compiler_workspace.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
@@ -14,8 +16,6 @@
 #include "programs/process_record.h"
 #include "programs/process_table.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

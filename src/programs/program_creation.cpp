@@ -1,13 +1,13 @@
 #include "programs/program_creation.h"
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "memory/memory_page_form.h"
 #include "memory/process_pages.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/coupled_cpus.h"
 #include "programs/new_instruction_form.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "programs/coupled_cpus.h"
 #include "programs/program_files.h"
 #include "programs/program_recovery.h"
 #include "programs/rounded_number.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

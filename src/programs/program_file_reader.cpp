@@ -6,19 +6,19 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/interrupt_vectors_form.h"
+#include "loader/instruction_transfer.h"
+#include "loader/program_identity.h"
 #include "memory/data_memory_windows.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
-#include "loader/instruction_transfer.h"
-#include "loader/program_identity.h"
 #include "programs/coupled_cpus.h"
 #include "programs/jump_label_check.h"
 #include "programs/process_table.h"
 #include "programs/program_creation.h"
 #include "programs/program_files.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -1,10 +1,10 @@
 // Writing a program's block: from its record, its rows of the CPU's instruction list and
 // its labels.
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "programs/program_files.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

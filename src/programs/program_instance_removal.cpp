@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/data_cache_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "memory/data_memory_windows.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/coupled_cpus.h"
 #include "programs/program_list.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/cache_form.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
@@ -10,8 +12,6 @@
 #include "programs/program_creation.h"
 #include "programs/rounded_number.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

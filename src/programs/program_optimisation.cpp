@@ -6,11 +6,13 @@
 #include <optional>
 #include <vector>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/inst_cache_form.h"
+#include "compiler/code_files/window_decoder.h"
 #include "compiler/compiler_workspace.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
-#include "compiler/code_files/window_decoder.h"
 #include "cpu/instruction_encoding.h"
 #include "loader/instruction_transfer.h"
 #include "programs/coupled_cpus.h"
@@ -19,8 +21,6 @@
 #include "programs/process_table.h"
 #include "programs/program_assembly.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

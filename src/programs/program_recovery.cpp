@@ -6,10 +6,10 @@
 #include <fstream>
 #include <vector>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "programs/program_file_commands.h"
 #include "programs/program_files.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

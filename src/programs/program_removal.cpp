@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
 #include "compiler/window/compiler_user_form.h"
@@ -13,8 +15,6 @@
 #include "programs/program_list.h"
 #include "programs/program_recovery.h"
 #include "programs/program_swapping.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "loader/program_records.h"
 #include "memory/data_memory_windows.h"
@@ -12,8 +14,6 @@
 #include "programs/process_table.h"
 #include "programs/program_swapping.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

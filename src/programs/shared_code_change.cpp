@@ -1,11 +1,11 @@
 #include "programs/shared_code_change.h"
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/inst_cache_form.h"
 #include "programs/coupled_cpus.h"
 #include "programs/instruction_undo.h"
 #include "programs/program_assembly.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

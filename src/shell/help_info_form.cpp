@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "shell/simulator.h"
+#include "shell/shell_services.h"
 
 namespace pentavore {
 namespace {
@@ -37,7 +37,7 @@ bool Inside(const fs::path& folder, const fs::path& file) {
 
 }  // namespace
 
-HelpInfoForm::HelpInfoForm(Simulator& sim) : Form("HelpInfoForm"), Sim(sim) {
+HelpInfoForm::HelpInfoForm(ShellServices& shell) : Form("HelpInfoForm"), Shell(shell) {
   SetCaption("Help");
   ScaleWidth = 9435;
   ScaleHeight = 5715;
@@ -55,11 +55,11 @@ void HelpInfoForm::ShowHelpInfo(const std::string& HelpFilePath, const std::opti
 }
 
 void HelpInfoForm::HelpBrowserBeforeNavigate(const std::string& URL) {
-  FollowLink(HelpBrowser, Sim.Host().ProgramFolder(), URL);
+  FollowLink(HelpBrowser, Shell.Host().ProgramFolder(), URL);
 }
 
 void HelpInfoForm::Navigate(const std::string& Path, const std::string& Place, const std::string& Request) {
-  NavigateInside(HelpBrowser, Sim.Host().ProgramFolder(), Path, Place, Request);
+  NavigateInside(HelpBrowser, Shell.Host().ProgramFolder(), Path, Place, Request);
 }
 
 void HelpInfoForm::FollowLink(WebBrowser& Browser, const std::string& ProgramFolder, const std::string& URL) {

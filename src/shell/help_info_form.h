@@ -10,11 +10,11 @@
 
 namespace pentavore {
 
-class Simulator;
+class ShellServices;
 
 class HelpInfoForm : public Form {
  public:
-  explicit HelpInfoForm(Simulator& sim);
+  explicit HelpInfoForm(ShellServices& shell);
 
   static inline const std::string kHelpFolder = "Help Files";
   static inline const std::string kDefaultPage = "DefaultHelp.htm";
@@ -43,7 +43,7 @@ class HelpInfoForm : public Form {
   // Shows the file at Path (absolute, or relative to the help folder) if it lies inside
   // the help folder, else refuses it.
   void Navigate(const std::string& Path, const std::string& Place, const std::string& Request);
-  Simulator& Sim;
+  ShellServices& Shell;
   ControlLayout Layout;
 };
 

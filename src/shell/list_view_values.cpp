@@ -1,8 +1,8 @@
 #include "shell/list_view_values.h"
 
 #include "shell/number_text.h"
+#include "shell/shell_services.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 namespace pentavore::SupportModule {
 
@@ -25,7 +25,7 @@ bool SetSelectedSubItemValue(ListView& List, const std::string& Key, int16_t& Va
   return true;
 }
 
-void ToggleHexColumn(Simulator& Sim, int ClickedColumn, const std::string& Key, ListView& List) {
+void ToggleHexColumn(ShellServices& Shell, int ClickedColumn, const std::string& Key, ListView& List) {
   const int column = List.ColumnIndex(Key);
   if (column < 0 || column != ClickedColumn) return;
   const bool toHex = !IsHexColumn(List, Key);
@@ -38,7 +38,7 @@ void ToggleHexColumn(Simulator& Sim, int ClickedColumn, const std::string& Key, 
       List.SetCell(row, column, Int16ToText(value, toHex));
     }
   } catch (const SimError& error) {
-    Sim.ShowMessage(error.Description, MessageStyle::Exclamation);
+    Shell.ShowMessage(error.Description, MessageStyle::Exclamation);
   }
 }
 

@@ -10,7 +10,7 @@
 
 namespace pentavore {
 
-class Simulator;
+class ShellServices;
 
 namespace SupportModule {
 
@@ -24,7 +24,7 @@ std::string GetSelectedSubItemValue(const ListView& List, const std::string& Key
 bool SetSelectedSubItemValue(ListView& List, const std::string& Key, int16_t& Value, const std::string& Text);
 
 // Switches the keyed column between decimal and hexadecimal when its header was clicked.
-void ToggleHexColumn(Simulator& Sim, int ClickedColumn, const std::string& Key, ListView& List);
+void ToggleHexColumn(ShellServices& Shell, int ClickedColumn, const std::string& Key, ListView& List);
 
 // Character index of the first character of a line, and the line holding a character.
 int LineIndex(std::string_view Text, int Line);

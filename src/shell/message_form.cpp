@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "shell/shell_services.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 #include "shell/timed_waits.h"
 
 namespace pentavore {
@@ -18,7 +18,7 @@ constexpr int kToolTipQuiet = 1000;
 
 }  // namespace
 
-MessageForm::MessageForm(Simulator& sim) : Form("MessageForm"), Sim(sim) {
+MessageForm::MessageForm(ShellServices& shell) : Form("MessageForm"), Shell(shell) {
   SetCaption("Please note...");
   ToolWindow = true;
   Resizable = false;
@@ -34,7 +34,7 @@ MessageForm::MessageForm(Simulator& sim) : Form("MessageForm"), Sim(sim) {
   MessageText.SetBackColour(kNoteYellow);
   MessageText.SetFontFace("Calibri", false, true);
   MessageText.SetFontSize(12);
-  ToolTipTimer.Attach(Sim.Host());
+  ToolTipTimer.Attach(Shell.Host());
   Add(ToolTipTimer);
   ContinueCommand.Click = [this] { ContinueCommandClick(); };
   CancelCommand.Click = [this] { CancelCommandClick(); };
@@ -57,7 +57,7 @@ void MessageForm::SetActiveForm(Form& Window, CheckBox* EnablerCtrl) {
 
 bool MessageForm::NotesEnabled() const { return !EnablerCheck || EnablerCheck->Value() == 1; }
 
-void MessageForm::Pause(int Milliseconds) { SupportModule::PauseWithHourglass(Sim.Host(), Milliseconds); }
+void MessageForm::Pause(int Milliseconds) { SupportModule::PauseWithHourglass(Shell.Host(), Milliseconds); }
 
 void MessageForm::EnterTextInTextBox(TextBox& TxtBx, const std::string& Txt) {
   TxtBx.SetText(Txt);
@@ -75,20 +75,20 @@ void MessageForm::SelectFromListView(ListView& List, int16_t Index) {
 }
 
 void MessageForm::ClickAButton(Button& Btn) {
-  SupportModule::PressButtonVisibly(Sim.Host(), Btn);
+  SupportModule::PressButtonVisibly(Shell.Host(), Btn);
   Pause(kClickPause);
 }
 
 int MessageForm::NoteLeft(const Form& Window, const Control& Ctrl, int OffsetX) const {
   const int x = Window.Left + OffsetX + Ctrl.Left;
-  return x + Width() > Sim.Host().ScreenWidth() ? x - Width() : x;
+  return x + Width() > Shell.Host().ScreenWidth() ? x - Width() : x;
 }
 
 void MessageForm::ShowNote(Control& Ctrl, const std::string& Text, int Left, int Top, std::optional<bool> Focus) {
   MoveTo(Left, Top);
   MessageText.SetText(Text);
-  Sim.Host().ShowModal(*this);
-  if (Focus.value_or(true)) Sim.Host().SetFocus(Ctrl);
+  Shell.Host().ShowModal(*this);
+  if (Focus.value_or(true)) Shell.Host().SetFocus(Ctrl);
 }
 
 // The note's bottom edge lies on the control's top edge, unless that would push it off the
@@ -158,7 +158,7 @@ void MessageForm::DoToolTipX(Control& Ctrl, const std::string& Text, float Left,
   Show();
   ToolTipTimer.SetInterval(kToolTipShown);
   ToolTipTimer.SetEnabled(true);
-  if (Focus.value_or(true)) Sim.Host().SetFocus(Ctrl);
+  if (Focus.value_or(true)) Shell.Host().SetFocus(Ctrl);
 }
 
 // A delayed note shows when its wait is over, goes after its time, and for a second after
@@ -187,7 +187,7 @@ void MessageForm::CancelCommandClick() {
   Hide();
 }
 
-void MessageForm::FormActivate() { Sim.Host().SetTopMost(*this, true); }
+void MessageForm::FormActivate() { Shell.Host().SetTopMost(*this, true); }
 
 void MessageForm::Watch(Form& Window) {
   for (const auto& [watched, id] : Watches_)

@@ -13,7 +13,7 @@
 
 namespace pentavore {
 
-class Simulator;
+class ShellServices;
 
 // A note shown by DoAMessage: the window and control it points at, its text and the
 // summed placement of the containers it was placed against (twips).
@@ -27,7 +27,7 @@ struct MessageHistoryEntry {
 
 class MessageForm : public Form {
  public:
-  explicit MessageForm(Simulator& sim);
+  explicit MessageForm(ShellServices& shell);
   ~MessageForm() override;
 
   static constexpr int16_t kCancelledError = 9000;
@@ -81,7 +81,7 @@ class MessageForm : public Form {
   void Watch(Form& Window);
   void Forget(Form& Window);
 
-  Simulator& Sim;
+  ShellServices& Shell;
   Form* ActiveForm = nullptr;
   int CaptionHeight = 0;
   CheckBox* EnablerCheck = nullptr;

@@ -1,7 +1,7 @@
 #include "shell/print_module.h"
 
 #include "shell/number_text.h"
-#include "shell/simulator.h"
+#include "shell/shell_services.h"
 
 namespace pentavore::PrintModule {
 namespace {
@@ -88,10 +88,10 @@ PrintedDocument MakeListing(std::string_view Text, const std::string& Title, boo
   return std::move(listing.Document);
 }
 
-void PrintTextBox(Simulator& Sim, std::string_view Text, const std::string& Title, bool LineNumbers) {
+void PrintTextBox(ShellServices& Shell, std::string_view Text, const std::string& Title, bool LineNumbers) {
   // Events run between the lines may change the box, so the listing is made of a copy.
   const std::string text(Text);
-  PrintDocumentThroughDialog(Sim, [&](const CalendarDate& today, const std::function<void()>& yield) {
+  PrintDocumentThroughDialog(Shell, [&](const CalendarDate& today, const std::function<void()>& yield) {
     return MakeListing(text, Title, LineNumbers, today, yield);
   });
 }
@@ -100,11 +100,11 @@ std::string DateText(const CalendarDate& Today) {
   return TwoDigits(Today.Day) + "/" + TwoDigits(Today.Month) + "/" + TwoDigits(Today.Year);
 }
 
-void PrintDocumentThroughDialog(Simulator& Sim, const DocumentMaker& Make) {
-  Platform& host = Sim.Host();
-  Sim.ToggleStayOnTopWindows();
+void PrintDocumentThroughDialog(ShellServices& Shell, const DocumentMaker& Make) {
+  Platform& host = Shell.Host();
+  Shell.ToggleStayOnTopWindows();
   const bool chosen = host.ShowPrintDialog();
-  Sim.ToggleStayOnTopWindows();
+  Shell.ToggleStayOnTopWindows();
   if (!chosen) return;
 
   host.SetMousePointer(MousePointer::Hourglass);
@@ -116,7 +116,7 @@ void PrintDocumentThroughDialog(Simulator& Sim, const DocumentMaker& Make) {
     failure = error.what();
   }
   host.SetMousePointer(MousePointer::Default);
-  if (!failure.empty()) Sim.ShowMessage("Print error: " + failure, MessageStyle::Exclamation);
+  if (!failure.empty()) Shell.ShowMessage("Print error: " + failure, MessageStyle::Exclamation);
 }
 
 }  // namespace pentavore::PrintModule

@@ -11,7 +11,7 @@
 
 namespace pentavore {
 
-class Simulator;
+class ShellServices;
 
 namespace PrintModule {
 
@@ -20,7 +20,7 @@ inline constexpr size_t kCharactersPerLine = 79;
 
 // Asks for the printer and prints the text's lines (broken at CR LF). A cancelled dialog
 // is silent; a printer that fails gives the notice "Print error: " and what went wrong.
-void PrintTextBox(Simulator& Sim, std::string_view Text, const std::string& Title, bool LineNumbers = false);
+void PrintTextBox(ShellServices& Shell, std::string_view Text, const std::string& Title, bool LineNumbers = false);
 
 // The listing as it goes to the printer, dated Today; BetweenLines runs after each line
 // of the text, so that a long listing leaves the window responsive.
@@ -36,7 +36,7 @@ using DocumentMaker = std::function<PrintedDocument(const CalendarDate& Today, c
 // Asks for the printer, lays the document out and prints it. A cancelled dialog is silent;
 // an error while laying out or printing gives "Print error: " and what went wrong, and
 // nothing of a document that failed while being laid out reaches the printer.
-void PrintDocumentThroughDialog(Simulator& Sim, const DocumentMaker& Make);
+void PrintDocumentThroughDialog(ShellServices& Shell, const DocumentMaker& Make);
 
 }  // namespace PrintModule
 }  // namespace pentavore

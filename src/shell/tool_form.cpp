@@ -1,17 +1,16 @@
 #include "shell/tool_form.h"
 
-#include "shell/simulator.h"
-
 namespace pentavore {
 
-ToolForm::ToolForm(Simulator& sim, std::string name) : Form(std::move(name)), Sim(sim) {
+ToolForm::ToolForm(ShellServices& shell, Simulator& sim, std::string name)
+    : Form(std::move(name)), Sim(sim), Shell(shell) {
   StayOnTopCheck.Click = [this] { StayOnTopCheckClick(); };
   CloseCommand.Click = [this] { CloseCommandClick(); };
 }
 
-ToolForm::~ToolForm() { Sim.ForgetStayOnTop(*this); }
+ToolForm::~ToolForm() { Shell.ForgetStayOnTop(*this); }
 
-void ToolForm::StayOnTopCheckClick() { Sim.SetStayOnTop(StayOnTopCheck.Value(), *this); }
+void ToolForm::StayOnTopCheckClick() { Shell.SetStayOnTop(StayOnTopCheck.Value(), *this); }
 
 void ToolForm::AddWindowControls(bool WithStayOnTop) {
   if (WithStayOnTop) Add(StayOnTopCheck).Move(120, ScaleHeight - 435, 1800, 315);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/form.h"
+#include "shell/shell_services.h"
 
 namespace pentavore {
 
@@ -13,7 +14,10 @@ class Simulator;
 
 class ToolForm : public Form {
  public:
-  ToolForm(Simulator& sim, std::string name);
+  // The owner is the Simulator: the tool window itself needs only its shell services,
+  // the windows made on it reach the rest of the machine through Sim.
+  template <class Owner>
+  ToolForm(Owner& owner, std::string name) : ToolForm(static_cast<ShellServices&>(owner), owner, std::move(name)) {}
   // A tool window that goes (with its closed CPU) leaves the stay-on-top registry.
   ~ToolForm() override;
 
@@ -28,6 +32,10 @@ class ToolForm : public Form {
   // "Stay on top" box in the bottom left; a window that keeps the box elsewhere adds it itself.
   void AddWindowControls(bool WithStayOnTop);
   Simulator& Sim;
+
+ private:
+  ToolForm(ShellServices& shell, Simulator& sim, std::string name);
+  ShellServices& Shell;
 };
 
 }  // namespace pentavore

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/simulator.h"
 #include "compiler/window/class_map_form.h"
-#include "shell/simulator.h"
 #include "structured_fixture.h"
 
 namespace pentavore::testing {

@@ -8,12 +8,12 @@
 
 #include <string>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/front/compiler_tables.h"
 #include "cpu/io_device_form.h"
 #include "memory/memory_page_form.h"
 #include "pipeline/inst_pipeline_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 #include "support/fake_platform.h"
 
 namespace pentavore::testing {

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/sim_form.h"
 #include "compiler/window/helper_topics.h"
 #include "compiler/window/program_tool_form.h"
 #include "compiler_fixture.h"
-#include "shell/sim_form.h"
 #include "support/scratch_folder.h"
 
 namespace pentavore::testing {

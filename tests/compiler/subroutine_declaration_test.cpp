@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/simulator.h"
 #include "compiler/front/static_library_linker.h"
 #include "compiler/window/subroutine_list_form.h"
-#include "shell/simulator.h"
 #include "structured_fixture.h"
 
 namespace pentavore::testing {

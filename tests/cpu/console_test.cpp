@@ -6,9 +6,9 @@
 #include <map>
 #include <tuple>
 
+#include "app/sim_form.h"
 #include "cpu/io_device_form.h"
 #include "cpu/keyboard_form.h"
-#include "shell/sim_form.h"
 #include "support/simulator_fixture.h"
 
 namespace pentavore {

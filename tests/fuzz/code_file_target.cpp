@@ -5,12 +5,12 @@
 #include <span>
 #include <vector>
 
+#include "app/simulator.h"
 #include "compiler/code_files/code_file_decoder.h"
 #include "compiler/code_files/code_file_format.h"
 #include "compiler/window/compiler_user_form.h"
 #include "fuzz/fuzz_machine.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "app/simulator.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
 #include "fuzz/fuzz_machine.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

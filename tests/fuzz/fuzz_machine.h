@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/simulator.h"
+#include "app/simulator.h"
 #include "support/null_platform.h"
 
 namespace pentavore {

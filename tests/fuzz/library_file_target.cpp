@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/simulator.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/static_library_linker.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 #include "support/null_platform.h"
 
 namespace pentavore {

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "programs/program_files.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 #include "support/null_platform.h"
 
 namespace pentavore {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "os/kernel/os_user_form.h"
-#include "shell/sim_form.h"
 #include "support/program_code.h"
 #include "support/simulator_fixture.h"
 

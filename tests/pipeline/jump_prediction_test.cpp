@@ -1,9 +1,9 @@
 // Jump prediction as the table window and the chart show it: the counter of a loop's
 // closing jump, wrong predictions, shared slots, hinted jumps, the statistics and resets.
 
+#include "app/sim_form.h"
 #include "pipeline/jpredict_table_form.h"
 #include "pipeline/pipeline_fixture.h"
-#include "shell/sim_form.h"
 
 namespace pentavore {
 namespace {

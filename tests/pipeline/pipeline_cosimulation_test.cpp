@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "pipeline/jpredict_table_form.h"
 #include "pipeline/pipeline_fixture.h"
 #include "programs/new_instruction_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

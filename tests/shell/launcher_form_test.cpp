@@ -1,9 +1,9 @@
-#include "shell/launcher_form.h"
+#include "app/launcher_form.h"
 
 #include <gtest/gtest.h>
 
+#include "app/sim_form.h"
 #include "compiler/window/compiler_user_form.h"
-#include "shell/sim_form.h"
 #include "support/simulator_fixture.h"
 
 namespace pentavore {

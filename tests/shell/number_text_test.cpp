@@ -90,8 +90,8 @@ TEST(NumberText, TicksSinceCountsAcrossTheCounterWrap) {
 }  // namespace
 }  // namespace pentavore::SupportModule
 
+#include "app/simulator.h"
 #include "shell/list_view_values.h"
-#include "shell/simulator.h"
 #include "support/fake_platform.h"
 
 namespace pentavore::SupportModule {

@@ -1,4 +1,4 @@
-#include "shell/variables_list_form.h"
+#include "app/variables_list_form.h"
 
 #include <gtest/gtest.h>
 

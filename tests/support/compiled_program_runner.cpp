@@ -1,12 +1,12 @@
 #include "support/compiled_program_runner.h"
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "cpu/io_device_form.h"
 #include "loader/program_loader.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 #include "support/fake_platform.h"
 
 namespace pentavore {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/simulator.h"
 #include "memory/data_memory_windows.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/coupled_cpus.h"
 #include "programs/process_table.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/sim_form.h"
+#include "app/sim_form.h"
 
 namespace pentavore {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "support/fake_platform.h"
 
 namespace pentavore {

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "compiler/window/binary_code_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/instruction_stats_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 

@@ -11,13 +11,13 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "cache/cache_form.h"
 #include "cache/fake_data_memory.h"
 #include "cache/view/miss_chart_view.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
 #include "view_tests.h"
 
 namespace pentavore {

@@ -8,13 +8,13 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "compiler/window/ast_form.h"
 #include "compiler/window/class_map_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/subroutine_list_form.h"
 #include "compiler/window/symbol_table_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 

@@ -8,10 +8,10 @@
 #include <QTest>
 #include <memory>
 
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "cpu/io_device_form.h"
 #include "cpu/keyboard_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 

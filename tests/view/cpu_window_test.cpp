@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 

@@ -7,10 +7,10 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "memory/memory_page_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 

@@ -13,10 +13,10 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "shell/launcher_form.h"
-#include "shell/simulator.h"
-#include "shell/variables_list_form.h"
-#include "shell/view/application.h"
+#include "app/launcher_form.h"
+#include "app/simulator.h"
+#include "app/variables_list_form.h"
+#include "app/view/application.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 

@@ -7,12 +7,12 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/launcher_form.h"
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "shell/help_info_form.h"
-#include "shell/launcher_form.h"
 #include "shell/message_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 

@@ -10,10 +10,10 @@
 #include <QTextBrowser>
 #include <memory>
 
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_tool_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
 #include "shell/view/form_window.h"
 #include "shell/view/qt_platform.h"
 #include "view_tests.h"

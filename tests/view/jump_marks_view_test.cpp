@@ -9,9 +9,9 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "shell/view/form_window.h"
 #include "support/program_code.h"
 #include "view_tests.h"

@@ -5,13 +5,13 @@
 #include <QTest>
 #include <memory>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "memory/memory_form.h"
 #include "memory/memory_page_form.h"
 #include "memory/page_swapping.h"
 #include "memory/view/memory_frames_view.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 

@@ -8,11 +8,11 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
 #include "shell/view/form_window.h"
 #include "support/program_code.h"
 #include "view_tests.h"

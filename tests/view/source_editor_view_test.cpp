@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/simulator.h"
+#include "app/view/application.h"
 #include "compiler/window/compiler_user_form.h"
-#include "shell/simulator.h"
-#include "shell/view/application.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 

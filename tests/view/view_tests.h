@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/view/application.h"
+#include "app/view/application.h"
 #include "shell/view/form_window.h"
 
 namespace pentavore {

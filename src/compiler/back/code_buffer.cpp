@@ -1,9 +1,9 @@
 #include <vector>
 
+#include "app/simulator.h"
 #include "compiler/back/code_emitter.h"
 #include "compiler/front/source_compiler.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 // The code buffer's bookkeeping: patching jumps, moving recorded addresses, emitting the
 // whole buffer again, and the lookups the explanations and the optimiser share.

@@ -1,10 +1,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/simulator.h"
 #include "compiler/back/code_entry.h"
 #include "compiler/back/code_optimiser.h"
 #include "compiler/front/source_compiler.h"
-#include "shell/simulator.h"
 
 // Register data dependencies between nearby instructions: which instruction needs the
 // result of one at most four places before it (read after write), or overwrites it (write

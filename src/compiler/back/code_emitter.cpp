@@ -3,13 +3,13 @@
 #include <array>
 #include <vector>
 
+#include "app/simulator.h"
 #include "compiler/back/instruction_explanations.h"
 #include "compiler/back/operand_texts.h"
 #include "compiler/front/source_compiler.h"
 #include "cpu/instruction_decoder.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

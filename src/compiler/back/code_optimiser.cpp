@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/simulator.h"
 #include "compiler/back/code_entry.h"
 #include "compiler/front/source_compiler.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 // The optimiser pass and the bookkeeping every rewrite of the buffer shares: addresses,
 // jump targets, code-address operands and the entry indices other tables keep.

@@ -2,11 +2,11 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "app/simulator.h"
 #include "compiler/back/code_entry.h"
 #include "compiler/back/code_optimiser.h"
 #include "compiler/front/source_compiler.h"
 #include "cpu/instruction_decoder.h"
-#include "shell/simulator.h"
 
 // Re-scheduling: an instruction whose result the very next one needs stalls the pipeline,
 // so an independent MOV or arithmetic instruction from before it is moved into the gap

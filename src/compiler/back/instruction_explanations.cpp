@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/simulator.h"
 #include "compiler/back/code_emitter.h"
 #include "compiler/back/operand_texts.h"
 #include "compiler/back/system_call_names.h"
@@ -12,7 +13,6 @@
 #include "cpu/instruction_decoder.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/simulator.h"
 #include "compiler/back/code_entry.h"
 #include "compiler/back/code_optimiser.h"
 #include "compiler/front/source_compiler.h"
-#include "shell/simulator.h"
 
 // The code buffer while an optimiser pass walks it. The pass removes, shrinks and pads only
 // at its position, and every change moves all the code behind it: so the entries behind

@@ -1,9 +1,9 @@
 #include <cstdlib>
 
+#include "app/simulator.h"
 #include "compiler/back/instruction_explanations.h"
 #include "compiler/back/peephole_window.h"
 #include "compiler/front/source_compiler.h"
-#include "shell/simulator.h"
 
 // The peephole rules: each compares the current instruction with the one or two before it
 // and, where the pair does needless work, removes or merges it. A rule never changes what

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/back/code_entry.h"
 #include "compiler/back/code_optimiser.h"
 #include "compiler/front/source_compiler.h"
 #include "pipeline/inst_pipeline_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 // Padding for the pipeline: an instruction that needs the register the one before it
 // writes waits for it behind NOPs, and a jump is followed by as many NOPs as the pipeline

@@ -2,11 +2,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/simulator.h"
 #include "compiler/back/code_entry.h"
 #include "compiler/back/code_optimiser.h"
 #include "compiler/front/source_compiler.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 // Jump shortening: an absolute jump (a 16-bit target) whose target lies within -128 to 127
 // bytes becomes a relative one (one signed distance byte, counted from the jump itself),

@@ -1,6 +1,7 @@
 #include <fstream>
 #include <span>
 
+#include "app/simulator.h"
 #include "compiler/code_files/code_file_decoder.h"
 #include "compiler/code_files/code_file_format.h"
 #include "compiler/compiler_workspace.h"
@@ -12,7 +13,6 @@
 #include "shell/force_fore.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 #include "shell/text_files.h"
 
 // "SAVE..." and "LOAD..." of the "BINARY CODE" frame: the compiled program of the current tab

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/simulator.h"
 #include "compiler/code_files/code_file_decoder.h"
 #include "compiler/code_files/instruction_reading.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 // The rebuild of the compiler's tables from code bytes: every instruction goes through the
 // emitter again, the literals back into the pool, and the code list shows the result as

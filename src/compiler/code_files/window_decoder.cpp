@@ -1,8 +1,8 @@
 #include "compiler/code_files/window_decoder.h"
 
+#include "app/simulator.h"
 #include "compiler/code_files/instruction_reading.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

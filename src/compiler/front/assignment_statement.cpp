@@ -1,7 +1,7 @@
 #include "compiler/front/source_compiler.h"
+#include "app/simulator.h"
 #include "compiler/window/ast_form.h"
 #include "compiler/window/symbol_table_form.h"
-#include "shell/simulator.h"
 
 // name = expression
 // name ( index ) = expression

@@ -1,9 +1,9 @@
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "compiler/front/object_elements.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/token_text.h"
-#include "shell/simulator.h"
 
 // CALL name[(arguments)], CALL object.method[(arguments)], CALL array(i).method[(...)],
 // the same without CALL when each argument is one token, and function calls in expressions.

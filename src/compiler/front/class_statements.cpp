@@ -2,11 +2,11 @@
 
 #include "compiler/front/object_elements.h"
 
+#include "app/simulator.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/token_text.h"
 #include "compiler/window/symbol_table_form.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "compiler/front/rich_text_writing.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

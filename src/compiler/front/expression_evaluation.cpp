@@ -1,10 +1,10 @@
 #include <array>
 
+#include "app/simulator.h"
 #include "compiler/back/code_selection.h"
 #include "compiler/front/expression_compiler.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/ast_form.h"
-#include "shell/simulator.h"
 
 // The postfix list is walked with a stack of values. Arithmetic, bitwise and logical
 // operations work in one result register, T0, into which each first moves its left

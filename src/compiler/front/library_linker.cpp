@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <map>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/back/code_emitter.h"
 #include "compiler/back/code_entry.h"
 #include "compiler/back/instruction_explanations.h"
@@ -17,8 +19,6 @@
 #include "programs/program_file_block.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

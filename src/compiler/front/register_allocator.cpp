@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "compiler/front/source_compiler.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

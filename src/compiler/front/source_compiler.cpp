@@ -1,12 +1,12 @@
 #include "compiler/front/source_compiler.h"
 
+#include "app/simulator.h"
 #include "compiler/compiler_workspace.h"
 #include "compiler/front/code_address_patch.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/symbol_table_form.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 // The pass driver: resets the compiler, then tokenizes, builds the symbol tables, checks
 // the syntax and generates the code, and finishes the code in the post-passes.

@@ -1,8 +1,8 @@
 #include <array>
 
+#include "app/simulator.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/token_text.h"
-#include "shell/simulator.h"
 
 // The statement dispatcher, the block compiler, the declarations pre-pass, the skipping of
 // nested blocks and #PRAGMA.

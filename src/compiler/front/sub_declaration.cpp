@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/simulator.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/static_library_linker.h"
 #include "compiler/front/token_text.h"
 #include "compiler/window/ast_form.h"
 #include "compiler/window/compiler_user_form.h"
-#include "shell/simulator.h"
 
 // SUB name [( [BYREF] p, ... )] [PROFILE] [AS THREAD [PRIORITY n] [SYNCHRONISE [BUSYWAIT]]]
 //     [INTR n | EXCEPTION | FROM "library" [STATIC] LIB | EXPORT | IS PUBLIC | IS PRIVATE |

@@ -1,6 +1,6 @@
 #include "compiler/front/source_compiler.h"
+#include "app/simulator.h"
 #include "compiler/window/symbol_table_form.h"
-#include "shell/simulator.h"
 
 // Symbol references, the string literal pool, data reservations and the texts by which the
 // syntax tree shows operands.

@@ -1,10 +1,10 @@
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "compiler/front/rich_text_writing.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/token_text.h"
 #include "compiler/window/compiler_user_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

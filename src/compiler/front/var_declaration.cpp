@@ -1,9 +1,9 @@
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/token_text.h"
 #include "compiler/window/symbol_table_form.h"
-#include "shell/simulator.h"
 
 // VAR name type [IS PUBLIC | IS PRIVATE]
 // REGVAR name type [IS PUBLIC | IS PRIVATE]

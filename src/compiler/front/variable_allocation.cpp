@@ -1,7 +1,7 @@
 #include "compiler/front/source_compiler.h"
+#include "app/simulator.h"
 #include "compiler/window/symbol_table_form.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 // Looking a variable up, and declaring it in a register or in data memory when it is new.
 

@@ -1,10 +1,10 @@
 #include "compiler/front/variable_scopes.h"
 
+#include "app/simulator.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/ast_form.h"
 #include "compiler/window/program_tool_form.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 // Scopes, lookup of names and the freeing of variables.
 

@@ -1,8 +1,8 @@
 #include "compiler/window/ast_form.h"
 
+#include "app/simulator.h"
 #include "compiler/front/compile_reporter.h"
 #include "compiler/window/source_jump.h"
-#include "shell/simulator.h"
 #include "shell/text_model.h"
 
 namespace pentavore {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/instruction_stats_form.h"
 #include "shell/force_fore.h"
 #include "shell/platform.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/simulator.h"
 #include "compiler/front/compiler_tables.h"
 #include "compiler/front/rich_text_writing.h"
 #include "compiler/window/source_jump.h"
 #include "compiler/window/symbol_table_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

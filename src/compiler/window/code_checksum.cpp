@@ -1,5 +1,5 @@
 #include "compiler/window/compiler_user_form.h"
-#include "shell/simulator.h"
+#include "app/simulator.h"
 
 // The checksum that identifies a compiled program.
 

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "app/simulator.h"
 #include "compiler/code_files/window_decoder.h"
 #include "compiler/window/binary_code_form.h"
 #include "programs/rounded_number.h"
 #include "shell/number_text.h"
 #include "shell/platform.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
+#include "app/simulator.h"
 #include "compiler/window/binary_code_form.h"
 #include "shell/number_text.h"
 #include "shell/platform.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 // The code list: the listing of a compiled program row by row, and the way back from a row
 // to the source it came from.

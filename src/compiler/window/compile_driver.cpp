@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/simulator.h"
 #include "compiler/front/rich_text_writing.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/binary_code_form.h"
@@ -10,7 +11,6 @@
 #include "compiler/window/subroutine_list_form.h"
 #include "compiler/window/symbol_table_form.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 // The compile driver: COMPILE runs the compiler over the current tab's source, reports in
 // its progress box and lists the code; each tab keeps the program it compiled.

@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app/simulator.h"
 #include "compiler/window/binary_code_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/symbol_table_form.h"
-#include "shell/simulator.h"
 
 // The compiler's result tables hold one compilation. Each source tab keeps a copy of them
 // and of the symbol table window's rows, taken after a successful compilation and before

@@ -1,9 +1,9 @@
 #include <algorithm>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "os/kernel/os_user_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 // The optimiser options, "Enable optimizer" and the data-dependency columns.
 

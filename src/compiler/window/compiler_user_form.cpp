@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/window/ast_form.h"
 #include "compiler/window/class_map_form.h"
-#include "compiler/window/subroutine_list_form.h"
 #include "compiler/window/program_tool_form.h"
+#include "compiler/window/subroutine_list_form.h"
 #include "compiler/window/symbol_table_form.h"
 #include "loader/load_commands.h"
 #include "os/kernel/os_user_form.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 // The compiler window's make-up, its creation, its layout (proportional resizing and the
 // splitter), closing, and the buttons that bring other windows forward.

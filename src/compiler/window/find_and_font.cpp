@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -1,7 +1,7 @@
 #include "compiler/window/compiler_user_form.h"
+#include "app/simulator.h"
 #include "compiler/window/program_tool_form.h"
 #include "shell/force_fore.h"
-#include "shell/simulator.h"
 #include "shell/text_files.h"
 
 // The helper tool's sample box: templates written with the indentation of the line they

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/simulator.h"
 #include "compiler/window/binary_code_form.h"
 #include "compiler/window/instruction_stats_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -1,7 +1,7 @@
 #include "compiler/window/instruction_stats_form.h"
 
+#include "app/simulator.h"
 #include "compiler/window/binary_code_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -1,7 +1,7 @@
 #include "compiler/window/compiler_user_form.h"
+#include "app/simulator.h"
 #include "loader/load_commands.h"
 #include "loader/routine_profiling.h"
-#include "shell/simulator.h"
 
 // The compiler window's load and run commands and the profiling calls of the OS; the work
 // is the loader's.

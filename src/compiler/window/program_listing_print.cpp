@@ -1,10 +1,10 @@
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_listing.h"
 #include "compiler/window/symbol_table_form.h"
 #include "shell/print_module.h"
-#include "shell/simulator.h"
 
 // The compiler window's two PRINT... buttons: the listing of the compiled program, taken
 // from the current tab's code list and the compiler's tables, and the current source.

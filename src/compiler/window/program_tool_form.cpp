@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/helper_topics.h"
 #include "shell/force_fore.h"
 #include "shell/help_info_form.h"
-#include "shell/simulator.h"
 
 // The helper tool's make-up, its tabs and topic lists, and its pages. The sample box's
 // editing and its buttons are in helper_sample.cpp.

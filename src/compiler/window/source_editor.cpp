@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_tool_form.h"
-#include "shell/simulator.h"
 #include "shell/text_files.h"
 
 namespace pentavore {

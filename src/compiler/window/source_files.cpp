@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <set>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_file_dialogs.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/recovery_file_names.h"
-#include "shell/simulator.h"
 #include "shell/text_files.h"
 
 namespace pentavore {

@@ -1,9 +1,9 @@
 #include "compiler/window/source_jump.h"
 
+#include "app/simulator.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/controls.h"
-#include "shell/simulator.h"
 
 namespace pentavore::SupportModule {
 

@@ -1,10 +1,10 @@
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "compiler/window/binary_code_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/symbol_table_form.h"
 #include "shell/sim_error.h"
-#include "shell/simulator.h"
 
 // The source tabs: opening, closing and switching them, and NEW, CLEAR and CLOSE. Both tab
 // strips carry the same tabs; slot i owns source box i, progress box i and code list i.

@@ -1,7 +1,7 @@
 #include "compiler/front/static_library_linker.h"
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/platform.h"
-#include "shell/simulator.h"
 #include "shell/text_files.h"
 
 namespace pentavore {

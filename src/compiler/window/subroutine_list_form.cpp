@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/source_jump.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -1,11 +1,11 @@
 #include "compiler/window/symbol_table_form.h"
 
+#include "app/simulator.h"
 #include "compiler/front/compile_reporter.h"
 #include "compiler/front/variable_scopes.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/source_jump.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

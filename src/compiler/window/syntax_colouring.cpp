@@ -1,8 +1,8 @@
 // The source boxes' colours while the text is edited: one line coloured where it stands or
 // rebuilt token by token, and texts put in coloured. The scan itself is SyntaxScanner's.
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
-#include "shell/simulator.h"
 
 // The system's millisecond clock and the pause every window uses.
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/simulator.h"
+#include "app/simulator.h"
 
 namespace pentavore {
 

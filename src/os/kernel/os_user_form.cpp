@@ -1,6 +1,6 @@
 #include "os/kernel/os_user_form.h"
 
-#include "shell/simulator.h"
+#include "app/simulator.h"
 
 namespace pentavore {
 

@@ -9,10 +9,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "cache/view/miss_chart_view.h"
-#include "compiler/window/view/v_scroll_bar_view.h"
-#include "memory/view/memory_frames_view.h"
-#include "pipeline/view/pipeline_chart_view.h"
 #include "shell/controls.h"
 #include "shell/view/form_window.h"
 #include "shell/view/qt_conversions.h"
@@ -77,10 +73,6 @@ Answer AnswerOf(int pressed, int style) {
 QtPlatform::QtPlatform() : AskForPrinter(AskWithPrintDialog) {
   Clock_.start();
   WorkingFolder_ = ToCore(QDir::currentPath());
-  AddWindowExtra(AttachMissCharts);
-  AddWindowExtra(AttachMemoryFrames);
-  AddWindowExtra(AttachPipelineChart);
-  AddWindowExtra(AttachScrollBars);
 }
 
 QtPlatform::~QtPlatform() {

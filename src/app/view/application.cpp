@@ -1,9 +1,13 @@
-#include "shell/view/application.h"
+#include "app/view/application.h"
 
 #include <QApplication>
 
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "cache/view/miss_chart_view.h"
+#include "compiler/window/view/v_scroll_bar_view.h"
+#include "memory/view/memory_frames_view.h"
+#include "pipeline/view/pipeline_chart_view.h"
 #include "shell/view/form_window.h"
 
 namespace pentavore {
@@ -11,6 +15,11 @@ namespace pentavore {
 Application::Application() : Quit([] { QCoreApplication::quit(); }), Sim_(std::make_unique<Simulator>(Host_)) {
   // Tool windows are hidden, never closed, so only CPU 0's window decides the end.
   QApplication::setQuitOnLastWindowClosed(false);
+  // The hand-drawn parts that the subsystems add to their windows once they are built.
+  Host_.AddWindowExtra(AttachMissCharts);
+  Host_.AddWindowExtra(AttachMemoryFrames);
+  Host_.AddWindowExtra(AttachPipelineChart);
+  Host_.AddWindowExtra(AttachScrollBars);
   Sim_->FormCreated = [this](Form& form) { MakeWindow(form); };
 }
 

@@ -1,9 +1,9 @@
-#include "shell/launcher_form.h"
+#include "app/launcher_form.h"
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/force_fore.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -2,11 +2,11 @@
 // registering a program, typing and pressing between the notes; the instruction dialog
 // goes on with its own notes once "ADD NEW..." opens it.
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "shell/demo_notes.h"
 #include "shell/message_form.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

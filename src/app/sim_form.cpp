@@ -1,7 +1,8 @@
-#include "shell/sim_form.h"
+#include "app/sim_form.h"
 
 #include <cstdlib>
 
+#include "app/simulator.h"
 #include "cache/cache_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_tool_form.h"
@@ -16,7 +17,6 @@
 #include "shell/force_fore.h"
 #include "shell/list_view_values.h"
 #include "shell/number_text.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

@@ -3,12 +3,12 @@
 // at once; during a run the changes collect and the run step shows them at the display
 // rate, and only while a window is shown, so a run formats no text while nobody looks.
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/register_file.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "shell/list_view_values.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

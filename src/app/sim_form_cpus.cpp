@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/new_instruction_form.h"
 #include "programs/process_table.h"
 #include "shell/force_fore.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

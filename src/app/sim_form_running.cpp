@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "programs/new_instruction_form.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -1,10 +1,10 @@
 // The "Program Stack" tab: a clicked stack value goes into the value box, CHANGE writes
 // the box into the selected entry, PUSH pushes the selected register and POP pops into it.
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "shell/list_view_values.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 

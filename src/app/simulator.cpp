@@ -1,7 +1,8 @@
-#include "shell/simulator.h"
+#include "app/simulator.h"
 
 #include <memory>
 
+#include "app/sim_form.h"
 #include "compiler/window/ast_form.h"
 #include "compiler/window/binary_code_form.h"
 #include "compiler/window/class_map_form.h"
@@ -16,26 +17,15 @@
 #include "os/kernel/os_log_form.h"
 #include "shell/help_info_form.h"
 #include "shell/message_form.h"
-#include "shell/sim_form.h"
 
 namespace pentavore {
 
-Simulator::Simulator(Platform& platform) : Platform_(platform) {}
+Simulator::Simulator(Platform& platform) : ShellServices(platform) {}
 
 Simulator::~Simulator() {
   // CPU windows first: their tool windows still reach the once-only windows as they go.
   for (auto& window : CpuWindows_) window.reset();
   if (IODeviceFrm) IODeviceFrm->Connections = nullptr;
-}
-
-std::string Simulator::CaptionSuffix() {
-  return "     [" + kProductName + ",  Version: " + std::to_string(PENTAVORE_VERSION_MAJOR) + "." +
-         std::to_string(PENTAVORE_VERSION_MINOR) + "." + std::to_string(PENTAVORE_VERSION_PATCH) + "]";
-}
-
-void Simulator::Announce(Form& form) {
-  form.HWnd = NextWindowHandle_++;
-  if (FormCreated) FormCreated(form);
 }
 
 SimForm* Simulator::StartCpu() {
@@ -126,85 +116,6 @@ InstructionStatsForm& Simulator::InstructionStatsWindow() {
 }
 
 // ---------------------------------------------------------------------------
-// Common message box and stay-on-top registry
-
-void Simulator::ShowMessage(const std::string& Prompt, int Style) {
-  auto& table = StayOnTop;
-  for (int i = 0; i < table.StayOnTopCount; ++i) {
-    auto& entry = table.Entries[i];
-    if (entry.HWnd == -1 || !entry.Window->Visible()) continue;
-    entry.WasTopMost = true;
-    Platform_.SetTopMost(*entry.Window, false);
-  }
-  Platform_.MessageBox(Prompt, Style, kProductName, true);
-  for (int i = 0; i < table.StayOnTopCount; ++i) {
-    auto& entry = table.Entries[i];
-    if (entry.HWnd == -1 || !entry.Window->Visible() || !entry.WasTopMost) continue;
-    entry.WasTopMost = false;
-    Platform_.SetTopMost(*entry.Window, true);
-  }
-}
-
-Answer Simulator::Ask(const std::string& Prompt, int Style) {
-  return Platform_.MessageBox(Prompt, Style, kProductName, false);
-}
-
-void Simulator::SetStayOnTop(int CheckValue, Form& Window) {
-  auto& table = StayOnTop;
-  StayOnTopEntry* own = nullptr;
-  for (int i = 0; i < table.StayOnTopCount && !own; ++i)
-    if (table.Entries[i].HWnd == Window.HWnd) own = &table.Entries[i];
-
-  if (CheckValue != 1) {
-    if (!own) return;
-    Platform_.SetTopMost(Window, false);
-    own->HWnd = -1;
-    return;
-  }
-  Platform_.SetTopMost(Window, true);
-  if (!own) {
-    if (table.StayOnTopCount < StayOnTopTable::kCapacity) {
-      own = &table.Entries[table.StayOnTopCount++];
-    } else {
-      // A full table reuses an entry that was given up; with none free the window still
-      // goes on top, it is just not taken out of the way by message boxes.
-      for (auto& entry : table.Entries)
-        if (entry.HWnd == -1 && !own) own = &entry;
-      if (!own) return;
-    }
-    own->WasTopMost = false;
-  }
-  own->Window = &Window;
-  own->HWnd = Window.HWnd;
-}
-
-void Simulator::StayOnTopOnActivate(int, Form&) {}
-
-void Simulator::ForgetStayOnTop(const Form& Window) {
-  for (int i = 0; i < StayOnTop.StayOnTopCount; ++i)
-    if (StayOnTop.Entries[i].Window == &Window) StayOnTop.Entries[i] = StayOnTopEntry{};
-}
-
-void Simulator::ToggleStayOnTopWindows() {
-  auto& table = StayOnTop;
-  for (int i = 0; i < table.StayOnTopCount; ++i) {
-    auto& entry = table.Entries[i];
-    if (entry.HWnd == -1 || !entry.Window->Visible()) continue;
-    try {
-      if (!entry.WasTopMost) {
-        entry.WasTopMost = true;
-        Platform_.SendToBack(*entry.Window);
-      } else {
-        entry.WasTopMost = false;
-        Platform_.BringToFront(*entry.Window);
-      }
-    } catch (...) {
-      // One window that cannot be moved must not keep the others where they are.
-    }
-  }
-}
-
-// ---------------------------------------------------------------------------
 // Error reporter
 
 void Simulator::ReportProgramError(int16_t ErrNumber, const std::string& ErrText, const std::string& Source,
@@ -212,7 +123,7 @@ void Simulator::ReportProgramError(int16_t ErrNumber, const std::string& ErrText
   if (ErrNumber <= 0) return;
   std::string title = "Error " + std::to_string(ErrNumber);
   if (!Source.empty()) title += " - " + Source;
-  Platform_.SetMousePointer(MousePointer::Default);
+  Host().SetMousePointer(MousePointer::Default);
 
   if (ErrNumber < 1000) {
     if (CompilerUserFrm && CompilerUserFrm->CompilingSourceCode) {
@@ -235,31 +146,8 @@ void Simulator::ReportProgramError(int16_t ErrNumber, const std::string& ErrText
   }
   if (Quiet) return;
   ToggleStayOnTopWindows();
-  Platform_.MessageBox(ErrText, MessageStyle::Critical, title, false);
+  Host().MessageBox(ErrText, MessageStyle::Critical, title, false);
   ToggleStayOnTopWindows();
-}
-
-// ---------------------------------------------------------------------------
-// Pictures of windows
-
-void Simulator::SaveWindowImage(Form& Window, const std::string& FileName) {
-  Platform_.SetMousePointer(MousePointer::Hourglass);
-  // Events run while the dialog clears away; a window closed meanwhile is not pictured.
-  auto closed = std::make_shared<bool>(false);
-  const int watch = Window.Subscribe([closed](Form::Event What) { *closed = *closed || What == Form::Event::Destroyed; });
-  const int64_t start = Platform_.TickCount();
-  while (static_cast<int64_t>(Platform_.TickCount()) - start < 500 && !*closed) {
-    Platform_.DoEvents();
-    Platform_.Sleep(10);
-  }
-  if (*closed) {
-    Platform_.SetMousePointer(MousePointer::Default);
-    return;
-  }
-  Window.Unsubscribe(watch);
-  const bool saved = Platform_.SaveWindowBitmap(Window, FileName);
-  Platform_.SetMousePointer(MousePointer::Default);
-  if (!saved) ShowMessage("Image save error: Cannot write the file " + FileName, MessageStyle::Exclamation);
 }
 
 }  // namespace pentavore

@@ -3,14 +3,14 @@
 
 #include <cstdlib>
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "cpu/instruction_decoder.h"
 #include "programs/new_instruction_form.h"
 #include "shell/list_view_values.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 namespace {

@@ -1,13 +1,15 @@
 // The CPU window's programs: creating them, switching their contexts, removing them and
 // the seams to the subsystems that take part in a switch.
 
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/cache_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "memory/data_memory_windows.h"
+#include "os/kernel/os_user_form.h"
 #include "programs/coupled_cpus.h"
 #include "programs/instruction_undo.h"
 #include "programs/process_context.h"
-#include "os/kernel/os_user_form.h"
 #include "programs/process_table.h"
 #include "programs/program_assembly.h"
 #include "programs/program_creation.h"
@@ -19,8 +21,6 @@
 #include "programs/program_swapping.h"
 #include "shell/force_fore.h"
 #include "shell/number_text.h"
-#include "shell/sim_form.h"
-#include "shell/simulator.h"
 
 namespace pentavore {
 void SimForm::BindProgramListHandlers() {

@@ -14,12 +14,11 @@
 #include "compiler/compiler_state.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "cpu/opcode_table.h"
-#include "memory/pseudo_random.h"
 #include "memory/data_memory_windows.h"
+#include "memory/pseudo_random.h"
 #include "programs/process_record.h"
 #include "programs/undo_record.h"
-#include "shell/platform.h"
-#include "shell/stay_on_top_table.h"
+#include "shell/shell_services.h"
 
 namespace pentavore {
 
@@ -83,14 +82,10 @@ struct RegisterEntry {
   bool WatchEnabled = false;
 };
 
-class Simulator {
+class Simulator : public ShellServices {
  public:
   explicit Simulator(Platform& platform);
-  ~Simulator();
-  Simulator(const Simulator&) = delete;
-  Simulator& operator=(const Simulator&) = delete;
-
-  Platform& Host() { return Platform_; }
+  ~Simulator() override;
 
   // Creates a CPU window and runs its set-up; the first call creates CPU 0 and with it
   // the windows that exist once. Returns the new window.
@@ -100,19 +95,9 @@ class Simulator {
   void ReleaseCpu(int16_t number);
   int16_t CountActiveCPUs() const;
 
-  // ---- Common message box, stay-on-top registry and error reporter ----
-  void ShowMessage(const std::string& Prompt, int Style);
-  Answer Ask(const std::string& Prompt, int Style);
-  void SetStayOnTop(int CheckValue, Form& Window);
-  void StayOnTopOnActivate(int CheckValue, Form& Window);
-  void ToggleStayOnTopWindows();
-  // Frees the registry entry of a window that is destroyed.
-  void ForgetStayOnTop(const Form& Window);
+  // ---- The error reporter ----
   void ReportProgramError(int16_t ErrNumber, const std::string& ErrText, const std::string& Source = {},
                           bool Quiet = false);
-  static inline const std::string kProductName = "Pentavore";
-  // "     [Pentavore,  Version: 1.0.0]"
-  static std::string CaptionSuffix();
 
   // ---- Module-level state ----
   std::array<CPUTableEntry, kMaxCPUs> CPUTable{};
@@ -134,8 +119,6 @@ class Simulator {
   // The up-time tick counter, advanced every millisecond by the compiler window's clock.
   int32_t UpTimeTicks = 0;
   std::array<InterruptVectorEntry, kInterruptVectorCount> InterruptVectorTable{};
-
-  StayOnTopTable StayOnTop;
 
   // Windows that exist once; created by CPU 0's set-up.
   std::unique_ptr<CompilerUserForm> CompilerUserFrm;
@@ -196,19 +179,8 @@ class Simulator {
   // ---- What the console reaches: data memory, the CPUs' interrupts and their OSes ----
   std::unique_ptr<ConsoleConnections> ConsoleLinks;
 
-  // ---- Pictures of windows ----
-  // Saves a bitmap of the window once a moment has passed for it to paint itself again
-  // (the dialog that asked for the name has gone); a failure shows "Image save error: ".
-  void SaveWindowImage(Form& Window, const std::string& FileName);
-
-  // Called when a form is created, so that the application can make its window.
-  std::function<void(Form&)> FormCreated;
-  void Announce(Form& form);
-
  private:
-  Platform& Platform_;
   std::array<std::unique_ptr<SimForm>, kMaxCPUs> CpuWindows_;
-  int32_t NextWindowHandle_ = 1;
 };
 
 }  // namespace pentavore
