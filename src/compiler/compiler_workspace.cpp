@@ -1,15 +1,21 @@
 #include "compiler/compiler_workspace.h"
 
 #include "app/simulator.h"
+#include "compiler/window/compiler_user_form.h"
 #include "shell/sim_error.h"
 
 namespace pentavore {
 
-CompilerWorkspaceClaim::CompilerWorkspaceClaim(Simulator& sim) : Sim(sim) {
-  if (Sim.CompilerWorkspaceBusy)
+void CompilerWorkspaceClaim::RefuseWhileBusy(const Simulator& sim) {
+  if (sim.CompilerWorkspaceBusy)
     throw SimError(kCompilerBusyError,
                    "The compiler is busy compiling a program. Please wait until it has finished, or cancel it.");
+}
+
+CompilerWorkspaceClaim::CompilerWorkspaceClaim(Simulator& sim) : Sim(sim) {
+  RefuseWhileBusy(Sim);
   Sim.CompilerWorkspaceBusy = true;
+  if (Sim.CompilerUserFrm) Sim.CompilerUserFrm->TablesTakenFromCurrentTab();
 }
 
 CompilerWorkspaceClaim::~CompilerWorkspaceClaim() { Sim.CompilerWorkspaceBusy = false; }

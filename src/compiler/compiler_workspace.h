@@ -2,7 +2,8 @@
 // The compiler's tables are one workspace. A compilation yields to the event loop between
 // tokens, so a click may arrive meanwhile; whatever would also fill the tables (another
 // compilation, a CPU window's assembly of a program) claims the workspace first and is
-// refused while a compilation holds it.
+// refused while a compilation holds it. Whoever claims the tables fills them, so from then on
+// they no longer hold the current source tab's compilation.
 
 #include <cstdint>
 
@@ -16,6 +17,8 @@ class CompilerWorkspaceClaim {
  public:
   // Raises error 1299 when the workspace is held already.
   explicit CompilerWorkspaceClaim(Simulator& sim);
+  // Raises error 1299 when the workspace is held, without claiming it.
+  static void RefuseWhileBusy(const Simulator& sim);
   ~CompilerWorkspaceClaim();
   CompilerWorkspaceClaim(const CompilerWorkspaceClaim&) = delete;
   CompilerWorkspaceClaim& operator=(const CompilerWorkspaceClaim&) = delete;

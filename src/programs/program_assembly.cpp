@@ -144,7 +144,7 @@ InstructionParts DisectInstruction(std::string_view Instruction) {
   return parts;
 }
 
-void RefuseWhileCompiling(Simulator& Sim) { const CompilerWorkspaceClaim probe(Sim); }
+void RefuseWhileCompiling(Simulator& Sim) { CompilerWorkspaceClaim::RefuseWhileBusy(Sim); }
 
 void AssembleProgram(SimForm& Cpu, std::span<const InstructionRecord> Rows, ProcessRecord& Program,
                      bool ConvertRelAddresses) {

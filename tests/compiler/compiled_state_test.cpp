@@ -2,13 +2,80 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "compiler/window/binary_code_form.h"
 #include "source_tab_fixture.h"
+#include "support/program_code.h"
 
 namespace pentavore::testing {
 namespace {
 
-class CompiledState : public SourceTabFixture {};
+class CompiledState : public SourceTabFixture {
+ protected:
+  // Puts the source into the current tab's box and presses COMPILE.
+  void PressCompile(const std::string& source) {
+    Window.CurrentSourceBox().SetText(source);
+    Window.CompileCommandButton.RaiseClick();
+  }
+  const ListView& CurrentCodeList() { return *Window.CodeListView[static_cast<size_t>(Window.CurrentCodeIndex)]; }
+};
+
+// A tab keeps its last successful compilation through a failed one: the tables, the code
+// list, "Code Size" and LOAD IN MEMORY come back with it.
+TEST_F(CompiledState, PressingCompileOnAFailingSourceKeepsTheTabsLastProgram) {
+  PressCompile(Source({"PROGRAM GOOD", "VAR X INTEGER", "X = 3", "END"}));
+  ASSERT_EQ(S.ProgramName, "GOOD");
+  const std::string size = Window.CodeSizeTextBox.Text();
+  ASSERT_NE(size, "0");
+  const int listed = CurrentCodeList().Count();
+  ASSERT_GT(listed, 0);
+  Window.NewCommand.RaiseClick();
+  ClickSourceTab(1);
+  PressCompile(Source({"PROGRAM WORSE", "VAR B ARRAY(0) BYTE", "END"}));
+  ASSERT_NE(Window.CurrentProgressBox().Text().find("Compile failed..."), std::string::npos);
+  ClickSourceTab(2);
+  ClickSourceTab(1);
+
+  EXPECT_EQ(S.ProgramName, "GOOD");
+  EXPECT_EQ(Window.CodeSizeTextBox.Text(), size);
+  EXPECT_EQ(CurrentCodeList().Count(), listed);
+  EXPECT_TRUE(Window.TransferCommandButton.Enabled());
+  EXPECT_EQ(Sim.BinaryCodeWindow().Caption(), "Binary Code for GOOD");
+  for (const VariableEntry& v : S.VariableTable)
+    if (v.InUse) EXPECT_EQ(v.Scope.rfind("GOOD", 0), 0u) << v.Name;
+}
+
+// Editing a program in a CPU window, ASSEMBLE and OPTIMIZE assemble it through the
+// compiler's tables; the compiled tab keeps its own program all the same.
+TEST_F(CompiledState, AnAssemblyInACpuWindowLeavesTheCompiledTabItsProgram) {
+  const std::vector<std::pair<std::string, std::function<void()>>> assemblies{
+      {"edit", [&] { AppendCode(Cpu0, {"INC R01"}); }},
+      {"ASSEMBLE", [&] { Cpu0.AssembleCommand.RaiseClick(); }},
+      {"OPTIMIZE",
+       [&] {
+         Window.OptimizeCheck.SetValue(1);
+         Cpu0.OptimizeCommand.RaiseClick();
+       }},
+  };
+  PressCompile(Source({"PROGRAM GOOD", "VAR X INTEGER", "X = 3", "END"}));
+  const std::string size = Window.CodeSizeTextBox.Text();
+  Window.NewCommand.RaiseClick();
+  ClickSourceTab(1);
+  CreateProgram(Cpu0, "HAND", 0);
+  AppendCode(Cpu0, {"MOV #5, R01", "INC R01", "NOP"});
+  for (const auto& [name, assemble] : assemblies) {
+    assemble();
+    ASSERT_EQ(S.ProgramName, "HAND") << name;
+    ClickSourceTab(2);
+    ClickSourceTab(1);
+    EXPECT_EQ(S.ProgramName, "GOOD") << name;
+    EXPECT_EQ(Window.CodeSizeTextBox.Text(), size) << name;
+    EXPECT_EQ(Sim.BinaryCodeWindow().Caption(), "Binary Code for GOOD") << name;
+    EXPECT_TRUE(Window.TransferCommandButton.Enabled()) << name;
+  }
+}
 
 TEST_F(CompiledState, ANeverCompiledTabRestoresToNoCode) {
   ASSERT_EQ(CompileTab(Program("FIRST")).Number, 0);

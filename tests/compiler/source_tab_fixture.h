@@ -22,11 +22,10 @@ class SourceTabFixture : public CompilerFixture {
     return captions;
   }
 
-  // Compiles the current tab as the compile driver does: while the compiler fills the
-  // tables they are no longer the tab's; a success is listed (a row per instruction, its
-  // code size shown) and saved into the tab. Number 0: the compilation succeeded.
+  // Compiles the current tab as the compile driver does: a success is listed (a row per
+  // instruction, its code size shown) and saved into the tab. Number 0: the compilation
+  // succeeded.
   SimError CompileTab(const std::string& source) {
-    Tab(Current()).SaveStateOnSwitch = false;
     ListView& code = *Window.CodeListView[static_cast<size_t>(Window.CurrentCodeIndex)];
     code.Clear();
     const SimError raised = Compile(source);

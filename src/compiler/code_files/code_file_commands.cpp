@@ -118,8 +118,10 @@ void CompilerUserForm::LoadCodeFile() {
   Sim.ToggleStayOnTopWindows();
   if (!path) return;
   try {
-    const CompilerWorkspaceClaim claim(Sim);
+    // The current tab keeps its compilation before the new tab's disassembly takes the tables.
+    CompilerWorkspaceClaim::RefuseWhileBusy(Sim);
     KeepCompiledStateOfCurrentTab();
+    const CompilerWorkspaceClaim claim(Sim);
     OpenSourceTab(*path, kNoSourceText, false, true, true);
     ShowSourceTab(CurrentSourceIndex);
     RichText& progress = CurrentProgressBox();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 #include "app/simulator.h"
 #include "compiler/front/rich_text_writing.h"
@@ -59,6 +60,10 @@ bool CompilerUserForm::CompileSource() {
   ListView& code = *CodeListView[static_cast<size_t>(std::clamp<int16_t>(
       CurrentCodeIndex, 0, static_cast<int16_t>(CodeListView.size() - 1)))];
 
+  // The compilation records its variables in the tab as it goes; only a success keeps
+  // them, otherwise the tab keeps those of its last successful compilation.
+  const std::vector<SavedSymbol> keptSymbols = tab().SavedSymbols;
+  const int16_t keptSymbolCount = tab().SavedSymbolCount;
   Sim.SymbolTableWindow().SymbolTableListView.Clear();
   Sim.SubFunListWindow().SubListView.Clear();
   Sim.ClassMapWindow().ClassMapTreeView.Clear();
@@ -156,6 +161,10 @@ bool CompilerUserForm::CompileSource() {
   ASTCommand.SetEnabled(SymbolTableCommand.Enabled());
   SubDetailsCommand.SetEnabled(s.SubroutineCount > 0);
   ClassMapCommand.SetEnabled(s.ClassCount >= 0);
+  if (!result) {
+    tab().SavedSymbols = keptSymbols;
+    tab().SavedSymbolCount = keptSymbolCount;
+  }
   CompilingSourceCode = false;
   return result;
 }

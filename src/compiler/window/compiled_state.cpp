@@ -114,7 +114,12 @@ void CompilerUserForm::SaveCompiledState(int16_t SourceIndex) {
   ListView* hidden = SymbolList(tab.SymbolListIndex);
   if (!hidden) hidden = &LoadSymbolList(tab.SymbolListIndex);
   CopyRows(Sim.SymbolTableWindow().SymbolTableListView, *hidden);
+  if (static_cast<size_t>(SourceIndex) < CodeListView.size()) tab.SavedCodeRows = CodeListView[static_cast<size_t>(SourceIndex)]->ListItems();
   tab.SaveStateOnSwitch = true;
+}
+
+void CompilerUserForm::TablesTakenFromCurrentTab() {
+  if (SlotInUse(CurrentSourceIndex)) SourceTabs[static_cast<size_t>(CurrentSourceIndex)].SaveStateOnSwitch = false;
 }
 
 void CompilerUserForm::RestoreCompiledState(int16_t SourceIndex) {
@@ -168,6 +173,11 @@ void CompilerUserForm::RestoreCompiledState(int16_t SourceIndex) {
     Sim.ShowMessage("This code is not valid. Please re-compile.", MessageStyle::Exclamation);
     SetCodeButtons(false);
   } else {
+    if (static_cast<size_t>(SourceIndex) < CodeListView.size()) {
+      ListView& code = *CodeListView[static_cast<size_t>(SourceIndex)];
+      if (code.Count() == 0)
+        for (const ListItem& row : tab.SavedCodeRows) code.AddListItem(row);
+    }
     CodeSizeTextBox.SetText(std::to_string(tab.CodeSize));
     StartAddressTextBox.SetText(std::to_string(s.ProgramStartAddress));
     // Back on a tab with compiled code: show its bytes again without counting them twice.

@@ -175,6 +175,9 @@ class CompilerUserForm : public Form {
   // back from it into the tables and the result windows.
   void SaveCompiledState(int16_t SourceIndex);
   void RestoreCompiledState(int16_t SourceIndex);
+  // A compilation or an assembly starts filling the compiler's tables: they stop being the
+  // current tab's, which keeps its last saved compilation until one succeeds again.
+  void TablesTakenFromCurrentTab();
 
   // Opens a tab in the first free slot (or a new one) and makes it current.
   void OpenSourceTab(const std::string& LongFileName, const std::string& Text, bool IsUntitled, bool Locked = false,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/compiler_state.h"
+#include "shell/controls.h"
 
 namespace pentavore {
 
@@ -74,6 +75,9 @@ struct SourceTab {
   // compilation that starts replacing the tables clears it, so that a failed or cancelled
   // one never overwrites the tab's program.
   bool SaveStateOnSwitch = true;
+  // The code list's rows as they were when the state was saved: a compilation that failed
+  // after emptying the list gets them back with the tables.
+  std::vector<ListItem> SavedCodeRows;
 
   std::vector<SourceUndoEntry> UndoBuffer;
   int16_t UndoCount = 0;
