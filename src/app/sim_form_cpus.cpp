@@ -33,7 +33,7 @@ void SimForm::NewCPUCommandClick() {
 
 // A new tightly coupled CPU shares the code memory of the others, so it holds their
 // programs from the start: the same program records, listed here as they are listed on
-// Source, the same instruction rows with their breakpoints and dependency cells, and the
+// Source, the same labels and instruction rows with their breakpoints and dependency cells, and the
 // program selected on Source made the current one here.
 void SimForm::CopyProgramsFrom(SimForm& Source) {
   const ListView& programs = Source.ProgramInfoListView;
@@ -56,6 +56,12 @@ void SimForm::CopyProgramsFrom(SimForm& Source) {
     }
   }
 
+  // Labels first: a jump may name a label further down its program.
+  for (int16_t i = 0; i < Source.Code.InstListPtr(); ++i) {
+    const InstructionRecord& row = Source.Code.Record(i);
+    int16_t slot = 0;
+    if (row.IsLabelRow()) Code.Labels.AddProgramLabel(row.Instruction, row.LogicalAddress(), row.OwnerBaseAddress, slot);
+  }
   for (int16_t i = 0; i < Source.Code.InstListPtr(); ++i) {
     const InstructionRecord& row = Source.Code.Record(i);
     const AppendExtras extras{.RAWDependency = row.RAWDependency, .WAWDependency = row.WAWDependency,

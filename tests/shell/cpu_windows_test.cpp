@@ -84,6 +84,27 @@ TEST_F(CpuWindows, ANewTightlyCoupledCpuTakesOverTheProgramsInSharedMemory) {
   EXPECT_EQ(cpu1.MemoryListView.Count(), 8);
 }
 
+// A jump may name a label further down: the new CPU takes the program over whole, with no
+// box, and runs it.
+TEST_F(CpuWindows, ANewCpuTakesOverAProgramThatJumpsToALabelFurtherDown) {
+  CreateProgram(Cpu0, "Calls", 0);
+  AppendCode(Cpu0, {"HLT", "SUB:", "INC R01", "RET"});
+  Cpu0.MemoryListView.SetSelectedIndex(0);
+  Cpu0.Code.InsertAboveCommandClick("CAL $SUB", 2, 0, 4);
+  ASSERT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
+  ASSERT_EQ(Cpu0.Code.InstListPtr(), 5);
+
+  SimForm& cpu1 = Start(Cpu0);
+  EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
+  EXPECT_EQ(MemoryRows(cpu1), MemoryRows(Cpu0));
+  cpu1.ProgramInfoListView.SetSelectedIndex(0);
+  cpu1.ProgramInfoListView.RaiseClick();
+  cpu1.RunCommand.RaiseClick();
+  Platform.Advance(5000);
+  EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
+  EXPECT_EQ(cpu1.RegSetListView.Cell(1, "REGVALUE"), "1");
+}
+
 TEST_F(CpuWindows, ALooselyCoupledCpuStartsWithoutThePrograms) {
   CreateProgram(Cpu0, "First", 0);
   AppendCode(Cpu0, {"HLT"});
