@@ -163,7 +163,7 @@ struct LoadOnCpu {
 
 void LoadOnCpu::FillRecord(ProcessRecord& Record, int16_t Pages) {
   const int16_t cpu = Cpu.MyProcessorNo;
-  Record.SavedRegisters.assign(static_cast<size_t>(Sim.RegisterRange.Last) + 2, SavedRegisterEntry{});
+  Record.ClearSavedRegisters(Sim.RegisterCount);
   Record.InterruptVectors = Program.Vectors;
   Record.BaseAddress = Record.SavedBaseAddress = Base;
   Record.DataTop = Program.DataTop;

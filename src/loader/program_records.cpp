@@ -39,7 +39,7 @@ void FillCommon(Simulator& Sim, ProcessRecord& Record, const ProcessRecord& Pare
   for (auto* flags : {&Record.ResourcesAllocated, &Record.ResourcesRequested, &Record.RequestNoBlock,
                       &Record.DeadlockMarks})
     flags->assign(static_cast<size_t>(LoaderOS::GetResourceCount()), false);
-  Record.SavedRegisters.assign(static_cast<size_t>(Sim.RegisterRange.Last) + 2, SavedRegisterEntry{});
+  Record.ClearSavedRegisters(Sim.RegisterCount);
   // The profile: the counters start again; names and marks stay with the parent's table.
   if (Parent.ProfilingOn && !Parent.Subroutines.empty()) {
     Record.Subroutines.assign(Parent.Subroutines.size(), RoutineProfile{});
@@ -77,8 +77,8 @@ int16_t CreateThreadedProgramCode(Simulator& Sim, int16_t PIndex, const std::str
   record.ProcessState = ProcessStates::Ready;
   record.RootIndex = parent.RootIndex;
   record.Priority = Priority == -1 ? parent.Priority : Priority;
-  // A thread keeps its parent's registers, the one past the last cleared.
-  for (size_t i = 0; i + 1 < record.SavedRegisters.size() && i < parent.SavedRegisters.size(); ++i)
+  // A thread keeps its parent's registers.
+  for (size_t i = 0; i < record.SavedRegisters.size() && i < parent.SavedRegisters.size(); ++i)
     record.SavedRegisters[i] = parent.SavedRegisters[i];
   record.DataPages = record.AllocatedPages = parent.DataPages;
   record.SwappedPageCount = 0;

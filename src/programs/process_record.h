@@ -92,6 +92,9 @@ struct StoredInstruction {
   int16_t WAWDependency = 0;
   int16_t RAWRefDependency = 0;
   int16_t WAWRefDependency = 0;
+  // The row's address relative to the program's base, as the last layout of the program's
+  // rows gave it (what a program file keeps of a row that is out of memory).
+  int16_t LogicalAddress = 0;
 };
 
 struct LibraryRef {
@@ -172,6 +175,11 @@ struct ProcessRecord {
   int16_t SavedStackDepth = 0;
   std::array<SavedStackEntry, kSavedStackEntries> SavedStack{};  // entry 0 the top of the stack
   std::vector<SavedRegisterEntry> SavedRegisters;                 // index = register number
+  // A new record saves every register of the set in force, each cleared: no more, or the
+  // context restore refuses the record.
+  void ClearSavedRegisters(int16_t RegisterCount) {
+    SavedRegisters.assign(static_cast<size_t>(RegisterCount > 0 ? RegisterCount : 0), SavedRegisterEntry{});
+  }
   int16_t SelectedRegisterRow = 1;                                // 1-based
   int16_t SavedStackFrameReg = -1;
   int16_t SavedBaseAddress = 0;

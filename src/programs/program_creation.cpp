@@ -150,7 +150,7 @@ bool CreateNewProgram(SimForm& Creator, const std::string& ProgramName, int16_t 
   Creator.Labels.ClearProgramAddressLabels(BaseAddress);
   {
     ProcessRecord& record = sim.ProcessTable[program.Pid];
-    record.SavedRegisters.assign(sim.RegisterCount, SavedRegisterEntry{});
+    record.ClearSavedRegisters(sim.RegisterCount);
     record.BaseAddress = BaseAddress;  // the page table takes the code base from the record
     record.DataPages = Pages;
     record.AllocatedPages = 0;

@@ -151,7 +151,7 @@ void FillRecord(FileLoad& Load, const ProgramFileBlock& Block, int16_t Pid, int1
   record.ExceptionHandlers = Block.ExceptionRanges;
   record.ExceptionHandlerCount = static_cast<int16_t>(Block.ExceptionRanges.size());
   record.CodeCRC = static_cast<uint32_t>(Block.CodeCRC);
-  record.SavedRegisters.assign(Load.Sim.RegisterCount + 1, SavedRegisterEntry{});
+  record.ClearSavedRegisters(Load.Sim.RegisterCount);
   record.DataPages = Block.DataPages;
   record.AllocatedPages = 0;
   record.SwappedPageCount = Block.DataPages;

@@ -24,6 +24,21 @@ class ProgramRecords : public LoaderFixture {
   DataMemory& Memory(int16_t Pid) { return Sim.ProcessTable[Pid].DataMemoryWindow->Memory; }
 };
 
+// The loader's record, a thread and an instance each save the registers of the set in
+// force, so each can be made the current program with a click on its row.
+TEST_F(ProgramRecords, EveryKindOfRecordBecomesCurrentWithAClickOnItsRow) {
+  const int16_t parent = LoadParent();
+  CreateThreadedProgramCode(Sim, parent, "P_T1", 0, -1, 0);
+  CreateSharedProgramCode(Sim, 0, parent, 3);
+  ASSERT_EQ(Cpu0.ProgramInfoListView.Count(), 3);
+  for (int row : {1, 2, 0}) {
+    Cpu0.ProgramInfoListView.SetSelectedIndex(row);
+    Cpu0.ProgramInfoListView.RaiseClick();
+    EXPECT_TRUE(Platform.Boxes.empty()) << row << ": " << Platform.LastNotice().Text;
+    EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, PidOfRow(Cpu0, row)) << row;
+  }
+}
+
 TEST_F(ProgramRecords, AThreadSharesItsParentsMemoryAndIsListedOnEverySharingCpu) {
   SimForm& cpu1 = *Sim.StartCpu();
   Cpu0.CouplingLooseOption.SetValue(true);

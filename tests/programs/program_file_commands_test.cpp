@@ -116,6 +116,11 @@ TEST_F(ProgramFileCommands, ASwappedOutProgramIsSavedWithItsStoredCode) {
   SimForm& cpu = *other.StartCpu();
   ASSERT_TRUE(LoadText(cpu, out));
   EXPECT_EQ(MemoryRows(cpu).size(), 3u);
+  // The record read from the file can be made current.
+  cpu.ProgramInfoListView.SetSelectedIndex(0);
+  cpu.ProgramInfoListView.RaiseClick();
+  EXPECT_TRUE(platform.Boxes.empty()) << platform.LastNotice().Text;
+  EXPECT_EQ(other.CPUTable[0].CurrentProcess, SelectedPid(cpu));
 }
 
 // Every 30 s CPU 0 backs up what changed; SAVE deletes the backup; the next start brings
