@@ -53,12 +53,9 @@ void InstCacheForm::FlushInstCache(bool ResetStats) {
 
 void InstCacheForm::RamSpeedOptionClick(int16_t Delay) { SetRamAccessDelay(Delay); }
 
-// The option buttons of the other windows stay as they are and may show another speed.
-void InstCacheForm::SetRamAccessDelay(int16_t Delay) {
-  RamAccessDelay = Delay;
-  for (const CPUTableEntry& entry : Sim.CPUTable)
-    if (entry.InstCacheWindow) entry.InstCacheWindow->RamAccessDelay = Delay;
-}
+// One delay serves every CPU. The option buttons of the other windows stay as they are
+// and may show another speed.
+void InstCacheForm::SetRamAccessDelay(int16_t Delay) { Sim.RamAccessDelay = Delay; }
 
 void InstCacheForm::ShowDataCacheClick() {
   const SimForm* cpu = CPUWindow();

@@ -42,10 +42,6 @@ class InstCacheForm : public CacheForm {
   Button ShowDataCache{"ShowDataCache", "DATA CACHE..."};
 
   InstCache Cache;
-  // Milliseconds that every direct data-memory byte access of every CPU waits. One value
-  // for all CPUs: every instruction cache window holds the same, set by the RAM speed
-  // options of any of them and back to 0 when a new one is made.
-  int16_t RamAccessDelay = 0;
 
   // ---- Operations the CPU's fetch stage and its neighbours call ----
   // Also binds the cache to the CPU window's code memory view.
@@ -66,6 +62,8 @@ class InstCacheForm : public CacheForm {
   int32_t TagShift() const { return Geometry().TagShift; }
 
   // ---- Event handlers ----
+  // Sets the milliseconds that every direct data-memory byte access of every CPU waits
+  // (the simulator's one RAM delay); a new window sets it back to 0.
   void RamSpeedOptionClick(int16_t Delay);
   void ShowDataCacheClick();
   void CacheListViewDblClick() override;

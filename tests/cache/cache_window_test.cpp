@@ -14,12 +14,11 @@ using CacheWindow = CacheFixture;
 TEST_F(CacheWindow, TheRamSpeedOfAnyWindowHoldsForEveryCpu) {
   SimForm& cpu1 = *Sim.StartCpu();
   Inst.SlowRAMOption.SetValue(true);
-  EXPECT_EQ(Inst.RamAccessDelay, 20);
-  EXPECT_EQ(cpu1.InstCacheFrm->RamAccessDelay, 20);
+  EXPECT_EQ(Sim.RamAccessDelay, 20);
   cpu1.InstCacheFrm->FastRAMOption.SetValue(true);
-  EXPECT_EQ(Inst.RamAccessDelay, 5);
+  EXPECT_EQ(Sim.RamAccessDelay, 5);
   Sim.StartCpu();
-  EXPECT_EQ(Inst.RamAccessDelay, 0);
+  EXPECT_EQ(Sim.RamAccessDelay, 0);
   EXPECT_TRUE(cpu1.InstCacheFrm->FastRAMOption.Value());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cache/data_cache_form.h"
+#include "cache/inst_cache_form.h"
 #include "data_memory_fixture.h"
 #include "os/kernel/os_user_form.h"
 
@@ -261,6 +262,34 @@ TEST_F(DataMemoryTest, TheMemoryDelayLetsTimersRunDuringAnAccess) {
   Memory().ReadMemoryByte(0, 0);
   EXPECT_EQ(ticks, 2);
   EXPECT_EQ(Platform.TickCount(), 10);
+}
+
+// The RAM speed chosen in any instruction cache window is the wait of every direct byte
+// access; a data cache miss with blocks of 4 reads the block and then the byte: 5 waits.
+TEST_F(DataMemoryTest, TheRamSpeedOptionsSetTheWaitOfEveryDirectAccess) {
+  InstCacheForm& inst = *Cpu0.InstCacheFrm;
+  DataCacheForm& data = *Cpu0.DataCacheFrm;
+  data.CacheTypeCombo.SetListIndex(2);
+  for (int i = 0; i < data.BlockSizeCombo.ListCount(); ++i)
+    if (data.BlockSizeCombo.List()[i] == "4") data.BlockSizeCombo.SetListIndex(i);
+  ASSERT_EQ(data.BlockSizeCombo.Text(), "4");
+  struct Case {
+    OptionButton InstCacheForm::*Option;
+    int Wait;
+  };
+  int16_t address = 0;
+  for (const Case c : {Case{&InstCacheForm::SlowRAMOption, 20}, Case{&InstCacheForm::NormalRAMOption, 10},
+                       Case{&InstCacheForm::FastRAMOption, 5}, Case{&InstCacheForm::Option1, 0}}) {
+    (inst.*c.Option).SetValue(true);
+    int32_t before = Platform.TickCount();
+    Memory().ReadMemoryByte(0, 0);
+    EXPECT_EQ(Platform.TickCount() - before, c.Wait) << (inst.*c.Option).Caption();
+    address = static_cast<int16_t>(address + 16);
+    before = Platform.TickCount();
+    Memory().FetchMemoryByte(0, address);
+    EXPECT_FALSE(Memory().DataFoundInCache);
+    EXPECT_EQ(Platform.TickCount() - before, 5 * c.Wait) << (inst.*c.Option).Caption();
+  }
 }
 
 // A hidden window costs nothing per access; shown again it shows where the accesses went.
