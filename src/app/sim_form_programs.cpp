@@ -26,6 +26,11 @@ namespace pentavore {
 void SimForm::BindProgramListHandlers() {
   ProgramList& part = ProgramListPart;
   ProgramInfoListView.Click = [&part] { part.ProgramInfoListViewClick(); };
+  ProgramInfoListView.KeyDownEvent = [&part](int Key) {
+    part.ProgramInfoListViewKeyDown(Key);
+    return false;
+  };
+  ProgramInfoListView.KeyUpEvent = [&part](int Key) { part.ProgramInfoListViewKeyUp(Key); };
   AddNewProgCommand.Click = [&part] { part.AddNewProgCommandClick(); };
   AutoBaseAddressCheck.Click = [&part] { part.AutoBaseAddressCheckClick(); };
   ProgMemCommand.Click = [&part] { part.ProgMemCommandClick(); };
@@ -36,6 +41,12 @@ void SimForm::BindProgramListHandlers() {
   InstructionMemory& code = Code;
   MemoryListView.Click = [&code] { code.MemoryListViewClick(); };
   MemoryListView.ItemCheck = [&code](int row) { code.MemoryListViewItemCheck(row); };
+  MemoryListView.KeyDownEvent = [&code](int Key) { return code.MemoryListViewKeyDown(Key); };
+  MemoryListView.KeyUpEvent = [&code](int Key) { code.MemoryListViewKeyUp(Key); };
+  // Enter steps one instruction, as a double click does.
+  MemoryListView.KeyPress = [this](int KeyAscii) {
+    if (KeyAscii == 13) StepRunCPU(true);
+  };
   GOToCommand.Click = [&code] { code.GOToCommandClick(); };
   AddNewCommand.Click = [&code] { code.AddANewInstruction(); };
   InsertAboveCommand.Click = [&code] { code.InsertANewInstruction(1); };

@@ -465,6 +465,17 @@ void ListView::SetRedraw(bool Redraw) {
   Changed(Change::Items);
 }
 
+void ListView::PressKey(int KeyCode) {
+  constexpr int kEnter = 13, kUp = 38, kDown = 40;
+  const bool swallowed = KeyDownEvent && KeyDownEvent(KeyCode);
+  if (!swallowed) {
+    if (KeyCode == kUp && Selected_ > 0) SetSelectedIndex(Selected_ - 1);
+    if (KeyCode == kDown && Selected_ >= 0 && Selected_ + 1 < Count()) SetSelectedIndex(Selected_ + 1);
+    if (KeyCode == kEnter && KeyPress) KeyPress(kEnter);
+  }
+  if (KeyUpEvent) KeyUpEvent(KeyCode);
+}
+
 // ---------------------------------------------------------------------------
 // Tree views
 

@@ -442,8 +442,15 @@ class ListView : public Control {
   // again shows every change at once.
   bool Redraw() const { return Redraw_; }
   void SetRedraw(bool Redraw);
+  // A key went down while the list had the focus (its virtual key code). True swallows
+  // the key: the list then neither moves its selection nor types the key's character.
+  std::function<bool(int KeyCode)> KeyDownEvent;
   // A key went up while the list had the focus (its virtual key code).
   std::function<void(int KeyCode)> KeyUpEvent;
+  // One key stroke as the list takes it from the keyboard: key down, then (unless that
+  // swallowed it) Up (38) and Down (40) move the selection within the rows and Enter (13)
+  // is typed as character 13, then key up.
+  void PressKey(int KeyCode);
 
  private:
   std::vector<ColumnHeader> ColumnHeaders_;

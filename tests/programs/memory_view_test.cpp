@@ -163,26 +163,42 @@ TEST_F(MemoryView, TheFetchLookupReportsTheEndOfCodeAndBadAddresses) {
 
 TEST_F(MemoryView, TheArrowKeysStayInsideTheCurrentProgram) {
   Click(4);
-  EXPECT_FALSE(Cpu0.Code.MemoryListViewKeyDown(kDown));
-  EXPECT_EQ(Icon(4), "");  // the marker goes before the selection moves
-  Select(5);
-  Cpu0.Code.MemoryListViewKeyUp(kDown);
+  View().PressKey(kDown);
+  EXPECT_EQ(Icon(4), "");
   EXPECT_EQ(Cpu0.Code.SelectedInstPtr, 4);
   EXPECT_EQ(Icon(5), "RED_RIGHT_ARROW");
+  EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, std::stoi(View().Cell(4, "LOGICALADDR")));
 
-  EXPECT_TRUE(Cpu0.Code.MemoryListViewKeyDown(kDown));
+  View().PressKey(kDown);
   EXPECT_EQ(Platform.LastNotice(),
             (Notice{"Current program code boundary at base address 0000 is reached. Please first select a new program "
                     "from the program list.",
                     48}));
   EXPECT_EQ(View().SelectedIndex(), 4);
+  View().PressKey(kUp);
+  EXPECT_EQ(View().SelectedIndex(), 3);
+  EXPECT_EQ(Icon(4), "RED_RIGHT_ARROW");
+  EXPECT_EQ(Icon(5), "");
 
   Platform.Boxes.clear();
   Click(1);
-  EXPECT_FALSE(Cpu0.Code.MemoryListViewKeyDown(kUp));  // the first row: left to the list
+  View().PressKey(kUp);  // the first row: left to the list
+  EXPECT_EQ(View().SelectedIndex(), 0);
   Click(9);
-  EXPECT_FALSE(Cpu0.Code.MemoryListViewKeyDown(kDown));
+  View().PressKey(kDown);
+  EXPECT_EQ(View().SelectedIndex(), 8);
   EXPECT_TRUE(Platform.Boxes.empty());
+}
+
+// Enter on the view steps one instruction, as a double click does.
+TEST_F(MemoryView, EnterStepsOneInstruction) {
+  Click(1);
+  const int16_t pc = Cpu0.Registers.PCRegisterVirtual;
+  View().PressKey(13);
+  Platform.Advance(100);
+  EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, pc + 1);  // past the one-byte NOP
+  EXPECT_EQ(Icon(1), "");
+  EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
 }
 
 TEST_F(MemoryView, GoToSelectsTheRowOfTheIndex) {

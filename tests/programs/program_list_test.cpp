@@ -76,9 +76,10 @@ TEST_F(ProgramListTest, ClickingSwitchesToTheProgramAndSavesThePrevious) {
   EXPECT_EQ(Cpu0.MemoryPageFrm, Sim.ProcessTable[0].DataMemoryWindow);
 
   // Back to P2 with the keys; its registers come back.
-  Cpu0.ProgramInfoListView.SetSelectedIndex(1);
-  Cpu0.ProgramListPart.ProgramInfoListViewKeyUp(40);
+  Cpu0.ProgramInfoListView.PressKey(40);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.SelectedIndex(), 1);
   EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, 1);
+  EXPECT_EQ(Cpu0.SelectedProgram, 1);
   EXPECT_EQ(Cpu0.RegSetListView.Cell(2, "REGVALUE"), "22");
 }
 
@@ -87,7 +88,7 @@ TEST_F(ProgramListTest, AProgramWithoutCodeCannotBeClickedButItsKeysSelectIt) {
   Add("P2", "100");
   ClickRow(Cpu0, 0);
   EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, 1);
-  Cpu0.ProgramListPart.ProgramInfoListViewKeyUp(38);
+  Cpu0.ProgramInfoListView.PressKey(38);
   EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, 0);
 }
 

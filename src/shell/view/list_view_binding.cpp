@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -89,8 +90,9 @@ class ListViewBinding : public ControlBinding {
     if (FormAlive()) View_.RaiseClick();
   }
 
-  // A released key goes to the list once the key's own effect (a move of the selection)
-  // has been taken.
+  // A pressed key goes to the list before the key's own effect (a move of the selection),
+  // which the list may refuse; its character follows. A released key goes to the list once
+  // that effect has been taken.
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == Tree().viewport()) {
       if (event->type() == QEvent::MouseMove)
@@ -99,11 +101,28 @@ class ListViewBinding : public ControlBinding {
         PointerOver(-1);
       return false;
     }
+    if (watched == &Tree() && event->type() == QEvent::KeyPress) return KeyPressed(*static_cast<QKeyEvent*>(event));
     if (const int code = watched == &Tree() ? ReleasedVirtualKey(*event) : 0)
       Act([this, code] {
         if (View_.KeyUpEvent) View_.KeyUpEvent(code);
       });
     return false;
+  }
+
+  // True when the list swallowed the key.
+  bool KeyPressed(const QKeyEvent& key) {
+    bool swallowed = false;
+    if (const int code = VirtualKeyOf(key.key()); code && View_.KeyDownEvent)
+      Act([this, code, &swallowed] {
+        if (View_.KeyDownEvent) swallowed = View_.KeyDownEvent(code);
+      });
+    if (swallowed || !FormAlive()) return true;
+    const QString text = key.text();
+    if (!text.isEmpty() && text.at(0).unicode() <= 255 && View_.KeyPress)
+      Act([this, typed = static_cast<int>(text.at(0).unicode())] {
+        if (View_.KeyPress) View_.KeyPress(typed);
+      });
+    return !FormAlive();
   }
 
   // Only a change of row is told; the list's balloon then shows the row's help at once.
