@@ -10,6 +10,7 @@
 // A change of code reaches every CPU that holds the code through ChangeSharedCode
 // (shared_code_change.h); the operations here act on this window alone.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -137,6 +138,11 @@ class InstructionMemory {
   // Takes the rows of the program at BaseAddress out of the list and the view; the number
   // of rows it had.
   int16_t RemoveProgramRows(int16_t BaseAddress);
+  // Whether a row of the list belongs to the program at BaseAddress.
+  bool HoldsProgramAt(int16_t BaseAddress) const {
+    return std::any_of(Records_.begin(), Records_.end(),
+                       [BaseAddress](const InstructionRecord& Row) { return Row.OwnerBaseAddress == BaseAddress; });
+  }
 
   // ==== The memory view ====
   // Lays the list out in memory again: verifies every instruction, gives each row its

@@ -37,8 +37,9 @@ std::string StoredText(const InstructionRecord& Record, const ProgramLabelTable&
          (comma == std::string::npos ? std::string() : text.substr(comma));
 }
 
-StoredInstruction StoredOf(const InstructionRecord& Record, const ProgramLabelTable& Labels) {
+StoredInstruction StoredOf(const InstructionRecord& Record, const ProgramLabelTable& Labels, int16_t LogicalAddress) {
   StoredInstruction stored;
+  stored.LogicalAddress = LogicalAddress;
   stored.BreakPoint = Record.BreakPoint;
   stored.Instruction = StoredText(Record, Labels);
   stored.InstType = Record.InstType;
@@ -132,7 +133,8 @@ void InstructionMemory::LayOutRows() {
         program->StoredInstructions.clear();
       }
     }
-    if (program) program->StoredInstructions.push_back(StoredOf(record, Labels));
+    if (program)
+      program->StoredInstructions.push_back(StoredOf(record, Labels, static_cast<int16_t>(location - base)));
     int16_t size = 0;
     if (record.IsLabelRow()) {
       record.Decoded.Reset();

@@ -31,8 +31,9 @@ ProgramFileBlock BlockOfProgram(const SimForm& Cpu, int16_t Pid) {
   for (const LabelRecord& label : Cpu.Labels.Slots())
     if (label.InUse && label.OwnerBaseAddress == record.BaseAddress) block.Labels.push_back({label.LabelText, label.Address});
   if (record.SwappedOut) {
-    // A program out of memory keeps its own copy of its code.
+    // A program out of memory keeps its own copy of its code, and its labels stay listed.
     block.Instructions = record.StoredInstructions;
+    for (const StoredInstruction& row : record.StoredInstructions) block.RelativeAddresses.push_back(row.LogicalAddress);
   } else {
     const InstructionMemory& code = Cpu.Code;
     for (int row = 0; row < code.InstListPtr(); ++row) {

@@ -75,9 +75,8 @@ int16_t SwapProgramOutOfMem(SimForm& Cpu, int16_t PIndex) {
   ProcessTableType& table = Cpu.Simulation().ProcessTable;
   ProcessRecord& record = table.at(PIndex);
   const int16_t base = record.BaseAddress;
+  // The labels stay listed while the program is out: a save of it writes them.
   const int16_t count = Cpu.Code.RemoveProgramRows(base);
-  // The label rows bring the labels back with the code.
-  Cpu.Labels.ClearProgramAddressLabels(base);
   if (record.IsLibrary != 0) {
     for (ProcessRecord& user : table) {
       if (!user.InUse) continue;
@@ -153,6 +152,11 @@ bool SwapProgramInOn(const std::vector<SimForm*>& Cpus, int16_t PIndex, bool /*N
     return false;
   }
   table[root].SwappedOut = false;
+  // The label rows brought the labels in at the new base; those kept at the old one go,
+  // unless another program's code holds that base now.
+  if (newBase != oldBase)
+    for (SimForm* cpu : Cpus)
+      if (!cpu->Code.HoldsProgramAt(oldBase)) cpu->Labels.ClearProgramAddressLabels(oldBase);
   for (SimForm* cpu : Cpus) {
     cpu->InstCacheFrm->FlushInstCache(false);
     cpu->DataCacheFrm->CleanDataCache();

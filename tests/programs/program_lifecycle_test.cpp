@@ -28,6 +28,32 @@ class ProgramLifecycle : public ProgramFileFixture {
   int16_t A = -1, B = -1;
 };
 
+// Out of memory a program keeps its labels and its rows' addresses: it is saved exactly as
+// it was in memory. Swapped back in at another base, its labels move with it.
+TEST_F(ProgramLifecycle, ASwappedOutProgramIsSavedWithItsLabelsAndRowAddresses) {
+  const int16_t p = CreateProgram(Cpu0, "P", 100);
+  AppendCode(Cpu0, {"L1:", "MOV #5, R01", "JMP $L1"});
+  const std::string before = SaveText(Cpu0, p);
+  Cpu0.SwapProgramOut(p);
+  ASSERT_TRUE(Sim.ProcessTable[p].SwappedOut);
+  // The stored row names the label by its address.
+  std::string expected = before;
+  expected.replace(expected.find("\"JMP $L1\""), 9, "\"JMP 0\"");
+  const std::string out = SaveText(Cpu0, p);
+  EXPECT_EQ(out, expected);
+  EXPECT_NE(out.find("1\r\n\"L1\",0\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("6,2,\"JMP 0\","), std::string::npos) << out;
+
+  SelectRow(Cpu0, 0);
+  ASSERT_FALSE(Sim.ProcessTable[p].SwappedOut);
+  const int16_t base = Sim.ProcessTable[p].BaseAddress;
+  ASSERT_NE(base, 100);
+  std::vector<int16_t> owners;
+  for (const LabelRecord& label : Cpu0.Labels.Slots())
+    if (label.InUse && label.LabelText == "L1") owners.push_back(label.OwnerBaseAddress);
+  EXPECT_EQ(owners, std::vector<int16_t>{base});
+}
+
 // Selecting a swapped-out program brings it back behind the code there, on a multiple of
 // 64; its rows and its instances' rows show the new base.
 TEST_F(ProgramLifecycle, SelectingASwappedOutProgramSwapsItBackInAtANewBase) {
