@@ -2,6 +2,7 @@
 // header is cut off by the control that holds it, and each window's picture is saved.
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -105,6 +106,27 @@ class EveryWindowTests : public QObject {
       cut += CutCaptions(*window);
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+  }
+
+  // Code set in "Courier New" lines up in columns whatever face stands in for it here.
+  void CodeFacesAreFixedPitch() {
+    auto app = StartedApplication();
+    QStringList proportional;
+    int asked = 0;
+    for (FormWindow* window : EveryWindow()) {
+      window->Model()->Show();
+      QVERIFY(QTest::qWaitForWindowExposed(window));
+      QVERIFY(Refreshed(*window));
+      for (Control* control : window->Model()->Controls()) {
+        QWidget* widget = control->FontName == "Courier New" ? window->WidgetOf(*control) : nullptr;
+        if (!widget) continue;
+        ++asked;
+        if (!QFontInfo(widget->font()).fixedPitch())
+          proportional.append(Where(*window, *widget) + " " + QFontInfo(widget->font()).family());
+      }
+    }
+    QVERIFY(asked >= 3);
+    QVERIFY2(proportional.isEmpty(), qPrintable(proportional.join('\n')));
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include "shell/c_tooltip.h"
 #include "shell/view/balloon_tip.h"
+#include "shell/view/font_faces.h"
 #include "shell/view/qt_conversions.h"
 
 namespace pentavore {
@@ -77,7 +78,7 @@ void ControlBinding::Place() {
                        PixelsOf(Control_.Height));
   if (!Control_.HasFont() || Control_.FontSize <= 0) return;
   QFont font = Widget_->font();
-  if (!Control_.FontName.empty()) font.setFamily(ToQt(Control_.FontName));
+  if (!Control_.FontName.empty()) SetFontFamily(font, ToQt(Control_.FontName));
   font.setBold(Control_.FontBold);
   font.setItalic(Control_.FontItalic);
   font.setUnderline(Control_.FontUnderline);

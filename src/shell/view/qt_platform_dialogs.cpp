@@ -19,6 +19,7 @@
 #include "shell/controls.h"
 #include "shell/view/qt_conversions.h"
 #include "shell/view/qt_platform.h"
+#include "shell/view/font_faces.h"
 
 namespace pentavore {
 namespace {
@@ -39,10 +40,10 @@ std::optional<std::string> ChosenFile(const QString& path) {
   return ToCore(path);
 }
 
-// Courier New where it is installed, else the desktop's fixed-pitch face.
+// Courier New where it is installed as a fixed-pitch face, else the desktop's fixed-pitch face.
 QFont ListingFont(const PrintedDocument& document, bool bold) {
-  QFont font(ToQt(document.FontName));
-  font.setStyleHint(QFont::TypeWriter);
+  QFont font;
+  SetFontFamily(font, ToQt(document.FontName));
   font.setPointSizeF(document.FontSize);
   font.setBold(bold);
   return font;

@@ -23,6 +23,7 @@
 #include "shell/platform.h"
 #include "shell/view/captioned_field.h"
 #include "shell/view/control_binding.h"
+#include "shell/view/font_faces.h"
 #include "shell/view/qt_conversions.h"
 #include "shell/view/virtual_keys.h"
 
@@ -120,8 +121,7 @@ class RichTextBinding : public CaptionedBinding {
     if (text.IsEditor) {
       // Sources are read in columns.
       QFont fixed;
-      fixed.setFamily(QStringLiteral("Monospace"));
-      fixed.setStyleHint(QFont::TypeWriter);
+      SetFontFamily(fixed, QStringLiteral("Monospace"));
       field.setFont(fixed);
       field.installEventFilter(this);
     } else {
