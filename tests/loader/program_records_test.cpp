@@ -25,18 +25,23 @@ class ProgramRecords : public LoaderFixture {
 };
 
 // The loader's record, a thread and an instance each save the registers of the set in
-// force, so each can be made the current program with a click on its row.
-TEST_F(ProgramRecords, EveryKindOfRecordBecomesCurrentWithAClickOnItsRow) {
+// force, so each can be made the current program in the program list.
+TEST_F(ProgramRecords, EveryKindOfRecordBecomesCurrentInTheProgramList) {
   const int16_t parent = LoadParent();
   CreateThreadedProgramCode(Sim, parent, "P_T1", 0, -1, 0);
   CreateSharedProgramCode(Sim, 0, parent, 3);
-  ASSERT_EQ(Cpu0.ProgramInfoListView.Count(), 3);
-  for (int row : {1, 2, 0}) {
-    Cpu0.ProgramInfoListView.SetSelectedIndex(row);
-    Cpu0.ProgramInfoListView.RaiseClick();
-    EXPECT_TRUE(Platform.Boxes.empty()) << row << ": " << Platform.LastNotice().Text;
+  ListView& list = Cpu0.ProgramInfoListView;
+  ASSERT_EQ(list.Count(), 3);
+  Platform.Boxes.clear();
+  list.SetSelectedIndex(0);
+  list.RaiseClick();
+  for (int key : {40, 40, 38, 38}) {
+    list.PressKey(key);
+    const int row = list.SelectedIndex();
+    EXPECT_TRUE(Platform.Boxes.empty()) << row << ": " << Platform.LastNotice().Title << " " << Platform.LastNotice().Text;
     EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, PidOfRow(Cpu0, row)) << row;
   }
+  EXPECT_EQ(list.SelectedIndex(), 0);
 }
 
 TEST_F(ProgramRecords, AThreadSharesItsParentsMemoryAndIsListedOnEverySharingCpu) {

@@ -88,11 +88,11 @@ TEST_F(CpuWindows, ANewTightlyCoupledCpuTakesOverTheProgramsInSharedMemory) {
 // box, and runs it.
 TEST_F(CpuWindows, ANewCpuTakesOverAProgramThatJumpsToALabelFurtherDown) {
   CreateProgram(Cpu0, "Calls", 0);
-  AppendCode(Cpu0, {"HLT", "SUB:", "INC R01", "RET"});
-  Cpu0.MemoryListView.SetSelectedIndex(0);
+  AppendCode(Cpu0, {"MSF", "HLT", "SUB:", "INC R01", "RET"});
+  Cpu0.MemoryListView.SetSelectedIndex(1);
   Cpu0.Code.InsertAboveCommandClick("CAL $SUB", 2, 0, 4);
   ASSERT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
-  ASSERT_EQ(Cpu0.Code.InstListPtr(), 5);
+  ASSERT_EQ(Cpu0.Code.InstListPtr(), 6);
 
   SimForm& cpu1 = Start(Cpu0);
   EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
@@ -101,8 +101,9 @@ TEST_F(CpuWindows, ANewCpuTakesOverAProgramThatJumpsToALabelFurtherDown) {
   cpu1.ProgramInfoListView.RaiseClick();
   cpu1.RunCommand.RaiseClick();
   Platform.Advance(5000);
-  EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
-  EXPECT_EQ(cpu1.RegSetListView.Cell(1, "REGVALUE"), "1");
+  ASSERT_EQ(Platform.Boxes.size(), 1u) << Platform.Boxes.front().Text;
+  EXPECT_EQ(Platform.LastNotice().Text.rfind("CPU 1: Run time = ", 0), 0u) << Platform.LastNotice().Text;
+  EXPECT_EQ(cpu1.Registers.PeekRegisterValue(1), 1);  // the routine ran once, then HLT
 }
 
 TEST_F(CpuWindows, ALooselyCoupledCpuStartsWithoutThePrograms) {
