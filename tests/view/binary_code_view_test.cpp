@@ -2,6 +2,7 @@
 // a fixed-pitch face with its scroll bar, stepping through an instruction with "-->", and
 // the statistics list.
 
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -47,7 +48,9 @@ class BinaryCodeViewTests : public QObject {
     auto* addresses = WidgetOf<QPlainTextEdit>(*window, binary.BinaryCodeAddrText);
     QVERIFY(data && addresses);
     QVERIFY(data->isReadOnly());
-    QVERIFY(data->font().fixedPitch() || QFontInfo(data->font()).fixedPitch());
+    // Columns line up: a narrow and a wide letter take the same width.
+    const QFontMetricsF metrics(data->font());
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
     QCOMPARE(addresses->document()->firstBlock().text(), QString("0000: "));
     QCOMPARE(data->document()->firstBlock().text().size(), qsizetype{2 * std::min<int>(16, binary.CodeByteCount)});
     // The first instruction is decoded and its bytes selected.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -121,7 +122,8 @@ class EveryWindowTests : public QObject {
         QWidget* widget = control->FontName == "Courier New" ? window->WidgetOf(*control) : nullptr;
         if (!widget) continue;
         ++asked;
-        if (!QFontInfo(widget->font()).fixedPitch())
+        const QFontMetricsF metrics(widget->font());
+        if (metrics.horizontalAdvance(QLatin1Char('i')) != metrics.horizontalAdvance(QLatin1Char('W')))
           proportional.append(Where(*window, *widget) + " " + QFontInfo(widget->font()).family());
       }
     }
