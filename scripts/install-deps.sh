@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when any of them is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libgl1-mesa-dev libqt6opengl6-dev fonts-dejavu-core fonts-urw-base35 clang)
+          libgl1-mesa-dev libqt6opengl6-dev fonts-dejavu-core fonts-urw-base35 clang lld)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
