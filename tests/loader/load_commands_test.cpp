@@ -3,6 +3,7 @@
 
 #include "compiler/sample_programs.h"
 #include "cpu/io_device_form.h"
+#include "pipeline/inst_pipeline_form.h"
 #include "loader_fixture.h"
 #include "support/compiled_program_runner.h"
 
@@ -111,6 +112,32 @@ TEST_F(LoadCommands, RunCompilesLoadsAndRunsAndASecondRunRunsTheSameCopy) {
     EXPECT_EQ(CountNotices(Notice{"Code successfully loaded in memory", 64}), 0);
     EXPECT_EQ(CountNotices(Notice{"Code failed to load in memory", 16}), run);
     EXPECT_EQ(RecordsInUse(), 1);
+  }
+}
+
+// After one program has run to its end, the program LOAD IN MEMORY puts in is the one RUN
+// starts, from its start, with the last run's figures gone.
+TEST_F(LoadCommands, RunRightAfterALoadRunsTheLoadedProgram) {
+  for (const bool pipeline : {false, true}) {
+    Cpu0.Pipelines[0].Window->NoInstPipelineCheck.SetValue(pipeline ? 0 : 1);
+    Window.CurrentSourceBox().SetText("PROGRAM First\r\nWRITELN(1)\r\nEND\r\n");
+    Window.RunCommandButton.SetEnabled(true);
+    Cpu0.SpeedSlider.SetValue(Cpu0.SpeedSlider.Min);
+    Window.RunCommandButton.RaiseClick();
+    for (int tick = 0; tick < 20000 && !Cpu0.StopRun; ++tick) Platform.Advance(1);
+    ASSERT_TRUE(Cpu0.StopRun);
+
+    Sim.IODeviceFrm->ClearCommandButtonClick();
+    Compile({"PROGRAM Second" + std::to_string(pipeline), "WRITELN(2)", "END"});
+    PressLoad();
+    ASSERT_EQ(Platform.LastNotice(), (Notice{"Code successfully loaded in memory", 64}));
+    Cpu0.RunCommand.RaiseClick();
+    for (int tick = 0; tick < 20000 && !Cpu0.StopRun; ++tick) Platform.Advance(1);
+    EXPECT_TRUE(Cpu0.StopRun) << pipeline;
+    EXPECT_EQ(Sim.IODeviceFrm->OutputTextBox.Text(), "2\r\n") << pipeline;
+    Cpu0.ClearCommandButton.SetEnabled(true);
+    Platform.ScriptAnswer(Answer::Yes);
+    Cpu0.ClearCommandButton.RaiseClick();
   }
 }
 

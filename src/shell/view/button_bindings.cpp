@@ -31,7 +31,7 @@ class WrappingCaption : public Base {
     Caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   void ShowCaption(const std::string& caption) {
-    const QString text = ToQt(caption);
+    const QString text = CaptionLines(ToQt(caption));
     if (Caption_->text() != text) Caption_->setText(text);
   }
   bool CaptionFits() const {
