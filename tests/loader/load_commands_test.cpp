@@ -115,29 +115,32 @@ TEST_F(LoadCommands, RunCompilesLoadsAndRunsAndASecondRunRunsTheSameCopy) {
   }
 }
 
-// After one program has run to its end, the program LOAD IN MEMORY puts in is the one RUN
+// After a program has run to its HLT, the program LOAD IN MEMORY puts in is the one RUN
 // starts, from its start, with the last run's figures gone.
 TEST_F(LoadCommands, RunRightAfterALoadRunsTheLoadedProgram) {
   for (const bool pipeline : {false, true}) {
-    Cpu0.Pipelines[0].Window->NoInstPipelineCheck.SetValue(pipeline ? 0 : 1);
-    Window.CurrentSourceBox().SetText("PROGRAM First\r\nWRITELN(1)\r\nEND\r\n");
-    Window.RunCommandButton.SetEnabled(true);
-    Cpu0.SpeedSlider.SetValue(Cpu0.SpeedSlider.Min);
-    Window.RunCommandButton.RaiseClick();
-    for (int tick = 0; tick < 20000 && !Cpu0.StopRun; ++tick) Platform.Advance(1);
-    ASSERT_TRUE(Cpu0.StopRun);
+    SCOPED_TRACE(pipeline);
+    CreateProgram(Cpu0, "Hand" + std::to_string(pipeline), pipeline ? 400 : 0);
+    AppendCode(Cpu0, {"MOV #5, R01", "HLT"});
+    bool stopped = false;
+    RunSelectedProgram(Sim, Platform, {.Pipeline = pipeline}, stopped);
+    ASSERT_TRUE(stopped);
+    InstPipelineForm& chart = *Cpu0.Pipelines[0].Window;
+    ASSERT_GT(chart.TotalClocks, 0);
 
     Sim.IODeviceFrm->ClearCommandButtonClick();
     Compile({"PROGRAM Second" + std::to_string(pipeline), "WRITELN(2)", "END"});
     PressLoad();
     ASSERT_EQ(Platform.LastNotice(), (Notice{"Code successfully loaded in memory", 64}));
+    EXPECT_EQ(chart.TotalClocks, 0);
     Cpu0.RunCommand.RaiseClick();
     for (int tick = 0; tick < 20000 && !Cpu0.StopRun; ++tick) Platform.Advance(1);
-    EXPECT_TRUE(Cpu0.StopRun) << pipeline;
-    EXPECT_EQ(Sim.IODeviceFrm->OutputTextBox.Text(), "2\r\n") << pipeline;
-    Cpu0.ClearCommandButton.SetEnabled(true);
-    Platform.ScriptAnswer(Answer::Yes);
-    Cpu0.ClearCommandButton.RaiseClick();
+    EXPECT_TRUE(Cpu0.StopRun);
+    EXPECT_EQ(Sim.IODeviceFrm->OutputTextBox.Text(), "2\r\n");
+    if (!Cpu0.StopRun) {
+      Cpu0.StopCommandButton.RaiseClick();
+      Platform.Advance(1000);
+    }
   }
 }
 
