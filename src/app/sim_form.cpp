@@ -735,7 +735,7 @@ void SimForm::FormKeyDown(int KeyCode) {
   if ((ProgramInfoListView.Count() > 0 || unsavedSource) &&
       !ConfirmRemoveAllPrograms(Sim, ProgramInfoListView, unsavedSource))
     return;
-  if (!ClearSimState(false, false)) return;
+  ClearSimState(false, false);
   // The first notes point at the "Program" page's controls: that page is the one shown.
   TabStripInstructions.SelectTab(1);
   Sim.DemoModeActive = true;
