@@ -36,6 +36,17 @@ void ResetList(ComboBox& list, std::initializer_list<const char*> entries, int s
   list.SetListIndex(selected);
 }
 
+// The question of REMOVE ALL PROGRAMS, naming unsaved work when the list or the caller has
+// some; true on Yes.
+bool ConfirmRemoveAllPrograms(Simulator& Sim, const ListView& Programs, bool UnsavedSource) {
+  bool unsaved = UnsavedSource;
+  for (int row = 0; row < Programs.Count(); ++row)
+    if (Programs.Cell(row, "SAVESTATUS") == "1") unsaved = true;
+  const std::string question = unsaved ? "There are unsaved programs. Do you still wish to remove all programs?"
+                                       : "Do you really wish to remove all programs?";
+  return Sim.Ask(question, MessageStyle::YesNo + MessageStyle::Exclamation) == Answer::Yes;
+}
+
 }  // namespace
 
 SimForm::SimForm(Simulator& sim) : Form("SimForm"), Sim(sim) {
@@ -546,6 +557,10 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   Registers.PCRegisterVirtual = 0;
   Registers.SetAccessWord(kProgramCounterRegister, 0);
   Registers.SetAccessWord(kStackPointerRegister, 0);
+  // The boxes are shown from the model: what they show goes with it.
+  ShowPCBox(0);
+  BaseAddress = 0;
+  MachineStateChanged(MachineDisplay::BaseRegister);
   PCRegTextBox.SetText("0");
   PCRegTextBox.SetTag("0");
   NextInstAddr = "0";
@@ -609,12 +624,7 @@ void SimForm::ClearCPUSimState() {
       return;
     }
   }
-  int unsaved = 0;
-  for (int row = 0; row < ProgramInfoListView.Count(); ++row)
-    if (ProgramInfoListView.Cell(row, "SAVESTATUS") == "1") ++unsaved;
-  const std::string question = unsaved == 0 ? "Do you really wish to remove all programs?"
-                                            : "There are unsaved programs. Do you still wish to remove all programs?";
-  if (Sim.Ask(question, MessageStyle::YesNo + MessageStyle::Exclamation) != Answer::Yes) return;
+  if (!ConfirmRemoveAllPrograms(Sim, ProgramInfoListView, false)) return;
 
   if (Sim.CPUTable[MyProcessorNo].LooselyCoupled == 1) {
     ClearSimState(false, false);
@@ -718,7 +728,16 @@ void SimForm::FormKeyDown(int KeyCode) {
     Sim.ShowMessage("Demo mode can only be entered from CPU 0", MessageStyle::Exclamation);
     return;
   }
+  bool unsavedSource = false;
+  for (const SourceTab& tab : Sim.CompilerUserFrm->SourceTabs)
+    unsavedSource = unsavedSource || (tab.InUse && !tab.NoSource && tab.ModifiedSinceSave);
+  // The demo starts from an empty machine: work that would be lost is asked about first.
+  if ((ProgramInfoListView.Count() > 0 || unsavedSource) &&
+      !ConfirmRemoveAllPrograms(Sim, ProgramInfoListView, unsavedSource))
+    return;
   ClearSimState(false, false);
+  // The first notes point at the "Program" page's controls: that page is the one shown.
+  TabStripInstructions.SelectTab(1);
   Sim.DemoModeActive = true;
   RunDemoMode();
   Sim.DemoModeActive = false;

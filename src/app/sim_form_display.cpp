@@ -165,7 +165,10 @@ void SimForm::ShowMemoryAccess() {
 
 void SimForm::ResetMemoryAccess() {
   MemoryAccess_ = {};
+  IRText_ = InternedText();
   MemAddrRegText.SetText("0");
+  MemDataRegText.SetText("");
+  IRRegTextBox.SetText("");
 }
 
 // The memory view selects the PC's row. The PC box shows the address of the next

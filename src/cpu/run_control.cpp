@@ -221,7 +221,12 @@ void RunControl::ResetCommandButtonClick() {
   const ProcessRecord& record = sim.ProcessTable[pid];
   if (record.IsLibrary != 0 || record.CodeSize < 1) return;
   if (!Cpu_.SwapProgramIn(pid, false)) return;
-  Cpu_.ResetProgram(pid);
+  ResetProgramForRun(pid);
+  Cpu_.Console().Initialise();
+}
+
+void RunControl::ResetProgramForRun(int16_t PIndex) {
+  Cpu_.ResetProgram(PIndex);
   Cpu_.InstCacheFrm->FlushInstCache(false);
   Cpu_.DataCacheFrm->FlushDataCache(false);
   Cpu_.InstPipelineFrm->FlushPipeline();
@@ -229,7 +234,6 @@ void RunControl::ResetCommandButtonClick() {
   Cpu_.FetchCommand.SetEnabled(true);
   Cpu_.DecodeCommand.SetEnabled(false);
   Cpu_.ExecuteCommand.SetEnabled(false);
-  Cpu_.Console().Initialise();
   Cpu_.HaltInstruction = false;
 }
 

@@ -29,6 +29,10 @@ class RunControl {
   void StopCommandButtonClick();
   void StepRunCPU(bool ByInstruction);
   void ResetCommandButtonClick();
+  // Makes the program PIndex ready for a new run, as RESET PROGRAM does once the program is
+  // in memory: its start in the PC, the caches, the pipelines and their figures emptied
+  // (the console, which every CPU shares, is left as it is).
+  void ResetProgramForRun(int16_t PIndex);
   void SpeedSliderChange();
 
   // ---- The manual phase buttons ----

@@ -7,6 +7,7 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "programs/held_code_ranges.h"
 #include "programs/process_table.h"
 #include "shell/sim_error.h"
 
@@ -19,24 +20,13 @@ int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(st
 
 int16_t GetFreeCodeSpaceBase(const Simulator& Sim, int16_t CodeSize, int16_t CPUNumber) {
   const SimForm* cpu = Sim.Cpu(CPUNumber);
-  std::vector<std::pair<int, int>> programs;  // base, end
-  if (cpu) {
-    const ListView& list = cpu->ProgramInfoListView;
-    for (int row = 0; row < list.Count(); ++row) {
-      const int16_t pid = PidOfRow(list, row);
-      if (!IsValidPid(Sim.ProcessTable, pid)) continue;
-      const ProcessRecord& record = Sim.ProcessTable[pid];
-      if (record.RecordKind != RecordKinds::RootProgram || record.SwappedOut) continue;
-      programs.emplace_back(record.BaseAddress, record.BaseAddress + std::max<int>(record.CodeSize, 0));
-    }
-  }
   // Whatever order the rows are in, the gaps are found from the bottom of the memory up.
-  std::sort(programs.begin(), programs.end());
   int base = 0;
-  for (const auto& [start, end] : programs) {
-    if (base + CodeSize < start) break;
-    base = std::max(base, end);
-  }
+  if (cpu)
+    for (const HeldCodeRange& held : HeldCodeRanges(Sim, *cpu)) {
+      if (base + CodeSize < held.Start) break;
+      base = std::max(base, held.End);
+    }
   if (base < 0 || base + CodeSize > kCodeSpaceEnd) throw SimError(kBadBaseAddressError, "Bad base address specified");
   return static_cast<int16_t>(base);
 }

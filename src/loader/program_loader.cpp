@@ -324,7 +324,9 @@ void LoadOnCpu::Run() {
       Cpu.SaveProgramContext(entry.CurrentProcess, ProcessStates::Loaded);
     const int selected = Cpu.MemoryListView.SelectedIndex();
     if (selected >= 0) Cpu.MemoryListView.SetItemIcon(selected, "", "");
-    Cpu.ResetProgram(Pid);
+    // The new program is ready to run at once: nothing of the last run (cached code
+    // included) may meet it.
+    Cpu.Run.ResetProgramForRun(Pid);
     entry.CurrentProcess = Pid;
     Cpu.SelectedProgram = Pid;
   }

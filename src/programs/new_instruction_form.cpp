@@ -266,6 +266,12 @@ void NewInstructionForm::SetupOperandModes(const std::string& Mnemonic, int Tab)
   if (Tab == kControlTransferTab) {
     SWIValListCombo.SetVisible(Mnemonic == "SWI");
     LabelListCombo.SetVisible(entry.JumpKind >= 1 && page.Source.ValOptionButton.Enabled());
+    // The label the list shows is the jump's target: a value box that holds no number of
+    // the user's own takes it.
+    TextBox& value = page.Source.ValTextBox;
+    if (LabelListCombo.Visible() && LabelListCombo.ListIndex() >= 0 &&
+        (value.Text().empty() || value.Text().front() == '$'))
+      value.SetText("$" + LabelListCombo.Text());
   }
   InstHelpText.SetText(Mnemonic + ": " + entry.Description);
 }

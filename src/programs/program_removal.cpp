@@ -82,12 +82,17 @@ bool RemoveProgram(SimForm& Cpu, int16_t PIndex, int16_t* InstCount) {
                  })) >= 0;)
     Cpu.ProgramListPart.DeleteCommandButtonClick(PidOfRow(list, row));
 
+  // The program itself, or on a CPU that shares the code, that CPU's copy of it: one row
+  // alone, whatever else happens to stand at the same base.
+  int row = FindRow(Cpu, [&](int r) { return PidOfRow(list, r) == PIndex; });
+  if (row < 0)
+    row = FindRow(Cpu, [&](int r) {
+      const int16_t pid = PidOfRow(list, r);
+      return BaseOfRow(list, r) == base && pid >= 0 && pid < ProcessTableSize(table) &&
+             table[pid].RecordKind == RecordKinds::RootProgram && table[pid].ProgramName == table[PIndex].ProgramName;
+    });
   int16_t root = PIndex;
-  for (int row; (row = FindRow(Cpu, [&](int r) {
-                   const int16_t pid = PidOfRow(list, r);
-                   return BaseOfRow(list, r) == base && pid >= 0 && pid < ProcessTableSize(table) &&
-                          table[pid].RecordKind == RecordKinds::RootProgram;
-                 })) >= 0;) {
+  if (row >= 0 && table[PidOfRow(list, row)].RecordKind == RecordKinds::RootProgram) {
     root = PidOfRow(list, row);
     const int16_t count = SwapProgramOutOfMem(Cpu, root);
     if (InstCount) *InstCount = count;

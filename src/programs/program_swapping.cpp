@@ -1,5 +1,6 @@
 #include "programs/program_swapping.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/sim_form.h"
@@ -7,6 +8,7 @@
 #include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
 #include "loader/instruction_transfer.h"
+#include "programs/held_code_ranges.h"
 #include "programs/coupled_cpus.h"
 #include "programs/process_table.h"
 #include "shell/number_text.h"
@@ -110,11 +112,16 @@ int16_t SwapProgramOut(SimForm& Cpu, int16_t PIndex) {
 
 int16_t SwapInBase(const SimForm& Cpu) {
   const InstructionMemory& code = Cpu.Code;
-  if (code.InstListPtr() == 0) return 0;
-  const InstructionRecord& last = code.Record(code.InstListPtr() - 1);
-  const int end = last.Address + last.ByteSize() + 32;
+  int end = 0;
+  if (code.InstListPtr() > 0) {
+    const InstructionRecord& last = code.Record(code.InstListPtr() - 1);
+    end = last.Address + last.ByteSize();
+  }
+  // A program without code yet holds its base all the same.
+  for (const HeldCodeRange& held : HeldCodeRanges(Cpu.Simulation(), Cpu)) end = std::max(end, held.End);
+  if (end == 0) return 0;
   int base = 64;
-  while (base < end) base += 64;
+  while (base < end + 32) base += 64;
   return static_cast<int16_t>(base);
 }
 

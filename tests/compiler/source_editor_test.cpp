@@ -71,6 +71,41 @@ TEST_F(SourceEditor, EnterRepeatsTheLinesLeadingBlanksAndTabsAsOneEdit) {
   EXPECT_EQ(Box().Text(), "  \tx = 1");
 }
 
+// A typed quote shows its pair at once; the closing quote typed afterwards steps over the
+// one the line put in, so the source holds what was typed, key by key.
+TEST_F(SourceEditor, AClosingQuoteTypedStepsOverTheOneTheLinePutIn) {
+  const struct {
+    const char* Keys;
+    std::vector<std::string> Seen;  // the text after each key
+  } cases[] = {
+      {"a\"b\"", {"a", "a\"\"", "a\"b\"", "a\"b\""}},
+      {"X($\"hi\")", {"X", "X(", "X($", "X($\"\"", "X($\"h\"", "X($\"hi\"", "X($\"hi\"", "X($\"hi\")"}},
+      {"c='d'", {"c", "c=", "c=''", "c='d'", "c='d'"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    Box().SetText("");
+    const std::string keys = c.Keys;
+    for (size_t key = 0; key < keys.size(); ++key) {
+      Box().Type(keys.substr(key, 1));
+      EXPECT_EQ(Box().Text(), c.Seen[key]) << "after key " << key;
+    }
+    EXPECT_EQ(Box().SelStart(), Box().TextLength());
+  }
+
+  // A line ended after a literal brings no stray quote to the next one.
+  Box().SetText("");
+  Box().Type("WRITELN($\"done\")\rEND");
+  EXPECT_EQ(Box().Text(), "WRITELN($\"done\")\r\nEND");
+  EXPECT_EQ(Looks(), "kkkkkkk..ssssss.\r\nkkk");
+
+  // Typed in front of the closing quote of a literal already there, the quote steps over it.
+  Box().SetText("X(\"hi\")");
+  Box().SetSelection(5);
+  Box().Type("\")");
+  EXPECT_EQ(Box().Text(), "X(\"hi\"))");
+}
+
 TEST_F(SourceEditor, TypingOverASelectionRecordsTheDeletionAndTheCharacter) {
   Box().Type("abc");
   Box().SetSelection(0, 2);

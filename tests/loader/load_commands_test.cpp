@@ -3,6 +3,7 @@
 
 #include "compiler/sample_programs.h"
 #include "cpu/io_device_form.h"
+#include "pipeline/inst_pipeline_form.h"
 #include "loader_fixture.h"
 #include "support/compiled_program_runner.h"
 
@@ -111,6 +112,35 @@ TEST_F(LoadCommands, RunCompilesLoadsAndRunsAndASecondRunRunsTheSameCopy) {
     EXPECT_EQ(CountNotices(Notice{"Code successfully loaded in memory", 64}), 0);
     EXPECT_EQ(CountNotices(Notice{"Code failed to load in memory", 16}), run);
     EXPECT_EQ(RecordsInUse(), 1);
+  }
+}
+
+// After a program has run to its HLT, the program LOAD IN MEMORY puts in is the one RUN
+// starts, from its start, with the last run's figures gone.
+TEST_F(LoadCommands, RunRightAfterALoadRunsTheLoadedProgram) {
+  for (const bool pipeline : {false, true}) {
+    SCOPED_TRACE(pipeline);
+    CreateProgram(Cpu0, "Hand" + std::to_string(pipeline), pipeline ? 400 : 0);
+    AppendCode(Cpu0, {"MOV #5, R01", "HLT"});
+    bool stopped = false;
+    RunSelectedProgram(Sim, Platform, {.Pipeline = pipeline}, stopped);
+    ASSERT_TRUE(stopped);
+    InstPipelineForm& chart = *Cpu0.Pipelines[0].Window;
+    ASSERT_GT(chart.TotalClocks, 0);
+
+    Sim.IODeviceFrm->ClearCommandButtonClick();
+    Compile({"PROGRAM Second" + std::to_string(pipeline), "WRITELN(2)", "END"});
+    PressLoad();
+    ASSERT_EQ(Platform.LastNotice(), (Notice{"Code successfully loaded in memory", 64}));
+    EXPECT_EQ(chart.TotalClocks, 0);
+    Cpu0.RunCommand.RaiseClick();
+    for (int tick = 0; tick < 20000 && !Cpu0.StopRun; ++tick) Platform.Advance(1);
+    EXPECT_TRUE(Cpu0.StopRun);
+    EXPECT_EQ(Sim.IODeviceFrm->OutputTextBox.Text(), "2\r\n");
+    if (!Cpu0.StopRun) {
+      Cpu0.StopCommandButton.RaiseClick();
+      Platform.Advance(1000);
+    }
   }
 }
 

@@ -116,6 +116,34 @@ TEST_F(Loader, ATypedBaseIsCheckedAgainstTheProgramsAndTheCodeSpace) {
   }
 }
 
+// A program without code yet holds its base: the free base passes it, a typed base is
+// refused, and REMOVE PROGRAM on the program loaded beside it leaves it alone.
+TEST_F(Loader, AnEmptyProgramHoldsItsBaseAndStaysWhenItsNeighbourGoes) {
+  CompileSmall("First");
+  PressLoad();
+  const int16_t end = static_cast<int16_t>(Sim.ProcessTable[PidOfRow(Cpu0, 0)].CodeSize);
+  ASSERT_GT(end, 0);
+  const auto empty = static_cast<int16_t>(end + 1);  // the first base the "ADD" button takes
+  ASSERT_GE(CreateProgram(Cpu0, "TestProg", empty), 0);
+
+  CompileSmall("COUNTER");
+  PressLoad();
+  EXPECT_EQ(ProgramRows(Cpu0)[2], "COUNTER " + SupportModule::PaddedNumber(static_cast<int16_t>(empty + 1), 4) + " 0000 R");
+
+  Cpu0.ProgramInfoListView.SetSelectedIndex(2);
+  Cpu0.ProgramInfoListView.RaiseClick();
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.RemoveCommandButton.RaiseClick();
+  ASSERT_EQ(ProgramRows(Cpu0).size(), 2u);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Item(1).Text(), "TestProg");
+
+  CompileSmall("Typed");
+  TypeBase(std::to_string(empty));
+  PressLoad();
+  EXPECT_TRUE(Shown(ErrorBox(3007, "Program TestProg with the same base address already exists!")));
+  EXPECT_EQ(ProgramRows(Cpu0).size(), 2u);
+}
+
 TEST_F(Loader, ALoadForATightlyCoupledCpuMakesOneRecordPerSharingCpu) {
   SimForm& cpu1 = *Sim.StartCpu();
   Cpu0.CouplingLooseOption.SetValue(true);

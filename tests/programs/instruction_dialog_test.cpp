@@ -113,6 +113,26 @@ TEST_F(InstructionDialogUse, EnterLabelRefusesALabelTheProgramHasOutsideAnEdit) 
   EXPECT_FALSE(Dialog().Visible());
 }
 
+// The label the Labels box shows for a jump is the one in the value box, from the moment
+// the jump is chosen; a number typed there stays.
+TEST_F(InstructionDialogUse, AJumpTakesTheLabelTheLabelsBoxShows) {
+  Cpu0.AddNewCommand.RaiseClick();
+  Dialog().LabelTextBox.SetText("M");
+  Dialog().EnterLabelCommand.RaiseClick();
+  Dialog().TabStrip1.SelectTab(3);
+  InstructionGroupPage& jumps = Dialog().Groups[2];
+  jumps.InstructionList.SetListIndex(Sim.OpcodeTable[Dialog().FindOpCode("JMP")].ListIndex);
+  ASSERT_TRUE(Dialog().LabelListCombo.Visible());
+  EXPECT_EQ(Dialog().LabelListCombo.Text(), "M");
+  EXPECT_EQ(jumps.Source.ValTextBox.Text(), "$M");
+  Dialog().ApplyCommand.RaiseClick();
+  EXPECT_EQ(MemoryRows(Cpu0).back(), "0027 0007 JMP $M");
+
+  jumps.Source.ValTextBox.SetText("4");
+  jumps.InstructionList.SetListIndex(Sim.OpcodeTable[Dialog().FindOpCode("JNE")].ListIndex);
+  EXPECT_EQ(jumps.Source.ValTextBox.Text(), "4");
+}
+
 TEST_F(InstructionDialogUse, AddingNeedsANumericBaseAddress) {
   Cpu0.AddNewCommand.RaiseClick();
   Dialog().BaseAddressText.SetText("x");

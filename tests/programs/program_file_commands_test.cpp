@@ -50,6 +50,24 @@ TEST_F(ProgramFileCommands, TheTypedBaseIsAPositiveNumberRoundedHalfToEven) {
   EXPECT_EQ(Cpu0.PCRegTextBox.Text(), "0");
 }
 
+// A program without code yet holds its base: a file goes past it, or is refused there.
+TEST_F(ProgramFileCommands, AnEmptyProgramsBaseIsNotGivenToALoadedFile) {
+  ASSERT_GE(CreateProgram(Cpu0, "TestProg", 0), 0);
+  Cpu0.AutoBaseAddressCheck.SetValue(1);
+  Platform.FileAnswers.push_back(WriteFile("p.sas", kSmallBlock));
+  Cpu0.LoadCommand.RaiseClick();
+  ASSERT_EQ(Names(Cpu0.ProgramInfoListView), (std::vector<std::string>{"TestProg", "P"}));
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Cell(1, "BASEADDRESS"), "0001");
+
+  ASSERT_GE(CreateProgram(Cpu0, "Later", 300), 0);
+  std::string q = kSmallBlock;
+  q.replace(q.find("\"P\""), 3, "\"Q\"");
+  Platform.Boxes.clear();
+  ClickLoad("300", WriteFile("q.sas", q));
+  EXPECT_EQ(Names(Cpu0.ProgramInfoListView), (std::vector<std::string>{"TestProg", "P", "Later"}));
+  EXPECT_EQ(Platform.Boxes.front(), (Notice{"Program Later with the same base address already exists", 48}));
+}
+
 // A file the reader fails gets its own notice first, then the load's; the commands come
 // back either way, also after a cancelled dialog.
 TEST_F(ProgramFileCommands, AFailedLoadIsReportedAndTheCommandsComeBack) {

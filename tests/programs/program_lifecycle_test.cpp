@@ -91,6 +91,12 @@ TEST(SwapInBases, TheNewBaseIsTheFirstMultipleOf64AtLeast32BytesBehindTheCode) {
     for (const std::string& line : c.Code) AppendCode(cpu, {line});
     EXPECT_EQ(SwapInBase(cpu), c.Expected);
   }
+  // A program without code yet holds its base all the same.
+  CreateProgram(cpu, "Empty", 128);
+  EXPECT_EQ(SwapInBase(cpu), 192);
+  cpu.ClearSimState(false, false);
+  CreateProgram(cpu, "Empty", 0);
+  EXPECT_EQ(SwapInBase(cpu), 64);
 }
 
 // A swap-in that fails leaves the program swapped out where it was, still listed.

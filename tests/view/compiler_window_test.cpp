@@ -2,6 +2,9 @@
 // trace and the red error line with its line number in white on red.
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QPlainTextEdit>
@@ -36,6 +39,33 @@ class CompilerWindowTests : public QObject {
     App = StartedApplication();
   }
   void cleanup() { App.reset(); }
+
+  // A caption laid out with a run of blanks breaks there on the button, its text unchanged;
+  // a literal's data row shows the text without its terminating zero.
+  void CaptionsBreakAtBlankRunsAndDataRowsShowNoTerminator() {
+    Simulator& sim = App->Sim();
+    CompilerUserForm& compiler = *sim.CompilerUserFrm;
+    compiler.Show();
+    auto* window = qobject_cast<FormWindow*>(App->Host().WindowOf(compiler));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(compiler.TransferCommandButton.Caption(), std::string("LOAD IN    MEMORY..."));
+    auto* load = WidgetOf<QPushButton>(*window, compiler.TransferCommandButton);
+    QVERIFY(load && load->findChild<QLabel*>());
+    QCOMPARE(load->findChild<QLabel*>()->text(), QString("LOAD IN\nMEMORY..."));
+
+    compiler.CurrentSourceBox().SetText("PROGRAM D\r\nWRITELN($\"done\")\r\nEND\r\n");
+    QVERIFY(compiler.CompileCurrentSource());
+    QVERIFY(Refreshed(*window));
+    const ListView& code = *compiler.CodeListView[static_cast<size_t>(compiler.CurrentCodeIndex)];
+    auto* tree = WidgetOf<QTreeWidget>(*window, code);
+    QVERIFY(tree);
+    QStringList data;
+    for (int row = 0; row < tree->topLevelItemCount(); ++row)
+      if (code.Cell(row, "INSTRUCTION").find('\0') != std::string::npos)
+        data.append(tree->topLevelItem(row)->text(1));
+    QCOMPARE(data, QStringList{"done"});
+  }
 
   void AListedErrorShowsInRedWithItsLineInWhiteOnRed() {
     Simulator& sim = App->Sim();

@@ -11,6 +11,8 @@
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "app/view/application.h"
+#include "compiler/window/compiler_user_form.h"
+#include "compiler/window/program_tool_form.h"
 #include "shell/help_info_form.h"
 #include "shell/message_form.h"
 #include "shell/view/form_window.h"
@@ -53,6 +55,32 @@ class HelpAndNotesTests : public QObject {
     help.ShowHelpInfo("../../CMakeCache.txt");
     QVERIFY(Refreshed(window));
     QVERIFY(browser->toPlainText().contains("This page is not shown"));
+  }
+
+  // The CPU window's help button puts the helper tool in front of every window, on its CPU
+  // page, even while the compiler window was the last one in front.
+  void TheCpuWindowsHelpButtonBringsTheHelperToolToTheFrontOnItsCpuPage() {
+    Simulator& sim = App->Sim();
+    SimForm& cpu = *sim.Cpu(0);
+    cpu.Show();
+    FormWindow& cpuWindow = WindowOf(cpu);
+    QVERIFY(QTest::qWaitForWindowExposed(&cpuWindow));
+    sim.CompilerUserFrm->Show();
+    App->Host().BringToForeground(*sim.CompilerUserFrm);
+    QVERIFY(QTest::qWaitForWindowActive(&WindowOf(*sim.CompilerUserFrm)));
+    App->Host().BringToForeground(cpu);
+    QVERIFY(QTest::qWaitForWindowActive(&cpuWindow));
+
+    cpu.ControlTabStrip.SelectTab(3);  // the page that holds the help button
+    QVERIFY(Refreshed(cpuWindow));
+    auto* help = WidgetOf<QPushButton>(cpuWindow, cpu.HelpCommand);
+    QVERIFY(help && help->isVisible());
+    QTest::mouseClick(help, Qt::LeftButton);
+    FormWindow& tool = WindowOf(*sim.ProgramToolFrm);
+    QVERIFY(QTest::qWaitForWindowActive(&tool));
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&tool));
+    QCOMPARE(sim.ProgramToolFrm->HelperTabStrip.SelectedTab(), 2);
+    QCOMPARE(sim.ProgramToolFrm->CurrentHelperTab, int16_t{2});
   }
 
   void ANoteWaitsForTheUserBesideItsControl() {

@@ -2,6 +2,7 @@
 // per-tab undo buffer, the right-click menu, the caret's line and column, the selection of
 // the code row of the caret's line, and sample code from the program helper.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/simulator.h"
@@ -23,6 +24,26 @@ constexpr int kKeyC = 67, kKeyV = 86, kKeyX = 88, kKeyZ = 90;
 constexpr int kRightButton = 2;
 
 int16_t Short(int32_t Value) { return static_cast<int16_t>(Value); }
+
+// The line closes a literal as soon as its opening quote is typed; the closing quote typed
+// later at that place is the same one, so the caret passes it instead of adding another.
+bool StepsOverClosingQuote(const RichText& Box, char Typed) {
+  if (Typed != '"' && Typed != '\'') return false;
+  const int32_t caret = Box.SelStart();
+  const std::string& text = Box.Text();
+  if (Box.SelLength() > 0 || caret >= Box.TextLength() || text[static_cast<size_t>(caret)] != Typed) return false;
+  char open = 0;
+  for (auto at = static_cast<size_t>(std::max(Box.LineIndex(Box.LineFromChar(caret)), 0));
+       at < static_cast<size_t>(caret); ++at) {
+    const char c = text[at];
+    if (open == 0 && (c == '"' || c == '\'')) {
+      open = c;
+    } else if (c == open) {
+      open = 0;
+    }
+  }
+  return open == Typed;
+}
 
 }  // namespace
 
@@ -218,6 +239,10 @@ void CompilerUserForm::SourceTextBoxKeyPress(int16_t, int& KeyAscii) {
   if (KeyAscii < 32 || KeyAscii > 255) return;
   const std::string typed(1, static_cast<char>(KeyAscii));
   KeyAscii = 0;
+  if (StepsOverClosingQuote(box, typed[0])) {
+    box.SetSelection(box.SelStart() + 1);
+    return;
+  }
   if (!FitsInBox(box, typed.size(), {})) return;
   RedrawPause pause(box);
   if (box.SelLength() > 0) {

@@ -31,12 +31,22 @@ class WrappingCaption : public Base {
     Caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   void ShowCaption(const std::string& caption) {
-    const QString text = ToQt(caption);
-    if (Caption_->text() != text) Caption_->setText(text);
+    Raw_ = ToQt(caption);
+    Show(CaptionLines(Raw_));
   }
+  // The caption's own line breaks when they fit the face at this size; else its words
+  // with single blanks, wrapped where they must be.
   bool CaptionFits() const {
-    return WrappedTextFits(this->font(), Caption_->text(), this->width() - Margins_.left() - Margins_.right(),
-                           this->height() - Margins_.top() - Margins_.bottom());
+    const int width = this->width() - Margins_.left() - Margins_.right();
+    const int height = this->height() - Margins_.top() - Margins_.bottom();
+    const QString lines = CaptionLines(Raw_);
+    if (WrappedTextFits(this->font(), lines, width, height)) {
+      Show(lines);
+      return true;
+    }
+    const QString words = Raw_.simplified();
+    Show(words);
+    return WrappedTextFits(this->font(), words, width, height);
   }
 
  protected:
@@ -44,8 +54,13 @@ class WrappingCaption : public Base {
   bool hitButton(const QPoint& position) const override { return this->rect().contains(position); }
 
  private:
+  void Show(const QString& text) const {
+    if (Caption_->text() != text) Caption_->setText(text);
+  }
+
   QLabel* Caption_;
   QMargins Margins_;
+  QString Raw_;
 };
 
 class WrappingButton : public WrappingCaption<QPushButton> {

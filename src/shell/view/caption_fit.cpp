@@ -5,6 +5,22 @@
 
 namespace pentavore {
 
+QString CaptionLines(const QString& caption) {
+  QString lines;
+  lines.reserve(caption.size());
+  for (qsizetype at = 0; at < caption.size();) {
+    qsizetype end = at;
+    while (end < caption.size() && caption[end] == QLatin1Char(' ')) ++end;
+    if (end - at >= 2) {
+      lines += QLatin1Char('\n');
+      at = end;
+    } else {
+      lines += caption[at++];
+    }
+  }
+  return lines;
+}
+
 bool WrappedTextFits(const QFont& font, const QString& text, int width, int height) {
   if (text.isEmpty()) return true;
   if (width <= 0 || height <= 0) return false;

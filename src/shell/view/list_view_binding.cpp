@@ -206,7 +206,7 @@ class ListViewBinding : public ControlBinding {
     font.setBold(item.Bold);
     const QColor colour = ColourOf(item.ForeColour);
     for (int column = 0; column < static_cast<int>(item.SubItems.size()); ++column) {
-      row.setText(column, ToQt(item.SubItems[column]));
+      row.setText(column, ToQtShown(item.SubItems[column]));
       row.setForeground(column, colour);
       row.setFont(column, font);
       row.setToolTip(column, ToQt(item.ToolTipText));

@@ -19,6 +19,9 @@ inline int TwipsOf(int pixels) { return pixels * kTwipsPerPixel; }
 
 inline QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 inline std::string ToCore(const QString& text) { return text.toStdString(); }
+// A cell shows its text up to a terminating zero (a string literal's, say): the zero itself
+// and anything after it have nothing to show.
+inline QString ToQtShown(const std::string& text) { return ToQt(text.substr(0, text.find('\0'))); }
 
 // Multi-line texts keep the two-character line break in the core; Qt's editors use one.
 inline QString ToQtLines(const std::string& text) {
