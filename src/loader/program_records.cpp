@@ -39,7 +39,8 @@ void FillCommon(Simulator& Sim, ProcessRecord& Record, const ProcessRecord& Pare
   for (auto* flags : {&Record.ResourcesAllocated, &Record.ResourcesRequested, &Record.RequestNoBlock,
                       &Record.DeadlockMarks})
     flags->assign(static_cast<size_t>(LoaderOS::GetResourceCount()), false);
-  Record.SavedRegisters.assign(static_cast<size_t>(Sim.RegisterRange.Last) + 2, SavedRegisterEntry{});
+  // One entry per register of the CPU, as a context save keeps them: a restore refuses more.
+  Record.SavedRegisters.assign(static_cast<size_t>(Sim.RegisterRange.Last) + 1, SavedRegisterEntry{});
   // The profile: the counters start again; names and marks stay with the parent's table.
   if (Parent.ProfilingOn && !Parent.Subroutines.empty()) {
     Record.Subroutines.assign(Parent.Subroutines.size(), RoutineProfile{});
