@@ -753,7 +753,7 @@ void SimForm::CPUCycleTimerTimer() {
   TickInProgress = true;
   RunOneCycle();
   TickInProgress = false;
-  if (ReleaseWhenTickEnds_) Sim.ReleaseCpu(MyProcessorNo);  // destroys this window: nothing may follow
+  if (ReleaseWhenTickEnds_ && !OSUserFrm->InCycleOrWait()) Sim.ReleaseCpu(MyProcessorNo);  // destroys this window: nothing may follow
 }
 
 void SimForm::FileBackupTimerTimer() {

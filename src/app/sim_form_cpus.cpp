@@ -47,11 +47,7 @@ void SimForm::CopyProgramsFrom(SimForm& Source) {
     ProgramListComboItemData.push_back(pid);
     ProgramListCombo.AddItem(record.ProgramName);
     if (record.RecordKind == RecordKinds::RootProgram && record.IsLibrary == 0 && OSUserFrm) {
-      ListView& os = OSUserFrm->ProgramsListView;
-      const int osRow = os.AddItem(item.Text(), item.Tag);
-      os.SetCell(osRow, "BASEADDRESS", programs.Cell(row, "BASEADDRESS"));
-      os.SetSelectedIndex(osRow);
-      record.OSListRows[MyProcessorNo] = static_cast<int16_t>(osRow);
+      OSUserFrm->AddProgramEntry(item.Text(), pid);
       OSUserFrm->DispProfileOnExitCheck.SetEnabled(false);
     }
   }
@@ -176,9 +172,11 @@ void SimForm::QueryClose() {
     Hide();
     return;
   }
-  if (TickInProgress) {
+  if (TickInProgress || OSUserFrm->InCycleOrWait()) {
+    // The run step or the OS's cycle or wait ends first; whichever ends last releases the CPU.
     ReleaseWhenTickEnds_ = true;
     Hide();
+    OSUserFrm->CloseWhenIdle();
     return;
   }
   Sim.ReleaseCpu(MyProcessorNo);  // destroys this window: nothing may follow

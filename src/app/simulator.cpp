@@ -15,6 +15,7 @@
 #include "cpu/io_device_form.h"
 #include "memory/memory_form.h"
 #include "os/kernel/os_log_form.h"
+#include "os/kernel/os_user_form.h"
 #include "shell/help_info_form.h"
 #include "shell/message_form.h"
 
@@ -69,13 +70,28 @@ int16_t Simulator::CountActiveCPUs() const {
 
 void Simulator::LoadOnceOnlyWindows() {
   if (!MemoryFrm) Announce(*(MemoryFrm = std::make_unique<MemoryForm>(*this)));
-  if (!OSLogFrm) Announce(*(OSLogFrm = std::make_unique<OSLogForm>(*this)));
+  if (!OSLogFrm) {
+    Announce(*(OSLogFrm = std::make_unique<OSLogForm>(*this)));
+    ConnectOSListeners();
+  }
   if (!CompilerUserFrm) Announce(*(CompilerUserFrm = std::make_unique<CompilerUserForm>(*this)));
   if (!IODeviceFrm) Announce(*(IODeviceFrm = std::make_unique<IODeviceForm>(*this)));
   if (!ConsoleLinks) IODeviceFrm->Connections = (ConsoleLinks = std::make_unique<ConsoleWiring>(*this)).get();
   if (!ProgramToolFrm) Announce(*(ProgramToolFrm = std::make_unique<ProgramToolForm>(*this)));
   if (!HelpInfoFrm) Announce(*(HelpInfoFrm = std::make_unique<HelpInfoForm>(*this)));
   if (!MessageFrm) Announce(*(MessageFrm = std::make_unique<MessageForm>(*this)));
+}
+
+// The main memory window writes into the OS activity log and tells every OS window the
+// replacement policy chosen.
+void Simulator::ConnectOSListeners() {
+  MemoryFrm->Listeners.WriteToLog = [this](int16_t OSNo, const std::string& Text, int16_t DetailLevel) {
+    OSLogFrm->WriteToLog(OSNo, Text, DetailLevel);
+  };
+  MemoryFrm->Listeners.ReplacementPolicyChosen = [this](int16_t Policy) {
+    for (const CPUTableEntry& entry : CPUTable)
+      if (entry.OSWindow) entry.OSWindow->ReplacementPolicy = static_cast<PageReplacement>(Policy);
+  };
 }
 
 SymbolTableForm& Simulator::SymbolTableWindow() {

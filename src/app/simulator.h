@@ -127,6 +127,7 @@ class Simulator : public ShellServices {
   std::unique_ptr<IODeviceForm> IODeviceFrm;
   std::unique_ptr<ProgramToolForm> ProgramToolFrm;
   void LoadOnceOnlyWindows();
+  void ConnectOSListeners();
 
   // ---- Data memory of the processes ----
   // Milliseconds that every direct data memory byte access waits; the RAM speed options set it.

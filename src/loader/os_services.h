@@ -1,7 +1,6 @@
 #pragma once
 // What the loader asks of the operating system and its resources: whether an OS runs, its
-// suspension, the family of a process and the number of resources. Small and plain until
-// the OS windows offer these themselves.
+// suspension, the family of a process and the number of resources.
 
 #include <cstdint>
 

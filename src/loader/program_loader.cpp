@@ -241,10 +241,7 @@ void LoadOnCpu::List(bool Running) {
                            &Cpu.StepCommand, &Cpu.RunCommand})
       button->SetEnabled(false);
   } else if (OSUserForm* os = Cpu.OSUserFrm) {
-    const int osRow = os->ProgramsListView.AddItem(Program.Name, std::to_string(Pid));
-    os->ProgramsListView.SetCell(osRow, "BASEADDRESS", SupportModule::PaddedNumber(Base, 4));
-    os->ProgramsListView.SetSelectedIndex(osRow);
-    record.OSListRows[static_cast<size_t>(cpu)] = static_cast<int16_t>(osRow);
+    os->AddProgramEntry(Program.Name, Pid);
     os->DispProfileOnExitCheck.SetEnabled(Program.Profiling);
   }
   if (!Running) list.SetSelectedIndex(row);

@@ -7,6 +7,7 @@
 #include "memory/memory_form.h"
 #include "memory/memory_page_form.h"
 #include "memory/page_swapping.h"
+#include "os/kernel/os_user_form.h"
 #include "programs/process_table.h"
 
 namespace pentavore {
@@ -19,8 +20,11 @@ bool MemoryPageForm::DuplicateAndAddExternalPage(int16_t Pid, int16_t PageNo, in
   MemoryForm& mainMemory = *Sim.MemoryFrm;
   const int16_t frame = mainMemory.AllocateMemoryBlock(1);
   if (frame == -1) return false;
+  // Without a given OS, the owning CPU's OS window; a CPU without one has none to tell.
   NoOperatingSystem noOS(mainMemory, ProcessorNo);
-  SwappingOS& os = OS ? *OS : noOS;
+  OSUserForm* own = ProcessorNo >= 0 && ProcessorNo < kMaxCPUs ? Sim.CPUTable[static_cast<size_t>(ProcessorNo)].OSWindow
+                                                                : nullptr;
+  SwappingOS& os = OS ? *OS : own ? static_cast<SwappingOS&>(*own) : noOS;
 
   ProcessRecord& process = Sim.ProcessTable[OwnerPid];
   const int16_t page = process.AllocatedPages;

@@ -35,13 +35,8 @@ ProcessRecord& PageSwapping::RecordOf(int16_t Pid) const {
 bool PageSwapping::IsRunning(int16_t Pid) const { return RecordOf(Pid).ProcessState == ProcessStates::Running; }
 
 int16_t PageSwapping::GetRootThreadParentId(int16_t Pid) const {
-  // A broken chain of parents cannot loop for ever: no chain is longer than the table.
-  for (size_t step = 0; step < Sim.ProcessTable.size(); ++step) {
-    const ProcessRecord& record = RecordOf(Pid);
-    if (record.RecordKind != RecordKinds::Thread || !IsValidPid(Sim.ProcessTable, record.ParentIndex)) break;
-    Pid = record.ParentIndex;
-  }
-  return Pid;
+  RecordOf(Pid);
+  return RootThreadParentId(Sim.ProcessTable, Pid);
 }
 
 void PageSwapping::PauseAfterPage() {

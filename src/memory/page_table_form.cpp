@@ -5,6 +5,7 @@
 #include "app/simulator.h"
 #include "memory/memory_page_form.h"
 #include "memory/page_swapping.h"
+#include "os/kernel/os_user_form.h"
 #include "shell/number_text.h"
 
 namespace pentavore {
@@ -59,9 +60,11 @@ void PageTableForm::RemovePageTable() {
   Removing = true;
 }
 
-// The OS window of the CPU swaps; until it can, the page goes out as a CPU without an OS
-// would let it.
+// The OS window of the CPU swaps the page out; a CPU without one lets it go plainly.
 bool PageTableForm::SwapMemoryPageOut(int16_t PageNo) {
+  if (ProcessorNo >= 0 && ProcessorNo < kMaxCPUs)
+    if (OSUserForm* os = Sim.CPUTable[static_cast<size_t>(ProcessorNo)].OSWindow)
+      return os->SwapMemoryPageOut(OwnerPid, PageNo);
   NoOperatingSystem os(*Sim.MemoryFrm, ProcessorNo);
   return PageSwapping(Sim, os).SwapMemoryPageOut(OwnerPid, PageNo);
 }

@@ -162,6 +162,7 @@ struct ProcessRecord {
   int32_t AdmitTime = 0;
   int32_t ReadySince = 0;
   int32_t ReadyWaitTime = 0;
+  int32_t ReadyWaitAtDispatch = 0;  // ReadyWaitTime when the process was last dispatched
   int16_t ReadyCount = 0;
   int16_t BurstCount = 0;
   PCBForm* PCBWindow = nullptr;

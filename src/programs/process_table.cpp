@@ -42,4 +42,28 @@ int16_t TakeLowestFreeSlot(ProcessTableType& Table) {
   return GrowByOne(Table);
 }
 
+namespace {
+
+// Follows the parent links while KeepGoing says so; a broken or circular chain ends where it
+// breaks, and no chain is longer than the table.
+template <class Keep>
+int16_t FollowParents(const ProcessTableType& Table, int16_t Pid, Keep KeepGoing) {
+  for (size_t steps = 0; steps < Table.size() && IsValidPid(Table, Pid) && KeepGoing(Table[Pid]); ++steps) {
+    const int16_t parent = Table[Pid].ParentIndex;
+    if (!IsValidPid(Table, parent) || parent == Pid) break;
+    Pid = parent;
+  }
+  return Pid;
+}
+
+}  // namespace
+
+int16_t AncestorId(const ProcessTableType& Table, int16_t Pid) {
+  return FollowParents(Table, Pid, [](const ProcessRecord& r) { return r.RecordKind != RecordKinds::RootProgram; });
+}
+
+int16_t RootThreadParentId(const ProcessTableType& Table, int16_t Pid) {
+  return FollowParents(Table, Pid, [](const ProcessRecord& r) { return r.RecordKind == RecordKinds::Thread; });
+}
+
 }  // namespace pentavore

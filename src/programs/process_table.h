@@ -16,6 +16,14 @@ inline int16_t ProcessTableSize(const ProcessTableType& Table) { return static_c
 // Whether Pid names a record in use.
 bool IsValidPid(const ProcessTableType& Table, int16_t Pid);
 
+// The root program a process descends from: up the parents to a record of the root kind;
+// a broken or circular chain ends where it breaks.
+int16_t AncestorId(const ProcessTableType& Table, int16_t Pid);
+
+// The process that owns a thread family: up the parents while the record is a thread; a
+// record that is not a thread is its own.
+int16_t RootThreadParentId(const ProcessTableType& Table, int16_t Pid);
+
 // The record whose code Pid runs: a shared instance's or a thread's root, else Pid itself.
 int16_t CodeOwnerOf(const ProcessTableType& Table, int16_t Pid);
 

@@ -47,10 +47,7 @@ void AddProgramRow(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
 void AddOSProgramRow(SimForm& Cpu, const NewProgram& Program) {
   OSUserForm* os = Cpu.OSUserFrm;
   if (!os) return;
-  const int row = os->ProgramsListView.AddItem(Program.Name, std::to_string(Program.Pid));
-  os->ProgramsListView.SetCell(row, "BASEADDRESS", SupportModule::PaddedNumber(Program.BaseAddress, 4));
-  os->ProgramsListView.SetSelectedIndex(row);
-  Cpu.Simulation().ProcessTable[Program.Pid].OSListRows[Cpu.MyProcessorNo] = static_cast<int16_t>(row);
+  os->AddProgramEntry(Program.Name, Program.Pid);
   os->DispProfileOnExitCheck.SetEnabled(false);
 }
 

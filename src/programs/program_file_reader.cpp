@@ -308,10 +308,37 @@ void LoadBlock(FileLoad& Load, const ProgramFileBlock& Block, int16_t Requested,
 
 }  // namespace
 
+namespace {
+
+// The running OS of every CPU that shares the code memory is held while code is placed, and
+// goes on when the load ends, whichever way it ends.
+class SuspendedSchedulers {
+ public:
+  explicit SuspendedSchedulers(const std::vector<SimForm*>& Cpus) {
+    for (SimForm* cpu : Cpus) {
+      OSUserForm* os = cpu->OSUserFrm;
+      if (!os || !os->OSCycleTimer.Enabled()) continue;
+      os->SuspendRunningProcess();
+      Suspended_.push_back(os);
+    }
+  }
+  ~SuspendedSchedulers() {
+    for (OSUserForm* os : Suspended_) os->ResumeRunningProcess();
+  }
+  SuspendedSchedulers(const SuspendedSchedulers&) = delete;
+  SuspendedSchedulers& operator=(const SuspendedSchedulers&) = delete;
+
+ private:
+  std::vector<OSUserForm*> Suspended_;
+};
+
+}  // namespace
+
 bool LoadSimContent(SimForm& Cpu, std::string_view Content, int16_t& NewBaseAddress, int16_t& ProgStartAddress) {
   Simulator& sim = Cpu.Simulation();
   FileLoad load{Cpu, sim, CpusSharingCodeWith(sim, Cpu.MyProcessorNo),
                 sim.CPUTable[Cpu.MyProcessorNo].LooselyCoupled != 1};
+  const SuspendedSchedulers held(load.Placing);
   ProgramItemReader reader(Content);
   const int16_t requested = NewBaseAddress;
   int16_t base = requested;

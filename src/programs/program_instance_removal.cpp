@@ -32,11 +32,13 @@ void ProgramList::RemoveSharedProgram(int16_t PIndex) {
   const int16_t cpu = Cpu_.MyProcessorNo;
   RemoveProgramListRows(PIndex, Cpu_.ProgramInfoListView, &ProcessRecord::ProgramListRows, cpu, sim.ProcessTable);
   Cpu_.RemoveFromProgramListCombo(PIndex);
-  // The OS's queues are not kept yet; its program list is.
   if (Cpu_.OSUserFrm)
     RemoveProgramListRows(PIndex, Cpu_.OSUserFrm->ProgramsListView, &ProcessRecord::OSListRows, cpu, sim.ProcessTable);
   // Each window calls this for the same record; only the first one releases it.
   if (!IsValidPid(sim.ProcessTable, PIndex)) return;
+  // A process of the program leaves whichever OS queue holds it.
+  for (const CPUTableEntry& entry : sim.CPUTable)
+    if (entry.InUse && entry.OSWindow && entry.OSWindow->FindProcessAndRemoveFromListView(PIndex)) break;
   ProcessRecord& record = sim.ProcessTable[PIndex];
   record.InUse = false;
   sim.DataMemoryFrms.Release(record);

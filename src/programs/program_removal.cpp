@@ -36,6 +36,8 @@ int FindRow(const SimForm& Cpu, Match Matches) {
 void ReleaseRecord(Simulator& Sim, int16_t Pid) {
   ProcessRecord& record = Sim.ProcessTable[Pid];
   if (!record.InUse) return;
+  for (const CPUTableEntry& entry : Sim.CPUTable)
+    if (entry.InUse && entry.OSWindow && entry.OSWindow->FindProcessAndRemoveFromListView(Pid)) break;
   record.InUse = false;
   Sim.DataMemoryFrms.Release(record);
   for (const CPUTableEntry& entry : Sim.CPUTable)

@@ -87,7 +87,7 @@ TEST_F(CpuStartup, EveryToolWindowIsBoundToCpuZeroAndHidden) {
   EXPECT_EQ(Cpu0.Pipelines[0].Window->SimFrm, &Cpu0);
   EXPECT_EQ(entry.JumpPredictWindow->MySimForm, &Cpu0);
   EXPECT_EQ(entry.InstructionsWindow->CPUWindow, &Cpu0);
-  EXPECT_EQ(entry.OSWindow->CPUWindow, &Cpu0);
+  EXPECT_EQ(entry.OSWindow->SimFrm, &Cpu0);
   EXPECT_TRUE(entry.OSWindow->ReadyQueueFrm->CPUShapeActive(0));
   EXPECT_TRUE(Cpu0.Pipelines[0].Enabled);
   EXPECT_FALSE(Cpu0.Pipelines[1].Enabled);

@@ -1,30 +1,94 @@
 #include "os/kernel/os_log_form.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
 
 #include "app/simulator.h"
+#include "os/kernel/os_user_form.h"
+#include "shell/print_module.h"
 
 namespace pentavore {
+namespace {
+
+constexpr int kButtonHeight = 420;
+constexpr uint32_t kLightCyan = 0xFFFFC0;  // 0x00BBGGRR
+
+}  // namespace
 
 OSLogForm::OSLogForm(Simulator& sim) : ToolForm(sim, "OSLogForm") {
   SetCaption("OS Activity Log");
   ScaleWidth = 9000;
   ScaleHeight = 6000;
   Add(LogTextBox).Move(120, 120, 8760, 5100);
+  LogTextBox.SetLocked(true);
+  LogTextBox.SetFontFace("Courier New", false, false);
+  LogTextBox.SetFontSize(9.75);
+  LogTextBox.SetBackColour(kLightCyan);
+  LogDetailCombo.Caption = "Log detail level";
+  Add(LogDetailCombo).Move(120, 5400, 2400, 315);
+  Add(ClearCommand).Move(2700, 5340, 1200, kButtonHeight);
+  Add(SaveCommand).Move(4020, 5340, 1200, kButtonHeight);
+  Add(PrintCommand).Move(5340, 5340, 1200, kButtonHeight);
   AddWindowControls(false);
+  Add(StayOnTopCheck).Move(6660, 5400, 1500, 315);
+  StayOnTopCheck.Click = [this] { StayOnTopCheckClick(); };
+  Add(LogRSTimer);
+
+  ClearCommand.Click = [this] { ClearLog(); };
+  SaveCommand.Click = [this] { SaveCommandClick(); };
+  PrintCommand.Click = [this] { PrintCommandClick(); };
+  LogDetailCombo.Click = [this] { LogDetailLevel = static_cast<int16_t>(LogDetailCombo.ListIndex()); };
+  LogRSTimer.Tick = [this] { Clock.Tick(); };
+  LogRSTimer.Attach(sim.Host());
+  LogRSTimer.SetEnabled(true);
+
+  SupportModule::RecordControlLayout(*this, Layout, true);
+  LogDetailCombo.SetListIndex(1);
 }
 
-int32_t OSLogForm::GetSystemUpTime() const { return Sim.Host().TickCount(); }
+void OSLogForm::WriteToLog(int16_t CPUNo, const std::string& LogText, int DetailLevel) {
+  if (CPUNo < 0 || CPUNo >= kMaxCPUs) throw std::out_of_range("WriteToLog: no CPU " + std::to_string(CPUNo));
+  if (DetailLevel > LogDetailLevel) return;
+  const OSUserForm* os = Sim.CPUTable[static_cast<size_t>(CPUNo)].OSWindow;
+  char ticks[16];
+  std::snprintf(ticks, sizeof ticks, "%08d", os ? os->TotalTickCount() : 0);
+  AppendText(WriteSystemTime() + " [OS" + std::to_string(CPUNo) + ": " + ticks + "]: " + LogText + "\r\n");
+}
+
+void OSLogForm::WriteSimpleToLog(const std::string& LogText) { AppendText(LogText + "\r\n"); }
+
+void OSLogForm::ClearLog() { LogTextBox.Clear(); }
 
 std::string OSLogForm::WriteTimeElapsed(int32_t StartTime, int32_t EndTime) {
-  int64_t elapsed = static_cast<int64_t>(EndTime) - StartTime;
-  if (elapsed < 0) elapsed = 0;
-  const int64_t hours = elapsed / 3600000, minutes = elapsed / 60000 % 60, seconds = elapsed / 1000 % 60,
-                millis = elapsed % 1000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(hours),
-                static_cast<long long>(minutes), static_cast<long long>(seconds), static_cast<long long>(millis));
-  return text;
+  return ClockText(static_cast<int32_t>(static_cast<uint32_t>(EndTime) - static_cast<uint32_t>(StartTime)));
 }
+
+void OSLogForm::AppendText(const std::string& Text) {
+  const int32_t anchor = LogTextBox.SelAnchor(), active = LogTextBox.SelActive();
+  const bool atEnd = anchor == active && active == LogTextBox.TextLength();
+  LogTextBox.Append(TextRun{Text});
+  if (!atEnd) LogTextBox.SetSelection(std::min(anchor, active), std::abs(active - anchor));
+}
+
+void OSLogForm::SaveCommandClick() {
+  if (LogTextBox.TextLength() == 0) return;
+  FileDialogRequest request;
+  request.Title = "Save As";
+  request.Filter = "Text (*.txt)|*.txt|All (*.*)|*.*";
+  request.DefaultExt = ".txt";
+  request.AskBeforeOverwrite = true;
+  Sim.ToggleStayOnTopWindows();
+  const std::optional<FileDialogChoice> choice = Sim.Host().ShowSaveDialog(request);
+  Sim.ToggleStayOnTopWindows();
+  if (!choice) return;
+  std::ofstream file(choice->FileName, std::ios::binary | std::ios::trunc);
+  if (file) file << '"' << LogTextBox.Text() << "\"\r\n";
+  if (!file) Sim.ShowMessage("Unable to save the log to " + choice->FileName, MessageStyle::Exclamation);
+}
+
+void OSLogForm::PrintCommandClick() { PrintModule::PrintTextBox(Sim, LogTextBox.Text(), "OS Activity Log", false); }
 
 }  // namespace pentavore

@@ -1,45 +1,263 @@
 #pragma once
-// The OS window of one CPU: its scheduler state, its program list and its controls.
+// The OS window of one CPU: its queues, its settings, its timers and the thin handlers of
+// its controls. Admission, the scheduler session, dispatch, suspension and the policies
+// are parts of their own beside it.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "cpu/os_calls.h"
+#include "memory/page_swapping.h"
+#include "os/kernel/process_queue.h"
+#include "os/kernel/random_variates.h"
 #include "os/monitor/ready_queue_form.h"
 #include "shell/tool_form.h"
+#include "shell/window_services.h"
 
 namespace pentavore {
 
 class Simulator;
 class SimForm;
 
-class OSUserForm : public ToolForm {
+class OSUserForm : public ToolForm, public OperatingSystemCalls, public SwappingOS {
  public:
   explicit OSUserForm(Simulator& sim);
   ~OSUserForm() override;
 
-  ListView ProgramsListView{"ProgramsListView", {{"PROGNAME", "Program", 2400}, {"BASEADDRESS", "Base", 1000}}};
-  CheckBox DispProfileOnExitCheck{"DispProfileOnExitCheck", "Display profile on exit"};
+  // ---- The queues ----
+  Frame RunningFrame{"RunningFrame", "RUNNING PROCESSES"};
+  Frame ReadyFrame{"ReadyFrame", "READY PROCESSES (Ready Queue)"};
+  Frame WaitingFrame{"WaitingFrame", "WAITING PROCESSES (Waiting Queue)"};
+  ListView RProcessListView{"RProcessListView", ProcessQueue::Columns(QueueKind::Running)};
+  ListView QProcessListView{"QProcessListView", ProcessQueue::Columns(QueueKind::Ready)};
+  ListView WProcessListView{"WProcessListView", ProcessQueue::Columns(QueueKind::Waiting)};
+  ProcessQueue Running{QueueKind::Running, RProcessListView};
+  ProcessQueue Ready{QueueKind::Ready, QProcessListView};
+  ProcessQueue Waiting{QueueKind::Waiting, WProcessListView};
+
+  // ---- The control strip: "OS Control", "Views", "OS Help" ----
+  Frame ControlFrame{"ControlFrame"};
+  TabStrip ControlTabStrip{"ControlTabStrip", {{"OS Control", "OSCONTROL"}, {"Views", "VIEWS"}, {"OS Help", "OSHELP"}}};
+  std::array<PictureBox, 3> ControlPage{PictureBox{"ControlPage", 0}, PictureBox{"ControlPage", 1},
+                                        PictureBox{"ControlPage", 2}};
   Button StartCommandButton{"StartCommandButton", "START"};
+  Button SuspendCommand{"SuspendCommand", "SUSPEND"};
   Button StepCommand{"StepCommand", "STEP"};
+  Slider SpeedSlider{"SpeedSlider", 1, 500, 100};
+  CheckBox UseSingleProcCheck{"UseSingleProcCheck", "Use Single CPU"};
+  CheckBox CPUAffinityCheck{"CPUAffinityCheck", "Allow CPU Affinity"};
+  ComboBox WaitingTimeComboBox{"WaitingTimeComboBox"};
+  CheckBox ForceKillCheck{"ForceKillCheck", "Force"};
+  CheckBox ParentDiesChildrenDieCheck{"ParentDiesChildrenDieCheck", "Parent dies, children die"};
+  Frame SuspendFrame{"SuspendFrame", "Suspend on state change"};
+  CheckBox SuspendOnRunCheckBox{"SuspendOnRunCheckBox", "RUNNING"};
+  CheckBox SuspendOnReadyCheckBox{"SuspendOnReadyCheckBox", "READY"};
+  CheckBox SuspendOnWaitCheckBox{"SuspendOnWaitCheckBox", "WAITING"};
+  Button CPU0Command{"CPU0Command", "SHOW     CPU 0 ..."};
+  Button LogCommand{"LogCommand", "VIEW LOG..."};
+  Button LibraryCommand{"LibraryCommand", "VIEW LIBRARIES..."};
+  Label HelpLabel{"HelpLabel", "Help on the OS has no topics yet."};
+
+  // ---- The policies strip: "Policies", "Autorun" ----
+  Frame PolicyFrame{"PolicyFrame"};
+  TabStrip PolicyTabStrip{"PolicyTabStrip", {{"Policies", "POLICIES"}, {"Autorun", "AUTORUN"}}};
+  std::array<PictureBox, 2> PolicyPage{PictureBox{"PolicyPage", 0}, PictureBox{"PolicyPage", 1}};
+  OptionButton FCFSOptionButton{"FCFSOptionButton", "First-Come, First-Served (FCFS)"};
+  OptionButton PriorityOptionButton{"PriorityOptionButton", "Priority (static)"};
+  OptionButton DynPriorityOptionButton{"DynPriorityOptionButton", "Priority (dynamic)"};
+  OptionButton RROptionButton{"RROptionButton", "Round Robin (RR)"};
+  OptionButton SJFOptionButton{"SJFOptionButton", "Shortest-Job-First (SJF)"};
+  Frame PriorityFrame{"PriorityFrame", "Priority"};
+  OptionButton NoPriorityOption{"NoPriorityOption", "None"};
+  OptionButton PPEOptionButton{"PPEOptionButton", "Pre-emptive"};
+  OptionButton PNPEOptionButton{"PNPEOptionButton", "Non-preemptive"};
+  Frame RRFrame{"RRFrame", "RR Time Slice"};
+  OptionButton InstSlotOption{"InstSlotOption", "ticks"};
+  ComboBox TimeSlotComboBox{"TimeSlotComboBox"};
+  OptionButton TimePeriodOption{"TimePeriodOption", "secs"};
+  ComboBox TimePeriodComboBox{"TimePeriodComboBox"};
+  CheckBox AutoRunCheckBox{"AutoRunCheckBox", "Auto Random Run"};
+  ComboBox WorkloadTypeCombo{"WorkloadTypeCombo", {"Computational", "Interactive", "Combined"}};
+  ComboBox MaxProcsCombo{"MaxProcsCombo", {"5", "10", "15", "20", "25", "30"}};
+  ComboBox MaxAutoPagesComboBox{"MaxAutoPagesComboBox", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}};
+  ComboBox CompPercentCombo{"CompPercentCombo", {"10", "30", "50", "70", "90"}};
+  ComboBox IntrPercentCombo{"IntrPercentCombo", {"10", "30", "50", "70", "90"}};
+  CheckBox AllowResourceAllocCheck{"AllowResourceAllocCheck", "Allow resource allocation"};
+  Slider ResourceReqSlider{"ResourceReqSlider", 0, 100, 0};
+
+  // ---- The program list and its strip: "Process", "Program" ----
+  Frame ProgramsFrame{"ProgramsFrame", "PROGRAMS"};
+  ListView ProgramsListView{"ProgramsListView", {{"PNAME", "Program Name", 2400}}};
+  TabStrip ProgramTabStrip{"ProgramTabStrip", {{"Process", "PROCESS"}, {"Program", "PROGRAM"}}};
+  std::array<PictureBox, 2> ProgramPage{PictureBox{"ProgramPage", 0}, PictureBox{"ProgramPage", 1}};
+  TextBox ProcessNameTextBox{"ProcessNameTextBox", "P1"};
+  ComboBox PriorityComboBox{"PriorityComboBox"};
+  ComboBox MemoryPagesComboBox{"MemoryPagesComboBox", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}};
+  TextBox LifeTimeText{"LifeTimeText", "0"};
+  PictureBox LifeTimeUnits{"LifeTimeUnits"};
+  OptionButton LifeTimeTicksOption{"LifeTimeTicksOption", "Ticks"};
+  OptionButton LifeTimeSecsOption{"LifeTimeSecsOption", "Secs"};
+  CheckBox DispProfileOnExitCheck{"DispProfileOnExitCheck", "Display profile on exit"};
+  Button LoadProgramButton{"LoadProgramButton", "CREATE NEW PROCESS"};
+  CheckBox AutoBaseAddressCheck{"AutoBaseAddressCheck", "Auto"};
+  TextBox BaseAddressText{"BaseAddressText", "-1"};
   Button LoadProgCommand{"LoadProgCommand", "LOAD..."};
   Button RemoveProgCommand{"RemoveProgCommand", "REMOVE"};
-  Button CPUCommand{"CPUCommand", "CPU..."};
-  Timer OSCycleTimer{"OSCycleTimer", 100};
 
+  // ---- Timers ----
+  Timer OSCycleTimer{"OSCycleTimer", 100};
+  Timer AutoRunTimer{"AutoRunTimer", 300};
+  Timer ReadyQRSTimer{"ReadyQRSTimer", 1};
+  Timer LifeTimeTimer{"LifeTimeTimer", 1000};
+  Timer RoundRobinTimer{"RoundRobinTimer", 200};
+  Timer WaitingQTimeoutTimer{"WaitingQTimeoutTimer", 1000};
+
+  // ---- Binding and lookups ----
   // Binds the OS window to its CPU: its OS number, its CPU window and its CPU button.
   void SetProcessorNo(int16_t CPUNo);
-  // Empties the OS: wakes waiting processes, removes ready ones and kills running ones.
-  void ClearProcessQueues();
+  int16_t GetOSPrefix() const { return OSNumber_; }
+  static int16_t GlobalToLocalPid(int16_t GlobalPid) { return GlobalPid; }
+  // Takes the pid's entry out of RUNNING, else READY, else WAITING; whether there was one.
+  bool FindProcessAndRemoveFromListView(int16_t Pid);
+  // The pid's entry in one queue (0 RUNNING, 1 READY, 2 WAITING), or none.
+  const QueueEntry* FindProcessInTheQueue(int16_t Pid, int16_t QType) const;
+  // The pid's entry in the first queue that has it; QType receives that queue, 255 none.
+  const QueueEntry* FindProcessInAQueue(int16_t Pid, int16_t* QType = nullptr) const;
+  ProcessQueue& Queue(QueueKind Kind);
+  // The root program a process descends from; a root is its own.
+  int16_t GetAncestorId(int16_t Pid) const;
+  // The process that owns a thread family; a record that is not a thread is its own.
+  int16_t GetRootThreadParentId(int16_t Pid) const;
   // The CPUs whose programs share memory with CPUNumber's: that CPU alone when it has
   // memory of its own, else CPUs 0 to 3 (of which the tightly coupled ones in use count).
   void SetCPUScanRange(int16_t CPUNumber, int16_t& StartCPUNo, int16_t& EndCPUNo, bool& IsCPUTightCoupled) const;
+  // Whether a scan from this OS visits CPU, by the coupling rule of the scan range.
+  bool ScanVisits(int16_t CPU, bool TightlyCoupled) const;
+  // Adds a program to the program list and selects it.
+  void AddProgramEntry(const std::string& ProgramName, int16_t Pid);
 
+  // ---- The program list and process creation ----
+  void LoadProgramProcess();
+  int16_t CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t NoOfPages, int32_t Lifetime, bool ProfileOnExit);
+  void AdmitToReadyQueue(int16_t Pid);
+  void UpdateProgramSelection();
+  void LoadProgCommandClick();
+  void RemoveProgCommandClick();
+
+  // ---- The scheduler session ----
+  void StartScheduler();
+  // The cycle timer's tick: one OS cycle unless one is running.
+  void OSCycleTimerTick();
+  void RunOSCycle();
+  // Dispatches the first READY process whose pages come in; false when none can.
+  // NoProcessCPU: a process was chosen but does not go onto CPUNo.
+  bool ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU);
+  // Raises exception ExceptionNo on the CPU.
+  void GenerateException(int16_t ExceptionNo, int16_t CPUNo);
+
+  // ---- Suspension and stepping ----
+  void SuspendRunningProcess();
+  void ResumeRunningProcess();
+  void ToggleSuspendResumeStates();
+  void StepCommandClick();
+  // When Requested, suspends the OS with a notice and holds the caller until RESUME.
+  void StopOnStateChange(int16_t Pid, const std::string& ClosingText, bool Requested);
+  // ---- Closing the CPU while the OS is inside a cycle or a wait ----
+  bool InCycleOrWait() const;
+  // The CPU window was closed: the CPU goes now, or once the cycle or wait has ended.
+  void CloseWhenIdle();
+
+  // ---- Moves the later kernel parts make (nothing yet) ----
+  void RunningToReadyState(int16_t CPUNo, int16_t Pid) { (void)CPUNo, (void)Pid; }
+  void RunningToWaitingState(int16_t CPUNo, int16_t Pid, int16_t Reason) { (void)CPUNo, (void)Pid, (void)Reason; }
+  void ForceToWaitingState(int16_t WaitingTime, int16_t EventType) { (void)WaitingTime, (void)EventType; }
+  void ForceToKillState() {}
+  void HandleChildrenOnExit(int16_t Pid, bool ForceKill) { (void)Pid, (void)ForceKill; }
+  // ---- The utilisation charts (nothing yet) ----
+  void UpdateAllCPUChartData() {}
+  void ResetCPUChartData(int16_t CPUNo) { (void)CPUNo; }
+  // Empties the OS: wakes waiting processes, removes ready ones and kills running ones.
+  void ClearProcessQueues();
+
+  // ---- The activity log ----
+  // The process's name, "(", its pid, ") " and Text, under this OS's CPU.
+  void WriteProcessLog(int16_t Pid, const std::string& Text, int16_t DetailLevel = 0) override;
+
+  // ---- What the CPU hands its OS ----
+  void RunDebugSuspendedNotification(int16_t CPUNo, int16_t SuspendReason, int16_t DataInfo) override;
+  void PageSwappedOutNotification(int16_t ProcessId, int16_t PageNo) override;
+  int16_t IOServiceRequest(int16_t CPUNo, int16_t PageNo, int16_t DeviceType, int16_t IODirection,
+                           int16_t DeviceFlag = 0, int16_t SrcVal = 0, bool StreamOutput = false,
+                           bool LiteralVal = false) override;
+
+  // ---- What swapping needs of the OS ----
+  int16_t OSNo() const override { return OSNumber_; }
+  int32_t TotalTickCount() const override { return TickCount; }
+  PageReplacement PageReplacementPolicy() const override { return ReplacementPolicy; }
+  bool DoNotSwapOutLibraries() const override { return false; }
+  void ShowSwapState(int16_t Pid, const std::string& Text) override;
+  void ShowPageCount(int16_t Pid, int16_t Pages) override;
+  bool SwapProcessPagesIn(int16_t Pid);
+  bool SwapProcessIn(int16_t Pid);
+  bool SelectVictimPages(int16_t NoOfPages);
+  bool MakeRoomForPages(int16_t NoOfPages);
+  bool SwapMemoryPageOut(int16_t Pid, int16_t PageNo);
+
+  // ---- State ----
   bool StopOS = true;
-  bool StepRun = false;
   bool SuspendRun = false;
-  int16_t OSNumber = -1;
-  SimForm* CPUWindow = nullptr;
+  bool StepRun = false;
+  int32_t TickCount = 0;  // instructions run under this OS since START
+  PageReplacement ReplacementPolicy = PageReplacement::FIFO;
+  int16_t ProcessorNo = -1;
+  SimForm* SimFrm = nullptr;
+  int16_t NextProcessNo = 1;
+  int16_t ThreadNameCounter = 0;
+  std::string SchedulingSchemeText;
+  bool SliceExpired = false;
+  int32_t TotalDispatchWait = 0;
+  int32_t DispatchCount = 0;
+  bool ParentDiesChildrenDie = true;
+  int16_t CPUBoundPercent = 70, IOBoundPercent = 30;
+  int16_t WorkloadType = 2;
+  int16_t ArrivalCountdown = 0;
+  bool FirstProcessCreated = false;
+  bool CycleInProgress = false;
+  int32_t ChartCycleCount = 0;
+  bool AutoRunBusy = false;
+  // This session's START raised the count of running schedulers.
+  bool SessionCounted = false;
+  // Nested waits (a suspension held inside a cycle, START's wait) running now.
+  int16_t NestedWaits = 0;
+  // The CPU window was closed: every wait ends and the CPU is released afterwards.
+  bool CPUClosing = false;
   std::unique_ptr<ReadyQueueForm> ReadyQueueFrm;
+  // The workload's two random-variate sources.
+  std::unique_ptr<RandomVariates> UniformVariates, ExponentialVariates;
+
+  void FormResize() override;
+  void QueryClose() override { Hide(); }
+
+ private:
+  void DeclareQueues();
+  void DeclareControlPages();
+  void DeclarePolicyPages();
+  void DeclareProgramPages();
+  void FillLists();
+  void BindHandlers();
+  void ReadyQRSTimerTick();
+  void ServeScanRange();
+  bool RunStepOn(int16_t CPUNo, int16_t Pid);
+  void EndSession();
+  void MarkRunningInstructions(bool Marked);
+  // Yields, 100 ms at a time, while the OS stays suspended and neither stops nor closes.
+  void WaitWhileSuspended(bool Precise);
+  void ReleaseCPUIfClosed();
+  int16_t OSNumber_ = -1;
+  ControlLayout Layout;
 };
 
 }  // namespace pentavore

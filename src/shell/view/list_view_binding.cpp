@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QPixmap>
 #include <QStyle>
 #include <QTreeWidget>
@@ -21,19 +23,82 @@
 namespace pentavore {
 namespace {
 
-// A row's small icon: a round mark whose colour stands for its key (the PC marker is red).
+// A letter drawn in strokes on a 10 x 10 grid, so that it looks the same with any font.
+QPainterPath LetterStrokes(QChar letter) {
+  QPainterPath path;
+  switch (letter.unicode()) {
+    case 'R':
+      path.moveTo(2, 9);
+      path.lineTo(2, 1);
+      path.lineTo(6, 1);
+      path.quadTo(8.5, 3, 6, 5);
+      path.lineTo(2, 5);
+      path.moveTo(5, 5);
+      path.lineTo(8, 9);
+      break;
+    case 'D':
+      path.moveTo(2, 1);
+      path.lineTo(2, 9);
+      path.lineTo(5, 9);
+      path.quadTo(9, 5, 5, 1);
+      path.closeSubpath();
+      break;
+    case 'I':
+      path.moveTo(3, 1);
+      path.lineTo(7, 1);
+      path.moveTo(5, 1);
+      path.lineTo(5, 9);
+      path.moveTo(3, 9);
+      path.lineTo(7, 9);
+      break;
+    case 'W':
+      path.moveTo(1, 1);
+      path.lineTo(3, 9);
+      path.lineTo(5, 4);
+      path.lineTo(7, 9);
+      path.lineTo(9, 1);
+      break;
+    default:
+      break;
+  }
+  return path;
+}
+
+// A row's small icon. The queue marks of the OS window each have their own picture (a red
+// circle, the letters R, D, I and W, and none at all), the current-instruction marker is a
+// red arrow; any other key is a round mark whose colour stands for it.
 QIcon IconFor(const std::string& key) {
   if (key.empty()) return {};
   const QString name = ToQt(key);
-  const QColor colour =
-      name.startsWith("RED") ? QColor(Qt::red) : QColor::fromHsv(static_cast<int>(qHash(name) % 360), 200, 220);
   QPixmap mark(10, 10);
   mark.fill(Qt::transparent);
+  if (name == "NOTHING") return QIcon(mark);
   QPainter painter(&mark);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(colour);
-  painter.setPen(Qt::NoPen);
-  painter.drawEllipse(1, 1, 8, 8);
+  const auto letter = [&](QChar which, const QColor& colour) {
+    painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(LetterStrokes(which));
+  };
+  if (name == "BLUE_R_LETTER") {
+    letter('R', Qt::blue);
+  } else if (name == "RED_D_LETTER") {
+    letter('D', Qt::red);
+  } else if (name == "GREEN_I_LETTER") {
+    letter('I', QColor(0, 150, 0));
+  } else if (name == "BLUE_W_LETTER") {
+    letter('W', Qt::blue);
+  } else if (name == "RED_RIGHT_ARROW") {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(Qt::red));
+    painter.drawPolygon(QPolygonF({{1, 3.5}, {5, 3.5}, {5, 1}, {9.5, 5}, {5, 9}, {5, 6.5}, {1, 6.5}}));
+  } else {
+    const QColor colour =
+        name.startsWith("RED") ? QColor(Qt::red) : QColor::fromHsv(static_cast<int>(qHash(name) % 360), 200, 220);
+    painter.setBrush(colour);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(1, 1, 8, 8);
+  }
   return QIcon(mark);
 }
 

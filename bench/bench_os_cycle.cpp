@@ -1,0 +1,69 @@
+// The OS cycle, headless: processes of the benchmark loop under a scheduler session (FCFS,
+// log at "Low"), RunOSCycle called directly with no timers or views. Once on one CPU with
+// four processes and once on four tightly coupled CPUs with eight. Reports pipeline clocks
+// per second over all CPUs, to set against BM_RunStepCachesOn (the run step alone).
+
+#include <benchmark/benchmark.h>
+
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "cache/data_cache_form.h"
+#include "cache/inst_cache_form.h"
+#include "loop_program.h"
+#include "os/kernel/os_user_form.h"
+#include "pipeline/inst_pipeline_form.h"
+#include "support/null_platform.h"
+
+namespace pentavore {
+namespace {
+
+struct OSMachine {
+  OSMachine(int Cpus, int Processes) {
+    for (int more = 1; more < Cpus; ++more) sim.StartCpu();
+    LoadLoopProgram(sim, cpu);
+    for (int number = 0; number < Cpus; ++number) {
+      SimForm& each = *sim.Cpu(number);
+      each.InstCacheFrm->Cache.CacheEnabled = true;
+      each.DataCacheFrm->Cache.CacheEnabled = true;
+      each.InstPipelineFrm->NoInstPipelineCheck.SetValue(0);
+      each.InstPipelineFrm->OpndFwdCheck.SetValue(1);
+    }
+    for (int process = 0; process < Processes; ++process) os.LoadProgramButton.RaiseClick();
+    os.StartScheduler();
+    os.OSCycleTimer.SetEnabled(false);  // the benchmark runs the cycles itself
+  }
+  int64_t Clocks() const {
+    int64_t clocks = 0;
+    for (int number = 0; number < kMaxCPUs; ++number)
+      if (SimForm* each = sim.Cpu(number)) clocks += each->InstPipelineFrm->TotalClocks;
+    return clocks;
+  }
+
+  NullPlatform platform;
+  Simulator sim{platform};
+  SimForm& cpu = *sim.StartCpu();
+  OSUserForm& os = *cpu.OSUserFrm;
+};
+
+void OSCycles(benchmark::State& State, int Cpus, int Processes) {
+  OSMachine machine(Cpus, Processes);
+  for (int warm = 0; warm < 4; ++warm) machine.os.RunOSCycle();  // every CPU gets its process
+  const int64_t clocksBefore = machine.Clocks();
+  for (auto _ : State) {
+    machine.os.RunOSCycle();
+    if (machine.os.StopOS) State.SkipWithError("the session ended");
+  }
+  const auto clocks = static_cast<double>(machine.Clocks() - clocksBefore);
+  State.counters["clocks/s"] = benchmark::Counter(clocks, benchmark::Counter::kIsRate);
+  State.counters["s/clock"] =
+      benchmark::Counter(clocks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_OSCycleOneCPU(benchmark::State& State) { OSCycles(State, 1, 4); }
+void BM_OSCycleFourCPUs(benchmark::State& State) { OSCycles(State, 4, 8); }
+
+BENCHMARK(BM_OSCycleOneCPU);
+BENCHMARK(BM_OSCycleFourCPUs);
+
+}  // namespace
+}  // namespace pentavore

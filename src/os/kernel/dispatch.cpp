@@ -1,0 +1,113 @@
+// Dispatch: the first READY process whose pages come into memory goes onto a CPU that
+// asks for work, when the CPU rules let it.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "cache/data_cache_form.h"
+#include "cache/inst_cache_form.h"
+#include "memory/memory_page_form.h"
+#include "os/kernel/os_log_form.h"
+#include "os/kernel/os_user_form.h"
+#include "programs/process_table.h"
+
+namespace pentavore {
+namespace {
+
+// Past this total the session's average waiting time stops taking dispatches in.
+constexpr int32_t kDispatchWaitCap = 0x1FFFFFFF;
+constexpr int16_t kTimedWaitException = 12;
+
+}  // namespace
+
+bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
+  NoProcessCPU = false;
+  int readyRow = -1;
+  for (int row = 0; row < Ready.Count(); ++row) {
+    const int16_t pid = Ready.Entry(row).Pid;
+    if (SwapProcessPagesIn(pid)) {
+      readyRow = row;
+      break;
+    }
+    WriteProcessLog(pid, " cannot be run - searching for another ready process!", 1);
+  }
+  if (readyRow < 0) {
+    if (Sim.OSLogFrm)
+      Sim.OSLogFrm->WriteToLog(ProcessorNo, "Failed to swap in any ready process - stopping the scheduler!", 1);
+    return false;
+  }
+  const int16_t pid = Ready.Entry(readyRow).Pid;
+  ProcessRecord& process = Sim.ProcessTable[pid];
+
+  // Which CPU may take it.
+  if (process.CPUPinned) {
+    if (process.RunningCPU != CPUNo) return NoProcessCPU = true, true;
+  } else if (UseSingleProcCheck.Ticked()) {
+    if (CPUNo != ProcessorNo) return NoProcessCPU = true, true;
+    process.RunningCPU = CPUNo;
+  } else if (CPUAffinityCheck.Ticked()) {
+    if (process.RunningCPU == -1) process.RunningCPU = CPUNo;
+    if (process.RunningCPU != CPUNo) return NoProcessCPU = true, true;
+  } else {
+    if (process.RunningCPU != -1 && process.RunningCPU != CPUNo) {
+      const CPUTableEntry& receiver = Sim.CPUTable[static_cast<size_t>(CPUNo)];
+      if (receiver.InstCacheWindow) receiver.InstCacheWindow->FlushInstCache(false);
+      if (receiver.DataCacheWindow) receiver.DataCacheWindow->FlushDataCache(false);
+    }
+    process.RunningCPU = CPUNo;
+  }
+  const auto cpuNo = process.RunningCPU;
+  CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
+  if (entry.Busy) return NoProcessCPU = true, true;
+
+  // The entry moves from READY to the end of RUNNING.
+  QProcessListView.SetEnabled(false);
+  const QueueEntry& ready = Ready.Entry(readyRow);
+  QueueEntry running;
+  running.Pid = pid;
+  for (QueueColumn copied : {kNameColumn, kMemoryColumn, kPriorityColumn, kBurstColumn, kProcessNameColumn, kParentColumn})
+    running[copied] = ready[copied];
+  running[kSwapColumn] = process.SwappedPageCount == process.AllocatedPages ? "Yes" : "No";
+  running[kCPUColumn] = std::to_string(cpuNo);
+  char burstKey[16];
+  std::snprintf(burstKey, sizeof burstKey, "%06d", std::atoi(running[kBurstColumn].c_str()));
+  running[kBurstKeyColumn] = burstKey;
+  running.Checked = process.SuspendOnStateChange;
+  RProcessListView.SetRedraw(false);
+  Running.Append(std::move(running));
+  RProcessListView.SetRedraw(true);
+  Ready.Remove(readyRow);
+
+  // Only the READY time since the previous dispatch counts towards this one.
+  if (TotalDispatchWait < kDispatchWaitCap) {
+    TotalDispatchWait += process.ReadyWaitTime - process.ReadyWaitAtDispatch;
+    ++DispatchCount;
+  }
+  process.ReadyWaitAtDispatch = process.ReadyWaitTime;
+  process.ProcessState = ProcessStates::Running;
+  WriteProcessLog(pid, " moved from READY to RUNNING state on CPU " + std::to_string(cpuNo), 1);
+  if (process.DataMemoryWindow) process.DataMemoryWindow->SetProcessorNo(cpuNo);
+  StopOnStateChange(pid, " changing state to RUNNING", process.SuspendOnStateChange || SuspendOnRunCheckBox.Ticked());
+
+  SimForm& cpu = *entry.CPUWindow;
+  if (const int row = cpu.MemoryListView.SelectedIndex(); row >= 0) cpu.MemoryListView.SetItemIcon(row, {}, {});
+  cpu.RestoreProgramContext(pid);
+  for (int16_t page = 0; page < process.AllocatedPages && page < kMaxDataPages; ++page)
+    process.PageEntries[static_cast<size_t>(page)].LastUseTick = TickCount;
+  entry.CurrentProcess = pid;
+  if (process.ProfilingOn && process.RoutineDepth >= 0 && process.RoutineDepth < kRoutineStackDepth) {
+    const auto routine = static_cast<size_t>(process.RoutineStack[static_cast<size_t>(process.RoutineDepth)]);
+    if (routine < process.Subroutines.size()) process.Subroutines[routine].EnterTime = Sim.UpTimeTicks;
+  }
+  entry.Busy = true;
+  if (process.WaitTimeoutState > 1) GenerateException(kTimedWaitException, cpuNo);
+  process.WaitTimeoutState = 0;
+  if (process.Lifetime > 0 && process.LifetimeInSeconds) LifeTimeTimer.SetEnabled(true);
+  if (process.FirstRunTime == -1) process.FirstRunTime = Sim.UpTimeTicks;
+  QProcessListView.SetEnabled(true);
+  return true;
+}
+
+}  // namespace pentavore

@@ -1,0 +1,149 @@
+// Suspending and resuming an OS, stepping it one cycle, and the stops that debug events
+// and marked processes cause; and the release of a closed CPU once the OS is out of them.
+
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "compiler/window/compiler_user_form.h"
+#include "cpu/interrupt_vectors_form.h"
+#include "os/kernel/os_user_form.h"
+#include "programs/process_table.h"
+#include "shell/number_text.h"
+
+namespace pentavore {
+namespace {
+
+inline const std::string kRedArrow = "RED_RIGHT_ARROW";
+
+}  // namespace
+
+// The CPU window of each running process marks (or unmarks) the instruction it stands at.
+void OSUserForm::MarkRunningInstructions(bool Marked) {
+  for (const QueueEntry& entry : Running.Entries()) {
+    if (!IsValidPid(Sim.ProcessTable, entry.Pid)) continue;
+    const int16_t cpuNo = Sim.ProcessTable[entry.Pid].RunningCPU;
+    if (cpuNo < 0 || cpuNo >= kMaxCPUs || !Sim.CPUTable[static_cast<size_t>(cpuNo)].CPUWindow) continue;
+    ListView& code = Sim.CPUTable[static_cast<size_t>(cpuNo)].CPUWindow->MemoryListView;
+    const int row = code.SelectedIndex();
+    if (row < 0) continue;
+    code.SetRedraw(false);
+    code.SetItemIcon(row, Marked ? kRedArrow : std::string{}, {});
+    code.SetRedraw(true);
+  }
+}
+
+void OSUserForm::SuspendRunningProcess() {
+  SuspendRun = true;
+  SuspendCommand.SetTag("1");
+  SuspendCommand.SetCaption("RESUME");
+  if (SimFrm) SimFrm->EnableSimControls(true);
+  OSCycleTimer.SetEnabled(false);
+  MarkRunningInstructions(true);
+  StepCommand.SetEnabled(true);
+  AutoRunTimer.SetEnabled(false);
+  WaitingQTimeoutTimer.SetEnabled(false);
+}
+
+void OSUserForm::ResumeRunningProcess() {
+  SuspendRun = false;
+  SuspendCommand.SetTag("0");
+  SuspendCommand.SetCaption("SUSPEND");
+  if (SimFrm) SimFrm->EnableSimControls(false);
+  StepCommand.SetEnabled(false);
+  MarkRunningInstructions(false);
+  OSCycleTimer.SetEnabled(true);
+  AutoRunTimer.SetEnabled(AutoRunCheckBox.Ticked());
+  WaitingQTimeoutTimer.SetEnabled(!Waiting.Empty());
+}
+
+void OSUserForm::ToggleSuspendResumeStates() {
+  if (SuspendCommand.Tag() == "0")
+    SuspendRunningProcess();
+  else
+    ResumeRunningProcess();
+}
+
+void OSUserForm::WaitWhileSuspended(bool Precise) {
+  ++NestedWaits;
+  while (SuspendRun && !StopOS && !CPUClosing) {
+    Sim.CompilerUserFrm->Wait(100, Precise);
+    Sim.Host().DoEvents();
+  }
+  --NestedWaits;
+}
+
+void OSUserForm::StopOnStateChange(int16_t Pid, const std::string& ClosingText, bool Requested) {
+  if (!Requested || SuspendCommand.Tag() != "0") return;
+  SuspendRunningProcess();
+  Sim.ShowMessage("OS " + std::to_string(OSNo()) + " scheduler is suspended on process " + std::to_string(Pid) +
+                      ClosingText,
+                  MessageStyle::Information);
+  WaitWhileSuspended(true);
+}
+
+void OSUserForm::RunDebugSuspendedNotification(int16_t CPUNo, int16_t SuspendReason, int16_t DataInfo) {
+  (void)CPUNo;
+  if ((!OSCycleTimer.Enabled() && !StepRun) || Running.Empty()) return;
+  // A stop met while stepping keeps the OS suspended: the step ends where the stop is.
+  if (!(StepRun && SuspendCommand.Tag() == "1")) ToggleSuspendResumeStates();
+  std::string text;
+  switch (SuspendReason) {
+    case 0:
+      text = "Stopped at instruction breakpoint (Addr = " + SupportModule::PaddedNumber(DataInfo, 4) + ")";
+      break;
+    case 1:
+    case 2:
+      text = "Stopped due to change in the value of register R" + SupportModule::PaddedNumber(DataInfo, 2);
+      break;
+    case 3:
+      text = "Stopped due to poping of value " + std::to_string(DataInfo) + " off the program stack";
+      break;
+    case 4:
+      text = "Stopped due to update of data in data memory location " + std::to_string(DataInfo);
+      break;
+    default:
+      return;
+  }
+  Sim.ShowMessage(text, MessageStyle::Information);
+}
+
+void OSUserForm::StepCommandClick() {
+  if (Running.Empty()) return Sim.ShowMessage("There are no running processes!", MessageStyle::Exclamation);
+  const bool startWasEnabled = StartCommandButton.Enabled(), suspendWasEnabled = SuspendCommand.Enabled();
+  for (Button* button : {&StartCommandButton, &SuspendCommand, &LoadProgCommand, &RemoveProgCommand})
+    button->SetEnabled(false);
+  StepRun = CycleInProgress = true;
+  RunOSCycle();
+  CycleInProgress = StepRun = false;
+  StartCommandButton.SetEnabled(startWasEnabled);
+  SuspendCommand.SetEnabled(suspendWasEnabled);
+  LoadProgCommand.SetEnabled(startWasEnabled);
+  RemoveProgCommand.SetEnabled(startWasEnabled);
+  if (SimFrm && !CPUClosing) {
+    SimFrm->EnableSimControls(false);
+    for (Button* button : {&SimFrm->StepCommand, &SimFrm->RunCommand, &SimFrm->StopCommandButton})
+      button->SetEnabled(false);
+    SimFrm->StopRun = false;
+  }
+  ReleaseCPUIfClosed();  // may destroy this window: nothing may follow
+}
+
+void OSUserForm::GenerateException(int16_t ExceptionNo, int16_t CPUNo) {
+  if (CPUNo < 0 || CPUNo >= kMaxCPUs) return;
+  if (InterruptVectorsForm* interrupts = Sim.CPUTable[static_cast<size_t>(CPUNo)].InterruptsWindow)
+    interrupts->TriggerInt3(ExceptionNo);
+}
+
+bool OSUserForm::InCycleOrWait() const { return CycleInProgress || NestedWaits > 0; }
+
+void OSUserForm::CloseWhenIdle() {
+  CPUClosing = true;
+  if (!InCycleOrWait()) ReleaseCPUIfClosed();
+}
+
+void OSUserForm::ReleaseCPUIfClosed() {
+  if (!CPUClosing || InCycleOrWait() || ProcessorNo <= 0) return;
+  if (SimFrm && SimFrm->TickInProgress) return;
+  Sim.ReleaseCpu(ProcessorNo);
+}
+
+}  // namespace pentavore

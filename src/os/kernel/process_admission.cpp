@@ -1,0 +1,179 @@
+// The program list's commands and the making of processes: LOAD..., REMOVE, CREATE NEW
+// PROCESS, the creation itself and the admission into READY with its pre-emption check.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "loader/program_records.h"
+#include "memory/memory_form.h"
+#include "os/kernel/os_user_form.h"
+#include "programs/process_table.h"
+
+namespace pentavore {
+namespace {
+
+// A decimal number with an optional leading "-" and fraction; nothing else.
+std::optional<double> DecimalValue(const std::string& Text) {
+  static const std::regex decimal(R"(\s*-?(\d+\.?\d*|\.\d+)\s*)");
+  if (!std::regex_match(Text, decimal)) return std::nullopt;
+  return std::atof(Text.c_str());
+}
+
+std::string Trimmed(const std::string& Text) {
+  const size_t first = Text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return Text.substr(first, Text.find_last_not_of(' ') - first + 1);
+}
+
+int16_t SelectedProgramPid(const ListView& Programs) {
+  const int row = Programs.SelectedIndex();
+  return row < 0 ? int16_t{-1} : static_cast<int16_t>(std::atoi(Programs.Item(row).Tag.c_str()));
+}
+
+std::string SwapText(const ProcessRecord& Record) {
+  return Record.SwappedPageCount == Record.AllocatedPages ? "Yes" : "No";
+}
+
+}  // namespace
+
+void OSUserForm::UpdateProgramSelection() {
+  const int16_t pid = SelectedProgramPid(ProgramsListView);
+  if (!IsValidPid(Sim.ProcessTable, pid)) return;
+  const ProcessRecord& program = Sim.ProcessTable[pid];
+  LoadProgramButton.SetEnabled(program.IsLibrary == 0);
+  if (program.IsLibrary == 0) DispProfileOnExitCheck.SetEnabled(program.ProfilingOn);
+}
+
+void OSUserForm::LoadProgramProcess() {
+  const auto refuse = [this](const std::string& Text) { Sim.ShowMessage(Text, MessageStyle::Exclamation); };
+  const auto resetLifetime = [this](void*) { LifeTimeText.SetText("0"); };
+  const std::unique_ptr<void, decltype(resetLifetime)> lifetimeBack(this, resetLifetime);
+
+  if (ProgramsListView.Count() == 0) return refuse("No program(s) loaded");
+  if (Trimmed(ProcessNameTextBox.Text()).empty()) return refuse("Process name is required");
+  const int16_t programPid = SelectedProgramPid(ProgramsListView);
+  if (programPid < 0) return refuse("Select a program first");
+  if (!IsValidPid(Sim.ProcessTable, programPid)) return refuse("Select a program first");
+  const ProcessRecord& program = Sim.ProcessTable[programPid];
+  if (program.CodeSize == 0 && !program.SwappedOut)
+    return refuse("Program " + ProgramsListView.Item(ProgramsListView.SelectedIndex()).Text() + " is empty!");
+  const std::optional<double> lifetime = DecimalValue(LifeTimeText.Text());
+  if (!lifetime || LifeTimeText.Text().size() > 3) return refuse("Numeric lifetime value is required");
+  const long roundedLifetime = std::lround(*lifetime);
+  if (roundedLifetime < 0) return refuse("Lifetime value must be a positive value");
+
+  const bool cycleWasOn = OSCycleTimer.Enabled();
+  OSCycleTimer.SetEnabled(false);
+  const auto restoreCycle = [this, cycleWasOn](void*) { OSCycleTimer.SetEnabled(cycleWasOn); };
+  const std::unique_ptr<void, decltype(restoreCycle)> cycleBack(this, restoreCycle);
+
+  if (!SimFrm || !SimFrm->SwapProgramIn(programPid, false))
+    return refuse("Failed to swap in program " + Sim.ProcessTable[programPid].ProgramName);
+  const int16_t chosenPages = static_cast<int16_t>(std::atoi(MemoryPagesComboBox.Text().c_str()));
+  const int16_t pages = std::max(chosenPages, Sim.ProcessTable[programPid].AllocatedPages);
+  const bool profile = DispProfileOnExitCheck.Ticked() && DispProfileOnExitCheck.Enabled();
+  const auto priority = static_cast<int16_t>(std::atoi(PriorityComboBox.Text().c_str()));
+  const int16_t pid = CreateProcess(programPid, priority, pages, static_cast<int32_t>(roundedLifetime), profile);
+  if (pid == -1) return refuse("Failed to create a new process");
+  Sim.ProcessTable[pid].OSNo = OSNo();
+}
+
+int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t NoOfPages, int32_t Lifetime,
+                                  bool ProfileOnExit) {
+  MemoryForm& memory = *Sim.MemoryFrm;
+  if (!memory.VMRequiredCheck.Ticked() && memory.GetFreeMemoryPageCount() < NoOfPages) {
+    Sim.ShowMessage("No Virtual Memory - Not enough memory space for the new process", MessageStyle::Exclamation);
+    return -1;
+  }
+  const int16_t pid = CreateSharedProgramCode(Sim, ProcessorNo, ProgramPid, NoOfPages, Priority);
+  if (SimFrm) SimFrm->ProgramInfoListViewClickProg();
+  ProcessRecord& process = Sim.ProcessTable[pid];
+  process.ProcessName = ProcessNameTextBox.Text();
+  process.ProfilingOn = ProfileOnExit;
+  process.Lifetime = Lifetime;
+  process.LifetimeInSeconds = LifeTimeSecsOption.Value();
+  SwapProcessIn(pid);
+  AdmitToReadyQueue(pid);
+  NextProcessNo = static_cast<int16_t>(NextProcessNo + 1 >= 1000 ? 1 : NextProcessNo + 1);
+  ProcessNameTextBox.SetText("P" + std::to_string(NextProcessNo));
+  return pid;
+}
+
+void OSUserForm::AdmitToReadyQueue(int16_t Pid) {
+  ProcessRecord& process = Sim.ProcessTable[Pid];
+  QueueEntry entry;
+  entry.Pid = Pid;
+  entry[kNameColumn] = process.ProgramName;
+  entry[kMemoryColumn] = std::to_string(process.AllocatedPages);
+  entry[kPriorityColumn] = std::to_string(process.Priority);
+  entry[kBurstColumn] = "0";
+  entry[kSwapColumn] = SwapText(process);
+  entry[kProcessNameColumn] = process.ProcessName;
+  entry[kParentColumn] = std::to_string(process.ParentIndex);
+  entry[kBurstKeyColumn] = "000000";
+  entry.Checked = process.SuspendOnStateChange;
+  QProcessListView.SetRedraw(false);
+  Ready.Append(std::move(entry));
+  QProcessListView.SetRedraw(true);
+  WriteProcessLog(Pid,
+                  " loaded into the READY queue [Memory=" + std::to_string(process.AllocatedPages) +
+                      " pages, Priority=" + std::to_string(process.Priority) + "]",
+                  1);
+  process.ProcessState = ProcessStates::Ready;
+  process.AdmitTime = Sim.UpTimeTicks;
+  process.ReadyCount = 1;
+  process.SavedPC = process.StartAddress;
+
+  if (PPEOptionButton.Value()) {
+    for (int row = 0; row < Running.Count(); ++row) {
+      const QueueEntry& running = Running.Entry(row);
+      if (std::atoi(running[kPriorityColumn].c_str()) <= process.Priority) continue;
+      const int16_t victim = running.Pid;
+      const auto cpu = static_cast<int16_t>(std::atoi(running[kCPUColumn].c_str()));
+      SimForm* cpuWindow = cpu >= 0 && cpu < kMaxCPUs ? Sim.CPUTable[static_cast<size_t>(cpu)].CPUWindow : nullptr;
+      if (cpuWindow) cpuWindow->SaveProgramContext(victim, ProcessStates::Ready);
+      WriteProcessLog(victim, "STOP_PEPRIORITY", 2);
+      RunningToReadyState(cpu, victim);
+      Sim.ProcessTable[victim].StopReason = 3;
+      if (cpuWindow) cpuWindow->StopRun = true;
+      break;
+    }
+  }
+  ReadyQRSTimer.SetEnabled(true);
+}
+
+void OSUserForm::LoadProgCommandClick() {
+  if (!SimFrm) return;
+  if (AutoBaseAddressCheck.Ticked() || BaseAddressText.Text() == "-1") return SimFrm->LoadProgram(-1);
+  const std::optional<double> base = DecimalValue(BaseAddressText.Text());
+  const long rounded = base ? std::lround(*base) : 0;
+  if (!base || rounded <= 0 || rounded > 32767) {
+    Sim.ShowMessage("A positive numeric base address is required", MessageStyle::Exclamation);
+    return;
+  }
+  SimFrm->LoadProgram(static_cast<int16_t>(rounded));
+}
+
+void OSUserForm::RemoveProgCommandClick() {
+  if (ProgramsListView.Count() == 0) return Sim.ShowMessage("No program(s) loaded", MessageStyle::Exclamation);
+  const int16_t programPid = SelectedProgramPid(ProgramsListView);
+  if (programPid < 0) return Sim.ShowMessage("Select a program first", MessageStyle::Exclamation);
+  if (Sim.Ask("Do you really wish to remove the selected program?", MessageStyle::YesNo + MessageStyle::Exclamation) !=
+      Answer::Yes)
+    return;
+  MemoryForm& memory = *Sim.MemoryFrm;
+  for (const ProcessRecord& process : Sim.ProcessTable) {
+    if (!process.InUse || process.ParentIndex != programPid) continue;
+    for (int16_t page = 0; page < process.AllocatedPages && page < kMaxDataPages; ++page) {
+      const PageEntry& entry = process.PageEntries[static_cast<size_t>(page)];
+      if (!entry.SwappedOut) memory.DeallocateMemoryBlock(entry.FrameNo);
+    }
+  }
+  if (SimFrm) SimFrm->RemoveSelectedProgram(programPid);
+}
+
+}  // namespace pentavore

@@ -1,0 +1,281 @@
+// A scheduler session: START, one OS cycle over the CPUs of the scan range, and the end of
+// the session; and the taking over and handing back of the CPUs it drives.
+
+#include "os/kernel/scheduler_session.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "cache/data_cache_form.h"
+#include "cache/inst_cache_form.h"
+#include "compiler/window/compiler_user_form.h"
+#include "cpu/interrupt_vectors_form.h"
+#include "memory/memory_form.h"
+#include "os/kernel/os_log_form.h"
+#include "os/kernel/os_user_form.h"
+#include "os/kernel/scheduling_policy.h"
+#include "pipeline/inst_pipeline_form.h"
+#include "programs/process_table.h"
+#include "shell/sim_error.h"
+
+namespace pentavore {
+
+namespace SchedulerSession {
+
+void TakeCPUOver(Simulator& Sim, int16_t CPUNo, bool AtStart) {
+  CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
+  SimForm& cpu = *entry.CPUWindow;
+  entry.BusyCycleCount = 0;
+  for (Button* button : {&cpu.RunCommand, &cpu.StopCommandButton, &cpu.StepCommand}) button->SetEnabled(false);
+  cpu.EnableSimControls(false);
+  cpu.ShowMemoryCommand.SetEnabled(true);
+  if (entry.InstCacheWindow) entry.InstCacheWindow->FlushInstCache(false);
+  if (AtStart) cpu.FlushAllPipelines();
+  if (entry.DataCacheWindow) entry.DataCacheWindow->FlushDataCache(false);
+  if (entry.InterruptsWindow) entry.InterruptsWindow->ResetInterruptState();
+  if (!AtStart) return;
+  if (entry.InstCacheWindow) entry.InstCacheWindow->CPURunNotification(true);
+  if (entry.DataCacheWindow) entry.DataCacheWindow->CPURunNotification(true);
+}
+
+void HandCPUBack(Simulator& Sim, int16_t CPUNo) {
+  CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
+  SimForm& cpu = *entry.CPUWindow;
+  cpu.RunCommand.SetEnabled(true);
+  cpu.StopCommandButton.SetEnabled(false);
+  cpu.StepCommand.SetEnabled(true);
+  cpu.CurrentOSNo = -1;
+  cpu.EnableSimControls(true);
+  if (entry.InterruptsWindow) entry.InterruptsWindow->ResetInterruptState();
+  if (entry.InstCacheWindow) entry.InstCacheWindow->CPURunNotification(false);
+  if (entry.DataCacheWindow) entry.DataCacheWindow->CPURunNotification(false);
+}
+
+std::string AverageWaitText(int32_t TotalWait, int32_t Dispatches) {
+  const int32_t milliseconds = TotalWait / Dispatches;
+  // Hundredths of a second, the half rounded to the even neighbour.
+  const int32_t tenthsOfMs = milliseconds % 10, hundredths = milliseconds / 10;
+  const int32_t rounded = tenthsOfMs > 5 || (tenthsOfMs == 5 && hundredths % 2 == 1) ? hundredths + 1 : hundredths;
+  char text[32];
+  if (rounded % 100 == 0)
+    std::snprintf(text, sizeof text, "%d", rounded / 100);
+  else if (rounded % 10 == 0)
+    std::snprintf(text, sizeof text, "%d.%d", rounded / 100, rounded % 100 / 10);
+  else
+    std::snprintf(text, sizeof text, "%d.%02d", rounded / 100, rounded % 100);
+  return text;
+}
+
+}  // namespace SchedulerSession
+
+namespace {
+
+// A fault of the run time (not of the simulated program) inside a cycle.
+constexpr int16_t kUnexpectedOSFault = 5;
+
+bool QueuesEmpty(const OSUserForm& OS) { return OS.Running.Empty() && OS.Ready.Empty() && OS.Waiting.Empty(); }
+
+}  // namespace
+
+void OSUserForm::StartScheduler() {
+  if (ProgramsListView.Count() == 0 && AutoRunCheckBox.Ticked())
+    return Sim.ShowMessage("There are no programs in the program list!", MessageStyle::Exclamation);
+  if (Ready.Empty() && !AutoRunCheckBox.Ticked())
+    return Sim.ShowMessage("There are no processes in the ready queue!", MessageStyle::Exclamation);
+
+  StopOS = SuspendRun = StepRun = false;
+  StepCommand.SetEnabled(false);
+  StartCommandButton.SetEnabled(false);
+  SuspendCommand.SetEnabled(true);
+  LoadProgCommand.SetEnabled(false);
+  RemoveProgCommand.SetEnabled(false);
+  ChartCycleCount = TickCount = TotalDispatchWait = DispatchCount = 0;
+  SliceExpired = false;
+  SchedulingSchemeText = SchedulingPolicy::SchemeText(*this);
+  MemoryForm& memory = *Sim.MemoryFrm;
+  if (OSLogForm* log = Sim.OSLogFrm.get()) {
+    log->WriteToLog(ProcessorNo, "");
+    log->WriteToLog(ProcessorNo, "NEW SCHEDULER SESSION STARTED");
+    log->WriteToLog(ProcessorNo, "Scheduling scheme is " + SchedulingSchemeText);
+    log->WriteToLog(ProcessorNo, "Memory allocation policy is " + memory.FitStrategyCombo.Text());
+  }
+  memory.EnableMemoryControls(false);
+
+  if (AutoRunCheckBox.Ticked()) {
+    FirstProcessCreated = false;
+    Sim.Randomizer.Reseed(Sim.Host().TickCount());
+    UniformVariates->Seed(static_cast<uint32_t>(Sim.UpTimeTicks));
+    ExponentialVariates->Seed(static_cast<uint32_t>(Sim.UpTimeTicks));
+    ArrivalCountdown = 0;
+    AutoRunTimer.SetEnabled(true);
+    // The generator's first process; the wait also ends when the user gives up on it.
+    ++NestedWaits;
+    while (!FirstProcessCreated && AutoRunCheckBox.Ticked() && !StopOS && !CPUClosing) Sim.Host().DoEvents();
+    --NestedWaits;
+  }
+
+  bool tight = false;
+  SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
+  if (Sim.ActiveSchedulerCount == 0)
+    for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu)
+      if (ScanVisits(cpu, tight) && Sim.CPUTable[static_cast<size_t>(cpu)].CPUWindow->StopRun)
+        SchedulerSession::TakeCPUOver(Sim, cpu, true);
+  RoundRobinTimer.SetEnabled(TimePeriodOption.Value());
+  ++Sim.ActiveSchedulerCount;
+  SessionCounted = true;
+  memory.VMRequiredCheck.SetEnabled(false);
+  OSCycleTimer.SetEnabled(true);
+  if (SimFrm && SimFrm->InstPipelineFrm) SimFrm->InstPipelineFrm->InitPipelineHistory();
+}
+
+void OSUserForm::OSCycleTimerTick() {
+  if (CycleInProgress) return;
+  CycleInProgress = true;
+  RunOSCycle();
+  CycleInProgress = false;
+  ReleaseCPUIfClosed();  // may destroy this window: nothing may follow
+}
+
+void OSUserForm::RunOSCycle() {
+  const auto idle = [this] {
+    if (!AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);
+  };
+  try {
+    idle();
+    if (!StopOS) ServeScanRange();
+  } catch (const SimError& error) {
+    StopOS = true;
+    Sim.ReportProgramError(error.Number, error.Description, error.Source);
+  } catch (const std::exception& fault) {
+    StopOS = true;
+    Sim.ReportProgramError(kUnexpectedOSFault, fault.what());
+  }
+  bool tight = false;
+  SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
+  if (++ChartCycleCount >= 100) {
+    UpdateAllCPUChartData();
+    ChartCycleCount = 0;
+    for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu)
+      if (ScanVisits(cpu, tight)) Sim.CPUTable[static_cast<size_t>(cpu)].BusyCycleCount = 0;
+  }
+  if (StopOS) EndSession();
+}
+
+// Step 2 of a cycle: each CPU of the scan range gets a run step or a process.
+void OSUserForm::ServeScanRange() {
+  bool tight = false;
+  SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
+  const int16_t first = Sim.ScanStartCPUNo, last = Sim.ScanEndCPUNo;
+  for (int16_t cpuNo = first; cpuNo <= last; ++cpuNo) {
+    if (!ScanVisits(cpuNo, tight)) continue;
+    CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
+    SimForm& cpu = *entry.CPUWindow;
+    cpu.CurrentOSNo = ProcessorNo;
+    if (entry.Busy) {
+      const int16_t pid = entry.CurrentProcess;
+      if (IsValidPid(Sim.ProcessTable, pid) && Sim.ProcessTable[pid].OSNo == OSNo()) {
+        if (!RunStepOn(cpuNo, pid)) return;
+      }
+    } else if (!Ready.Empty()) {
+      bool noProcessCPU = false;
+      if (!ReadyToRunningState(cpuNo, noProcessCPU)) {
+        Sim.ShowMessage("System is thrashing: Not enough memory space... Stopping!", MessageStyle::Exclamation);
+        StopOS = true;
+        StepRun = false;
+        return;
+      }
+      if (noProcessCPU && cpu.RunCommand.Enabled())
+        SchedulerSession::TakeCPUOver(Sim, cpuNo, false);
+      else if (!noProcessCPU)
+        cpu.StopRun = false;
+    }
+    if (!AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);
+    Sim.Host().DoEvents();
+    if (StopOS || CPUClosing) return;
+  }
+}
+
+// One run step of process Pid on CPU CPUNo; false when the scan ends here (a breakpoint).
+bool OSUserForm::RunStepOn(int16_t CPUNo, int16_t Pid) {
+  CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
+  SimForm& cpu = *entry.CPUWindow;
+  const int selected = cpu.MemoryListView.SelectedIndex();
+  if (selected >= 0 && cpu.MemoryListView.Item(selected).Checked) {
+    RunDebugSuspendedNotification(CPUNo, 0, cpu.Registers.PCRegisterVirtual);
+    return false;
+  }
+  ProcessRecord& process = Sim.ProcessTable[Pid];
+  if (process.ResourceStarved) {
+    Running.Select(Running.Find(Pid));
+    ForceToWaitingState(0, 1);
+    return true;
+  }
+  bool intrEntry = false;
+  if (StepRun)
+    cpu.StepRunCPU(true);
+  else
+    cpu.DoInstructions(false, intrEntry);
+  if (ForceKillCheck.Ticked() && Sim.ProcessTable[Pid].KillPending) {
+    if (Sim.ProcessTable[Pid].IsThread) {
+      HandleChildrenOnExit(Pid, true);
+    } else if (const int row = Running.Find(Pid); row >= 0) {
+      Running.Select(row);
+      ForceToKillState();
+    }
+  }
+  ++entry.BusyCycleCount;
+  if (intrEntry && !StepRun && SuspendCommand.Tag() == "0") {
+    SuspendRunningProcess();
+    Sim.ShowMessage("OS " + std::to_string(OSNo()) + " scheduler is suspended on process " + std::to_string(Pid) +
+                        ": Entry to interrupt routine",
+                    MessageStyle::Information);
+    WaitWhileSuspended(false);
+  }
+  return true;
+}
+
+void OSUserForm::EndSession() {
+  OSCycleTimer.SetEnabled(false);
+  AutoRunTimer.SetEnabled(false);
+  ResetCPUChartData(ProcessorNo);
+  if (TimePeriodOption.Value()) {
+    SliceExpired = false;
+    RoundRobinTimer.SetEnabled(false);
+  }
+  if (DispatchCount > 0 && Sim.OSLogFrm)
+    Sim.OSLogFrm->WriteToLog(ProcessorNo,
+                             "Avg. Process Waiting Time = " +
+                                 SchedulerSession::AverageWaitText(TotalDispatchWait, DispatchCount) + " sec",
+                             1);
+  MemoryForm& memory = *Sim.MemoryFrm;
+  memory.EnableMemoryControls(true);
+  memory.VMRequiredCheck.SetEnabled(true);
+  SuspendCommand.SetTag("0");
+  SuspendCommand.SetCaption("SUSPEND");
+  ChartCycleCount = 0;
+  TickCount = 0;
+  // Only the session whose START raised the count lowers it, and never below 0.
+  if (SessionCounted) {
+    SessionCounted = false;
+    if (Sim.ActiveSchedulerCount > 0) --Sim.ActiveSchedulerCount;
+    if (Sim.ActiveSchedulerCount == 0) {
+      bool tight = false;
+      SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
+      for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu)
+        if (ScanVisits(cpu, tight) && Sim.CPUTable[static_cast<size_t>(cpu)].CPUWindow->StopRun)
+          SchedulerSession::HandCPUBack(Sim, cpu);
+    }
+  }
+  NextProcessNo = 1;
+  ProcessNameTextBox.SetText("P1");
+  StartCommandButton.SetEnabled(true);
+  SuspendCommand.SetEnabled(false);
+  StepCommand.SetEnabled(true);
+  LoadProgCommand.SetEnabled(true);
+  RemoveProgCommand.SetEnabled(true);
+  if (SimFrm && SimFrm->InstPipelineFrm) SimFrm->InstPipelineFrm->StopPipelineHistory();
+}
+
+}  // namespace pentavore

@@ -1,0 +1,24 @@
+#pragma once
+// Taking CPUs over for a scheduler session and handing them back at its end.
+
+#include <cstdint>
+#include <string>
+
+namespace pentavore {
+
+class SimForm;
+class Simulator;
+
+namespace SchedulerSession {
+
+// The OS makes the CPU its own: the CPU's run controls go, its caches and interrupts are
+// reset; AtStart adds the pipeline flush and tells the caches that the CPU runs.
+void TakeCPUOver(Simulator& Sim, int16_t CPUNo, bool AtStart);
+// The last session has ended: the CPU's own controls come back.
+void HandCPUBack(Simulator& Sim, int16_t CPUNo);
+// The average READY wait of a session's dispatches as " sec" text: whole milliseconds,
+// then seconds rounded to two decimals, half to even.
+std::string AverageWaitText(int32_t TotalWait, int32_t Dispatches);
+
+}  // namespace SchedulerSession
+}  // namespace pentavore
