@@ -90,6 +90,12 @@ struct CompilerState {
   int16_t ContinueListCount = 0;
   std::vector<GuardBlock> GuardBlockTable;
   int16_t GuardBlockCount = 0;
+  // The loop depth at the start of each guarded part being compiled, innermost last: a jump
+  // out of a loop leaves the blocks opened inside it.
+  std::vector<int16_t> OpenGuardLoopDepths;
+  // Two data words every GUARD shares, set aside once per compilation (-1 until then): the
+  // stack pointer of the running block and the number of the exception being handled.
+  int16_t GuardCells = -1;
 
   // ---- The code ----
   std::vector<CodeEntry> CodeBuffer;  // kCodeBufferSize slots

@@ -177,10 +177,14 @@ bool InterruptVectorsForm::KeepExceptionNumber(ProcessRecord& Process, int16_t E
 }
 
 // The handler is the window's INT3 vector, or else the end of the innermost guarded range
-// around the PC. An exception with nowhere to go (no process, no range around the PC, no
+// around the PC. An exception raised inside the handler of an exception (a program's own
+// way of saying it has no handler for it) stops the run with the notice of the first. An
+// exception with nowhere to go (no process, no range around the PC, no
 // place left for its number) is one without a handler.
 void InterruptVectorsForm::TriggerInt3(int16_t ExceptionNo) {
   SimForm& cpu = Cpu();
+  // An exception while the handler of another still runs: that one has nowhere to go.
+  if (cpu.InterruptInProgress && HandledException_ != 0) return ExceptionWithoutHandler(HandledException_);
   ProcessRecord* process = RecordOf(Sim.CPUTable[MyProcessorNo].CurrentProcess);
   if (!process) {
     ExceptionWithoutHandler(ExceptionNo);
@@ -280,9 +284,11 @@ void InterruptVectorsForm::EnterHandler(int16_t IntNo, int16_t HandlerAddress, P
   stack.StackFrameReg = static_cast<int16_t>(stack.Count() - 1);
   stack.PushToStack(0);
   stack.SaveContextOnStack(cpu.PCRegister);
+  HandledException_ = 0;
   if (IntNo == Interrupts::Exception && Process) {
     const int16_t place = Process->PendingInterrupts[Interrupts::Exception - 1];
-    stack.PushToStack(place >= 0 && place < kExceptionPlaces ? Process->ExceptionNumbers[place] : int16_t{0});
+    HandledException_ = place >= 0 && place < kExceptionPlaces ? Process->ExceptionNumbers[place] : int16_t{0};
+    stack.PushToStack(HandledException_);
   }
   cpu.Registers.PCRegisterVirtual = HandlerAddress;
   cpu.ShowInstAtPCAddress(true);

@@ -108,6 +108,10 @@ class InterruptVectorsForm : public ToolForm {
   void EnableVectorControls(int Index, bool Enable);
   ProcessRecord* RecordOf(int16_t ProcessId) const;
   SimForm& Cpu() const;
+
+  // The number of the exception whose handler was entered last, 0 when the handler entered
+  // last was for another interrupt.
+  int16_t HandledException_ = 0;
 };
 
 }  // namespace pentavore

@@ -110,6 +110,16 @@ TEST_F(HelperTool, TheProgramStatementIsOneLowerCaseBlockWithTabs) {
             "end\r\n");
 }
 
+// An inline SUB takes no parameters (nor thread, INTR or EXCEPTION options): the template
+// offers the list only to a plain SUB.
+TEST_F(HelperTool, TheSubTemplateOffersNoParameterListToAnInlineSub) {
+  Choose(0, 11);
+  const std::string first = Sample().substr(0, Sample().find("\r\n"));
+  EXPECT_TRUE(first.starts_with("{INLINE SUB <put subroutine name here> | SUB <put subroutine name here> [(")) << first;
+  EXPECT_EQ(first.find("[INLINE]"), std::string::npos);
+  EXPECT_LT(first.find("| SUB"), first.find("<put parameters here>"));
+}
+
 TEST_F(HelperTool, TheLibraryTemplateEndsItsSubWithAnEmptyLine) {
   Choose(0, 2);
   EXPECT_EQ(Sample(),

@@ -41,6 +41,8 @@ TEST_F(SubDeclarations, NamesAndLimitsAreChecked) {
   ExpectError(1116, "Only allowed in a library");
   Program({"INLINE FUN T", "END FUN"});
   ExpectError(1106, "Functions cannot be inlined");
+  Program({"INLINE SUB T(A)", "WRITE(A)", "END SUB", "CALL T(1)"});
+  ExpectError(1114, "Inline subroutines cannot have parameters");
   Program({"SUB A", "SUB B", "END SUB", "END SUB"});
   ExpectError(1200, "Nested SUB/FUN statements not allowed");
 

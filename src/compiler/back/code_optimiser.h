@@ -90,6 +90,9 @@ class CodeOptimiser {
   void RemapCodeIndices(const std::function<int16_t(int16_t)>& Map);
   // Whether the status flags that the entry leaves are read before they are set again.
   bool FlagsLiveAfter(int Index, int Count);
+  // Whether the value the register holds after the entry may be read, on any path from
+  // there, before the register is written again (register_liveness.cpp).
+  bool RegisterLiveAfter(int Index, int Count, int Register);
   void TargetsChanged() { TargetsStale_ = true; }
 
   // ---- Rules (peephole_rules.cpp, folding_rules.cpp) ----
@@ -111,6 +114,8 @@ class CodeOptimiser {
   bool IsKeptIndex(int Index) const;
   bool NotTarget(const Window& W, int Index);
   bool FlagsFree(const Window& W);
+  // No path after the current entry reads the register before writing it.
+  bool RegisterFree(const Window& W, int Register);
 
   // ---- Relative jumps (relative_jumps.cpp) ----
   // Makes entry Index relative when it is an absolute jump near enough its target and

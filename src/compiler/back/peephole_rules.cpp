@@ -93,6 +93,8 @@ bool CodeOptimiser::NotTarget(const Window& W, int Index) { return !IsJumpTarget
 
 bool CodeOptimiser::FlagsFree(const Window& W) { return !FlagsLiveAfter(W.I, W.Count); }
 
+bool CodeOptimiser::RegisterFree(const Window& W, int Register) { return !RegisterLiveAfter(W.I, W.Count, Register); }
+
 // ---- What a rule does to the buffer ----
 
 void CodeOptimiser::RemoveCurrent(Window& W) {
@@ -165,7 +167,7 @@ bool CodeOptimiser::RedundantCode(Window& W) {
       RemoveCurrent(W);
       return true;
     }
-    if (FlagsFree(W)) {
+    if (FlagsFree(W) && RegisterFree(W, p.SecondRegister)) {
       RemoveCurrentAndPrevious(W);
       return true;
     }
@@ -174,7 +176,7 @@ bool CodeOptimiser::RedundantCode(Window& W) {
                               SameRegister(p.SecondIsRegister, p.SecondRegister, c.FirstIsRegister, c.FirstRegister);
   // 4. CMP of a temporary just moved: compare the moved value itself.
   if (movedTemporary && W.Is(cur, "CMP") && !(c.SecondAnyRegister && c.SecondRegister == c.FirstRegister) &&
-      NotTarget(W, i)) {
+      NotTarget(W, i) && RegisterFree(W, p.SecondRegister)) {
     prev->Mnemonic = "CMP";
     prev->Op2 = cur->Op2;
     prev->Op2Scope = cur->Op2Scope;
@@ -185,7 +187,8 @@ bool CodeOptimiser::RedundantCode(Window& W) {
   // 5. CMP against a temporary just moved from a register: compare that register.
   if (W.Is(prev, "MOV") && p.FirstIsRegister && p.SecondIsRegister && W.Is(cur, "CMP") && cur->Op2IsTemp &&
       SameRegister(c.SecondIsRegister, c.SecondRegister, true, p.SecondRegister) &&
-      !(c.FirstAnyRegister && c.FirstRegister == p.SecondRegister) && NotTarget(W, i)) {
+      !(c.FirstAnyRegister && c.FirstRegister == p.SecondRegister) && NotTarget(W, i) &&
+      RegisterFree(W, p.SecondRegister)) {
     cur->Op2 = prev->Op1;
     cur->Op2Scope = prev->Op1Scope;
     cur->Op2IsTemp = prev->Op1IsTemp;
@@ -227,7 +230,8 @@ bool CodeOptimiser::RedundantCode(Window& W) {
     }
   }
   // 10. A value moved through a temporary: move it straight to its destination.
-  if (movedTemporary && W.Is(cur, "MOV") && NotTarget(W, i)) {
+  if (movedTemporary && W.Is(cur, "MOV") && NotTarget(W, i) &&
+      (c.SecondRegister == p.SecondRegister || RegisterFree(W, p.SecondRegister))) {
     prev->Op2 = cur->Op2;
     prev->Op2Scope = cur->Op2Scope;
     prev->Op2IsTemp = cur->Op2IsTemp;
@@ -236,7 +240,7 @@ bool CodeOptimiser::RedundantCode(Window& W) {
   }
   // 11. Pushing a temporary just moved: push the moved value.
   if (movedTemporary && W.Is(cur, "PSH") && (p.FirstIsLiteral || p.FirstIsRegister) && NotTarget(W, i) &&
-      FlagsFree(W)) {
+      FlagsFree(W) && RegisterFree(W, p.SecondRegister)) {
     prev->Mnemonic = "PSH";
     prev->Op2.clear();
     prev->Op2Scope.clear();
@@ -251,7 +255,7 @@ bool CodeOptimiser::RedundantCode(Window& W) {
       c.FirstIsRegister && c.FirstRegister == q.SecondRegister && cur->Op1IsTemp && c.SecondIsRegister &&
       c.SecondRegister == q.FirstRegister &&
       (p.FirstIsLiteral || (p.FirstIsRegister && p.FirstRegister != q.SecondRegister)) && NotTarget(W, i - 1) &&
-      NotTarget(W, i)) {
+      NotTarget(W, i) && RegisterFree(W, q.SecondRegister)) {
     CodeEntry& merged = *W.Before;
     const int32_t before = SizeOf(&merged);
     merged.Op2 = merged.Op1;
@@ -269,7 +273,8 @@ bool CodeOptimiser::RedundantCode(Window& W) {
   }
   // 15. Storing a temporary just moved: store the moved value.
   if (movedTemporary && OneOf(cur->Mnemonic, {"STW", "STB"}) && PlainAddress(cur->Op2) &&
-      (p.FirstIsLiteral || p.FirstIsRegister) && NotTarget(W, i) && FlagsFree(W)) {
+      (p.FirstIsLiteral || p.FirstIsRegister) && NotTarget(W, i) && FlagsFree(W) &&
+      RegisterFree(W, p.SecondRegister)) {
     prev->Mnemonic = cur->Mnemonic;
     prev->Op2 = cur->Op2;
     prev->Op2Scope = cur->Op2Scope;
@@ -280,7 +285,8 @@ bool CodeOptimiser::RedundantCode(Window& W) {
   // 16. Moving a temporary just loaded: load straight into the destination.
   if (OneOf(prev->Mnemonic, {"LNS", "LDW", "LDB"}) && W.Is(cur, "MOV") && cur->Op1IsTemp &&
       SameRegister(p.SecondIsRegister, p.SecondRegister, c.FirstIsRegister, c.FirstRegister) && c.SecondIsRegister &&
-      NotTarget(W, i) && (prev->Mnemonic != "LNS" || FlagsFree(W))) {
+      NotTarget(W, i) && (prev->Mnemonic != "LNS" || FlagsFree(W)) &&
+      (c.SecondRegister == p.SecondRegister || RegisterFree(W, p.SecondRegister))) {
     prev->Op2 = cur->Op2;
     prev->Op2Scope = cur->Op2Scope;
     prev->Op2IsTemp = cur->Op2IsTemp;
@@ -310,6 +316,7 @@ bool CodeOptimiser::UnwrittenTemporary(Window& W) {
   }
   if (Written_[static_cast<size_t>(c.FirstRegister & 0xFF)] || !NotTarget(W, W.I)) return false;
   if (W.co->UpdatesStatusFlags == 1 && !FlagsFree(W)) return false;
+  if (W.co->WritesRegister == 1 && !RegisterFree(W, c.SecondRegister)) return false;
   RemoveCurrent(W);
   return true;
 }
@@ -375,6 +382,8 @@ bool CodeOptimiser::PushThenPop(Window& W) {
                                                   W.c.FirstRegister))
     return false;
   if (!NotTarget(W, W.I - 1) || !NotTarget(W, W.I) || !FlagsFree(W)) return false;
+  // A pop then a push leaves the popped value in the register: it goes only when unread.
+  if (W.Is(W.Prev, "POP") && !RegisterFree(W, W.c.FirstRegister)) return false;
   RemoveCurrentAndPrevious(W);
   return true;
 }

@@ -381,12 +381,15 @@ void SubroutineStatements::PushByReference(const SubroutineEntry& Callee) {
     C.Reporter.ReportSyntaxError(kByReferenceArgument, refused, false);
 }
 
-// The body is compiled again here, from the token after the subroutine's name to its END.
+// The body is compiled again here, from the token after the subroutine's name (and its
+// empty brackets) to its END.
 void SubroutineStatements::ExpandInline(int16_t CalleeIndex, const std::string& Key) {
   CompilerState& s = C.S;
   const int16_t resume = s.TokenCursor;
   const std::string current = s.CurrentToken;
   s.TokenCursor = C.Subroutines.Entry(CalleeIndex).TokenIndex;
+  if (C.Cursor.PeekToken(1) == "(" && C.Cursor.PeekToken(2) == ")")
+    s.TokenCursor = static_cast<int16_t>(s.TokenCursor + 2);
   C.Variables.PushScope("SUB " + Key);
   C.Statements.CompileSubBody();
   C.Variables.PopScope();

@@ -64,11 +64,12 @@ void StatementCompiler::PatchContinues(int16_t Address) {
 }
 
 // Each is a jump to the next instruction until a loop takes it; outside every loop it
-// stays so.
+// stays so. A jump out of GUARD blocks first leaves them as their end does.
 void StatementCompiler::CompileBreak() {
   CompilerState& s = C.S;
   C.Reporter.TraceStatement("BREAK");
   const bool outermost = C.Cursor.ExpectKeyword("*");
+  C.Guards.LeaveBlocksForJump(outermost);
   const int16_t jump = C.Emitter.EmitInstruction("JMP", std::to_string(s.NextCodeAddress + 4));
   if (!s.GeneratingCode || s.LoopDepth == 0) return;
   RecordPendingJump(s.BreakList, s.BreakListCount, jump, outermost ? s.OutermostLoopLevel : s.NestingLevel);
@@ -77,6 +78,7 @@ void StatementCompiler::CompileBreak() {
 void StatementCompiler::CompileContinue() {
   CompilerState& s = C.S;
   C.Reporter.TraceStatement("CONTINUE");
+  C.Guards.LeaveBlocksForJump(false);
   const int16_t jump = C.Emitter.EmitInstruction("JMP", std::to_string(s.NextCodeAddress + 4));
   if (!s.GeneratingCode || s.LoopDepth == 0) return;
   RecordPendingJump(s.ContinueList, s.ContinueListCount, jump, s.NestingLevel);

@@ -4,7 +4,7 @@
 #include "compiler/front/token_text.h"
 
 // FOR v = start TO limit [STEP [-]n] statements NEXT
-// DO statements LOOP [WHILE condition]
+// DO statements LOOP [WHILE condition]  (CONTINUE leads to the condition)
 // WHILE [NOT] condition statements WEND
 //
 // Each loop has a plain form; with option 5 a form whose body is compiled several times
@@ -227,6 +227,7 @@ void StatementCompiler::CompileDo() {
     for (int16_t copy = 0; copy < copies; ++copy) {
       if (copy > 0) body.NextCopy();
       CompileBlockUntilLoop();
+      PatchContinues(s.NextCodeAddress);
       if (C.Cursor.ExpectKeyword("WHILE")) exits.Add(CompileCondition());
     }
   } else {
@@ -234,6 +235,7 @@ void StatementCompiler::CompileDo() {
       PlainLoopBody body(*this);
       CompileBlockUntilLoop();
     }
+    PatchContinues(s.NextCodeAddress);
     if (C.Cursor.ExpectKeyword("WHILE")) exits.Add(CompileCondition());
   }
   CloseLoop(top, exits);

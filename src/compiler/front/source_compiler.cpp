@@ -46,6 +46,7 @@ void SourceCompiler::ResetTables() {
   s.TempNameCounter = 0;
   s.StringLiteralCount = 0;
   s.NextDataAddress = kFirstDataAddress;
+  s.GuardCells = -1;
   s.StringLiteralPool.assign(1, StringLiteral{});
   s.ClassCount = -1;
   s.CurrentClass = -1;
@@ -120,6 +121,7 @@ void SourceCompiler::ResetPassCounters() {
   S.LoopDepth = 0;
   S.OutermostLoopLevel = 0;
   S.GuardBlockCount = 0;
+  S.OpenGuardLoopDepths.clear();
   S.EmissionSuppressed = false;
 }
 

@@ -74,6 +74,8 @@ void SubroutineStatements::CompileSubDeclaration(bool IsFunction, bool IsInline)
   h.Name = s.CurrentToken;
   const int16_t nameToken = s.TokenCursor;
   h.Count = CountDeclaredParameters();
+  // An inline body is compiled again at each call, where nothing would take arguments.
+  if (IsInline && h.Count > 0) reporter.ReportSyntaxError(1114, "Inline subroutines cannot have parameters", false);
   bool constructorByName = false;
   std::string className;
   if (s.InClassDeclaration) {

@@ -40,8 +40,9 @@ const std::vector<std::vector<std::string>> kTemplates{
     {"DO", "", "LOOP [WHILE {<put condition here> | TRUE | FALSE}]"},
     {"BREAK"},
     {"CONTINUE"},
-    {"[INLINE] SUB <put subroutine name here> [([[BYREF] <put parameters here>]) {[AS THREAD [PRIORITY <put "
-     "priority number here>]] [SYNCHRONISE [BUSYWAIT]]} | INTR <put interrupt number here> | EXCEPTION ]",
+    {"{INLINE SUB <put subroutine name here> | SUB <put subroutine name here> [([[BYREF] <put parameters here>]) "
+     "{[AS THREAD [PRIORITY <put priority number here>]] [SYNCHRONISE [BUSYWAIT]]} | INTR <put interrupt number "
+     "here> | EXCEPTION ]}",
      "[ <put sub body statements here> ]", "END SUB"},
     {"FUN <put function name here> ([[BYREF] <put parameters here>]) [SYNCHRONISE [BUSYWAIT]]",
      "[ <put fun body statements here> ]", "END FUN [= {<put return expression here> | TRUE | FALSE}]"},
