@@ -52,13 +52,14 @@ class MemoryOrder {
   static bool WritesMemoryAtExecute(const DecodedInstruction& D);
 
  private:
-  // The store an instruction makes at its write result, if any: the bytes and the value.
+  // A store an instruction makes at its write result: the bytes and the value. STBI and
+  // STWI through "@cell" make two, the data and the pointer put back.
   struct Store {
     int16_t Address = 0;
     int16_t Width = 0;
     int16_t Value = 0;
   };
-  bool StoreOf(const DecodedInstruction& D, Store& Out) const;
+  int StoresOf(const DecodedInstruction& D, Store (&Out)[2]) const;
 
   const PipelineRegisters& Registers_;
   const OpcodeTableType& Opcodes_;
