@@ -101,6 +101,8 @@ struct DecodedInstruction {
   int16_t MemoryWait = 0;
   // The write-result procedure has written the result; a memory wait after it only counts down.
   bool ResultWritten = false;
+  // The execute step has carried the instruction out.
+  bool Executed = false;
   // A conditional jump the pipeline followed before its outcome was known: the address
   // whose prediction slot it was followed from, and the target fetching went to.
   bool JumpPredicted = false;

@@ -68,10 +68,17 @@ extern const std::array<InstructionDefinition, kInstructionCount> InstructionSet
 // The opcodes of the instructions the stages single out, so that they compare numbers.
 namespace Opcode {
 inline constexpr int16_t MOV = 0;
+inline constexpr int16_t MVS = 1;
+inline constexpr int16_t CVS = 2;
+inline constexpr int16_t CVI = 3;
+inline constexpr int16_t TAS = 9;
 inline constexpr int16_t SWP = 16;
 inline constexpr int16_t TABE = 41;
 inline constexpr int16_t TABI = 42;
 inline constexpr int16_t HLT = 47;
+inline constexpr int16_t CPS = 49;
+inline constexpr int16_t IN = 50;
+inline constexpr int16_t OUT = 51;
 }  // namespace Opcode
 
 // The dialog's tabs by group number.

@@ -11,7 +11,9 @@
 #include "cpu/pending_status.h"
 #include "cpu/stack_mark.h"
 #include "pipeline/inst_pipeline_form.h"
+#include "cache/data_cache_form.h"
 #include "pipeline/jump_predict_table.h"
+#include "pipeline/memory_order.h"
 #include "shell/sim_error.h"
 
 namespace pentavore {
@@ -37,7 +39,7 @@ int16_t OperandReadStage::InstReadOperands(int16_t /*StageNo*/, int16_t Pipeline
   const OpcodeEntry& entry = Cpu_.Simulation().OpcodeTable[D.OpcodeIndex];
   MarkCount_ = 0;
   TakeStack_ = false;
-  if (const int16_t wait = StackInterlock(D, entry)) return wait;
+  if (const int16_t wait = StackInterlock(entry)) return wait;
   D.Opnd1.Value = 0;
   if (D.Opnd1.Present) {
     if (entry.JumpKind == static_cast<int16_t>(JumpKindType::Conditional))
@@ -61,7 +63,7 @@ bool OperandReadStage::ReadPointer(DecodedInstruction& D, OperandFields& Operand
                                    int16_t PipelineNo) {
   int16_t pointer = OperandNumber(Operand);
   bool found = false;
-  if (!TakePendingWrite(pointer, pointer, found, PipelineNo)) return false;
+  if (!TakePendingWrite(pointer, 2, pointer, found, PipelineNo)) return false;
   if (!found) {
     pointer = Cpu_.Data.ReadWord(pointer);
     if (!Cpu_.Data.DataFoundInCache()) D.MemoryWait = MissWait;
@@ -86,13 +88,13 @@ void OperandReadStage::ReservePointerUpdates(DecodedInstruction& D, const Opcode
 
 // Only one stack-using instruction at a time passes this stage; the write-result stage
 // frees the stack again.
-int16_t OperandReadStage::StackInterlock(DecodedInstruction& D, const OpcodeEntry& Entry) {
+int16_t OperandReadStage::StackInterlock(const OpcodeEntry& Entry) {
   if (!Uses(Entry.UsesStack)) return ReadResult::Read;
   if (StackMarkedTaken(Cpu_.StackListView))
     return Entry.JumpKind <= 0 ? ReadResult::DataHazard : ReadResult::ControlHazard;
-  const bool registerWaits =
-      D.Opnd1.IsRegister && Cpu_.Registers.GetRegisterAccessStatus(RegisterNumberOf(D.Opnd1)) != 0;
-  TakeStack_ = !registerWaits;
+  // Taken once the read succeeds, also when a forwarded register made that possible: SP
+  // is read only while no stack instruction holds the stack.
+  TakeStack_ = true;
   return ReadResult::Read;
 }
 
@@ -223,6 +225,15 @@ bool OperandReadStage::ReadRegisterOperand(OperandFields& Operand, const OpcodeE
     Operand.RegNo = RegisterNumberOf(Operand);
   Special = !Cpu_.Registers.IsGeneralRegister(Operand.RegNo);
   if (Special) {
+    // SP moves in the execute step of a stack instruction, and at the write result of an
+    // instruction that names it as its destination: a read waits for the older ones.
+    if (Operand.RegNo == kStackPointerRegister && StackPointerPending()) return false;
+    // SR waits, as a conditional jump does, for the flags of the older flag-setting
+    // instructions, and for an older instruction that names it as its destination.
+    if (Operand.RegNo == kStatusRegister &&
+        (FlagInterlock(Cpu_.CurrentDecoded()) != ReadResult::Read ||
+         (Cpu_.Registers.AccessWord(kStatusRegister) & kWritePendingBit) != 0))
+      return false;
     Operand.Value = SpecialRegisterValue(Operand.RegNo);
     return true;
   }
@@ -265,15 +276,31 @@ bool OperandReadStage::ReadRegister(int16_t RegNo, int16_t& Value) {
   return true;
 }
 
-bool OperandReadStage::TakePendingWrite(int16_t Address, int16_t& Value, bool& Found, int16_t PipelineNo) {
-  int16_t pending = 0;
-  Found = Cpu_.Pipelines[PipelineNo].Window->IsMemWritePendingAtAddr(Address, pending);
-  if (!Found) return true;
-  // The value is taken only with forwarding on, and only once the writer is past its
+bool OperandReadStage::StackPointerPending() const {
+  return StackMarkedTaken(Cpu_.StackListView) ||
+         (Cpu_.Registers.AccessWord(kStackPointerRegister) & kWritePendingBit) != 0;
+}
+
+bool OperandReadStage::TakePendingWrite(int16_t Address, int16_t Width, int16_t& Value, bool& Found,
+                                        int16_t PipelineNo) {
+  const MemoryOrder order(Cpu_.Pipelines[PipelineNo].Window->Registers, Cpu_.Simulation().OpcodeTable,
+                          EffectiveWritePolicy(Cpu_.DataCacheFrm->Cache));
+  // A store's value is taken only with forwarding on, and only once the reader is past its
   // execute clocks.
-  if (!Cpu_.InstPipelineFrm->OpndFwdCheck.Ticked() || Cpu_.CurrentDecoded().ClockCountdown > 1) return false;
-  Value = pending;
-  return true;
+  const DecodedInstruction& reader = Cpu_.CurrentDecoded();
+  const bool forwarding = Cpu_.InstPipelineFrm->OpndFwdCheck.Ticked() && reader.ClockCountdown <= 1;
+  int16_t pending = 0;
+  switch (order.ReadAt(reader, Address, Width, forwarding, pending)) {
+    case DataReadOrder::Read:
+      Found = false;
+      return true;
+    case DataReadOrder::Forward:
+      Found = true;
+      Value = pending;
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The data of a load: the value of a write still pending at the address, or memory's.
@@ -282,7 +309,8 @@ bool OperandReadStage::LoadData(DecodedInstruction& D, const OpcodeEntry& Entry,
                                 int16_t PipelineNo) {
   int16_t pending = 0;
   bool found = false;
-  if (!TakePendingWrite(Address, pending, found, PipelineNo)) return false;
+  const int16_t width = Entry.MemoryAccessWidth == 1 ? int16_t{1} : int16_t{2};
+  if (!TakePendingWrite(Address, width, pending, found, PipelineNo)) return false;
   if (found) {
     D.Opnd1.LoadedData = pending;
     D.Opnd1.HasLoadedData = true;

@@ -37,7 +37,7 @@ class OperandReadStage {
   int16_t InstReadOperands(int16_t StageNo, int16_t PipelineNo);
 
  private:
-  int16_t StackInterlock(DecodedInstruction& D, const OpcodeEntry& Entry);
+  int16_t StackInterlock(const OpcodeEntry& Entry);
   int16_t FlagInterlock(const DecodedInstruction& D);
   int16_t ReadFirst(DecodedInstruction& D, const OpcodeEntry& Entry, int16_t PipelineNo);
   int16_t ReadSecond(DecodedInstruction& D, const OpcodeEntry& Entry, int16_t PipelineNo);
@@ -49,9 +49,12 @@ class OperandReadStage {
   // Procedure R: a general register, forwarded when its write is still pending.
   bool ReadRegister(int16_t RegNo, int16_t& Value);
   int16_t SpecialRegisterValue(int16_t RegNo);
-  // A pending write of the pipeline at Address supplies Value, when forwarding allows it
-  // now. Found: there is one; the answer is false when the instruction must wait for it.
-  bool TakePendingWrite(int16_t Address, int16_t& Value, bool& Found, int16_t PipelineNo);
+  // An older store still to be made to the Width bytes at Address supplies Value, when
+  // forwarding allows it now. Found: it does; the answer is false when the instruction
+  // must wait for older data accesses.
+  bool TakePendingWrite(int16_t Address, int16_t Width, int16_t& Value, bool& Found, int16_t PipelineNo);
+  // An older instruction is still to move SP.
+  bool StackPointerPending() const;
   // Procedure M: the data of operand 1 at Address, by the instruction's access width.
   void ReadData(DecodedInstruction& D, const OpcodeEntry& Entry, int16_t Address);
   // Reading a load's data: from a pending write, or from memory.

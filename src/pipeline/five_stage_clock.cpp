@@ -2,6 +2,7 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "cache/data_cache_form.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/execute_stage.h"
 #include "cpu/opcode_table.h"
@@ -11,6 +12,7 @@
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
+#include "pipeline/memory_order.h"
 #include "pipeline/pipeline_control.h"
 
 namespace pentavore {
@@ -299,6 +301,7 @@ PipelineControl::Visit PipelineControl::Execute(Clock& C) {
     Bubble(C, ChartColours::ControlHazard);
     return Visit::Next;
   }
+  if (WaitsForOlderStores(C, D)) return Visit::Next;
   D.ClockCountdown = entry.ExecuteClocks;
   D.StageNo = C.StageNo;
   Cpu_.Simulation().CurrentInstBytes = reg.InstructionBytes;
@@ -307,6 +310,8 @@ PipelineControl::Visit PipelineControl::Execute(Clock& C) {
     D.ClockCountdown = 0;
     return Visit::EndClock;
   }
+  D.Executed = true;
+  if (LeavesFetchedPath(D)) window.JumpDecisionPending = true;
   Cpu_.ALUResultValid = true;
   Cpu_.ALUResultReg = D.Result;
   ForwardResult(D);
@@ -318,6 +323,27 @@ PipelineControl::Visit PipelineControl::Execute(Clock& C) {
   // execute clock).
   if (C.Kind != ClockKind::DoubleDecode) CompleteWithNothingToWrite(C, D);
   return Visit::Next;
+}
+
+// An instruction that reaches data memory in its execute step does so once every older
+// store has been made, as without the pipeline. It keeps the execute unit meanwhile, so
+// that nothing younger executes before it; the chart shows the wait as a data hazard.
+bool PipelineControl::WaitsForOlderStores(Clock& C, const DecodedInstruction& D) {
+  if (!MemoryOrder::AccessesMemoryAtExecute(D)) return false;
+  const MemoryOrder order(C.Window->Registers, Cpu_.Simulation().OpcodeTable,
+                          EffectiveWritePolicy(Cpu_.DataCacheFrm->Cache));
+  if (!order.OlderStoreUnmade(D)) return false;
+  C.Unit->StageBusy[StageStatus::Execute] = true;
+  Bubble(C, ChartColours::DataHazard);
+  return true;
+}
+
+// A jump is taken where fetching did not follow it (a return, a taken jump not predicted,
+// a prediction that proves wrong): the instructions fetched behind it are not the
+// program's, and none of them may execute before the jump's write result drops them.
+bool PipelineControl::LeavesFetchedPath(const DecodedInstruction& D) {
+  if (D.JumpState == 1) return true;
+  return D.JumpPredicted && !(D.JumpState == 3 && D.JumpTarget == D.PredictedTarget);
 }
 
 // Instructions complete in program order: while an older one is still in the write-result

@@ -95,6 +95,8 @@ class PipelineControl : public JumpPredictionSeam {
   Visit Decode(Clock& C);
   Visit ReadOperands(Clock& C);
   Visit Execute(Clock& C);
+  bool WaitsForOlderStores(Clock& C, const DecodedInstruction& D);
+  static bool LeavesFetchedPath(const DecodedInstruction& D);
   Visit WriteResult(Clock& C);
   // Points the CPU's current instruction at the register's record.
   DecodedInstruction& Load(Clock& C);

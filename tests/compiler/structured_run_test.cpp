@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "compiler/compiler_state.h"
 #include "structured_programs.h"
 #include "support/compiled_program_runner.h"
 #include "support/simulator_fixture.h"
@@ -25,6 +26,29 @@ TEST_F(StructuredRuns, EachProgramWritesItsOutputWithAndWithoutThePipeline) {
       EXPECT_EQ(console, program.Output);
     }
   }
+}
+
+}  // namespace
+}  // namespace pentavore::testing
+
+namespace pentavore::testing {
+namespace {
+
+// A guarded division by zero compiled with "Insert NOP instructions": the padding puts the
+// guard entry's push right before its read of SP, and the handler must find the frame the
+// entry built, with the pipeline as without it.
+TEST_F(StructuredRuns, AGuardPaddedWithNopsCatchesItsExceptionWithThePipelineOn) {
+  const std::string source =
+      "PROGRAM GUARDED\r\nREGVAR A INTEGER\r\nGUARD\r\nA = 5 / 0\r\nWRITE(1)\r\nON EXCEPTION (E)\r\nWRITE(9, E)\r\n"
+      "END GUARD\r\nEND\r\n";
+  Sim.Compiler.CompilerOptions[static_cast<size_t>(CompilerOption::InsertNops)] = true;
+  const CompiledRun plain = CompileLoadAndRun(Sim, Platform, source, {.Pipeline = false});
+  ASSERT_TRUE(plain.Stopped);
+  EXPECT_EQ(plain.Console.substr(0, 1), "9");
+  const CompiledRun pipelined = CompileLoadAndRun(Sim, Platform, source, {.Pipeline = true});
+  EXPECT_TRUE(pipelined.Stopped);
+  EXPECT_EQ(pipelined.Console, plain.Console);
+  for (const Notice& notice : Platform.Boxes) EXPECT_EQ(notice.Text.find("Stack underflow"), std::string::npos);
 }
 
 }  // namespace

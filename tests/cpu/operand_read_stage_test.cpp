@@ -1,6 +1,7 @@
 // The operand-read stage: operand values, data-page translation, and the waits for
 // registers, memory, the stack and the flags that earlier instructions still hold.
 
+#include "cache/data_cache_form.h"
 #include "cpu/running_fixture.h"
 
 namespace pentavore {
@@ -79,11 +80,30 @@ TEST_F(OperandReadTest, LoadsReadTheirDataAndKeepTheAddress) {
 }
 
 TEST_F(OperandReadTest, AMemoryWriteStillToBeMadeIsWaitedForOrTakenWithForwarding) {
-  Pipeline().SetMemWritePendingAddr(20, 77);
-  EXPECT_EQ(Read("LDW 20, R02"), 2);
+  // An older store to the word at 20, past its operand read, in stage register 1.
+  EXPECT_EQ(Read("STW #77, 20"), 0);
+  PipelineStageRecord& store = Pipeline().Registers.Stages[1];
+  store.InstDataFields = D();
+  store.InstDataFields.FetchNumber = 1;
+  store.Empty = false;
+  store.NextStatus = StageStatus::Execute;
+  const auto readLater = [&](const std::string& Instruction) {
+    EXPECT_TRUE(Cpu0.InstDecoder(Instruction));
+    Cpu0.CurrentDecoded().FetchNumber = 2;
+    return Cpu0.InstReadOperands(0, 0);
+  };
+  EXPECT_EQ(readLater("LDW 20, R02"), 2);
   Pipeline().OpndFwdCheck.SetValue(1);
-  EXPECT_EQ(Read("LDW 20, R02"), 0);
+  EXPECT_EQ(readLater("LDW 20, R02"), 0);
   EXPECT_EQ(Cpu0.GetOpnd1Val(), "77");
+  // Only a store that covers exactly the bytes read is forwarded: a byte of the word waits.
+  EXPECT_EQ(readLater("LDB 21, R02"), 2);
+  EXPECT_EQ(readLater("LDW 100, R05"), 0);
+  // Under the None policy a store that misses is lost: nothing is forwarded.
+  Cpu0.DataCacheFrm->NoneOption.RaiseClick();
+  EXPECT_EQ(readLater("LDW 20, R02"), 2);
+  EXPECT_EQ(readLater("LDW 100, R06"), 2);
+  store.Empty = true;
   // A store announces its own write; a byte store keeps the low 8 bits of its value.
   SetReg(1, 300);
   EXPECT_EQ(Read("STB R01, 40"), 0);

@@ -7,23 +7,13 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "pipeline/cosimulation_machine.h"
 #include "pipeline/jpredict_table_form.h"
-#include "pipeline/pipeline_fixture.h"
-#include "programs/new_instruction_form.h"
 
 namespace pentavore {
 namespace {
 
-struct Setting {
-  const char* Name;
-  bool Pipeline, Forwarding, Prediction;
-  int16_t Stages;
-  // The position chosen in the memory read and write cycle lists: the clocks a fetch or
-  // read that misses, and a store that goes through to memory, wait.
-  int16_t MemoryCycles = 0;
-};
-
-constexpr Setting kSettings[] = {
+const Setting kSettings[] = {
     {"pipeline off", false, false, false, 5},
     {"pipeline on", true, false, false, 5},
     {"forwarding", true, true, false, 5},
@@ -55,43 +45,6 @@ const std::vector<std::vector<std::string>> kCorpus = {
     // store is still there, and must not finish before it and the loop's jump.
     {"MOV #0, R01", "MOV #4, R02", "L:", "ADD R02, R01", "STW R01, 20", "NOP", "NOP", "LDW 20, R03", "ADD R03, R04",
      "LOOP $L, R02", "STW R04, 22", "HLT"},
-};
-
-// One machine per setting, built afresh.
-class Machine : public PipelineFixture {
- public:
-  void TestBody() override {}
-  using PipelineFixture::Letter;
-  using RunningFixture::Reg;
-  using SimulatorFixture::Cpu0;
-  struct State {
-    std::vector<int16_t> Registers;
-    int16_t SR = 0;
-    std::vector<int16_t> Stack;
-    std::vector<uint8_t> Memory;
-    bool operator==(const State&) const = default;
-  };
-  State RunUnder(const Setting& S, const std::vector<std::string>& Code) {
-    Cpu0.NewInstructionFrm->MemReadCyclesCombo.SetListIndex(S.MemoryCycles);
-    Cpu0.NewInstructionFrm->MemWriteCyclesCombo.SetListIndex(S.MemoryCycles);
-    if (S.Pipeline) {
-      UsePipeline(S.Forwarding);
-      Pipeline().JumpPredCheck.SetValue(S.Prediction ? 1 : 0);
-      Pipeline().CurrentPipelineStages = S.Stages;
-    }
-    LoadCode(Code);
-    Run(20000);
-    State state;
-    for (int16_t r = 0; r < Cpu0.Registers.RegisterCount(); ++r) state.Registers.push_back(Reg(r));
-    state.SR = SR();
-    state.Stack = StackTopFirst();
-    const DataMemory& memory = Memory();
-    for (int16_t page = 0; page < memory.PageCount(); ++page)
-      for (int16_t addr = 0; addr < kDataPageSize; ++addr) state.Memory.push_back(memory.PeekByte(page, addr));
-    Halted = Cpu0.HaltInstruction;
-    return state;
-  }
-  bool Halted = false;
 };
 
 TEST(PipelineCosimulation, EverySettingEndsInTheSameState) {
