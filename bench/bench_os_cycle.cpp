@@ -9,6 +9,7 @@
 #include "app/simulator.h"
 #include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
+#include "compiler/window/compiler_user_form.h"
 #include "loop_program.h"
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
@@ -17,10 +18,23 @@
 namespace pentavore {
 namespace {
 
+// NullPlatform lets no time pass, yet creating a process pauses on the system's 1 ms clock
+// for each page it swaps in. While the machine is set up, each DoEvents here lets one tick
+// of that clock pass, so those pauses end; the cycles measured run with no clock at all.
+class SetUpPlatform : public NullPlatform {
+ public:
+  Timer* Clock = nullptr;
+  void DoEvents() override {
+    if (Clock && Clock->Running() && Clock->Tick) Clock->Tick();
+  }
+};
+
 struct OSMachine {
   OSMachine(int Cpus, int Processes) {
-    for (int more = 1; more < Cpus; ++more) sim.StartCpu();
+    platform.Clock = &sim.CompilerUserFrm->SystemUpRSTimer;
     LoadLoopProgram(sim, cpu);
+    // Tightly coupled CPUs started now share the code memory, so they hold the loop too.
+    for (int more = 1; more < Cpus; ++more) sim.StartCpu();
     for (int number = 0; number < Cpus; ++number) {
       SimForm& each = *sim.Cpu(number);
       each.InstCacheFrm->Cache.CacheEnabled = true;
@@ -31,6 +45,7 @@ struct OSMachine {
     for (int process = 0; process < Processes; ++process) os.LoadProgramButton.RaiseClick();
     os.StartScheduler();
     os.OSCycleTimer.SetEnabled(false);  // the benchmark runs the cycles itself
+    platform.Clock = nullptr;
   }
   int64_t Clocks() const {
     int64_t clocks = 0;
@@ -39,7 +54,7 @@ struct OSMachine {
     return clocks;
   }
 
-  NullPlatform platform;
+  SetUpPlatform platform;
   Simulator sim{platform};
   SimForm& cpu = *sim.StartCpu();
   OSUserForm& os = *cpu.OSUserFrm;
