@@ -9,11 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <array>
-#include <ctime>
 #include <string>
 
 #include "app/view/application.h"
@@ -21,32 +17,12 @@
 #include "cache/inst_cache_form.h"
 #include "loop_program.h"
 #include "pipeline/inst_pipeline_form.h"
+#include "view_bench.h"
 
 namespace pentavore {
 namespace {
 
 constexpr int kCpus = 4;
-
-double ProcessSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-struct Arguments {
-  int argc = 1;
-  char name[22] = "bench_four_cpus_views";
-  char* argv[2] = {name, nullptr};
-};
-
-double RunEventLoopForASecond() {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QEventLoop loop;
-  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-  loop.exec();
-  return static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
-}
 
 // A CPU as a person sets it going: the program selected in its list, the pipeline with
 // operand forwarding, its windows shown, the slider at "Fast", RUN.
@@ -64,7 +40,7 @@ void SetGoing(SimForm& Cpu) {
 
 void BM_FourCpusWithViews(benchmark::State& State) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  Arguments arguments;
+  Arguments arguments("bench_four_cpus_views");
   QApplication qt(arguments.argc, arguments.argv);
   Application app;
   app.Start();

@@ -8,44 +8,19 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
-#include <ctime>
 
 #include "app/view/application.h"
 #include "loop_program.h"
 #include "pipeline/inst_pipeline_form.h"
+#include "view_bench.h"
 
 namespace pentavore {
 namespace {
 
-double ProcessSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// The command line each benchmark's application is made with.
-struct Arguments {
-  int argc = 1;
-  char name[21] = "bench_run_step_views";
-  char* argv[2] = {name, nullptr};
-};
-
-// Lets the event loop run for a second; returns the wall time it took, in seconds.
-double RunEventLoopForASecond() {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QEventLoop loop;
-  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-  loop.exec();
-  return static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
-}
-
 void BM_RunStepWithViews(benchmark::State& State) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  Arguments arguments;
+  Arguments arguments("bench_run_step_views");
   QApplication qt(arguments.argc, arguments.argv);
   Application app;
   app.Start();
@@ -78,7 +53,7 @@ BENCHMARK(BM_RunStepWithViews)->Iterations(3)->Unit(benchmark::kMillisecond);
 // The ceiling the machine sets: a precise 1 ms Qt timer whose tick does nothing. A run at
 // 1 ms a tick cannot clock faster than this timer ticks.
 void BM_EmptyPreciseTimer(benchmark::State& State) {
-  Arguments arguments;
+  Arguments arguments("bench_run_step_views");
   QCoreApplication qt(arguments.argc, arguments.argv);
   QTimer timer;
   timer.setTimerType(Qt::PreciseTimer);
