@@ -301,7 +301,7 @@ PipelineControl::Visit PipelineControl::Execute(Clock& C) {
     Bubble(C, ChartColours::ControlHazard);
     return Visit::Next;
   }
-  if (WaitsForOlderStores(C, D)) return Visit::Next;
+  if (MemoryOrder::AccessesMemoryAtExecute(D) && WaitsForOlderStores(C, D)) return Visit::Next;
   D.ClockCountdown = entry.ExecuteClocks;
   D.StageNo = C.StageNo;
   Cpu_.Simulation().CurrentInstBytes = reg.InstructionBytes;
@@ -328,8 +328,8 @@ PipelineControl::Visit PipelineControl::Execute(Clock& C) {
 // An instruction that reaches data memory in its execute step does so once every older
 // store has been made, as without the pipeline. It keeps the execute unit meanwhile, so
 // that nothing younger executes before it; the chart shows the wait as a data hazard.
+// The caller has found that D reaches data memory in its execute step.
 bool PipelineControl::WaitsForOlderStores(Clock& C, const DecodedInstruction& D) {
-  if (!MemoryOrder::AccessesMemoryAtExecute(D)) return false;
   const MemoryOrder order(C.Window->Registers, Cpu_.Simulation().OpcodeTable,
                           EffectiveWritePolicy(Cpu_.DataCacheFrm->Cache));
   if (!order.OlderStoreUnmade(D)) return false;

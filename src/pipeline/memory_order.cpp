@@ -17,32 +17,6 @@ bool Overlap(int32_t A, int32_t AWidth, int32_t B, int32_t BWidth) { return A < 
 
 }  // namespace
 
-bool MemoryOrder::WritesMemoryAtExecute(const DecodedInstruction& D) {
-  switch (D.OpcodeIndex) {
-    case Opcode::MVS:
-    case Opcode::TAS:
-    case Opcode::CVS:
-      return true;
-    case Opcode::IN:
-      return D.Opnd2.Present && !D.Opnd2.IsRegister;
-    default:
-      return false;
-  }
-}
-
-bool MemoryOrder::AccessesMemoryAtExecute(const DecodedInstruction& D) {
-  switch (D.OpcodeIndex) {
-    case Opcode::CPS:
-    case Opcode::CVI:
-      return true;
-    case Opcode::OUT:
-      return D.Opnd1.RegIndirect || D.Opnd1.MemIndirect || D.Opnd2.Value == 1;
-    default:
-      // A jump through "+@R" reads its distance from memory.
-      return WritesMemoryAtExecute(D) || D.Opnd1.ModeKind() == OperandMode::RelativeRegisterIndirect;
-  }
-}
-
 int MemoryOrder::StoresOf(const DecodedInstruction& D, Store (&Out)[2]) const {
   if (D.ResultWritten) return 0;
   const OpcodeEntry& entry = Opcodes_[D.OpcodeIndex];

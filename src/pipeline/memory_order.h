@@ -8,10 +8,11 @@
 #include <cstdint>
 
 #include "cache/data_cache.h"
+#include "cpu/decoded_instruction.h"
+#include "cpu/opcode_table.h"
 
 namespace pentavore {
 
-struct DecodedInstruction;
 struct OpcodeEntry;
 class OpcodeTableType;
 class PipelineRegisters;
@@ -46,10 +47,33 @@ class MemoryOrder {
   // store has been made.
   bool OlderStoreUnmade(const DecodedInstruction& D) const;
 
-  // Whether the instruction reads or writes data memory in its execute step.
-  static bool AccessesMemoryAtExecute(const DecodedInstruction& D);
+  // Whether the instruction reads or writes data memory in its execute step. Inline: the
+  // execute step asks it of every instruction.
+  static bool AccessesMemoryAtExecute(const DecodedInstruction& D) {
+    switch (D.OpcodeIndex) {
+      case Opcode::CPS:
+      case Opcode::CVI:
+        return true;
+      case Opcode::OUT:
+        return D.Opnd1.RegIndirect || D.Opnd1.MemIndirect || D.Opnd2.Value == 1;
+      default:
+        // A jump through "+@R" reads its distance from memory.
+        return WritesMemoryAtExecute(D) || D.Opnd1.ModeKind() == OperandMode::RelativeRegisterIndirect;
+    }
+  }
   // Whether it writes data memory in its execute step.
-  static bool WritesMemoryAtExecute(const DecodedInstruction& D);
+  static bool WritesMemoryAtExecute(const DecodedInstruction& D) {
+    switch (D.OpcodeIndex) {
+      case Opcode::MVS:
+      case Opcode::TAS:
+      case Opcode::CVS:
+        return true;
+      case Opcode::IN:
+        return D.Opnd2.Present && !D.Opnd2.IsRegister;
+      default:
+        return false;
+    }
+  }
 
  private:
   // A store an instruction makes at its write result: the bytes and the value. STBI and
