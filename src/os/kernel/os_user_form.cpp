@@ -128,6 +128,13 @@ void OSUserForm::BindHandlers() {
       if (IsValidPid(Sim.ProcessTable, pid)) Sim.ProcessTable[pid].SuspendOnStateChange = checked;
     };
   }
+  WaitCommandButton.Click = [this] { WaitCommandButtonClick(); };
+  QueueCommandButton.Click = [this] { QueueCommandButtonClick(); };
+  KillCommandButton.Click = [this] { KillCommandButtonClick(); };
+  ResumeCommandButton.Click = [this] { ResumeCommandButtonClick(); };
+  RoundRobinTimer.Tick = [this] { RoundRobinTimerTick(); };
+  WaitingQTimeoutTimer.Tick = [this] { WaitingQTimeoutTimerTick(); };
+  LifeTimeTimer.Tick = [this] { LifeTimeTimerTick(); };
   ReadyQRSTimer.Tick = [this] { ReadyQRSTimerTick(); };
   OSCycleTimer.Tick = [this] { OSCycleTimerTick(); };
 }

@@ -37,6 +37,10 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   ProcessQueue Running{QueueKind::Running, RProcessListView};
   ProcessQueue Ready{QueueKind::Ready, QProcessListView};
   ProcessQueue Waiting{QueueKind::Waiting, WProcessListView};
+  Button WaitCommandButton{"WaitCommandButton", "WAIT"};
+  Button QueueCommandButton{"QueueCommandButton", "QUEUE"};
+  Button KillCommandButton{"KillCommandButton", "KILL"};
+  Button ResumeCommandButton{"ResumeCommandButton", "RESUME"};
 
   // ---- The control strip: "OS Control", "Views", "OS Help" ----
   Frame ControlFrame{"ControlFrame"};
@@ -170,12 +174,38 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // The CPU window was closed: the CPU goes now, or once the cycle or wait has ended.
   void CloseWhenIdle();
 
-  // ---- Moves the later kernel parts make (nothing yet) ----
-  void RunningToReadyState(int16_t CPUNo, int16_t Pid) { (void)CPUNo, (void)Pid; }
-  void RunningToWaitingState(int16_t CPUNo, int16_t Pid, int16_t Reason) { (void)CPUNo, (void)Pid, (void)Reason; }
-  void ForceToWaitingState(int16_t WaitingTime, int16_t EventType) { (void)WaitingTime, (void)EventType; }
-  void ForceToKillState() {}
-  void HandleChildrenOnExit(int16_t Pid, bool ForceKill) { (void)Pid, (void)ForceKill; }
+  // ---- Leaving RUNNING and waking (transitions.cpp) ----
+  // The caller has saved the CPU context and written its stop line; it sets StopReason
+  // before a move to WAITING and after a move to READY, then sets the CPU's StopRun.
+  void RunningToWaitingState(int16_t PidIndex, int16_t WaitTimeout, int16_t EventType, bool ExpOnWaitTimeout = false);
+  void RunningToReadyState(int16_t PidIndex);
+  void WaitingToReadyState(int16_t PIndex);
+  void ResumeNextWaitingProcess(int16_t PIndex);
+  // Puts the process of the selected RUNNING entry to wait.
+  void ForceToWaitingState(int16_t WaitingTime, int16_t EventType);
+  // Moves the process of the selected RUNNING entry back to READY.
+  void ForceToQueueState();
+  void WaitCommandButtonClick();
+  void QueueCommandButtonClick();
+  void ResumeCommandButtonClick();
+
+  // ---- End-of-instruction accounting and the OS timers (instruction_accounting.cpp) ----
+  void EndOfInstructionCycleNotification(int16_t ProcNo, int16_t ProcessId) override;
+  void RoundRobinTimerTick();
+  void WaitingQTimeoutTimerTick();
+  void LifeTimeTimerTick();
+
+  // ---- Process termination (termination.cpp) ----
+  void EndOfRunNotification(int16_t ProcNo, bool ForceKill) override;
+  // Kills the process of the selected RUNNING entry.
+  void ForceToKillState();
+  void HandleChildrenOnExit(int16_t Pid, bool ForceKill);
+  void KillCommandButtonClick();
+
+  // ---- System calls (system_calls.cpp) ----
+  int16_t InvokeSystemCall(int16_t CPUNo) override;
+  bool ProgramIsValid(int16_t Pid) const;
+
   // ---- The utilisation charts (nothing yet) ----
   void UpdateAllCPUChartData() {}
   void ResetCPUChartData(int16_t CPUNo) { (void)CPUNo; }

@@ -14,11 +14,15 @@ constexpr int kQueueWidth = 9000;
 
 void OSUserForm::DeclareQueues() {
   Add(RunningFrame).Move(120, 60, kQueueWidth, 1740);
-  Add(RProcessListView, &RunningFrame).Move(120, 240, kQueueWidth - 240, 1380);
+  Add(RProcessListView, &RunningFrame).Move(120, 240, kQueueWidth - 1560, 1380);
+  Add(WaitCommandButton, &RunningFrame).Move(kQueueWidth - 1320, 240, 1200, kButtonHeight);
+  Add(QueueCommandButton, &RunningFrame).Move(kQueueWidth - 1320, 720, 1200, kButtonHeight);
+  Add(KillCommandButton, &RunningFrame).Move(kQueueWidth - 1320, 1200, 1200, kButtonHeight);
   Add(ReadyFrame).Move(120, 1860, kQueueWidth, 2340);
   Add(QProcessListView, &ReadyFrame).Move(120, 240, kQueueWidth - 240, 1980);
   Add(WaitingFrame).Move(120, 4260, kQueueWidth, 1740);
-  Add(WProcessListView, &WaitingFrame).Move(120, 240, kQueueWidth - 240, 1380);
+  Add(WProcessListView, &WaitingFrame).Move(120, 240, kQueueWidth - 1560, 1380);
+  Add(ResumeCommandButton, &WaitingFrame).Move(kQueueWidth - 1320, 240, 1200, kButtonHeight);
 }
 
 void OSUserForm::DeclareControlPages() {

@@ -137,7 +137,7 @@ void OSUserForm::AdmitToReadyQueue(int16_t Pid) {
       SimForm* cpuWindow = cpu >= 0 && cpu < kMaxCPUs ? Sim.CPUTable[static_cast<size_t>(cpu)].CPUWindow : nullptr;
       if (cpuWindow) cpuWindow->SaveProgramContext(victim, ProcessStates::Ready);
       WriteProcessLog(victim, "STOP_PEPRIORITY", 2);
-      RunningToReadyState(cpu, victim);
+      RunningToReadyState(victim);
       Sim.ProcessTable[victim].StopReason = 3;
       if (cpuWindow) cpuWindow->StopRun = true;
       break;

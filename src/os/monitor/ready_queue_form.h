@@ -16,6 +16,12 @@ class ReadyQueueForm : public Form {
   void DeActivateCPUShape(int16_t CPUNo);
   bool CPUShapeActive(int16_t CPUNo) const { return CPUShapes_.at(CPUNo); }
 
+  // The process shapes follow the queues (drawn by the process-states view; nothing yet).
+  void QueueProcess(int16_t Pid, bool FromWaiting) { (void)Pid, (void)FromWaiting; }
+  void QueueProcessWaiting(int16_t Pid) { (void)Pid; }
+  void DestroyAliasProcessShapes(int16_t Pid, bool AllShapes) { (void)Pid, (void)AllShapes; }
+  void KillProcessShape(int16_t Pid) { (void)Pid; }
+
   std::array<Label, 4> CPUShape{Label{"CPUShape", "CPU 0", 0}, Label{"CPUShape", "CPU 1", 1},
                                 Label{"CPUShape", "CPU 2", 2}, Label{"CPUShape", "CPU 3", 3}};
 
