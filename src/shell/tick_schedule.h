@@ -2,9 +2,10 @@
 // A periodic timer kept on time on a host timer that ticks later than asked (a 1 ms timer
 // on a host whose timer cannot tick that fast): each host tick says how many of the
 // timer's periods have ended since the last, so the ticks a late host missed are made up
-// one after the other (never nested). Only a lateness of up to a repaint period is made
-// up: a timer further behind (a long tick, a modal box) gives one tick and starts counting
-// afresh, so a long wait never turns into a burst of ticks.
+// one after the other (never nested). At most a repaint period's worth of ticks is made
+// up: a timer further behind (a long tick, a modal box, several windows repainting at
+// once) gives that many and starts counting afresh, so a long wait never turns into a
+// long burst of ticks, and a wait just past a repaint period does not lose them all.
 
 #include <cstdint>
 
@@ -12,7 +13,7 @@ namespace pentavore {
 
 class TickSchedule {
  public:
-  // The lateness past which no tick is made up: a repaint period.
+  // The lateness up to which every tick is made up: a repaint period.
   static constexpr int64_t kCatchUpWindowNs = 20'000'000;
 
   // The timer (re)starts at Now (nanoseconds on any steady clock), ticking every Interval ms.

@@ -36,13 +36,14 @@ TEST(TickSchedule, AHostTickingSlowerThanThePeriodIsMadeUpFor) {
   EXPECT_NEAR(total, 1000, 3);
 }
 
-TEST(TickSchedule, OnlyASmallLatenessIsMadeUp) {
+TEST(TickSchedule, AtMostARepaintPeriodIsMadeUp) {
   // Up to 20 ms behind, every period gets its tick.
   EXPECT_EQ(TicksFor(1, {12 * kMs, 13 * kMs}), (std::vector<int>{12, 1}));
   EXPECT_EQ(TicksFor(1, {21 * kMs, 22 * kMs}), (std::vector<int>{21, 1}));
-  // Further behind: one tick, and counting starts afresh.
-  EXPECT_EQ(TicksFor(1, {500 * kMs, 501 * kMs}), (std::vector<int>{1, 1}));
-  EXPECT_EQ(TicksFor(1, {22 * kMs, 23 * kMs}), (std::vector<int>{1, 1}));
+  // Further behind: 20 ms worth of ticks, the rest passed over, and counting starts afresh.
+  EXPECT_EQ(TicksFor(1, {500 * kMs, 501 * kMs}), (std::vector<int>{21, 1}));
+  EXPECT_EQ(TicksFor(1, {22 * kMs, 23 * kMs}), (std::vector<int>{21, 1}));
+  // A period longer than that makes up no tick.
   EXPECT_EQ(TicksFor(500, {1600 * kMs, 2000 * kMs}), (std::vector<int>{1, 1}));
   EXPECT_EQ(TicksFor(10, {30 * kMs}), (std::vector<int>{3}));
 }
