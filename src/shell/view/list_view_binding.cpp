@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QTreeWidget>
+#include <map>
 
 #include "shell/view/caption_fit.h"
 #include "shell/view/control_binding.h"
@@ -261,22 +262,31 @@ class ListViewBinding : public ControlBinding {
     ShownWithChecks_ = View_.CheckBoxes;
     for (int row = 0; row < count; ++row) {
       if (!everyRow && SameLook(Shown_[row], items[row])) continue;
-      ShowRow(*tree.topLevelItem(row), items[row]);
+      ShowRow(*tree.topLevelItem(row), items[row], Shown_[row], everyRow || Shown_[row].SubItems.empty());
       Shown_[row] = items[row];
     }
   }
 
-  void ShowRow(QTreeWidgetItem& row, const ListItem& item) {
+  // Only what differs from the row as last shown is written: each write makes the list
+  // redraw the row, and a running CPU changes a cell or an icon of a few rows at a time.
+  void ShowRow(QTreeWidgetItem& row, const ListItem& item, const ListItem& shown, bool fresh) {
+    const bool look = fresh || item.Bold != shown.Bold || item.ForeColour != shown.ForeColour ||
+                      item.ToolTipText != shown.ToolTipText;
     QFont font = Tree().font();
     font.setBold(item.Bold);
     const QColor colour = ColourOf(item.ForeColour);
+    const QString tip = ToQt(item.ToolTipText);
     for (int column = 0; column < static_cast<int>(item.SubItems.size()); ++column) {
-      row.setText(column, ToQtShown(item.SubItems[column]));
+      const bool known = !fresh && column < static_cast<int>(shown.SubItems.size());
+      if (!known || item.SubItems[column] != shown.SubItems[column])
+        row.setText(column, ToQtShown(item.SubItems[column]));
+      if (known && !look) continue;
       row.setForeground(column, colour);
       row.setFont(column, font);
-      row.setToolTip(column, ToQt(item.ToolTipText));
+      row.setToolTip(column, tip);
     }
-    row.setIcon(0, IconFor(item.IconKey));
+    if (fresh || item.IconKey != shown.IconKey) row.setIcon(0, Icon(item.IconKey));
+    if (!fresh && item.Checked == shown.Checked) return;
     if (View_.CheckBoxes) {
       row.setFlags(row.flags() | Qt::ItemIsUserCheckable);
       row.setCheckState(0, item.Checked ? Qt::Checked : Qt::Unchecked);
@@ -284,6 +294,13 @@ class ListViewBinding : public ControlBinding {
       row.setFlags(row.flags() & ~Qt::ItemIsUserCheckable);
       row.setData(0, Qt::CheckStateRole, QVariant());
     }
+  }
+
+  // Each icon is drawn once per list: the PC marker moves with every instruction.
+  const QIcon& Icon(const std::string& key) {
+    auto found = Icons_.find(key);
+    if (found == Icons_.end()) found = Icons_.emplace(key, IconFor(key)).first;
+    return found->second;
   }
 
   void ShowSelection() {
@@ -301,6 +318,7 @@ class ListViewBinding : public ControlBinding {
   ListView& View_;
   uint32_t ShownRequest_ = 0;
   std::vector<ListItem> Shown_;
+  std::map<std::string, QIcon> Icons_;
   bool ShownWithChecks_ = false;
   int PointerRow_ = -1;  // the row last told to be under the pointer
 };
