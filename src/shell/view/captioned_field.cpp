@@ -23,12 +23,17 @@ CaptionedField::CaptionedField(QWidget& parent, QWidget* field, Qt::Orientation 
   setFocusProxy(field);
 }
 
+// A caption as it was needs no new arrangement: a resize or a new font arranges the
+// field again by itself.
 void CaptionedField::ShowCaption(const std::string& caption) {
   const QString text = ToQt(caption);
+  if (Caption_->text() == text && Caption_->isHidden() == caption.empty()) return;
   if (Caption_->text() != text) Caption_->setText(text);
   Caption_->setVisible(!caption.empty());
   Arrange();
 }
+
+QString CaptionedField::CaptionText() const { return Caption_->text(); }
 
 // Beside a field, the caption takes the width of its text, but leaves the field its
 // smallest size; a caption given less room breaks into lines.

@@ -17,6 +17,7 @@ class CaptionedField : public QWidget {
   CaptionedField(QWidget& parent, QWidget* field, Qt::Orientation orientation);
   QWidget* Field() const { return Field_; }
   void ShowCaption(const std::string& caption);
+  QString CaptionText() const;
   // Whether the caption shows whole and, beside it, the field keeps its smallest size.
   bool CaptionFits() const;
   // How many letters of its entries a drop-down list beside its caption keeps in view.
@@ -46,6 +47,7 @@ class CaptionedBinding : public ControlBinding {
  protected:
   CaptionedField& Captioned() const { return *static_cast<CaptionedField*>(Widget()); }
   bool CaptionFits() const override { return Captioned().CaptionFits(); }
+  std::optional<QString> FittedCaption() const override { return Captioned().CaptionText(); }
 };
 
 }  // namespace pentavore

@@ -64,7 +64,10 @@ void ControlBinding::Refresh() {
   }
   ShowState();
   ShowContent(changes);
-  if (changes & (ChangeBit(Change::Layout) | ChangeBit(Change::Text) | ChangeBit(Change::Items))) FitCaption();
+  if (changes & ChangeBit(Change::Layout))
+    FitCaption();
+  else if ((changes & (ChangeBit(Change::Text) | ChangeBit(Change::Items))) && (!Fitted_ || FittedCaption() != Fitted_))
+    FitCaption();
 }
 
 void ControlBinding::Act(const std::function<void()>& action) {
@@ -96,6 +99,7 @@ void ControlBinding::FitCaption() {
     size -= kFontStep;
     SetFontSize(widget, widget.font(), size);
   }
+  Fitted_ = FittedCaption();
 }
 
 void ControlBinding::ShowState() {

@@ -5,8 +5,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "shell/controls.h"
 
@@ -72,6 +74,10 @@ class ControlBinding : public QObject {
   // in it at its present font. A caption that does not fit gets a smaller font.
   virtual QWidget& CaptionWidget() const { return *Widget_; }
   virtual bool CaptionFits() const { return true; }
+  // The text whose fit CaptionFits measures, where that is one text: a change of the
+  // control that leaves it as it was (a new value in a captioned box) is shown without
+  // fitting it again. Without one, every change of text or items is fitted.
+  virtual std::optional<QString> FittedCaption() const { return std::nullopt; }
   // The widget that the mouse rests on (a list's viewport), for balloon help.
   virtual QWidget& MouseWidget() const { return *Widget_; }
   // Shows the control's balloon as the core has it now (a text that follows the pointer).
@@ -87,6 +93,7 @@ class ControlBinding : public QObject {
   BindingHost& Host_;
   Changes Pending_ = 0;
   BalloonTip* Balloon_ = nullptr;
+  std::optional<QString> Fitted_;  // the caption the last fit measured, where known
 };
 
 // Makes the widget of a control inside parent and binds it; nullptr for controls that
