@@ -31,11 +31,11 @@ constexpr const char* kProgram =
     "FUN B(X) FROM \"F\" STATIC LIB END FUN\r\nCALL A\r\nN = B(2)\r\nEND\r\n";
 
 // One simulator serves every input: each compilation resets the compiler's tables.
-struct FuzzMachine {
+struct LibraryFuzzMachine {
   NullPlatform Host;
   Simulator Sim{Host};
   std::shared_ptr<ContentLinker> Linker = std::make_shared<ContentLinker>();
-  FuzzMachine() {
+  LibraryFuzzMachine() {
     Sim.StartCpu();
     Sim.CompilerUserFrm->StaticLinker = Linker;
     Sim.CompilerUserFrm->DisplayOnlyFirstErrCheck.SetValue(1);
@@ -45,7 +45,7 @@ struct FuzzMachine {
 }  // namespace
 
 bool LibraryFileFuzzInput(const uint8_t* Data, size_t Size) {
-  static FuzzMachine machine;
+  static LibraryFuzzMachine machine;
   Simulator& sim = machine.Sim;
   machine.Linker->Content = std::string_view(reinterpret_cast<const char*>(Data), Size);
   sim.CompilerUserFrm->CurrentSourceBox().SetText(kProgram);

@@ -13,11 +13,11 @@ namespace {
 
 // One simulator with two CPUs sharing memory serves every input; each read starts with
 // no programs.
-struct FuzzMachine {
+struct ProgramFuzzMachine {
   NullPlatform Host;
   Simulator Sim{Host};
   SimForm* Cpu = nullptr;
-  FuzzMachine() {
+  ProgramFuzzMachine() {
     Cpu = Sim.StartCpu();
     Sim.StartCpu();
   }
@@ -26,7 +26,7 @@ struct FuzzMachine {
 }  // namespace
 
 bool ProgramFileFuzzInput(const uint8_t* Data, size_t Size) {
-  static FuzzMachine machine;
+  static ProgramFuzzMachine machine;
   if (Size == 0) return false;
   SimForm& cpu = *machine.Cpu;
   for (const CPUTableEntry& entry : machine.Sim.CPUTable)
