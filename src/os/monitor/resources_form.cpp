@@ -80,8 +80,6 @@ void ResourcesForm::InitializeResources() {
   LowUtilReadings = 0;
   EveryAllocDeallocOption.SetValue(true);
   Table.DetectionMode = DetectionModes::EveryAllocation;
-  // The timed holds differ from run to run.
-  Sim.Randomizer.Reseed(Sim.Host().TickCount());
 }
 
 // ---------------------------------------------------------------------------
@@ -198,7 +196,11 @@ void ResourcesForm::Command1Click() { ForceFore::ForceForegroundWindow(Sim.Host(
 
 void ResourcesForm::DisallowHandWCheckClick() {
   Table.DisallowHoldAndWait = DisallowHandWCheck.Ticked();
-  if (Table.DisallowHoldAndWait) return;
+  if (Table.DisallowHoldAndWait) {
+    // The timed holds differ from run to run.
+    Sim.Randomizer.Reseed(Sim.Host().TickCount());
+    return;
+  }
   HoldAndWaitTimer.SetEnabled(false);
   Table.CancelTimedHolds();
 }

@@ -85,6 +85,7 @@ bool ResourceTable::FollowWaitChain(int16_t StartPid, int16_t CurPid, const std:
     Cycle.push_back(-1);
     OnChain[static_cast<size_t>(holder)] = true;
     if (FollowWaitChain(StartPid, holder, DeadlockedList, Cycle, OnChain)) return true;
+    OnChain[static_cast<size_t>(holder)] = false;
     Cycle.pop_back();
     Cycle.back() = -1;
   }
