@@ -16,6 +16,8 @@
 #include "memory/memory_form.h"
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
+#include "os/monitor/resource_alloc_graph_form.h"
+#include "os/monitor/resources_form.h"
 #include "shell/help_info_form.h"
 #include "shell/message_form.h"
 
@@ -74,6 +76,7 @@ void Simulator::LoadOnceOnlyWindows() {
     Announce(*(OSLogFrm = std::make_unique<OSLogForm>(*this)));
     ConnectOSListeners();
   }
+  ResourcesWindow();
   if (!CompilerUserFrm) Announce(*(CompilerUserFrm = std::make_unique<CompilerUserForm>(*this)));
   if (!IODeviceFrm) Announce(*(IODeviceFrm = std::make_unique<IODeviceForm>(*this)));
   if (!ConsoleLinks) IODeviceFrm->Connections = (ConsoleLinks = std::make_unique<ConsoleWiring>(*this)).get();
@@ -93,6 +96,22 @@ void Simulator::ConnectOSListeners() {
       if (entry.OSWindow) entry.OSWindow->ReplacementPolicy = static_cast<PageReplacement>(Policy);
   };
 }
+
+// The table tells each process's own OS of its resource events: the OS window of the CPU
+// table entry of its OS number, once that window takes them.
+ResourcesForm& Simulator::ResourcesWindow() {
+  if (ResourcesFrm) return *ResourcesFrm;
+  if (!ResourceAllocGraphFrm) Announce(*(ResourceAllocGraphFrm = std::make_unique<ResourceAllocGraphForm>(*this)));
+  Announce(*(ResourcesFrm = std::make_unique<ResourcesForm>(*this, *ResourceAllocGraphFrm)));
+  ResourceAllocGraphFrm->Resources = ResourcesFrm.get();
+  ResourcesFrm->Table.EventsOf = [this](int16_t OSNo) -> ResourceEvents* {
+    if (OSNo < 0 || OSNo >= kMaxCPUs) return nullptr;
+    return dynamic_cast<ResourceEvents*>(CPUTable[static_cast<size_t>(OSNo)].OSWindow);
+  };
+  return *ResourcesFrm;
+}
+
+int16_t Simulator::GetResourceCount() { return ResourcesWindow().GetResourceCount(); }
 
 SymbolTableForm& Simulator::SymbolTableWindow() {
   if (!SymbolTableFrm) Announce(*(SymbolTableFrm = std::make_unique<SymbolTableForm>(*this)));

@@ -32,6 +32,8 @@ class JPredictTableForm;
 class CompilerUserForm;
 class MemoryForm;
 class OSLogForm;
+class ResourcesForm;
+class ResourceAllocGraphForm;
 class IODeviceForm;
 class ProgramToolForm;
 class SymbolTableForm;
@@ -113,6 +115,7 @@ class Simulator : public ShellServices {
   int16_t CPUWindowsSetUp = 0;
   int16_t ActiveSchedulerCount = 0;
   int16_t UndoStackCount = 0;
+  // The number of DeadlockedPids (below) in use.
   int16_t DeadlockedPidCount = 0;
   bool DemoModeActive = false;
   int16_t CurrentInstBytes = 0;
@@ -182,6 +185,17 @@ class Simulator : public ShellServices {
 
  private:
   std::array<std::unique_ptr<SimForm>, kMaxCPUs> CpuWindows_;
+
+ public:
+  // ---- Resources and deadlocks ----
+  // The resources window, loaded on first use (CPU 0's set-up, or the first record made):
+  // every process record is made with its resource count.
+  ResourcesForm& ResourcesWindow();
+  int16_t GetResourceCount();
+  std::unique_ptr<ResourceAllocGraphForm> ResourceAllocGraphFrm;
+  std::unique_ptr<ResourcesForm> ResourcesFrm;
+  // The processes the OS marked "Deadlocked" and left waiting; detection empties them.
+  std::vector<int16_t> DeadlockedPids;
 };
 
 }  // namespace pentavore

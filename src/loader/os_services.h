@@ -9,6 +9,7 @@
 namespace pentavore {
 
 class OSUserForm;
+class Simulator;
 
 namespace LoaderOS {
 
@@ -20,8 +21,8 @@ void ToggleSuspendResumeStates(OSUserForm& OS);
 int16_t GetAncestorId(const ProcessTableType& Table, int16_t Pid);
 // The first record, from Pid up the parent links, that is no thread.
 int16_t GetRootThreadParentId(const ProcessTableType& Table, int16_t Pid);
-// The number of simulated resources.
-inline int16_t GetResourceCount() { return kResourceCount; }
+// The number of simulated resources: the resources window's count.
+int16_t GetResourceCount(Simulator& Sim);
 
 }  // namespace LoaderOS
 }  // namespace pentavore

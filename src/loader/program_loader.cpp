@@ -188,9 +188,9 @@ void LoadOnCpu::FillRecord(ProcessRecord& Record, int16_t Pages) {
   Record.RootIndex = Record.CloneIndex = Pid;
   Record.ParentIndex = 0;
   Record.ProcessState = ProcessStates::Loaded;
-  for (auto* flags : {&Record.ResourcesAllocated, &Record.ResourcesRequested, &Record.RequestNoBlock,
-                      &Record.DeadlockMarks})
-    flags->assign(static_cast<size_t>(LoaderOS::GetResourceCount()), false);
+  for (auto* flags : {&Record.ResourcesAllocated, &Record.ResourcesAllocatedWork, &Record.ResourcesRequested,
+                      &Record.RequestNoBlock, &Record.DeadlockMarks})
+    flags->assign(static_cast<size_t>(LoaderOS::GetResourceCount(Sim)), false);
   Record.SwappedPageCount = Pages;
   Record.RunningCPU = Record.OSNo = Sharing ? int16_t{-1} : *CPUNumber;
   Record.OwnerCPU = Sim.CPUTable[static_cast<size_t>(cpu)].LooselyCoupled == 1 ? cpu : int16_t{-1};

@@ -36,9 +36,9 @@ void FillCommon(Simulator& Sim, ProcessRecord& Record, const ProcessRecord& Pare
   Record.FirstRunTime = -1;
   Record.ProfilingOn = false;
   Record.PCBWindow = nullptr;
-  for (auto* flags : {&Record.ResourcesAllocated, &Record.ResourcesRequested, &Record.RequestNoBlock,
-                      &Record.DeadlockMarks})
-    flags->assign(static_cast<size_t>(LoaderOS::GetResourceCount()), false);
+  for (auto* flags : {&Record.ResourcesAllocated, &Record.ResourcesAllocatedWork, &Record.ResourcesRequested,
+                      &Record.RequestNoBlock, &Record.DeadlockMarks})
+    flags->assign(static_cast<size_t>(LoaderOS::GetResourceCount(Sim)), false);
   Record.ClearSavedRegisters(Sim.RegisterCount);
   // The profile: the counters start again; names and marks stay with the parent's table.
   if (Parent.ProfilingOn && !Parent.Subroutines.empty()) {

@@ -40,8 +40,6 @@ inline constexpr int16_t Ended = 5;
 inline constexpr int kSavedStackEntries = 65;
 inline constexpr int kPendingStatusEntries = 16;
 inline constexpr int kRoutineStackDepth = 16;
-// The six simulated resources R0 to R5.
-inline constexpr int kResourceCount = 6;
 
 // A flag-setting instruction in flight: a conditional jump waits while an older one is open.
 // Older means fetched earlier: FetchNumber counts the CPU's fetches, since behind a jump

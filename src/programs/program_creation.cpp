@@ -110,9 +110,10 @@ void FillRecord(ProcessRecord& Record, const SimForm& Creator, const NewProgram&
   Record.RootIndex = Program.Pid;
   Record.CloneIndex = Program.Pid;
   Record.OwnerCPU = sim.CPUTable[Creator.MyProcessorNo].LooselyCoupled == 1 ? Creator.MyProcessorNo : -1;
-  for (auto* flags : {&Record.ResourcesAllocated, &Record.ResourcesRequested, &Record.DeadlockMarks,
-                      &Record.RequestNoBlock})
-    flags->assign(kResourceCount, false);
+  const auto resources = static_cast<size_t>(Creator.Simulation().GetResourceCount());
+  for (auto* flags : {&Record.ResourcesAllocated, &Record.ResourcesAllocatedWork, &Record.ResourcesRequested,
+                      &Record.DeadlockMarks, &Record.RequestNoBlock})
+    flags->assign(resources, false);
   // Every page starts swapped out, holding no frame, whoever made the program.
   StartPagesSwappedOut(Record);
 }

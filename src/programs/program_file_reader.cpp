@@ -125,9 +125,10 @@ void FillRecord(FileLoad& Load, const ProgramFileBlock& Block, int16_t Pid, int1
   record.SavedBaseAddress = Base;
   record.CloneIndex = record.RootIndex = Pid;
   record.OwnerCPU = Load.TightlyCoupled ? int16_t{-1} : Load.Cpu.MyProcessorNo;
-  for (auto* flags :
-       {&record.ResourcesAllocated, &record.ResourcesRequested, &record.DeadlockMarks, &record.RequestNoBlock})
-    flags->assign(kResourceCount, false);
+  const auto resources = static_cast<size_t>(Load.Sim.GetResourceCount());
+  for (auto* flags : {&record.ResourcesAllocated, &record.ResourcesAllocatedWork, &record.ResourcesRequested,
+                      &record.DeadlockMarks, &record.RequestNoBlock})
+    flags->assign(resources, false);
   // Profiling follows the subroutine list, whatever the head says; the counters restart.
   record.ProfilingOn = !Block.Subroutines.empty();
   if (record.ProfilingOn) {

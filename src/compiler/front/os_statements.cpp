@@ -3,7 +3,7 @@
 #include "compiler/back/operand_texts.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/front/token_text.h"
-#include "programs/process_record.h"
+#include "app/simulator.h"
 
 namespace pentavore {
 
@@ -200,7 +200,7 @@ void OsStatements::CompileResource() {
   bool valid = false;
   if (!number)
     C.Reporter.ReportSyntaxError(kVariableExpected, "Numeric resource value required", false);
-  else if (resource < 0 || resource >= kResourceCount)
+  else if (resource < 0 || resource >= C.Sim.GetResourceCount())
     C.Reporter.ReportSyntaxError(kArrayExpected, "Bad resource value", false);
   else
     valid = true;
