@@ -170,12 +170,16 @@ void DataCache::WriteBack(const DataCacheLine& Line) {
     Memory_->WriteMemoryByte(Line.OwnerPid, byte.PageNo, byte.Offset, byte.Data);
 }
 
-void DataCache::CleanDataCache() {
+void DataCache::CleanDataCache() { CleanLines(-1); }
+
+void DataCache::WriteBackProcessLines(int16_t Pid) { CleanLines(Pid); }
+
+void DataCache::CleanLines(int16_t Pid) {
   if (CacheWritePolicy != WritePolicy::WriteBack) return;
   const int32_t ways = Store_.Ways();
   for (int32_t flat = 0; flat < static_cast<int32_t>(Store_.Lines().size()); ++flat) {
     DataCacheLine& line = Store_.Lines()[flat];
-    if (!line.Valid || !line.Dirty) continue;
+    if (!line.Valid || !line.Dirty || (Pid != -1 && line.OwnerPid != Pid)) continue;
     line.Dirty = false;
     Display().DirtyChanged({flat / ways, flat % ways});
     WriteBack(line);

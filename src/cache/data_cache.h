@@ -62,6 +62,9 @@ class DataCache : public CacheModel {
   // A process record is being released: its lines go, without write-back, so that a later
   // process in the same slot never meets them.
   void DiscardProcessLines(int16_t Pid);
+  // Under Write-Back: writes the process's dirty lines back and marks them clean, while the
+  // process is still in use (others go on using its data memory after it).
+  void WriteBackProcessLines(int16_t Pid);
 
   // The byte a load would see through the cache without counting or changing anything:
   // the cached copy when a line of the process holds it.
@@ -83,6 +86,8 @@ class DataCache : public CacheModel {
   LinePlace LinePlaceOf(const FillPlace& Place) const;
   void StoreHit(const Found& Hit, uint8_t Data, bool& Stop, int16_t Pid, int16_t PageNo, int16_t Addr);
   void StoreMiss(uint8_t Data, bool& Stop, int16_t Pid, int16_t PageNo, int16_t Addr);
+  // Writes back the dirty lines of Pid, or of every owner for -1, and marks them clean.
+  void CleanLines(int16_t Pid);
   // Stores the line's bytes at their own pages and offsets, while its owner exists.
   void WriteBack(const DataCacheLine& Line);
 

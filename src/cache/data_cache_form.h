@@ -67,6 +67,7 @@ class DataCacheForm : public CacheForm {
   void InvalidateCacheData(int16_t Addr) { Cache.InvalidateCacheData(Addr); }
   // A process record is being released: its lines go from this CPU's cache unwritten.
   void DiscardProcessLines(int16_t Pid) { Cache.DiscardProcessLines(Pid); }
+  void WriteBackProcessLines(int16_t Pid) { Cache.WriteBackProcessLines(Pid); }
 
   int16_t DataCacheType() const { return static_cast<int16_t>(Geometry().Type); }
   WritePolicy CacheWritePolicy() const { return Cache.CacheWritePolicy; }

@@ -129,8 +129,19 @@ void OSUserForm::StepCommandClick() {
 
 void OSUserForm::GenerateException(int16_t ExceptionNo, int16_t CPUNo) {
   if (CPUNo < 0 || CPUNo >= kMaxCPUs) return;
-  if (InterruptVectorsForm* interrupts = Sim.CPUTable[static_cast<size_t>(CPUNo)].InterruptsWindow)
+  InterruptVectorsForm* interrupts = Sim.CPUTable[static_cast<size_t>(CPUNo)].InterruptsWindow;
+  if (!interrupts) return;
+  // Without a handler the exception ends the process even where the CPU is stopped (a
+  // dispatch): the end of run that comes back is the OS's own.
+  const bool outer = RaisingException_;
+  RaisingException_ = true;
+  try {
     interrupts->TriggerInt3(ExceptionNo);
+  } catch (...) {
+    RaisingException_ = outer;
+    throw;
+  }
+  RaisingException_ = outer;
 }
 
 bool OSUserForm::InCycleOrWait() const { return CycleInProgress || NestedWaits > 0; }

@@ -5,15 +5,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cpu/os_calls.h"
 #include "memory/page_swapping.h"
 #include "os/kernel/process_queue.h"
 #include "os/kernel/random_variates.h"
 #include "os/monitor/ready_queue_form.h"
+#include "programs/process_record.h"
 #include "shell/tool_form.h"
 #include "shell/window_services.h"
 
@@ -202,9 +205,49 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void HandleChildrenOnExit(int16_t Pid, bool ForceKill);
   void KillCommandButtonClick();
 
+ private:
+  // Ends the process on CPU ProcNo whatever the state of the CPU and the OS: the end of a
+  // run the OS itself decides.
+  void EndProcessOnCPU(int16_t ProcNo, bool ForceKill);
+  void ReparentToGrandparent(int16_t Pid);
+  // Ends a running thread (or running member of an ending family) at once.
+  void KillProcessAndChildren(int16_t Pid, bool ForceKill);
+  // Gives up the held resources of a process (the resources window serves this).
+  void ReleaseProcessResources(int16_t Pid) { (void)Pid; }
+  // Lowers the user counts of the libraries the process called, unloading those the OS
+  // attached itself once nobody uses them.
+  void ReleaseLibraryReferences(const std::vector<LibraryRef>& References, int16_t ProcNo);
+  // "name(pid) " and Text at DetailLevel, for a record that may have left use already.
+  void WriteEndLog(const std::string& Name, int16_t Pid, const std::string& Text, int16_t DetailLevel);
+  void ResetNameWhenIdle();
+  // Action on the CPU window of each CPU whose programs share memory with this OS's CPU.
+  void OnCPUsOfScanRange(const std::function<void(SimForm&)>& Action);
+  // Set while the OS raises an exception itself: the end of run that comes back from a
+  // missing handler is the OS's own.
+  bool RaisingException_ = false;
+
+ public:
+
   // ---- System calls (system_calls.cpp) ----
   int16_t InvokeSystemCall(int16_t CPUNo) override;
   bool ProgramIsValid(int16_t Pid) const;
+
+ private:
+  // Calls 1 and 2: the caller ends.
+  void EndCaller(int16_t CPUNo, int16_t Pid, int16_t Call);
+  void TimedWaitCall(SimForm& Cpu, int16_t Pid);
+  void ChildWaitCall(SimForm& Cpu, int16_t Pid);
+  void DateCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  void IntervalTimerCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  // Calls 12 to 14 hand the index to the resources window, which refuses a bad one.
+  void ResourceCall(int16_t Call, int16_t Pid, int16_t ResourceIndex) { (void)Call, (void)Pid, (void)ResourceIndex; }
+  // The services of the later calls take their arguments off the stack as the compiler
+  // pushes them.
+  void PopServiceArguments(int16_t Call, SimForm& Cpu);
+  // Switches the CPU's user timer off once no process has its interval timer on.
+  void StopUserTimerWhenUnused(int16_t CPUNo);
+
+ public:
 
   // ---- The utilisation charts (nothing yet) ----
   void UpdateAllCPUChartData() {}

@@ -188,7 +188,7 @@ void OSUserForm::ServeScanRange() {
       }
       if (noProcessCPU && cpu.RunCommand.Enabled())
         SchedulerSession::TakeCPUOver(Sim, cpuNo, false);
-      else if (!noProcessCPU)
+      else if (!noProcessCPU && entry.Busy)  // a process ended at dispatch leaves the CPU stopped
         cpu.StopRun = false;
     }
     if (!AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);

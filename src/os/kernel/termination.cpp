@@ -1,13 +1,242 @@
 // How processes and threads end: the end of a run, kills, a family's fate and the exit
 // statistics.
 
+#include <cstdlib>
+#include <functional>
+
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "cache/data_cache_form.h"
+#include "memory/data_memory_windows.h"
+#include "memory/memory_form.h"
+#include "os/kernel/exit_statistics.h"
+#include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
+#include "programs/process_table.h"
 
 namespace pentavore {
+namespace {
 
-void OSUserForm::EndOfRunNotification(int16_t ProcNo, bool ForceKill) { (void)ProcNo, (void)ForceKill; }
-void OSUserForm::ForceToKillState() {}
-void OSUserForm::HandleChildrenOnExit(int16_t Pid, bool ForceKill) { (void)Pid, (void)ForceKill; }
-void OSUserForm::KillCommandButtonClick() {}
+namespace EndReasons {
+inline constexpr int16_t Normal = 0;
+inline constexpr int16_t Killed = 1;
+inline constexpr int16_t WaitingForChildren = 7;
+inline constexpr int16_t ChildStopped = 12;
+}  // namespace EndReasons
+
+inline const std::string kRedArrow = "RED_RIGHT_ARROW";
+
+bool ValidCPU(const Simulator& Sim, int16_t CPUNo) {
+  return CPUNo >= 0 && CPUNo < kMaxCPUs && Sim.CPUTable[static_cast<size_t>(CPUNo)].CPUWindow;
+}
+
+bool InTable(const ProcessTableType& Table, int16_t Pid) { return Pid >= 0 && Pid < ProcessTableSize(Table); }
+
+}  // namespace
+
+void OSUserForm::EndOfRunNotification(int16_t ProcNo, bool ForceKill) {
+  if (!ValidCPU(Sim, ProcNo)) return;
+  // A stopped CPU or OS ignores the CPU's report, unless the OS raised the exception itself.
+  const bool stopped = Sim.CPUTable[static_cast<size_t>(ProcNo)].CPUWindow->StopRun || StopOS;
+  if (stopped && !StepRun && !RaisingException_) return;
+  // A thread stopped by its CPU ends as a thread, so that a parent waiting for it wakes.
+  const int16_t pid = Sim.CPUTable[static_cast<size_t>(ProcNo)].CurrentProcess;
+  if (IsValidPid(Sim.ProcessTable, pid) && Sim.ProcessTable[pid].IsThread && ForceKill)
+    return HandleChildrenOnExit(pid, true);
+  EndProcessOnCPU(ProcNo, ForceKill);
+}
+
+void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
+  if (!ValidCPU(Sim, ProcNo)) return;
+  CPUTableEntry& cpuEntry = Sim.CPUTable[static_cast<size_t>(ProcNo)];
+  SimForm& cpu = *cpuEntry.CPUWindow;
+  const int16_t pid = cpuEntry.CurrentProcess;
+  if (!IsValidPid(Sim.ProcessTable, pid)) return;
+
+  if (const int row = cpu.MemoryListView.SelectedIndex(); row >= 0) {
+    cpu.MemoryListView.SetRedraw(false);
+    cpu.MemoryListView.SetItemIcon(row, kRedArrow, {});
+    cpu.MemoryListView.SetRedraw(true);
+  }
+  ReadyQueueFrm->KillProcessShape(pid);
+
+  // The threads die with the process, or live on as children of its parent.
+  int handedOn = 0;
+  for (int16_t i = 0; i < ProcessTableSize(Sim.ProcessTable); ++i) {
+    const ProcessRecord& child = Sim.ProcessTable[i];
+    if (i == pid || !child.InUse || !child.IsThread || child.ParentIndex != pid) continue;
+    if (ParentDiesChildrenDie) {
+      HandleChildrenOnExit(i, true);
+    } else {
+      ReparentToGrandparent(i);
+      ++handedOn;
+    }
+  }
+
+  ProcessRecord& process = Sim.ProcessTable[pid];
+  MemoryForm& memory = *Sim.MemoryFrm;
+  bool anySwappedOut = false;
+  if (handedOn == 0 && !process.IsThread) {
+    for (int16_t page = 0; page < process.AllocatedPages && page < kMaxDataPages; ++page) {
+      const PageEntry& entry = process.PageEntries[static_cast<size_t>(page)];
+      if (entry.SwappedOut)
+        anySwappedOut = true;
+      else
+        memory.DeallocateMemoryBlock(entry.FrameNo);
+    }
+    Sim.DataMemoryFrms.Release(process);
+  } else if (handedOn > 0) {
+    // The threads go on with this data memory: every store made through a cache reaches it
+    // before the record leaves use and its lines are dropped.
+    for (const CPUTableEntry& entry : Sim.CPUTable)
+      if (entry.InUse && entry.DataCacheWindow) entry.DataCacheWindow->WriteBackProcessLines(pid);
+  }
+  ReleaseProcessResources(pid);
+
+  const std::vector<LibraryRef> libraries = process.LibraryRefs;
+  const std::string name = process.ProcessName;
+  OnCPUsOfScanRange([pid](SimForm& cpu) { cpu.RemoveSharedProgram(pid); });
+  FindProcessAndRemoveFromListView(pid);
+  // The display counts the swapped pages of records in use: this one's are gone now.
+  if (anySwappedOut) memory.UpdateSwapMemoryInfoDisplay();
+  ReleaseLibraryReferences(libraries, ProcNo);
+
+  WriteEndLog(name, pid, ForceKill ? "STOP_KILL" : "STOP_NORMAL", 2);
+  process.StopReason = ForceKill ? EndReasons::Killed : EndReasons::Normal;
+  WriteEndLog(name, pid, ForceKill ? " killed" : " terminated normally", 1);
+
+  cpuEntry.CurrentProcess = -1;
+  cpuEntry.Busy = false;
+  process.ProcessState = ProcessStates::Ended;
+  if (Sim.OSLogFrm)
+    for (const std::string& line : ExitStatistics::Lines(process, pid, Sim.UpTimeTicks))
+      Sim.OSLogFrm->WriteToLog(ProcessorNo, line, 1);
+}
+
+void OSUserForm::ReleaseLibraryReferences(const std::vector<LibraryRef>& References, int16_t ProcNo) {
+  for (const LibraryRef& reference : References) {
+    for (int16_t lib = 0; lib < ProcessTableSize(Sim.ProcessTable); ++lib) {
+      ProcessRecord& library = Sim.ProcessTable[lib];
+      if (!library.InUse || !library.IsLibrary || library.ProgramName != reference.LibraryName) continue;
+      // Until the shared libraries view offers "Do not auto-unload", every library the OS
+      // attached goes with its last user.
+      if (--library.LibraryUserCount == 0 && library.AttachedByOS)
+        Sim.CPUTable[static_cast<size_t>(ProcNo)].CPUWindow->RemoveSelectedProgram(lib);
+      break;
+    }
+  }
+}
+
+void OSUserForm::ReparentToGrandparent(int16_t Pid) {
+  ProcessRecord& record = Sim.ProcessTable[Pid];
+  if (InTable(Sim.ProcessTable, record.ParentIndex)) record.ParentIndex = Sim.ProcessTable[record.ParentIndex].ParentIndex;
+}
+
+void OSUserForm::HandleChildrenOnExit(int16_t Pid, bool ForceKill) {
+  if (!IsValidPid(Sim.ProcessTable, Pid)) return;
+  for (int16_t i = 0; i < ProcessTableSize(Sim.ProcessTable); ++i) {
+    const ProcessRecord& child = Sim.ProcessTable[i];
+    // A loaded program's parent index 0 means it has none: programs are nobody's children.
+    if (i == Pid || !child.InUse || child.ParentIndex != Pid || child.RecordKind == RecordKinds::RootProgram)
+      continue;
+    if (ParentDiesChildrenDie)
+      HandleChildrenOnExit(i, ForceKill);
+    else
+      ReparentToGrandparent(i);
+  }
+  ProcessRecord& record = Sim.ProcessTable[Pid];
+  if (record.ProcessState == ProcessStates::Running)
+    KillProcessAndChildren(Pid, ForceKill);
+  else
+    record.KillPending = true;
+}
+
+void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
+  ReadyQueueFrm->KillProcessShape(Pid);
+  ProcessRecord& record = Sim.ProcessTable[Pid];
+  const int16_t owner = GetRootThreadParentId(Pid);
+  const int16_t cpuNo = record.RunningCPU;
+  SimForm* cpu = ValidCPU(Sim, cpuNo) ? Sim.CPUTable[static_cast<size_t>(cpuNo)].CPUWindow : nullptr;
+  // The family's owner resumes with the thread's final registers.
+  if (cpu && owner != Pid) {
+    std::vector<SavedRegisterEntry>& saved = Sim.ProcessTable[owner].SavedRegisters;
+    const int16_t count = cpu->Registers.RegisterCount();
+    if (static_cast<int16_t>(saved.size()) < count) saved.resize(static_cast<size_t>(count));
+    for (int16_t r = 0; r < count; ++r) {
+      saved[static_cast<size_t>(r)].AccessMark = cpu->Registers.AccessWord(r);
+      saved[static_cast<size_t>(r)].Value = cpu->Registers.GetRegisterValue(r);
+    }
+  }
+  ReleaseProcessResources(Pid);
+
+  const std::string name = record.ProcessName;
+  OnCPUsOfScanRange([Pid](SimForm& cpu) { cpu.DeleteCommandButtonClick(Pid); });
+  FindProcessAndRemoveFromListView(Pid);
+
+  if (InTable(Sim.ProcessTable, record.ParentIndex)) {
+    ProcessRecord& parent = Sim.ProcessTable[record.ParentIndex];
+    if (--parent.ChildThreadCount == 0 && parent.InUse && parent.ProcessState == ProcessStates::Waiting &&
+        parent.StopReason == EndReasons::WaitingForChildren)
+      WaitingToReadyState(record.ParentIndex);
+  }
+  record.RunningCPU = -1;
+  if (cpu) {
+    CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
+    if (entry.CurrentProcess == Pid) {
+      entry.CurrentProcess = -1;
+      entry.Busy = false;
+    }
+    cpu->StopRun = true;
+  }
+  record.ProcessState = ProcessStates::Ended;
+  WriteEndLog(name, Pid, ForceKill ? "STOP_KILL" : "STOP_CHILD", 2);
+  record.StopReason = ForceKill ? EndReasons::Killed : EndReasons::ChildStopped;
+  WriteEndLog(name, Pid, ForceKill ? " killed" : " stopped", 1);
+}
+
+void OSUserForm::ForceToKillState() {
+  const int row = Running.Selected();
+  if (row < 0 || row >= Running.Count()) return;
+  const QueueEntry& entry = Running.Entry(row);
+  const auto cpuNo = static_cast<int16_t>(std::atoi(entry[kCPUColumn].c_str()));
+  const int16_t pid = entry.Pid;
+  if (!IsValidPid(Sim.ProcessTable, pid)) return;
+  if (Sim.ProcessTable[pid].IsThread) {
+    HandleChildrenOnExit(pid, true);
+  } else {
+    EndProcessOnCPU(cpuNo, true);
+    Sim.ProcessTable[pid].RunningCPU = -1;
+  }
+  if (ValidCPU(Sim, cpuNo)) Sim.CPUTable[static_cast<size_t>(cpuNo)].CPUWindow->StopRun = true;
+  ResetNameWhenIdle();
+}
+
+void OSUserForm::KillCommandButtonClick() {
+  if (!RProcessListView.Enabled()) return;
+  const int row = Running.Selected();
+  if (row < 0 || row >= Running.Count()) return;
+  const int16_t pid = Running.Entry(row).Pid;
+  if (IsValidPid(Sim.ProcessTable, pid)) Sim.ProcessTable[pid].KillPending = true;
+}
+
+void OSUserForm::OnCPUsOfScanRange(const std::function<void(SimForm&)>& Action) {
+  bool tight = false;
+  int16_t first = 0, last = 0;
+  SetCPUScanRange(ProcessorNo, first, last, tight);
+  for (int16_t c = first; c <= last; ++c)
+    if (ScanVisits(c, tight)) Action(*Sim.CPUTable[static_cast<size_t>(c)].CPUWindow);
+}
+
+void OSUserForm::ResetNameWhenIdle() {
+  if (!Running.Empty() || !Ready.Empty() || !Waiting.Empty()) return;
+  NextProcessNo = 1;
+  ProcessNameTextBox.SetText("P1");
+}
+
+void OSUserForm::WriteEndLog(const std::string& Name, int16_t Pid, const std::string& Text, int16_t DetailLevel) {
+  if (!Sim.OSLogFrm || ProcessorNo < 0) return;
+  Sim.OSLogFrm->WriteToLog(ProcessorNo, Name + "(" + std::to_string(GlobalToLocalPid(Pid)) + ") " + Text,
+                           DetailLevel);
+}
 
 }  // namespace pentavore
