@@ -9,12 +9,7 @@ namespace {
 class InstructionAccounting : public OSFixture {
  protected:
   InstructionAccounting() { Log.LogDetailCombo.SetListIndex(3); }
-  int16_t LoadEndlessProgram() {
-    const int16_t pid = CreateProgram(Cpu0, "LOOP", 0);
-    AppendCode(Cpu0, {"L:", "NOP", "JMP $L"});
-    return pid;
-  }
-  void Cycles(int Count) { Platform.Advance(static_cast<int64_t>(Count) * OS.OSCycleTimer.Interval()); }
+  void Cycles(int Count) { OSCycles(Count); }
 };
 
 TEST_F(InstructionAccounting, EveryInstructionCountsForTheOSAndForItsProcess) {

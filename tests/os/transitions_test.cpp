@@ -14,12 +14,6 @@ class Transitions : public OSFixture {
  protected:
   Transitions() { Log.LogDetailCombo.SetListIndex(3); }
 
-  // A program that never ends, listed in the OS window.
-  int16_t LoadEndlessProgram() {
-    const int16_t pid = CreateProgram(Cpu0, "LOOP", 0);
-    AppendCode(Cpu0, {"L:", "NOP", "JMP $L"});
-    return pid;
-  }
   // A person presses a button once virtual time reaches At (a click while the OS waits).
   void ClickAt(int64_t At, Control& What) {
     Clicker.Attach(Platform);
@@ -30,7 +24,7 @@ class Transitions : public OSFixture {
     };
     Clicker.SetEnabled(true);
   }
-  void Cycles(int Count) { Platform.Advance(static_cast<int64_t>(Count) * OS.OSCycleTimer.Interval()); }
+  void Cycles(int Count) { OSCycles(Count); }
   // Runs OS cycles until Done holds, at most Limit of them.
   bool CyclesUntil(const std::function<bool()>& Done, int Limit = 50) {
     for (int cycle = 0; cycle < Limit && !Done(); ++cycle) Cycles(1);

@@ -89,12 +89,7 @@ void OSUserForm::CountSlice(int16_t ProcNo, int16_t Pid) {
   process.SliceTicks = 0;
   SliceExpired = false;
   if (Running.Find(GlobalToLocalPid(Pid)) < 0) return;
-  SimForm& cpu = *CPUWindowOf(ProcNo);
-  cpu.SaveProgramContext(Pid, ProcessStates::Ready, cpu.PCRegister);
-  WriteProcessLog(Pid, "STOP_RRTIMEOUT", 2);
-  RunningToReadyState(Pid);
-  Sim.ProcessTable[Pid].StopReason = StopReasons::SliceExpired;
-  cpu.StopRun = true;
+  RequeueRunning(ProcNo, Pid, "STOP_RRTIMEOUT", StopReasons::SliceExpired, CPUWindowOf(ProcNo)->PCRegister);
 }
 
 // ---------------------------------------------------------------------------

@@ -193,6 +193,10 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
  private:
   // Saves the context on CPUNo and moves Pid to WAITING after a wait command.
   void PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t WaitTimeout, int16_t EventType);
+  // Saves Pid's context on CPUNo (at PCAddress, else where the CPU stands), logs StopText,
+  // moves it back to READY with Reason and ends its CPU's run step.
+  void RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& StopText, int16_t Reason,
+                      std::optional<int16_t> PCAddress = std::nullopt);
   // Pre-empts the first RUNNING process, in view order, for which Yields holds.
   void PreemptFirstRunning(const std::function<bool(const QueueEntry&)>& Yields);
   // The row of the pid's RUNNING entry; a run-time error when it has none.

@@ -191,13 +191,8 @@ void OSUserForm::PreemptFirstRunning(const std::function<bool(const QueueEntry&)
   for (int row = 0; row < Running.Count(); ++row) {
     const QueueEntry& running = Running.Entry(row);
     if (!Yields(running)) continue;
-    const int16_t victim = running.Pid;
-    SimForm* cpu = CPUWindowOf(static_cast<int16_t>(NumberIn(running[kCPUColumn])));
-    if (cpu) cpu->SaveProgramContext(victim, ProcessStates::Ready);
-    WriteProcessLog(victim, "STOP_PEPRIORITY", 2);
-    RunningToReadyState(victim);
-    Sim.ProcessTable[victim].StopReason = StopReasons::Preempted;
-    if (cpu) cpu->StopRun = true;
+    RequeueRunning(static_cast<int16_t>(NumberIn(running[kCPUColumn])), running.Pid, "STOP_PEPRIORITY",
+                   StopReasons::Preempted);
     return;
   }
 }
@@ -225,12 +220,17 @@ void OSUserForm::ForceToQueueState() {
   const int row = Running.Selected();
   if (row < 0 || row >= Running.Count()) return;
   const QueueEntry& running = Running.Entry(row);
-  const int16_t pid = running.Pid;
-  SimForm* cpu = CPUWindowOf(static_cast<int16_t>(NumberIn(running[kCPUColumn])));
-  if (cpu) cpu->SaveProgramContext(pid, ProcessStates::Ready);
-  WriteProcessLog(pid, "STOP_QUEUECMD", 2);
-  RunningToReadyState(pid);
-  Sim.ProcessTable[pid].StopReason = StopReasons::QueueCommand;
+  RequeueRunning(static_cast<int16_t>(NumberIn(running[kCPUColumn])), running.Pid, "STOP_QUEUECMD",
+                 StopReasons::QueueCommand);
+}
+
+void OSUserForm::RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& StopText, int16_t Reason,
+                                std::optional<int16_t> PCAddress) {
+  SimForm* cpu = CPUWindowOf(CPUNo);
+  if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Ready, PCAddress);
+  WriteProcessLog(Pid, StopText, 2);
+  RunningToReadyState(Pid);
+  Sim.ProcessTable[Pid].StopReason = Reason;
   if (cpu) cpu->StopRun = true;
 }
 
