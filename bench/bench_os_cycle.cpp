@@ -1,7 +1,9 @@
-// The OS cycle, headless: processes of the benchmark loop under a scheduler session (FCFS,
-// log at "Low"), RunOSCycle called directly with no timers or views. Once on one CPU with
-// four processes and once on four tightly coupled CPUs with eight. Reports pipeline clocks
-// per second over all CPUs, to set against BM_RunStepCachesOn (the run step alone).
+// The OS cycle, headless: processes of the benchmark loop under a scheduler session,
+// RunOSCycle called directly with no timers or views. FCFS with the log at "Low" once on one
+// CPU with four processes and once on four tightly coupled CPUs with eight; then round robin
+// on the four CPUs, by 100 slots with the log at "Low" and by 1 slot with the log at "High".
+// Reports pipeline clocks per second over all CPUs, to set against BM_RunStepCachesOn (the
+// run step alone), and context switches (dispatches) per second.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
 #include "compiler/window/compiler_user_form.h"
+#include "os/kernel/os_log_form.h"
 #include "loop_program.h"
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
@@ -29,8 +32,14 @@ class SetUpPlatform : public NullPlatform {
   }
 };
 
+// The scheduling scheme: FCFS, or round robin by Slots instructions; the log's detail index.
+struct Scheme {
+  int Slots = 0;
+  int LogDetail = 1;
+};
+
 struct OSMachine {
-  OSMachine(int Cpus, int Processes) {
+  OSMachine(int Cpus, int Processes, const Scheme& Chosen) {
     platform.Clock = &sim.CompilerUserFrm->SystemUpRSTimer;
     LoadLoopProgram(sim, cpu);
     // Tightly coupled CPUs started now share the code memory, so they hold the loop too.
@@ -41,6 +50,14 @@ struct OSMachine {
       each.DataCacheFrm->Cache.CacheEnabled = true;
       each.InstPipelineFrm->NoInstPipelineCheck.SetValue(0);
       each.InstPipelineFrm->OpndFwdCheck.SetValue(1);
+    }
+    sim.OSLogFrm->LogDetailCombo.SetListIndex(Chosen.LogDetail);
+    if (Chosen.Slots > 0) {
+      os.RROptionButton.SetValue(true);
+      os.RROptionButton.RaiseClick();
+      os.InstSlotOption.SetValue(true);
+      for (int row = 0; row < os.TimeSlotComboBox.ListCount(); ++row)
+        if (os.TimeSlotComboBox.List()[static_cast<size_t>(row)] == std::to_string(Chosen.Slots)) os.TimeSlotComboBox.SetListIndex(row);
     }
     for (int process = 0; process < Processes; ++process) os.LoadProgramButton.RaiseClick();
     os.StartScheduler();
@@ -60,10 +77,11 @@ struct OSMachine {
   OSUserForm& os = *cpu.OSUserFrm;
 };
 
-void OSCycles(benchmark::State& State, int Cpus, int Processes) {
-  OSMachine machine(Cpus, Processes);
+void OSCycles(benchmark::State& State, int Cpus, int Processes, const Scheme& Chosen = {}) {
+  OSMachine machine(Cpus, Processes, Chosen);
   for (int warm = 0; warm < 4; ++warm) machine.os.RunOSCycle();  // every CPU gets its process
   const int64_t clocksBefore = machine.Clocks();
+  const int32_t dispatchesBefore = machine.os.DispatchCount;
   for (auto _ : State) {
     machine.os.RunOSCycle();
     if (machine.os.StopOS) State.SkipWithError("the session ended");
@@ -72,13 +90,19 @@ void OSCycles(benchmark::State& State, int Cpus, int Processes) {
   State.counters["clocks/s"] = benchmark::Counter(clocks, benchmark::Counter::kIsRate);
   State.counters["s/clock"] =
       benchmark::Counter(clocks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  State.counters["switches/s"] =
+      benchmark::Counter(static_cast<double>(machine.os.DispatchCount - dispatchesBefore), benchmark::Counter::kIsRate);
 }
 
 void BM_OSCycleOneCPU(benchmark::State& State) { OSCycles(State, 1, 4); }
 void BM_OSCycleFourCPUs(benchmark::State& State) { OSCycles(State, 4, 8); }
+void BM_OSCycleFourCPUsRR100(benchmark::State& State) { OSCycles(State, 4, 8, {.Slots = 100, .LogDetail = 1}); }
+void BM_OSCycleFourCPUsRR1High(benchmark::State& State) { OSCycles(State, 4, 8, {.Slots = 1, .LogDetail = 3}); }
 
 BENCHMARK(BM_OSCycleOneCPU);
 BENCHMARK(BM_OSCycleFourCPUs);
+BENCHMARK(BM_OSCycleFourCPUsRR100);
+BENCHMARK(BM_OSCycleFourCPUsRR1High);
 
 }  // namespace
 }  // namespace pentavore

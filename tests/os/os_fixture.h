@@ -39,6 +39,14 @@ class OSFixture : public SimulatorFixture {
     for (const QueueEntry& entry : OS.Ready.Entries()) newest = std::max(newest, entry.Pid);
     return newest;
   }
+  // A program that never ends ("LOOP" on CPU 0), listed in the OS window; returns its pid.
+  int16_t LoadEndlessProgram() {
+    const int16_t pid = CreateProgram(Cpu0, "LOOP", 0);
+    AppendCode(Cpu0, {"L:", "NOP", "JMP $L"});
+    return pid;
+  }
+  // Count periods of the OS cycle timer.
+  void OSCycles(int Count) { Platform.Advance(static_cast<int64_t>(Count) * OS.OSCycleTimer.Interval()); }
   std::vector<int16_t> Pids(const ProcessQueue& Queue) const {
     std::vector<int16_t> pids;
     for (const QueueEntry& entry : Queue.Entries()) pids.push_back(entry.Pid);

@@ -109,7 +109,8 @@ TEST_F(ProcessAdmission, PreEmptionStopsTheFirstRunningProcessOfALowerPriority) 
   EXPECT_EQ(Sim.ProcessTable[40].StopReason, 3);
   EXPECT_EQ(Sim.ProcessTable[60].StopReason, 0);
   EXPECT_TRUE(Cpu0.StopRun);
-  EXPECT_EQ(LogLines().back(), "[OS0: 00000000]: FIRST(40) STOP_PEPRIORITY");
+  EXPECT_EQ(LogLines().end()[-2], "[OS0: 00000000]: FIRST(40) STOP_PEPRIORITY");
+  EXPECT_EQ(LogLines().back(), "[OS0: 00000000]: FIRST(40)  moved from RUNNING to READY state");
 }
 
 TEST_F(ProcessAdmission, LoadAsksForAPositiveBaseAddress) {

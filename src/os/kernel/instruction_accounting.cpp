@@ -1,15 +1,146 @@
 // What the OS does after each instruction its processes complete, and the ticks of its
-// round-robin, waiting-timeout and lifetime timers.
+// round-robin, READY-time, waiting-timeout and lifetime timers.
 
+#include <cstdlib>
+#include <limits>
+
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "compiler/window/compiler_user_form.h"
+#include "cpu/opcode_table.h"
 #include "os/kernel/os_user_form.h"
+#include "os/kernel/stop_reasons.h"
+#include "programs/process_table.h"
 
 namespace pentavore {
+namespace {
+
+// The opcodes of the instructions that enter and leave routines, beside Opcode::HLT.
+constexpr int16_t kCallOpcode = 38;
+constexpr int16_t kReturnOpcode = 44;
+constexpr int16_t kInterruptReturnOpcode = 45;
+
+}  // namespace
 
 void OSUserForm::EndOfInstructionCycleNotification(int16_t ProcNo, int16_t ProcessId) {
-  (void)ProcNo, (void)ProcessId;
+  if (TickCount < std::numeric_limits<int32_t>::max()) ++TickCount;
+  if (ProcessId < 0 || !IsValidPid(Sim.ProcessTable, ProcessId)) return;
+  ProcessRecord& process = Sim.ProcessTable[ProcessId];
+  process.BurstTicks = CountedUp(process.BurstTicks);
+  if (process.Lifetime > 0 && !process.LifetimeInSeconds && --process.Lifetime == 0) {
+    if (SelectRunning(ProcessId)) ForceToKillState();
+    return;
+  }
+  SimForm* cpu = CPUWindowOf(ProcNo);
+  if (process.ProfilingOn && cpu) ProfileInstruction(ProcessId, *cpu);
+  if (CarryOutRequest(ProcessId)) return;
+  if (cpu) CountSlice(ProcNo, ProcessId);
 }
-void OSUserForm::RoundRobinTimerTick() {}
-void OSUserForm::WaitingQTimeoutTimerTick() {}
-void OSUserForm::LifeTimeTimerTick() {}
+
+bool OSUserForm::SelectRunning(int16_t Pid) {
+  const int row = Running.Find(GlobalToLocalPid(Pid));
+  if (row >= 0) Running.Select(row);
+  return row >= 0;
+}
+
+void OSUserForm::ProfileInstruction(int16_t Pid, const SimForm& CPU) {
+  CompilerUserForm& profiler = *Sim.CompilerUserFrm;
+  profiler.IsASubAddress(Pid);
+  switch (CPU.CurrentDecoded().OpcodeIndex) {
+    case kCallOpcode:
+      profiler.IsASubCallAddress(CPU.Registers.PCRegisterVirtual, Pid, Sim.UpTimeTicks);
+      break;
+    case kReturnOpcode:
+    case kInterruptReturnOpcode:
+    case Opcode::HLT:
+      profiler.IsASubReturnAddress(Pid, Sim.UpTimeTicks);
+      break;
+    default:
+      break;
+  }
+}
+
+// A request that cannot be carried out (its process has no RUNNING entry) stays set.
+bool OSUserForm::CarryOutRequest(int16_t Pid) {
+  ProcessRecord& process = Sim.ProcessTable[Pid];
+  if (process.ForceWaitPending) {
+    if (SelectRunning(Pid)) ForceToWaitingState(process.ForceWaitTime, process.ForceWaitEvent);
+  } else if (process.KillPending) {
+    if (process.IsThread)
+      HandleChildrenOnExit(Pid, true);
+    else if (SelectRunning(Pid))
+      ForceToKillState();
+  } else if (process.QueuePending) {
+    if (!SelectRunning(Pid)) return true;
+    process.QueuePending = false;
+    ForceToQueueState();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Slots count instructions while the round-robin timer is off; its tick ends a slice by time.
+void OSUserForm::CountSlice(int16_t ProcNo, int16_t Pid) {
+  if (!RROptionButton.Value() || Ready.Empty()) return;
+  ProcessRecord& process = Sim.ProcessTable[Pid];
+  if (!RoundRobinTimer.Enabled()) process.SliceTicks = CountedUp(process.SliceTicks);
+  if (process.SliceTicks != std::atoi(TimeSlotComboBox.Text().c_str()) && !SliceExpired) return;
+  process.SliceTicks = 0;
+  SliceExpired = false;
+  if (Running.Find(GlobalToLocalPid(Pid)) < 0) return;
+  RequeueRunning(ProcNo, Pid, "STOP_RRTIMEOUT", StopReasons::SliceExpired, CPUWindowOf(ProcNo)->PCRegister);
+}
+
+// ---------------------------------------------------------------------------
+// The timers
+
+void OSUserForm::RoundRobinTimerTick() { SliceExpired = true; }
+
+// A READY process gains a millisecond of waiting for each delivered tick while the
+// scheduler's cycle runs.
+void OSUserForm::ReadyQRSTimerTick() {
+  if (!OSCycleTimer.Enabled()) return;
+  if (Ready.Empty()) return ReadyQRSTimer.SetEnabled(false);
+  for (const QueueEntry& entry : Ready.Entries())
+    if (IsValidPid(Sim.ProcessTable, entry.Pid)) ++Sim.ProcessTable[entry.Pid].ReadyWaitTime;
+}
+
+// Each timed wait loses a second; a wait whose time runs out ends, unless its process is
+// deadlocked, which stays waiting with nothing left to count.
+void OSUserForm::WaitingQTimeoutTimerTick() {
+  if (Waiting.Empty()) return WaitingQTimeoutTimer.SetEnabled(false);
+  for (int row = 0; row < Waiting.Count();) {
+    const int16_t pid = Waiting.Entry(row).Pid;
+    const int left = std::atoi(Waiting.Entry(row).Tag.c_str());
+    if (left <= 0) {
+      ++row;
+      continue;
+    }
+    Waiting.SetTag(row, std::to_string(left - 1));
+    if (left == 1 && IsValidPid(Sim.ProcessTable, pid) && !Sim.ProcessTable[pid].ResourceStarved) {
+      ResumeNextWaitingProcess(pid);
+      ++Sim.ProcessTable[pid].WaitTimeoutState;
+      // The woken entry has left: the entry now at this place is the next one.
+      if (Waiting.Find(pid) < 0) continue;
+    }
+    ++row;
+  }
+}
+
+// At most one process is killed per tick; one whose lifetime also ended waits for the next.
+void OSUserForm::LifeTimeTimerTick() {
+  if (Running.Empty()) return LifeTimeTimer.SetEnabled(false);
+  const int count = Running.Count();
+  for (int row = 0; row < count && row < Running.Count(); ++row) {
+    const int16_t pid = Running.Entry(row).Pid;
+    if (!IsValidPid(Sim.ProcessTable, pid)) continue;
+    ProcessRecord& process = Sim.ProcessTable[pid];
+    if (process.Lifetime <= 0 || !process.LifetimeInSeconds || --process.Lifetime > 0) continue;
+    Running.Select(row);
+    ForceToKillState();
+    return;
+  }
+}
 
 }  // namespace pentavore

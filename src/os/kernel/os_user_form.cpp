@@ -147,14 +147,6 @@ void OSUserForm::FormResize() {
   ProgramTabStrip.SelectTab(1);
 }
 
-// A READY process gains a millisecond of waiting for each delivered tick while the
-// scheduler's cycle runs.
-void OSUserForm::ReadyQRSTimerTick() {
-  if (!OSCycleTimer.Enabled()) return;
-  for (const QueueEntry& entry : Ready.Entries())
-    if (IsValidPid(Sim.ProcessTable, entry.Pid)) ++Sim.ProcessTable[entry.Pid].ReadyWaitTime;
-}
-
 void OSUserForm::SetProcessorNo(int16_t CPUNo) {
   ProcessorNo = OSNumber_ = CPUNo;
   SimFrm = Sim.CPUTable.at(static_cast<size_t>(CPUNo)).CPUWindow;

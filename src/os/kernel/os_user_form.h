@@ -192,11 +192,49 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void QueueCommandButtonClick();
   void ResumeCommandButtonClick();
 
+ private:
+  // Saves the context on CPUNo and moves Pid to WAITING after a wait command.
+  void PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t WaitTimeout, int16_t EventType);
+  // Saves Pid's context on CPUNo (at PCAddress, else where the CPU stands), logs StopText,
+  // moves it back to READY with Reason and ends its CPU's run step.
+  void RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& StopText, int16_t Reason,
+                      std::optional<int16_t> PCAddress = std::nullopt);
+  // Pre-empts the first RUNNING process, in view order, for which Yields holds.
+  void PreemptFirstRunning(const std::function<bool(const QueueEntry&)>& Yields);
+  // The row of the pid's RUNNING entry; a run-time error when it has none.
+  int RunningRowOf(int16_t Pid) const;
+  SimForm* CPUWindowOf(int16_t CPUNo) const;
+  // The entry a process gets in its new queue, with Burst as its burst.
+  QueueEntry MovedEntry(const QueueEntry& From, const std::string& Burst) const;
+  // Counts a departure from RUNNING; the average burst in instructions.
+  std::string CountBurst(int16_t Pid);
+  // The process leaves its CPU: the stop marker, the routine's time, the CPU freed.
+  void LeaveCPU(int16_t Pid, int16_t CPUNo);
+  void EnterReady(int16_t Pid);
+  // The pid of the selected entry while the view takes commands; -1 otherwise.
+  int16_t SelectedPid(const ProcessQueue& Queue, const ListView& View) const;
+  // Counts up to 32767 and stays there.
+  static int16_t CountedUp(int16_t Count);
+
+ public:
+
   // ---- End-of-instruction accounting and the OS timers (instruction_accounting.cpp) ----
   void EndOfInstructionCycleNotification(int16_t ProcNo, int16_t ProcessId) override;
   void RoundRobinTimerTick();
   void WaitingQTimeoutTimerTick();
   void LifeTimeTimerTick();
+
+ private:
+  // Routine profiling of the instruction CPU has just completed for Pid.
+  void ProfileInstruction(int16_t Pid, const SimForm& CPU);
+  // Carries out the first request left on Pid; whether one was set.
+  bool CarryOutRequest(int16_t Pid);
+  // Ends Pid's round-robin slice when it is over.
+  void CountSlice(int16_t ProcNo, int16_t Pid);
+  // Selects Pid's RUNNING entry; false when it has none.
+  bool SelectRunning(int16_t Pid);
+
+ public:
 
   // ---- Process termination (termination.cpp) ----
   void EndOfRunNotification(int16_t ProcNo, bool ForceKill) override;

@@ -1,21 +1,261 @@
 // Moves out of RUNNING into WAITING or READY, waking a waiting process, pre-emption on
 // wake-up, and the WAIT, QUEUE and RESUME commands of the queue frames.
 
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "app/sim_form.h"
+#include "app/simulator.h"
 #include "os/kernel/os_user_form.h"
+#include "os/kernel/stop_reasons.h"
+#include "programs/process_table.h"
+#include "shell/number_text.h"
+#include "shell/sim_error.h"
 
 namespace pentavore {
+namespace {
+
+// A move asked for a process that has no RUNNING entry: the caller's fault.
+constexpr int16_t kNotRunningFault = 5;
+constexpr int16_t kCountLimit = 32767;
+inline const std::string kStopMarker = "RED_RIGHT_ARROW";
+
+int NumberIn(const std::string& Text) { return std::atoi(Text.c_str()); }
+
+std::string BurstKey(const std::string& Burst) {
+  char key[16];
+  std::snprintf(key, sizeof key, "%06d", NumberIn(Burst));
+  return key;
+}
+
+// The small icon and tool tip of a WAITING entry, by why the process waits.
+std::pair<std::string, std::string> WaitIcon(const ProcessRecord& Process) {
+  switch (Process.WaitReason) {
+    case 0:
+      return {QueueIcons::kInput, "Waiting for input"};
+    case 1:
+      return Process.ResourceStarved ? std::pair<std::string, std::string>{QueueIcons::kDeadlocked, "Deadlocked"}
+                                     : std::pair<std::string, std::string>{QueueIcons::kResource, "Waiting for resource"};
+    case 2:
+      if (Process.StopReason == StopReasons::WaitsForThreads) return {QueueIcons::kWaiting, "Waiting for child thread"};
+      break;
+    default:
+      break;
+  }
+  return {QueueIcons::kNothing, {}};
+}
+
+}  // namespace
+
+int16_t OSUserForm::CountedUp(int16_t Count) { return Count < kCountLimit ? static_cast<int16_t>(Count + 1) : Count; }
+
+SimForm* OSUserForm::CPUWindowOf(int16_t CPUNo) const {
+  return CPUNo >= 0 && CPUNo < kMaxCPUs ? Sim.CPUTable[static_cast<size_t>(CPUNo)].CPUWindow : nullptr;
+}
+
+int OSUserForm::RunningRowOf(int16_t Pid) const {
+  const int row = Running.Find(GlobalToLocalPid(Pid));
+  if (row < 0 || !IsValidPid(Sim.ProcessTable, Pid))
+    throw SimError(kNotRunningFault, "Process " + std::to_string(Pid) + " has no entry in the RUNNING queue");
+  return row;
+}
+
+QueueEntry OSUserForm::MovedEntry(const QueueEntry& From, const std::string& Burst) const {
+  const ProcessRecord& process = Sim.ProcessTable[From.Pid];
+  QueueEntry entry;
+  entry.Pid = From.Pid;
+  for (QueueColumn copied : {kNameColumn, kMemoryColumn, kPriorityColumn, kProcessNameColumn, kParentColumn})
+    entry[copied] = From[copied];
+  entry[kBurstColumn] = Burst;
+  entry[kSwapColumn] = process.SwappedPageCount == process.AllocatedPages ? "Yes" : "No";
+  if (CPUAffinityCheck.Ticked()) entry[kCPUColumn] = From[kCPUColumn];
+  entry[kBurstKeyColumn] = BurstKey(Burst);
+  entry.Checked = process.SuspendOnStateChange;
+  return entry;
+}
+
+std::string OSUserForm::CountBurst(int16_t Pid) {
+  ProcessRecord& process = Sim.ProcessTable[Pid];
+  process.BurstCount = CountedUp(process.BurstCount);
+  return std::to_string(process.BurstTicks / process.BurstCount);
+}
+
+void OSUserForm::LeaveCPU(int16_t Pid, int16_t CPUNo) {
+  ProcessRecord& process = Sim.ProcessTable[Pid];
+  if (SimForm* cpu = CPUWindowOf(process.RunningCPU)) {
+    if (const int row = cpu->MemoryListView.SelectedIndex(); row >= 0)
+      cpu->MemoryListView.SetItemIcon(row, kStopMarker, {});
+  }
+  if (process.ProfilingOn && process.RoutineDepth >= 0 && process.RoutineDepth < kRoutineStackDepth) {
+    const auto routine = static_cast<size_t>(process.RoutineStack[static_cast<size_t>(process.RoutineDepth)]);
+    if (routine < process.Subroutines.size()) {
+      RoutineProfile& profile = process.Subroutines[routine];
+      profile.TimeInRoutine += SupportModule::TicksSince(profile.EnterTime, Sim.UpTimeTicks);
+    }
+  }
+  if (CPUNo >= 0 && CPUNo < kMaxCPUs) Sim.CPUTable[static_cast<size_t>(CPUNo)].Busy = false;
+}
+
+void OSUserForm::EnterReady(int16_t Pid) {
+  ProcessRecord& process = Sim.ProcessTable[Pid];
+  process.ReadySince = Sim.UpTimeTicks;
+  process.ReadyCount = CountedUp(process.ReadyCount);
+  process.SliceTicks = 0;
+}
 
 void OSUserForm::RunningToWaitingState(int16_t PidIndex, int16_t WaitTimeout, int16_t EventType,
                                        bool ExpOnWaitTimeout) {
-  (void)PidIndex, (void)WaitTimeout, (void)EventType, (void)ExpOnWaitTimeout;
+  const int row = RunningRowOf(PidIndex);
+  const QueueEntry running = Running.Entry(row);
+  const int16_t pid = running.Pid;
+  ProcessRecord& process = Sim.ProcessTable[pid];
+  RProcessListView.SetEnabled(false);
+  ReadyQueueFrm->QueueProcessWaiting(pid);
+  QueueEntry waiting = MovedEntry(running, CountBurst(pid));
+  waiting.Tag = std::to_string(WaitTimeout);
+  LeaveCPU(pid, static_cast<int16_t>(NumberIn(running[kCPUColumn])));
+  Running.Remove(row);
+  WriteProcessLog(pid, " moved from RUNNING to WAITING state", 1);
+  process.ProcessState = ProcessStates::Waiting;
+  process.WaitReason = EventType;
+  process.ForceWaitPending = false;
+  process.ForceWaitTime = 0;
+  std::tie(waiting.IconKey, waiting.ToolTipText) = WaitIcon(process);
+  // Waiting for input raises a process's priority under the dynamic scheme.
+  if (EventType == 0 && DynPriorityOptionButton.Value() && process.Priority > 0) {
+    --process.Priority;
+    waiting[kPriorityColumn] = std::to_string(process.Priority);
+  }
+  Waiting.Append(std::move(waiting));
+  process.WaitTimeoutState = ExpOnWaitTimeout ? 1 : 0;
+  if (WaitTimeout > 0 && !WaitingQTimeoutTimer.Enabled()) WaitingQTimeoutTimer.SetEnabled(true);
+  RProcessListView.SetEnabled(true);
+  StopOnStateChange(pid, " changing state to WAITING", SuspendOnWaitCheckBox.Ticked());
 }
-void OSUserForm::RunningToReadyState(int16_t PidIndex) { (void)PidIndex; }
-void OSUserForm::WaitingToReadyState(int16_t PIndex) { (void)PIndex; }
-void OSUserForm::ResumeNextWaitingProcess(int16_t PIndex) { (void)PIndex; }
-void OSUserForm::ForceToWaitingState(int16_t WaitingTime, int16_t EventType) { (void)WaitingTime, (void)EventType; }
-void OSUserForm::ForceToQueueState() {}
-void OSUserForm::WaitCommandButtonClick() {}
-void OSUserForm::QueueCommandButtonClick() {}
-void OSUserForm::ResumeCommandButtonClick() {}
+
+void OSUserForm::RunningToReadyState(int16_t PidIndex) {
+  const int row = RunningRowOf(PidIndex);
+  const QueueEntry running = Running.Entry(row);
+  const int16_t pid = running.Pid;
+  ProcessRecord& process = Sim.ProcessTable[pid];
+  RProcessListView.SetEnabled(false);
+  ReadyQueueFrm->DestroyAliasProcessShapes(pid, false);
+  ReadyQueueFrm->QueueProcess(pid, false);
+  Ready.Append(MovedEntry(running, CountBurst(pid)));
+  EnterReady(pid);
+  LeaveCPU(pid, static_cast<int16_t>(NumberIn(running[kCPUColumn])));
+  WriteProcessLog(pid, " moved from RUNNING to READY state", 1);
+  process.ProcessState = ProcessStates::Ready;
+  Running.Remove(Running.Find(pid));
+  ReadyQRSTimer.SetEnabled(true);
+  RProcessListView.SetEnabled(true);
+  StopOnStateChange(pid, " changing state to READY", SuspendOnReadyCheckBox.Ticked());
+}
+
+void OSUserForm::WaitingToReadyState(int16_t PIndex) {
+  const int row = Waiting.Find(GlobalToLocalPid(PIndex));
+  if (row < 0 || !IsValidPid(Sim.ProcessTable, PIndex)) return;
+  const QueueEntry waiting = Waiting.Entry(row);
+  const int16_t pid = waiting.Pid;
+  ProcessRecord& process = Sim.ProcessTable[pid];
+  WProcessListView.SetEnabled(false);
+  ReadyQueueFrm->QueueProcess(pid, true);
+  Ready.Append(MovedEntry(waiting, waiting[kBurstColumn]));
+  EnterReady(pid);
+  WriteProcessLog(pid, " moved from WAITING to READY state", 1);
+  process.ProcessState = ProcessStates::Ready;
+  Waiting.Remove(Waiting.Find(pid));
+  if (PPEOptionButton.Value()) {
+    const int burst = NumberIn(waiting[kBurstColumn]), priority = process.Priority;
+    const bool byBurst = SJFOptionButton.Value();
+    PreemptFirstRunning([=](const QueueEntry& running) {
+      return byBurst ? burst < NumberIn(running[kBurstColumn]) : NumberIn(running[kPriorityColumn]) > priority;
+    });
+  }
+  ReadyQRSTimer.SetEnabled(true);
+  WProcessListView.SetEnabled(true);
+  StopOnStateChange(pid, " changing state to READY", SuspendOnReadyCheckBox.Ticked());
+}
+
+void OSUserForm::ResumeNextWaitingProcess(int16_t PIndex) {
+  if (Waiting.Empty()) return;
+  WaitingToReadyState(PIndex);
+  // A second check, by priority whatever the policy: a wake-up can pre-empt two processes.
+  if (!PPEOptionButton.Value() || !IsValidPid(Sim.ProcessTable, PIndex)) return;
+  const int16_t priority = Sim.ProcessTable[PIndex].Priority;
+  PreemptFirstRunning([priority](const QueueEntry& running) { return NumberIn(running[kPriorityColumn]) > priority; });
+}
+
+void OSUserForm::PreemptFirstRunning(const std::function<bool(const QueueEntry&)>& Yields) {
+  for (int row = 0; row < Running.Count(); ++row) {
+    const QueueEntry& running = Running.Entry(row);
+    if (!Yields(running)) continue;
+    RequeueRunning(static_cast<int16_t>(NumberIn(running[kCPUColumn])), running.Pid, "STOP_PEPRIORITY",
+                   StopReasons::Preempted);
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The operator's commands and the forced moves
+
+void OSUserForm::ForceToWaitingState(int16_t WaitingTime, int16_t EventType) {
+  const int row = Running.Selected();
+  if (row < 0 || row >= Running.Count()) return;
+  const QueueEntry& running = Running.Entry(row);
+  PutRunningProcessToWait(static_cast<int16_t>(NumberIn(running[kCPUColumn])), running.Pid, WaitingTime, EventType);
+}
+
+void OSUserForm::PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t WaitTimeout, int16_t EventType) {
+  SimForm* cpu = CPUWindowOf(CPUNo);
+  if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Waiting);
+  WriteProcessLog(Pid, "STOP_WAITCMD: " + std::to_string(WaitTimeout), 2);
+  Sim.ProcessTable[Pid].StopReason = StopReasons::WaitCommand;
+  RunningToWaitingState(Pid, WaitTimeout, EventType);
+  if (cpu) cpu->StopRun = true;
+}
+
+void OSUserForm::ForceToQueueState() {
+  const int row = Running.Selected();
+  if (row < 0 || row >= Running.Count()) return;
+  const QueueEntry& running = Running.Entry(row);
+  RequeueRunning(static_cast<int16_t>(NumberIn(running[kCPUColumn])), running.Pid, "STOP_QUEUECMD",
+                 StopReasons::QueueCommand);
+}
+
+void OSUserForm::RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& StopText, int16_t Reason,
+                                std::optional<int16_t> PCAddress) {
+  SimForm* cpu = CPUWindowOf(CPUNo);
+  if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Ready, PCAddress);
+  WriteProcessLog(Pid, StopText, 2);
+  RunningToReadyState(Pid);
+  Sim.ProcessTable[Pid].StopReason = Reason;
+  if (cpu) cpu->StopRun = true;
+}
+
+int16_t OSUserForm::SelectedPid(const ProcessQueue& Queue, const ListView& View) const {
+  const int row = Queue.Selected();
+  if (!View.Enabled() || row < 0 || row >= Queue.Count() || !IsValidPid(Sim.ProcessTable, Queue.Entry(row).Pid))
+    return -1;
+  return Queue.Entry(row).Pid;
+}
+
+void OSUserForm::WaitCommandButtonClick() {
+  const int16_t pid = SelectedPid(Running, RProcessListView);
+  if (pid < 0) return;
+  ProcessRecord& process = Sim.ProcessTable[pid];
+  process.ForceWaitTime = static_cast<int16_t>(NumberIn(WaitingTimeComboBox.Text()));
+  process.ForceWaitEvent = 0;
+  process.ForceWaitPending = true;
+}
+
+void OSUserForm::QueueCommandButtonClick() {
+  if (const int16_t pid = SelectedPid(Running, RProcessListView); pid >= 0) Sim.ProcessTable[pid].QueuePending = true;
+}
+
+void OSUserForm::ResumeCommandButtonClick() {
+  if (const int16_t pid = SelectedPid(Waiting, WProcessListView); pid >= 0) ResumeNextWaitingProcess(pid);
+}
 
 }  // namespace pentavore
