@@ -19,7 +19,7 @@ struct ResourceEvent {
   bool operator==(const ResourceEvent&) const = default;
 };
 
-class RecordingOS : public ResourceEvents {
+class RecordingResourceOS : public ResourceEvents {
  public:
   bool ResourceUpdateNotification(int16_t Pid, int16_t ResourceIndex, int16_t ResourceState) override {
     Events.push_back({Pid, ResourceIndex, ResourceState});
@@ -91,7 +91,7 @@ class ResourcesFixture : public OSFixture {
   ResourcesForm& Resources;
   ResourceTable& Table;
   ResourceAllocGraphForm& Graph;
-  RecordingOS Os;
+  RecordingResourceOS Os;
   ScriptedDraw Draws;
 };
 
