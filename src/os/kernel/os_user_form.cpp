@@ -132,6 +132,10 @@ void OSUserForm::BindHandlers() {
   QueueCommandButton.Click = [this] { QueueCommandButtonClick(); };
   KillCommandButton.Click = [this] { KillCommandButtonClick(); };
   ResumeCommandButton.Click = [this] { ResumeCommandButtonClick(); };
+  RemoveCommand.Click = [this] { RemoveCommandClick(); };
+  ClearCommand.Click = [this] { ClearCommandClick(); };
+  WRemoveCommand.Click = [this] { WRemoveCommandClick(); };
+  WClearCommand.Click = [this] { WClearCommandClick(); };
   RoundRobinTimer.Tick = [this] { RoundRobinTimerTick(); };
   WaitingQTimeoutTimer.Tick = [this] { WaitingQTimeoutTimerTick(); };
   LifeTimeTimer.Tick = [this] { LifeTimeTimerTick(); };
@@ -250,11 +254,6 @@ bool OSUserForm::SelectVictimPages(int16_t NoOfPages) { return PageSwapping(Sim,
 bool OSUserForm::MakeRoomForPages(int16_t NoOfPages) { return PageSwapping(Sim, *this).MakeRoomForPages(NoOfPages); }
 bool OSUserForm::SwapMemoryPageOut(int16_t Pid, int16_t PageNo) {
   return PageSwapping(Sim, *this).SwapMemoryPageOut(Pid, PageNo);
-}
-
-// The OS keeps no process states beyond its queues yet: removal empties them.
-void OSUserForm::ClearProcessQueues() {
-  for (ProcessQueue* queue : {&Running, &Ready, &Waiting}) queue->Clear();
 }
 
 }  // namespace pentavore

@@ -16,6 +16,7 @@
 #include "os/kernel/process_queue.h"
 #include "os/kernel/random_variates.h"
 #include "os/monitor/ready_queue_form.h"
+#include "os/resources/resource_events.h"
 #include "programs/process_record.h"
 #include "shell/tool_form.h"
 #include "shell/window_services.h"
@@ -25,7 +26,7 @@ namespace pentavore {
 class Simulator;
 class SimForm;
 
-class OSUserForm : public ToolForm, public OperatingSystemCalls, public SwappingOS {
+class OSUserForm : public ToolForm, public OperatingSystemCalls, public SwappingOS, public ResourceEvents {
  public:
   explicit OSUserForm(Simulator& sim);
   ~OSUserForm() override;
@@ -250,8 +251,8 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void ReparentToGrandparent(int16_t Pid);
   // Ends a running thread (or running member of an ending family) at once.
   void KillProcessAndChildren(int16_t Pid, bool ForceKill);
-  // Gives up the held resources of a process (the resources window serves this).
-  void ReleaseProcessResources(int16_t Pid) { (void)Pid; }
+  // Gives up every resource the process holds, lowest first, and withdraws its requests.
+  void ReleaseProcessResources(int16_t Pid);
   // Lowers the user counts of the libraries the process called, unloading those the OS
   // attached itself once nobody uses them.
   void ReleaseLibraryReferences(const std::vector<LibraryRef>& References, int16_t ProcNo);
@@ -278,7 +279,7 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void DateCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
   void IntervalTimerCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
   // Calls 12 to 14 hand the index to the resources window, which refuses a bad one.
-  void ResourceCall(int16_t Call, int16_t Pid, int16_t ResourceIndex) { (void)Call, (void)Pid, (void)ResourceIndex; }
+  void ResourceCall(int16_t Call, int16_t Pid, int16_t ResourceIndex);
   // The services of the later calls take their arguments off the stack as the compiler
   // pushes them.
   void PopServiceArguments(int16_t Call, SimForm& Cpu);
@@ -290,8 +291,54 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // ---- The utilisation charts (nothing yet) ----
   void UpdateAllCPUChartData() {}
   void ResetCPUChartData(int16_t CPUNo) { (void)CPUNo; }
+
+  // ---- Resource events (resource_events.cpp) ----
+  bool ResourceUpdateNotification(int16_t Pid, int16_t ResourceIndex, int16_t ResourceState) override;
+
+ private:
+  // A resource waiter with no blocking request left goes to READY; one that still waits
+  // shows the resource icon on its entry (looked up in WAITING only, or in any queue).
+  void WakeResourceWaiter(int16_t Pid, bool WaitingOnly);
+  // The recovery chosen in the resources window for a process on a deadlock cycle.
+  bool RecoverDeadlockedProcess(int16_t Pid);
+  void AbortDeadlockedProcess(int16_t Pid);
+  // Detection took an earlier deadlock mark off.
+  void UnmarkDeadlockedProcess(int16_t Pid);
+  // Whether a fresh test finds no deadlocked process.
+  bool NoDeadlockLeft();
+  void SetEntryIcon(ProcessQueue& Queue, int16_t Pid, const std::string& IconKey, const std::string& ToolTipText);
+
+ public:
+
+  // ---- Removing and clearing queues (queue_removal.cpp) ----
+  Button RemoveCommand{"RemoveCommand", "REMOVE"};
+  Button ClearCommand{"ClearCommand", "CLEAR"};
+  Button WRemoveCommand{"WRemoveCommand", "REMOVE"};
+  Button WClearCommand{"WClearCommand", "CLEAR"};
+  void RemoveCommandClick();
+  void ClearCommandClick();
+  void WRemoveCommandClick();
+  void WClearCommandClick();
   // Empties the OS: wakes waiting processes, removes ready ones and kills running ones.
   void ClearProcessQueues();
+  // Removes a process from READY or WAITING as the REMOVE button does, by pid; the entry
+  // is selected first so that the user sees which one goes.
+  void RemoveProcessFromQueue(int16_t Pid, QueueKind Kind);
+
+ private:
+  void RemoveAllFromQueue(ProcessQueue& Queue, const std::string& QueueName);
+  void RemoveSelectedFromQueue(ProcessQueue& Queue, const std::string& QueueName);
+  void ClearReadyQueue();
+  void ClearWaitingQueue();
+  void ResumeAllWaiting();
+  void KillAllRunning();
+  // Drops the process without statistics: resources, instances, libraries and memory.
+  // Selected: the removal of one chosen process, with a detection run and its shape taken.
+  void RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool Selected);
+  // The queue commands act only while no OS cycle timer runs; false after the notice.
+  bool QueueCommandsAllowed();
+
+ public:
 
   // ---- The activity log ----
   // The process's name, "(", its pid, ") " and Text, under this OS's CPU.

@@ -19,10 +19,14 @@ void OSUserForm::DeclareQueues() {
   Add(QueueCommandButton, &RunningFrame).Move(kQueueWidth - 1320, 720, 1200, kButtonHeight);
   Add(KillCommandButton, &RunningFrame).Move(kQueueWidth - 1320, 1200, 1200, kButtonHeight);
   Add(ReadyFrame).Move(120, 1860, kQueueWidth, 2340);
-  Add(QProcessListView, &ReadyFrame).Move(120, 240, kQueueWidth - 240, 1980);
+  Add(QProcessListView, &ReadyFrame).Move(120, 240, kQueueWidth - 1560, 1980);
+  Add(RemoveCommand, &ReadyFrame).Move(kQueueWidth - 1320, 240, 1200, kButtonHeight);
+  Add(ClearCommand, &ReadyFrame).Move(kQueueWidth - 1320, 720, 1200, kButtonHeight);
   Add(WaitingFrame).Move(120, 4260, kQueueWidth, 1740);
   Add(WProcessListView, &WaitingFrame).Move(120, 240, kQueueWidth - 1560, 1380);
   Add(ResumeCommandButton, &WaitingFrame).Move(kQueueWidth - 1320, 240, 1200, kButtonHeight);
+  Add(WRemoveCommand, &WaitingFrame).Move(kQueueWidth - 1320, 720, 1200, kButtonHeight);
+  Add(WClearCommand, &WaitingFrame).Move(kQueueWidth - 1320, 1200, 1200, kButtonHeight);
 }
 
 void OSUserForm::DeclareControlPages() {

@@ -166,8 +166,11 @@ void OSUserForm::RemoveProgCommandClick() {
       Answer::Yes)
     return;
   MemoryForm& memory = *Sim.MemoryFrm;
-  for (const ProcessRecord& process : Sim.ProcessTable) {
-    if (!process.InUse || process.ParentIndex != programPid) continue;
+  for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
+    if (!Sim.ProcessTable[pid].InUse || Sim.ProcessTable[pid].ParentIndex != programPid) continue;
+    // Its resources go to their next waiters and its requests leave the waiting lists.
+    ReleaseProcessResources(pid);
+    const ProcessRecord& process = Sim.ProcessTable[pid];
     for (int16_t page = 0; page < process.AllocatedPages && page < kMaxDataPages; ++page) {
       const PageEntry& entry = process.PageEntries[static_cast<size_t>(page)];
       if (!entry.SwappedOut) memory.DeallocateMemoryBlock(entry.FrameNo);

@@ -7,6 +7,7 @@
 #include "cpu/interrupt_vectors_form.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
+#include "os/monitor/resources_form.h"
 #include "programs/process_table.h"
 
 namespace pentavore {
@@ -166,6 +167,17 @@ void OSUserForm::IntervalTimerCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
     process.TimerEnabled = false;
     StopUserTimerWhenUnused(CPUNo);
   }
+}
+
+// The resources window checks the index and reports the outcome back to the OS, which
+// makes the caller wait when a blocking request had to be queued.
+void OSUserForm::ResourceCall(int16_t Call, int16_t Pid, int16_t ResourceIndex) {
+  ResourcesForm* resources = Sim.ResourcesFrm.get();
+  if (!resources) return;
+  if (Call == Calls::FreeResource)
+    resources->ReleaseResource(Pid, ResourceIndex, false);
+  else
+    resources->AllocateResource(Pid, ResourceIndex, Call == Calls::AllocateResourceNoBlock, false);
 }
 
 void OSUserForm::StopUserTimerWhenUnused(int16_t CPUNo) {

@@ -1,0 +1,150 @@
+// Taking processes out of READY and WAITING without running them to their end, and
+// emptying the whole OS when the CPU window removes all programs. A removed process
+// leaves no statistics: its resources, program instances, libraries and memory go back.
+
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "memory/memory_form.h"
+#include "os/kernel/os_user_form.h"
+#include "os/monitor/resources_form.h"
+#include "programs/process_table.h"
+
+namespace pentavore {
+namespace {
+
+inline const std::string kReadyName = "READY";
+inline const std::string kWaitingName = "WAITING";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The buttons under READY and WAITING
+
+bool OSUserForm::QueueCommandsAllowed() {
+  if (!OSCycleTimer.Enabled()) return true;
+  Sim.ShowMessage("Please first suspend OS and try again", MessageStyle::Exclamation);
+  return false;
+}
+
+void OSUserForm::RemoveCommandClick() {
+  if (QueueCommandsAllowed() && QProcessListView.Enabled()) RemoveSelectedFromQueue(Ready, kReadyName);
+}
+
+void OSUserForm::WRemoveCommandClick() {
+  if (QueueCommandsAllowed() && WProcessListView.Enabled()) RemoveSelectedFromQueue(Waiting, kWaitingName);
+}
+
+void OSUserForm::ClearCommandClick() {
+  if (QueueCommandsAllowed() && QProcessListView.Enabled()) ClearReadyQueue();
+}
+
+void OSUserForm::WClearCommandClick() {
+  if (QueueCommandsAllowed() && WProcessListView.Enabled()) ClearWaitingQueue();
+}
+
+// ---------------------------------------------------------------------------
+// Removal
+
+void OSUserForm::RemoveProcessFromQueue(int16_t Pid, QueueKind Kind) {
+  ProcessQueue& queue = Queue(Kind);
+  const int row = queue.Find(Pid);
+  if (row < 0 || Kind == QueueKind::Running) return;
+  queue.Select(row);
+  RemoveSelectedFromQueue(queue, Kind == QueueKind::Ready ? kReadyName : kWaitingName);
+}
+
+void OSUserForm::RemoveSelectedFromQueue(ProcessQueue& Queue, const std::string& QueueName) {
+  const int row = Queue.Selected();
+  if (row < 0 || row >= Queue.Count()) return;
+  RemoveFromQueue(Queue.Entry(row).Pid, QueueName, true);
+  ResetNameWhenIdle();
+}
+
+void OSUserForm::RemoveAllFromQueue(ProcessQueue& Queue, const std::string& QueueName) {
+  while (!Queue.Empty()) RemoveFromQueue(Queue.Entry(0).Pid, QueueName, false);
+  ResetNameWhenIdle();
+}
+
+void OSUserForm::ClearReadyQueue() { RemoveAllFromQueue(Ready, kReadyName); }
+void OSUserForm::ClearWaitingQueue() { RemoveAllFromQueue(Waiting, kWaitingName); }
+
+void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool Selected) {
+  if (!IsValidPid(Sim.ProcessTable, Pid)) {
+    // An entry that names no process is only taken out.
+    FindProcessAndRemoveFromListView(Pid);
+    return;
+  }
+  ReleaseProcessResources(Pid);
+  if (Selected && Sim.ResourcesFrm) Sim.ResourcesFrm->CheckForDeadLockedProcesses();
+  // The releases and the detection may have ended the process already.
+  if (!IsValidPid(Sim.ProcessTable, Pid)) {
+    FindProcessAndRemoveFromListView(Pid);
+    return;
+  }
+
+  // What the instance removal gives up with the record, read before it goes.
+  const ProcessRecord& process = Sim.ProcessTable[Pid];
+  const std::string name = process.ProcessName;
+  const std::vector<LibraryRef> libraries = process.LibraryRefs;
+  const bool thread = process.RecordKind == RecordKinds::Thread;
+  std::vector<PageEntry> pages;
+  for (int16_t page = 0; page < process.AllocatedPages && page < kMaxDataPages; ++page)
+    pages.push_back(process.PageEntries[static_cast<size_t>(page)]);
+
+  OnCPUsOfScanRange([&](SimForm& cpu) {
+    cpu.DeleteCommandButtonClick(Pid);
+    WriteEndLog(name, Pid, " removed from " + QueueName + " queue", 1);
+  });
+  // No CPU window showed the instance: the entry goes all the same.
+  FindProcessAndRemoveFromListView(Pid);
+  if (ProcessorNo >= 0) ReleaseLibraryReferences(libraries, ProcessorNo);
+
+  if (!thread) {
+    MemoryForm& memory = *Sim.MemoryFrm;
+    for (const PageEntry& page : pages) {
+      if (page.SwappedOut)
+        memory.UpdateSwapMemoryInfoDisplay();
+      else
+        memory.DeallocateMemoryBlock(page.FrameNo);
+    }
+  }
+  if (Selected) ReadyQueueFrm->KillProcessShape(Pid);
+}
+
+// ---------------------------------------------------------------------------
+// Emptying the OS
+
+void OSUserForm::ResumeAllWaiting() {
+  while (!Waiting.Empty()) {
+    const int16_t pid = Waiting.Entry(0).Pid;
+    ResumeNextWaitingProcess(pid);
+    // An entry that could not move names no process: it is dropped.
+    if (const int row = Waiting.Find(pid); row >= 0) Waiting.Remove(row);
+  }
+}
+
+// One pass over the processes running when it starts: the kill of a process whose CPU
+// no longer runs it cannot take place, and an entry without a process is dropped.
+void OSUserForm::KillAllRunning() {
+  std::vector<int16_t> pids;
+  for (const QueueEntry& entry : Running.Entries()) pids.push_back(entry.Pid);
+  for (const int16_t pid : pids) {
+    const int row = Running.Find(pid);
+    if (row < 0) continue;
+    if (!IsValidPid(Sim.ProcessTable, pid)) {
+      Running.Remove(row);
+      continue;
+    }
+    Running.Select(row);
+    ForceToKillState();
+  }
+}
+
+void OSUserForm::ClearProcessQueues() {
+  ResumeAllWaiting();
+  ClearReadyQueue();
+  KillAllRunning();
+  if (SuspendCommand.Tag() == "1") ResumeRunningProcess();
+}
+
+}  // namespace pentavore

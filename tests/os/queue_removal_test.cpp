@@ -1,0 +1,121 @@
+// REMOVE and CLEAR under READY and WAITING, the OS window's program REMOVE, and emptying
+// the whole OS through the CPU window's "REMOVE ALL PROGRAMS".
+
+#include "os/monitor/resources_form.h"
+#include "os/os_session_fixture.h"
+
+namespace pentavore {
+namespace {
+
+class QueueRemoval : public OSSession {
+ protected:
+  QueueRemoval() : Resources(*Sim.ResourcesFrm) { SetLogDetail(3); }
+  // Dispatches the head of READY (Pid) and puts it to wait for a resource.
+  void MakeWait(int16_t Pid) {
+    bool noProcessCPU = false;
+    ASSERT_TRUE(OS.ReadyToRunningState(0, noProcessCPU));
+    OS.Running.Select(OS.Running.Find(Pid));
+    OS.ForceToWaitingState(0, 1);
+    ASSERT_GE(OS.Waiting.Find(Pid), 0);
+  }
+  int CountLines(const std::string& Line) const {
+    const std::vector<std::string> texts = LogTexts();
+    return static_cast<int>(std::count(texts.begin(), texts.end(), Line));
+  }
+  std::string UsedBy(int r) const { return Resources.Resource[static_cast<size_t>(r)].UsedByText.Text(); }
+  std::vector<std::string> RequestedBy(int r) const {
+    return Resources.Resource[static_cast<size_t>(r)].ProcessListCombo.List();
+  }
+  ResourcesForm& Resources;
+};
+
+TEST_F(QueueRemoval, RemoveIsRefusedWhileTheOSRunsAndRemovesOnceSuspended) {
+  LoadEndlessProgram();
+  CreateProcess("A");
+  const int16_t b = CreateProcess("B");
+  CreateProcess("C");
+  Start();
+  RunCycles(1);
+  OS.Ready.Select(OS.Ready.Find(b));
+  OS.RemoveCommand.RaiseClick();
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Please first suspend OS and try again", 48}));
+  EXPECT_GE(OS.Ready.Find(b), 0);
+
+  OS.SuspendCommand.RaiseClick();
+  OS.Ready.Select(OS.Ready.Find(b));
+  OS.RemoveCommand.RaiseClick();
+  EXPECT_LT(OS.Ready.Find(b), 0);
+  EXPECT_FALSE(Sim.ProcessTable[b].InUse);
+  EXPECT_EQ(CountLines(Named("B", b) + "  removed from READY queue"), 1);
+}
+
+TEST_F(QueueRemoval, ClearingWaitingRemovesEveryWaiterAndHandsOnWhatTheyHeld) {
+  LoadLoopProgram("A", 0);
+  const int16_t a = CreateProcess("A"), b = CreateProcess("B"), c = CreateProcess("C"), d = CreateProcess("D");
+  Resources.AllocateResource(a, 1, false, false);
+  for (const int16_t pid : {a, b, c}) MakeWait(pid);
+  Resources.AllocateResource(d, 1, false, false);
+  EXPECT_EQ(RequestedBy(1), std::vector<std::string>{std::to_string(d)});
+
+  OS.WClearCommand.RaiseClick();
+  EXPECT_TRUE(OS.Waiting.Empty());
+  for (const auto& [pid, name] : {std::pair{a, "A"}, std::pair{b, "B"}, std::pair{c, "C"}})
+    EXPECT_EQ(CountLines(Named(name, pid) + "  removed from WAITING queue"), 1) << name;
+  EXPECT_EQ(UsedBy(1), std::to_string(d));
+  EXPECT_TRUE(RequestedBy(1).empty());
+  EXPECT_NE(OS.ProcessNameTextBox.Text(), "P1");  // D is still there
+
+  OS.ClearCommand.RaiseClick();
+  EXPECT_TRUE(OS.Ready.Empty());
+  EXPECT_EQ(UsedBy(1), "");
+  EXPECT_EQ(OS.ProcessNameTextBox.Text(), "P1");
+}
+
+TEST_F(QueueRemoval, ProgramRemoveWithdrawsTheRequestsOfItsProcesses) {
+  LoadLoopProgram("X", 0);
+  const int16_t holder = CreateProcess("H");
+  LoadLoopProgram("Y", 20);
+  const int16_t waiter = CreateProcess("W");
+  Resources.AllocateResource(holder, 1, false, false);
+  Resources.AllocateResource(waiter, 1, false, false);
+  EXPECT_EQ(RequestedBy(1), std::vector<std::string>{std::to_string(waiter)});
+
+  OS.ProgramsListView.SetSelectedIndex(1);
+  Platform.ScriptAnswer(Answer::Yes);
+  OS.RemoveProgCommand.RaiseClick();
+  EXPECT_EQ(UsedBy(1), std::to_string(holder));
+  EXPECT_TRUE(RequestedBy(1).empty());
+  EXPECT_FALSE(Sim.ProcessTable[waiter].ResourcesAllocated[1]);
+}
+
+TEST_F(QueueRemoval, RemoveAllProgramsEmptiesEveryQueueAndResumesTheOS) {
+  LoadEndlessProgram();
+  CreateProcess("A");
+  const int16_t b = CreateProcess("B");
+  CreateProcess("C");
+  CreateProcess("D");
+  Start();
+  RunCycles(1);
+  OS.SuspendCommand.RaiseClick();
+  // The running process goes to wait and the next one is dispatched.
+  ASSERT_EQ(OS.Running.Count(), 1);
+  OS.Running.Select(0);
+  OS.ForceToWaitingState(0, 1);
+  MakeWait(b);
+  bool noProcessCPU = false;
+  ASSERT_TRUE(OS.ReadyToRunningState(0, noProcessCPU));
+  ASSERT_FALSE(OS.Waiting.Empty());
+  ASSERT_FALSE(OS.Running.Empty());
+  ASSERT_FALSE(OS.Ready.Empty());
+  Cpu0.StopRun = true;
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.ClearCommandButton.RaiseClick();
+  EXPECT_TRUE(OS.Running.Empty());
+  EXPECT_TRUE(OS.Ready.Empty());
+  EXPECT_TRUE(OS.Waiting.Empty());
+  EXPECT_EQ(OS.SuspendCommand.Tag(), "0");
+  EXPECT_EQ(OS.ProcessNameTextBox.Text(), "P1");
+}
+
+}  // namespace
+}  // namespace pentavore
