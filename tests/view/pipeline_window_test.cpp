@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
@@ -14,11 +15,54 @@
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
 #include "shell/view/form_window.h"
+#include "shell/view/qt_conversions.h"
 #include "support/program_code.h"
 #include "view_tests.h"
 
 namespace pentavore {
 namespace {
+
+// The chart as it is drawn box by box: each text column and time slot filled and outlined
+// in turn, each row's two texts laid out as they are drawn.
+QImage ChartDrawnBoxByBox(const PipelineChart& Chart, const QWidget& View) {
+  QImage picture(View.size(), QImage::Format_RGB32);
+  QPainter painter(&picture);
+  painter.fillRect(picture.rect(), View.palette().window());
+  const double w = View.width() - 1, h = View.height() - 1, rowHeight = h / kChartRows;
+  const double addressWidth = w * 0.06, instructionWidth = w * 0.14, slotsLeft = addressWidth + instructionWidth;
+  const double slotWidth = (w - slotsLeft) / kChartSlots;
+  const auto box = [&](const QRectF& Box, uint32_t Colour) {
+    painter.fillRect(Box, ColourOf(Colour));
+    painter.setPen(Qt::gray);
+    painter.drawRect(Box);
+  };
+  painter.setFont(View.font());
+  for (int row = 0; row < kChartRows; ++row) {
+    const double top = row * rowHeight;
+    const QRectF address(0, top, addressWidth, rowHeight), instruction(addressWidth, top, instructionWidth, rowHeight);
+    box(address, ChartColours::White);
+    box(instruction, ChartColours::White);
+    painter.setPen(Qt::black);
+    painter.drawText(address.adjusted(2, 0, -2, 0), Qt::AlignCenter, ToQt(Chart.RowAddressText(row)));
+    painter.drawText(instruction.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, ToQt(Chart.RowInstruction(row)));
+    for (int column = 0; column < kChartSlots; ++column)
+      box(QRectF(slotsLeft + column * slotWidth, top, slotWidth, rowHeight), Chart.BoxColour(row, column));
+  }
+  return picture;
+}
+
+// How many pixels of the chart's view differ from the chart drawn box by box.
+int PixelsApartFromBoxByBox(const PipelineChart& Chart, QWidget& ChartBox) {
+  QWidget* view = ChartBox.findChild<QWidget*>();
+  if (!view) return -1;
+  const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage expected = ChartDrawnBoxByBox(Chart, *view);
+  if (shown.size() != expected.size()) return -1;
+  int apart = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) apart += shown.pixel(x, y) != expected.pixel(x, y);
+  return apart;
+}
 
 class PipelineWindowTests : public QObject {
   Q_OBJECT
@@ -84,6 +128,35 @@ class PipelineWindowTests : public QObject {
     QVERIFY(cpuWindow);
     QVERIFY(Refreshed(*cpuWindow));
     QVERIFY(SaveWidgetPicture(*cpuWindow, ScreenshotPath("cpu_window_after_run.png")));
+  }
+
+  // The chart shows the same picture as drawing it box by box, after a run and again after
+  // a second program's run has changed every row's texts and boxes.
+  void TheChartShowsEachBoxAndText() {
+    SimForm& cpu = *App->Sim().Cpu(0);
+    InstPipelineForm& pipeline = *cpu.InstPipelineFrm;
+    pipeline.NoInstPipelineCheck.SetValue(0);
+    pipeline.Show();
+    auto* window = qobject_cast<FormWindow*>(App->Host().WindowOf(pipeline));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QWidget* chartBox = window->WidgetOf(pipeline.PipelineChartBox);
+    QVERIFY(chartBox);
+    const auto runAndCompare = [&] {
+      cpu.ResetCommandButtonClick();
+      cpu.RunCommand.RaiseClick();
+      QTRY_VERIFY_WITH_TIMEOUT(cpu.StopRun, 10000);
+      QVERIFY(Refreshed(*window));
+      QVERIFY(!pipeline.Chart.RowInstruction(0).empty());
+      QCOMPARE(PixelsApartFromBoxByBox(pipeline.Chart, *chartBox), 0);
+    };
+    QVERIFY(CreateProgram(cpu, "PIC", 0) >= 0);
+    AppendCode(cpu, {"MOV #1, R01", "ADD R01, R02", "MOV #3, R03", "CMP #3, R03", "HLT"});
+    runAndCompare();
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(CreateProgram(cpu, "PICLOOP", 100) >= 0);
+    AppendCode(cpu, {"MOV #0, R02", "L:", "ADD #1, R02", "CMP #4, R02", "JNE $L", "MOV #7, R05", "HLT"});
+    runAndCompare();
   }
 
   // A loop run with jump prediction on: the chart during the run, then the jump table

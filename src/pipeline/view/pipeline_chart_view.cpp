@@ -1,6 +1,7 @@
 #include "pipeline/view/pipeline_chart_view.h"
 
 #include <QPainter>
+#include <array>
 #include <QVBoxLayout>
 
 #include "pipeline/inst_pipeline_form.h"
@@ -44,6 +45,9 @@ PipelineChartView::~PipelineChartView() {
   Pipeline_->Unsubscribe(FormSubscription_);
 }
 
+// The whole chart in a handful of calls: the text columns filled at once, each row's slots
+// filled a run of one colour at a time, every outline in one call, and the row texts from
+// texts converted once until they change.
 void PipelineChartView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
@@ -54,21 +58,42 @@ void PipelineChartView::paintEvent(QPaintEvent*) {
   const double addressWidth = w * kAddressShare, instructionWidth = w * kInstructionShare;
   const double slotsLeft = addressWidth + instructionWidth;
   const double slotWidth = (w - slotsLeft) / kChartSlots;
+  painter.fillRect(QRectF(0, 0, slotsLeft, h), ColourOf(ChartColours::White));
+  std::array<QRectF, kChartRows*(kChartSlots + 2)> outlines;
+  int outline = 0;
+  for (int row = 0; row < kChartRows; ++row) {
+    const double top = row * rowHeight;
+    outlines[outline++] = QRectF(0, top, addressWidth, rowHeight);
+    outlines[outline++] = QRectF(addressWidth, top, instructionWidth, rowHeight);
+    for (int column = 0; column < kChartSlots;) {
+      const uint32_t colour = chart.BoxColour(row, column);
+      int end = column + 1;
+      while (end < kChartSlots && chart.BoxColour(row, end) == colour) ++end;
+      painter.fillRect(QRectF(slotsLeft + column * slotWidth, top, (end - column) * slotWidth, rowHeight),
+                       ColourOf(colour));
+      for (; column < end; ++column)
+        outlines[outline++] = QRectF(slotsLeft + column * slotWidth, top, slotWidth, rowHeight);
+    }
+  }
+  painter.setPen(Qt::gray);
+  painter.drawRects(outlines.data(), outline);
+  painter.setPen(Qt::black);
   painter.setFont(font());
   for (int row = 0; row < kChartRows; ++row) {
     const double top = row * rowHeight;
-    const QRectF address(0, top, addressWidth, rowHeight);
-    const QRectF instruction(addressWidth, top, instructionWidth, rowHeight);
-    DrawBox(painter, address, ChartColours::White);
-    DrawBox(painter, instruction, ChartColours::White);
-    painter.setPen(Qt::black);
-    painter.drawText(address.adjusted(2, 0, -2, 0), Qt::AlignCenter, ToQt(chart.RowAddressText(row)));
-    painter.drawText(instruction.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     ToQt(chart.RowInstruction(row)));
-    for (int column = 0; column < kChartSlots; ++column)
-      DrawBox(painter, QRectF(slotsLeft + column * slotWidth, top, slotWidth, rowHeight),
-              chart.BoxColour(row, column));
+    RowTexts_[row].Address.Draw(painter, QRectF(2, top, addressWidth - 4, rowHeight), Qt::AlignHCenter,
+                                chart.RowAddressText(row));
+    RowTexts_[row].Instruction.Draw(painter, QRectF(addressWidth + 4, top, instructionWidth - 6, rowHeight),
+                                    Qt::AlignLeft, chart.RowInstruction(row));
   }
+}
+
+void ChartText::Draw(QPainter& Painter, const QRectF& Box, Qt::Alignment Horizontal, const std::string& Text) {
+  if (Text != Shown_) {
+    Shown_ = Text;
+    Converted_ = ToQt(Text);
+  }
+  if (!Converted_.isEmpty()) Painter.drawText(Box, Horizontal | Qt::AlignVCenter, Converted_);
 }
 
 PipelineKeyView::PipelineKeyView(QWidget& Box) : QWidget(&Box) { FillInBox(*this, Box); }

@@ -4,11 +4,27 @@
 // colours. Both redraw when the form says its chart box changed; Qt folds the requests
 // into at most one paint per screen refresh, so a fast run costs no more than that.
 
+#include <QString>
 #include <QWidget>
+#include <array>
+#include <string>
+
+#include "pipeline/pipeline_chart.h"
 
 namespace pentavore {
 
 class InstPipelineForm;
+
+// One text of a chart row, converted for drawing once and kept until the text changes.
+class ChartText {
+ public:
+  // Draws Text centred in Box's height and, as Horizontal says, at its left or centred.
+  void Draw(QPainter& Painter, const QRectF& Box, Qt::Alignment Horizontal, const std::string& Text);
+
+ private:
+  std::string Shown_;
+  QString Converted_;
+};
 
 class PipelineChartView : public QWidget {
  public:
@@ -19,7 +35,12 @@ class PipelineChartView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  struct RowTexts {
+    ChartText Address, Instruction;
+  };
+
   InstPipelineForm* Pipeline_;
+  std::array<RowTexts, kChartRows> RowTexts_;
   int ChartSubscription_ = 0;
   int FormSubscription_ = 0;
 };
