@@ -13,15 +13,6 @@
 #include "programs/process_table.h"
 
 namespace pentavore {
-namespace {
-
-// The opcodes of the instructions that enter and leave routines, beside Opcode::HLT.
-constexpr int16_t kCallOpcode = 38;
-constexpr int16_t kReturnOpcode = 44;
-constexpr int16_t kInterruptReturnOpcode = 45;
-
-}  // namespace
-
 void OSUserForm::EndOfInstructionCycleNotification(int16_t ProcNo, int16_t ProcessId) {
   if (TickCount < std::numeric_limits<int32_t>::max()) ++TickCount;
   if (ProcessId < 0 || !IsValidPid(Sim.ProcessTable, ProcessId)) return;
@@ -47,11 +38,11 @@ void OSUserForm::ProfileInstruction(int16_t Pid, const SimForm& CPU) {
   CompilerUserForm& profiler = *Sim.CompilerUserFrm;
   profiler.IsASubAddress(Pid);
   switch (CPU.CurrentDecoded().OpcodeIndex) {
-    case kCallOpcode:
+    case Opcode::CAL:
       profiler.IsASubCallAddress(CPU.Registers.PCRegisterVirtual, Pid, Sim.UpTimeTicks);
       break;
-    case kReturnOpcode:
-    case kInterruptReturnOpcode:
+    case Opcode::RET:
+    case Opcode::IRET:
     case Opcode::HLT:
       profiler.IsASubReturnAddress(Pid, Sim.UpTimeTicks);
       break;

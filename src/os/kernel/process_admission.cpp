@@ -129,19 +129,9 @@ void OSUserForm::AdmitToReadyQueue(int16_t Pid) {
   process.SavedPC = process.StartAddress;
 
   if (PPEOptionButton.Value()) {
-    for (int row = 0; row < Running.Count(); ++row) {
-      const QueueEntry& running = Running.Entry(row);
-      if (std::atoi(running[kPriorityColumn].c_str()) <= process.Priority) continue;
-      const int16_t victim = running.Pid;
-      const auto cpu = static_cast<int16_t>(std::atoi(running[kCPUColumn].c_str()));
-      SimForm* cpuWindow = cpu >= 0 && cpu < kMaxCPUs ? Sim.CPUTable[static_cast<size_t>(cpu)].CPUWindow : nullptr;
-      if (cpuWindow) cpuWindow->SaveProgramContext(victim, ProcessStates::Ready);
-      WriteProcessLog(victim, "STOP_PEPRIORITY", 2);
-      RunningToReadyState(victim);
-      Sim.ProcessTable[victim].StopReason = 3;
-      if (cpuWindow) cpuWindow->StopRun = true;
-      break;
-    }
+    const int16_t priority = process.Priority;
+    PreemptFirstRunning(
+        [priority](const QueueEntry& running) { return std::atoi(running[kPriorityColumn].c_str()) > priority; });
   }
   ReadyQRSTimer.SetEnabled(true);
 }
