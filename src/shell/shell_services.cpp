@@ -1,6 +1,8 @@
 #include "shell/shell_services.h"
 
+#include <fstream>
 #include <memory>
+#include <optional>
 
 #include "shell/form.h"
 
@@ -76,6 +78,23 @@ void ShellServices::StayOnTopOnActivate(int, Form&) {}
 void ShellServices::ForgetStayOnTop(const Form& Window) {
   for (int i = 0; i < StayOnTop.StayOnTopCount; ++i)
     if (StayOnTop.Entries[i].Window == &Window) StayOnTop.Entries[i] = StayOnTopEntry{};
+}
+
+void ShellServices::SaveQuotedText(const std::string& Text, const std::string& Subject) {
+  if (Text.empty()) return;
+  FileDialogRequest request;
+  request.Title = "Save As";
+  request.Filter = "Text (*.txt)|*.txt|All (*.*)|*.*";
+  request.DefaultExt = ".txt";
+  request.AskBeforeOverwrite = true;
+  ToggleStayOnTopWindows();
+  const std::optional<FileDialogChoice> choice = Host().ShowSaveDialog(request);
+  ToggleStayOnTopWindows();
+  if (!choice) return;
+  std::ofstream file(choice->FileName, std::ios::binary | std::ios::trunc);
+  if (file) file << '"' << Text << "\"\r\n";
+  if (file) file.close();
+  if (!file) ShowMessage("Unable to save the " + Subject + " to " + choice->FileName, MessageStyle::Exclamation);
 }
 
 void ShellServices::ToggleStayOnTopWindows() {

@@ -32,6 +32,10 @@ class ShellServices {
   void ToggleStayOnTopWindows();
   // Frees the registry entry of a window that is destroyed.
   void ForgetStayOnTop(const Form& Window);
+  // Asks where to save a text file and saves Text there as one quoted item, ending CR LF.
+  // An empty Text and a cancel save nothing; a file that cannot be written is reported
+  // as "Unable to save the <Subject> to <file>".
+  void SaveQuotedText(const std::string& Text, const std::string& Subject);
   StayOnTopTable StayOnTop;
 
   static inline const std::string kProductName = "Pentavore";

@@ -73,21 +73,7 @@ void OSLogForm::AppendText(const std::string& Text) {
   if (!atEnd) LogTextBox.SetSelection(std::min(anchor, active), std::abs(active - anchor));
 }
 
-void OSLogForm::SaveCommandClick() {
-  if (LogTextBox.TextLength() == 0) return;
-  FileDialogRequest request;
-  request.Title = "Save As";
-  request.Filter = "Text (*.txt)|*.txt|All (*.*)|*.*";
-  request.DefaultExt = ".txt";
-  request.AskBeforeOverwrite = true;
-  Sim.ToggleStayOnTopWindows();
-  const std::optional<FileDialogChoice> choice = Sim.Host().ShowSaveDialog(request);
-  Sim.ToggleStayOnTopWindows();
-  if (!choice) return;
-  std::ofstream file(choice->FileName, std::ios::binary | std::ios::trunc);
-  if (file) file << '"' << LogTextBox.Text() << "\"\r\n";
-  if (!file) Sim.ShowMessage("Unable to save the log to " + choice->FileName, MessageStyle::Exclamation);
-}
+void OSLogForm::SaveCommandClick() { Sim.SaveQuotedText(LogTextBox.Text(), "log"); }
 
 void OSLogForm::PrintCommandClick() { PrintModule::PrintTextBox(Sim, LogTextBox.Text(), "OS Activity Log", false); }
 

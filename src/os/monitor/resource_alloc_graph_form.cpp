@@ -82,22 +82,7 @@ void ResourceAllocGraphForm::ClearCommandClick() {
 
 // The whole log as one quoted item. An empty log and a cancelled dialog save nothing; a
 // file that cannot be written is reported.
-void ResourceAllocGraphForm::SaveCommandClick() {
-  if (AllocInfoText.TextLength() == 0) return;
-  FileDialogRequest request;
-  request.Title = "Save As";
-  request.Filter = "Text (*.txt)|*.txt|All (*.*)|*.*";
-  request.DefaultExt = ".txt";
-  request.AskBeforeOverwrite = true;
-  Sim.ToggleStayOnTopWindows();
-  const std::optional<FileDialogChoice> choice = Sim.Host().ShowSaveDialog(request);
-  Sim.ToggleStayOnTopWindows();
-  if (!choice) return;
-  std::ofstream file(choice->FileName, std::ios::binary | std::ios::trunc);
-  if (file) file << '"' << AllocInfoText.Text() << "\"\r\n";
-  if (file) file.close();
-  if (!file) Sim.ShowMessage("Unable to save the deadlock log to " + choice->FileName, MessageStyle::Exclamation);
-}
+void ResourceAllocGraphForm::SaveCommandClick() { Sim.SaveQuotedText(AllocInfoText.Text(), "deadlock log"); }
 
 void ResourceAllocGraphForm::PrintCommandClick() {
   PrintModule::PrintTextBox(Sim, AllocInfoText.Text(), "Deadlock Activity Log", false);
