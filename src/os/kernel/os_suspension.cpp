@@ -6,15 +6,11 @@
 #include "compiler/window/compiler_user_form.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "os/kernel/os_user_form.h"
+#include "os/kernel/stop_reasons.h"
 #include "programs/process_table.h"
 #include "shell/number_text.h"
 
 namespace pentavore {
-namespace {
-
-inline const std::string kRedArrow = "RED_RIGHT_ARROW";
-
-}  // namespace
 
 // The CPU window of each running process marks (or unmarks) the instruction it stands at.
 void OSUserForm::MarkRunningInstructions(bool Marked) {
@@ -26,7 +22,7 @@ void OSUserForm::MarkRunningInstructions(bool Marked) {
     const int row = code.SelectedIndex();
     if (row < 0) continue;
     code.SetRedraw(false);
-    code.SetItemIcon(row, Marked ? kRedArrow : std::string{}, {});
+    code.SetItemIcon(row, Marked ? StopReasons::kStopMarkerIcon : std::string{}, {});
     code.SetRedraw(true);
   }
 }

@@ -12,19 +12,11 @@
 #include "os/kernel/exit_statistics.h"
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
+#include "os/kernel/stop_reasons.h"
 #include "programs/process_table.h"
 
 namespace pentavore {
 namespace {
-
-namespace EndReasons {
-inline constexpr int16_t Normal = 0;
-inline constexpr int16_t Killed = 1;
-inline constexpr int16_t WaitingForChildren = 7;
-inline constexpr int16_t ChildStopped = 12;
-}  // namespace EndReasons
-
-inline const std::string kRedArrow = "RED_RIGHT_ARROW";
 
 bool ValidCPU(const Simulator& Sim, int16_t CPUNo) {
   return CPUNo >= 0 && CPUNo < kMaxCPUs && Sim.CPUTable[static_cast<size_t>(CPUNo)].CPUWindow;
@@ -55,7 +47,7 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
 
   if (const int row = cpu.MemoryListView.SelectedIndex(); row >= 0) {
     cpu.MemoryListView.SetRedraw(false);
-    cpu.MemoryListView.SetItemIcon(row, kRedArrow, {});
+    cpu.MemoryListView.SetItemIcon(row, StopReasons::kStopMarkerIcon, {});
     cpu.MemoryListView.SetRedraw(true);
   }
   ReadyQueueFrm->KillProcessShape(pid);
@@ -102,7 +94,7 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
   ReleaseLibraryReferences(libraries, ProcNo);
 
   WriteEndLog(name, pid, ForceKill ? "STOP_KILL" : "STOP_NORMAL", 2);
-  process.StopReason = ForceKill ? EndReasons::Killed : EndReasons::Normal;
+  process.StopReason = ForceKill ? StopReasons::Killed : StopReasons::EndedNormally;
   WriteEndLog(name, pid, ForceKill ? " killed" : " terminated normally", 1);
 
   cpuEntry.CurrentProcess = -1;
@@ -176,7 +168,7 @@ void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
   if (InTable(Sim.ProcessTable, record.ParentIndex)) {
     ProcessRecord& parent = Sim.ProcessTable[record.ParentIndex];
     if (--parent.ChildThreadCount == 0 && parent.InUse && parent.ProcessState == ProcessStates::Waiting &&
-        parent.StopReason == EndReasons::WaitingForChildren)
+        parent.StopReason == StopReasons::WaitsForThreads)
       WaitingToReadyState(record.ParentIndex);
   }
   record.RunningCPU = -1;
@@ -190,7 +182,7 @@ void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
   }
   record.ProcessState = ProcessStates::Ended;
   WriteEndLog(name, Pid, ForceKill ? "STOP_KILL" : "STOP_CHILD", 2);
-  record.StopReason = ForceKill ? EndReasons::Killed : EndReasons::ChildStopped;
+  record.StopReason = ForceKill ? StopReasons::Killed : StopReasons::ParentEnded;
   WriteEndLog(name, Pid, ForceKill ? " killed" : " stopped", 1);
 }
 

@@ -19,7 +19,6 @@ namespace {
 // A move asked for a process that has no RUNNING entry: the caller's fault.
 constexpr int16_t kNotRunningFault = 5;
 constexpr int16_t kCountLimit = 32767;
-inline const std::string kStopMarker = "RED_RIGHT_ARROW";
 
 int NumberIn(const std::string& Text) { return std::atoi(Text.c_str()); }
 
@@ -85,7 +84,7 @@ void OSUserForm::LeaveCPU(int16_t Pid, int16_t CPUNo) {
   ProcessRecord& process = Sim.ProcessTable[Pid];
   if (SimForm* cpu = CPUWindowOf(process.RunningCPU)) {
     if (const int row = cpu->MemoryListView.SelectedIndex(); row >= 0)
-      cpu->MemoryListView.SetItemIcon(row, kStopMarker, {});
+      cpu->MemoryListView.SetItemIcon(row, StopReasons::kStopMarkerIcon, {});
   }
   if (process.ProfilingOn && process.RoutineDepth >= 0 && process.RoutineDepth < kRoutineStackDepth) {
     const auto routine = static_cast<size_t>(process.RoutineStack[static_cast<size_t>(process.RoutineDepth)]);
