@@ -141,6 +141,7 @@ void OSUserForm::BindHandlers() {
   LifeTimeTimer.Tick = [this] { LifeTimeTimerTick(); };
   ReadyQRSTimer.Tick = [this] { ReadyQRSTimerTick(); };
   OSCycleTimer.Tick = [this] { OSCycleTimerTick(); };
+  AutoRunTimer.Tick = [this] { AutoRunTimerTick(); };
 }
 
 void OSUserForm::FormResize() {

@@ -280,13 +280,39 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void IntervalTimerCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
   // Calls 12 to 14 hand the index to the resources window, which refuses a bad one.
   void ResourceCall(int16_t Call, int16_t Pid, int16_t ResourceIndex);
-  // The services of the later calls take their arguments off the stack as the compiler
-  // pushes them.
-  void PopServiceArguments(int16_t Call, SimForm& Cpu);
   // Switches the CPU's user timer off once no process has its interval timer on.
   void StopUserTimerWhenUnused(int16_t CPUNo);
 
  public:
+
+  // ---- Threads, critical regions and semaphores (thread_services.cpp) ----
+  // Calls 5, 10, 18, 19, 21 and 22, and the lock of a synchronised thread ending (call 2).
+  void ThreadServiceCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  void ReleaseFamilyLock(int16_t Pid);
+
+ public:
+  // ---- Console input under the OS (console_waits.cpp) ----
+  void InputDataRequestNotification(int16_t ProcNo) override;
+  void InputDataAvailableNotification() override;
+
+ private:
+  // ---- Data memory allocation (alloc_mem.cpp) ----
+  // Call 20.
+  void AllocMemCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+
+  // ---- Messages through ports (message_passing.cpp) ----
+  // Call 15.
+  void MessageServiceCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+
+  // ---- Library calls (library_calls.cpp) ----
+  // Call 16: whether the CPU has a library base and subroutine address to go to.
+  bool LibraryCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  // Call 17.
+  void LibraryReturnCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+
+ public:
+  // ---- The random workload of "Auto Random Run" (workload_generator.cpp) ----
+  void AutoRunTimerTick();
 
   // ---- The utilisation charts (nothing yet) ----
   void UpdateAllCPUChartData() {}

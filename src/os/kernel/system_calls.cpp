@@ -43,9 +43,6 @@ constexpr int16_t kEventWait = 2;
 constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
 
-// The arguments of each message-passing sub-command (OPEN, CLOSE, SEND, RECEIVE).
-constexpr int16_t kMessageArguments[] = {2, 1, 6, 4};
-
 std::string DateText(const CalendarDate& Today) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d/%02d/%04d", Today.Day, Today.Month, Today.Year);
@@ -89,17 +86,22 @@ int16_t OSUserForm::InvokeSystemCall(int16_t CPUNo) {
       break;
     case Calls::CreateThread:
     case Calls::BlockedWait:
-    case Calls::MessagePassing:
-    case Calls::LibraryCall:
-    case Calls::LibraryReturn:
     case Calls::EnterCriticalRegion:
     case Calls::LeaveCriticalRegion:
-    case Calls::AllocateMemory:
     case Calls::SemaphoreWait:
     case Calls::SemaphoreSignal:
-      PopServiceArguments(call, cpu);
-      // A library call nobody served gives the CPU no new base and address to go to.
-      if (call == Calls::LibraryCall) return kFalse;
+      ThreadServiceCall(call, CPUNo, cpu, pid);
+      break;
+    case Calls::MessagePassing:
+      MessageServiceCall(CPUNo, cpu, pid);
+      break;
+    case Calls::LibraryCall:
+      return LibraryCall(CPUNo, cpu, pid) ? kTrue : kFalse;
+    case Calls::LibraryReturn:
+      LibraryReturnCall(CPUNo, cpu, pid);
+      break;
+    case Calls::AllocateMemory:
+      AllocMemCall(CPUNo, cpu, pid);
       break;
     default:
       GenerateException(kUnknownCallException, CPUNo);
@@ -109,7 +111,7 @@ int16_t OSUserForm::InvokeSystemCall(int16_t CPUNo) {
 }
 
 void OSUserForm::EndCaller(int16_t CPUNo, int16_t Pid, int16_t Call) {
-  (void)Call;  // call 2 also frees the family lock and wakes its waiters
+  if (Call == Calls::EndSynchronisedThread) ReleaseFamilyLock(Pid);
   if (Sim.ProcessTable[Pid].IsThread)
     HandleChildrenOnExit(Pid, false);
   else
@@ -187,28 +189,5 @@ void OSUserForm::StopUserTimerWhenUnused(int16_t CPUNo) {
     interrupts->UserTimer.SetEnabled(false);
 }
 
-void OSUserForm::PopServiceArguments(int16_t Call, SimForm& Cpu) {
-  int16_t count = 0;
-  switch (Call) {
-    case Calls::CreateThread:
-    case Calls::LibraryCall:
-    case Calls::AllocateMemory:
-      count = 2;
-      break;
-    case Calls::BlockedWait:
-    case Calls::SemaphoreWait:
-    case Calls::SemaphoreSignal:
-      count = 1;
-      break;
-    case Calls::MessagePassing: {
-      const int16_t command = Cpu.PopFromStack();
-      if (command >= 0 && command <= 3) count = kMessageArguments[command];
-      break;
-    }
-    default:
-      break;
-  }
-  for (int16_t i = 0; i < count; ++i) Cpu.PopFromStack();
-}
 
 }  // namespace pentavore
