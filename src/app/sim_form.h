@@ -151,6 +151,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   bool SwapProgramIn(int16_t Pid, bool NoSwapOut);
   bool SelectMemoryEntry() { return Code.SelectMemoryEntry(); }
   void EmptyAllInstPipelines() { PipelineCtl.EmptyAllInstPipelines(); }
+  int16_t FinishExecuted() { return PipelineCtl.FinishExecuted(); }
   // The instruction in the stage register the current clock works on, once it is past its
   // decode ("ADD #1 R01 at address 6"), as error texts name it; empty otherwise.
   std::string GetInstDataFields() const;

@@ -59,6 +59,7 @@ bool PipelineControl::RunClock(int16_t PipelineNo, bool SingleShot, ClockKind Ki
 
 // The action of the register's next status, in the five-status numbering.
 PipelineControl::Visit PipelineControl::Act(Clock& C) {
+  if (FinishingExecuted_ && !C.Register->InstDataFields.Executed) return Visit::Next;
   switch (C.Register->NextStatus) {
     case StageStatus::Idle:
       C.Completed = true;

@@ -46,6 +46,15 @@ class PipelineControl : public JumpPredictionSeam {
 
   void EmptyInstPipeline(int16_t PipelineNo);
   void EmptyAllInstPipelines();
+  // Where the program goes on once the pipelines are emptied: the oldest instruction in
+  // flight that has not written its result, else the next to be fetched. Without the
+  // pipeline, the address the CPU goes to next.
+  int16_t NextToComplete() const;
+  // Before a process leaves its CPU: the instructions in flight that have executed (an OUT
+  // has printed, a result has been forwarded) finish their write-results in clocks of their
+  // own, with nothing else moving; the others are dropped later and run again. Returns
+  // where the process goes on.
+  int16_t FinishExecuted();
   void FlushInstPipeline(int16_t PipelineNo);
   void FlushAllPipelines();
 
@@ -62,6 +71,9 @@ class PipelineControl : public JumpPredictionSeam {
   void RestoreSpeculativeContext(int16_t Index, int16_t Entry, int16_t ResumeAddress);
 
  private:
+  bool HasExecutedInFlight() const;
+  // Set while FinishExecuted runs its clocks: only executed instructions act.
+  bool FinishingExecuted_ = false;
   // What a visit to a stage register leads to.
   enum class Visit { Next, EndClock };
   enum class ClockKind { FiveStatus, DoubleFetch, DoubleDecode };

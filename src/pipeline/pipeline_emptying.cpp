@@ -12,6 +12,7 @@
 #include "pipeline/jpredict_table_form.h"
 #include "pipeline/jump_predict_table.h"
 #include "pipeline/pipeline_control.h"
+#include "shell/sim_error.h"
 
 namespace pentavore {
 void PipelineControl::EmptyInstPipeline(int16_t PipelineNo) {
@@ -51,6 +52,50 @@ void PipelineControl::EmptyInstPipeline(int16_t PipelineNo) {
 void PipelineControl::EmptyAllInstPipelines() {
   for (int16_t number = 0; number < kPipelineCount; ++number)
     if (Cpu_.Pipelines[number].Enabled) EmptyInstPipeline(number);
+}
+
+int16_t PipelineControl::NextToComplete() const {
+  if (!Cpu_.InstPipelineFrm || Cpu_.InstPipelineFrm->NoInstPipelineCheck.Ticked()) return Cpu_.PCRegister;
+  const PipelineStageRecord* oldest = nullptr;
+  for (const PipelineUnit& unit : Cpu_.Pipelines) {
+    if (!unit.Enabled) continue;
+    for (const PipelineStageRecord& reg : unit.Window->Registers.Stages) {
+      // A register that is fetching holds an instruction the decode has not yet passed,
+      // which is where the next fetch starts anyway.
+      if (reg.Empty || reg.NextStatus == StageStatus::Fetch || reg.InstDataFields.ResultWritten) continue;
+      if (!oldest || reg.InstDataFields.FetchNumber < oldest->InstDataFields.FetchNumber) oldest = &reg;
+    }
+  }
+  return oldest ? oldest->InstAddr : Cpu_.Registers.PCRegisterVirtual;
+}
+
+bool PipelineControl::HasExecutedInFlight() const {
+  for (const PipelineUnit& unit : Cpu_.Pipelines) {
+    if (!unit.Enabled) continue;
+    for (const PipelineStageRecord& reg : unit.Window->Registers.Stages)
+      if (!reg.Empty && reg.NextStatus != StageStatus::Fetch && reg.InstDataFields.Executed) return true;
+  }
+  return false;
+}
+
+int16_t PipelineControl::FinishExecuted() {
+  if (!Cpu_.InstPipelineFrm || Cpu_.InstPipelineFrm->NoInstPipelineCheck.Ticked()) return Cpu_.PCRegister;
+  // A write-result waits at most a memory write's clocks; the bound only guards the loop.
+  constexpr int kMostClocks = 64;
+  const bool stopRun = Cpu_.StopRun;
+  Cpu_.StopRun = false;
+  FinishingExecuted_ = true;
+  try {
+    for (int clock = 0; clock < kMostClocks && HasExecutedInFlight(); ++clock)
+      for (int16_t number = 0; number < kPipelineCount; ++number)
+        if (Cpu_.Pipelines[number].Enabled) StepPipeline(number, false);
+  } catch (const SimError&) {
+    // An instruction that fails in its write-result runs again when the process comes
+    // back, and fails there in its own run.
+  }
+  FinishingExecuted_ = false;
+  Cpu_.StopRun = stopRun;
+  return NextToComplete();
 }
 
 void PipelineControl::FlushInstPipeline(int16_t PipelineNo) {

@@ -121,6 +121,7 @@ void PipelineControl::SecondExecuteClock(Clock& C) {
 
 PipelineControl::Visit PipelineControl::ActSevenStatus(Clock& C) {
   PipelineStageRecord& reg = *C.Register;
+  if (FinishingExecuted_ && !reg.InstDataFields.Executed) return Visit::Next;
   const int16_t status = reg.NextStatus;
   if (status < 0 || status >= 7) return Act(C);
   const SevenStatus& meaning = (C.Kind == ClockKind::DoubleFetch ? kDoubleFetch : kDoubleDecode)[status];

@@ -62,16 +62,13 @@ void RestoreStack(SimForm& Cpu, const ProcessRecord& Record) {
     Cpu.StackChecks.back() = Record.SavedStack[i].Checked;
   }
   Cpu.RefreshStack();
-  Cpu.StackListView.SetTag(std::to_string(Record.SavedStackMark));
 }
 
 void WriteRegister(SimForm& Cpu, int16_t r, const SavedRegisterEntry& saved) {
   Cpu.Registers.SetRegisterValue(r, saved.Value);
-  Cpu.Registers.SetAccessWord(r, saved.AccessMark);
   Cpu.RegSetListView.SetChecked(r, saved.WatchOn);
   Cpu.RegSetListView.SetCell(r, "WCONDITION", saved.WatchRule);
   Cpu.RegSetListView.SetCell(r, "WVALUE", saved.WatchValue);
-  Cpu.Registers.ForwardEntry(r) = saved.Forward;
 }
 
 // Registers the record did not save are cleared, so nothing of the previous program stays.
@@ -110,8 +107,10 @@ void RestoreProgramContext(SimForm& Cpu, const ProcessRecord& Record) {
       Record.SelectedRegisterRow < 1 || Record.SelectedRegisterRow > rows)
     SubscriptOutOfRange();
 
-  // Emptying the pipelines clears every access mark, so it comes before the saved marks
-  // are put back.
+  // The program goes on from its saved PC with empty pipelines. The access marks, forwarded
+  // values and pending flags saved with the context belonged to instructions that were in
+  // flight and are dropped now, so the emptying clears them and they are not put back: a
+  // mark left behind would hold every later read of its register for ever.
   Cpu.EmptyAllInstPipelines();
 
   Cpu.StackFrameReg = Record.SavedStackFrameReg;
@@ -129,15 +128,12 @@ void RestoreProgramContext(SimForm& Cpu, const ProcessRecord& Record) {
   if (!sameBase) Cpu.InstCacheFrm->FlushInstCache(false);
 
   Cpu.Registers.PCRegisterVirtual = Cpu.PCRegister = Record.SavedPC;
-  Cpu.Registers.SetAccessWord(kProgramCounterRegister, Record.SavedPCMark);
-  Cpu.PCRegTextBox.SetTag(std::to_string(Record.SavedPCMark));
+  Cpu.PCRegTextBox.SetTag("0");
   Cpu.ShowInstAtPCAddress();
 
   Cpu.Registers.Flags.WriteSR(Record.SavedSR);
-  Cpu.Registers.Flags.SRAccessWord = Record.SavedSRMark;
-  Cpu.SRRegTextBox.SetTag(std::to_string(Record.SavedSRMark));
+  Cpu.SRRegTextBox.SetTag("0");
   Cpu.RefreshStatusFlags();
-  Cpu.PendingStatusTable = Record.SavedPendingStatus;
   if (Cpu.InstPipelineFrm && Cpu.InstPipelineFrm->JumpPredCheck.Ticked()) Cpu.ResetPredictJumpTableData();
 }
 

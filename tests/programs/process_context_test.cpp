@@ -48,6 +48,8 @@ class ProcessContext : public SimulatorFixture {
   }
 };
 
+// The values come back; the marks of instructions that were in flight do not, since the
+// restore empties the pipelines and those instructions are gone.
 TEST_F(ProcessContext, ARestoreGivesBackWhatTheSaveTook) {
   SetBusyState();
   const int16_t mark = Cpu0.Registers.AccessWord(4);
@@ -63,25 +65,25 @@ TEST_F(ProcessContext, ARestoreGivesBackWhatTheSaveTook) {
   Cpu0.RestoreProgramContext(0);
   EXPECT_EQ(Cpu0.PCRegTextBox.Text(), "12");
   EXPECT_EQ(Cpu0.PCRegister, 12);
-  EXPECT_EQ(Cpu0.Registers.AccessWord(kProgramCounterRegister), 2);
-  EXPECT_EQ(Cpu0.PCRegTextBox.Tag(), "2");
+  EXPECT_EQ(Cpu0.Registers.AccessWord(kProgramCounterRegister), 0);
+  EXPECT_EQ(Cpu0.PCRegTextBox.Tag(), "0");
   EXPECT_EQ(Cpu0.SRRegTextBox.Text(), "5");
-  EXPECT_EQ(Cpu0.SRRegTextBox.Tag(), "1");
+  EXPECT_EQ(Cpu0.SRRegTextBox.Tag(), "0");
   EXPECT_TRUE(Cpu0.SRRegOVCheckBox.Ticked());
   EXPECT_TRUE(Cpu0.SRRegZCheckBox.Ticked());
   EXPECT_EQ(StackRows(), (std::vector<std::string>{"5", "6*", "7"}));
-  EXPECT_EQ(Cpu0.StackListView.Tag(), "3");
+  EXPECT_EQ(Cpu0.StackListView.Tag(), "0");
   EXPECT_EQ(Cpu0.SPRegTextBox.Text(), "8102");
   EXPECT_EQ(Cpu0.RegSetListView.Cell(4, "REGVALUE"), "-9");
-  EXPECT_EQ(Cpu0.RegSetListView.Item(4).Tag, std::to_string(mark));
+  EXPECT_EQ(P1().SavedRegisters[4].AccessMark, mark);
+  EXPECT_EQ(Cpu0.Registers.AccessWord(4), 0);
   EXPECT_TRUE(Cpu0.RegSetListView.Item(4).Checked);
   EXPECT_EQ(Cpu0.RegSetListView.Cell(4, "WCONDITION"), "> ");
   EXPECT_EQ(Cpu0.RegSetListView.Cell(4, "WVALUE"), "3");
-  EXPECT_TRUE(Cpu0.Registers.ForwardEntry(4).ForwardValid);
-  EXPECT_EQ(Cpu0.Registers.ForwardEntry(4).ForwardedValue, 77);
+  EXPECT_FALSE(Cpu0.Registers.ForwardEntry(4).ForwardValid);
   EXPECT_EQ(Cpu0.RegSetListView.SelectedIndex(), 6);
   EXPECT_EQ(Cpu0.StackFrameReg, 8094);
-  EXPECT_EQ(Cpu0.PendingStatusTable[2], (PendingStatusEntry{true, 1, 10}));
+  EXPECT_FALSE(Cpu0.PendingStatusTable[2].InUse);
   EXPECT_EQ(Cpu0.BaseRegTextBox.Text(), "0");
   EXPECT_EQ(Cpu0.MemoryPageFrm, P1().DataMemoryWindow);
 }

@@ -80,7 +80,7 @@ void OSUserForm::CountSlice(int16_t ProcNo, int16_t Pid) {
   process.SliceTicks = 0;
   SliceExpired = false;
   if (Running.Find(GlobalToLocalPid(Pid)) < 0) return;
-  RequeueRunning(ProcNo, Pid, "STOP_RRTIMEOUT", StopReasons::SliceExpired, CPUWindowOf(ProcNo)->PCRegister);
+  RequeueRunning(ProcNo, Pid, "STOP_RRTIMEOUT", StopReasons::SliceExpired);
 }
 
 // ---------------------------------------------------------------------------

@@ -270,6 +270,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // ---- System calls (system_calls.cpp) ----
   int16_t InvokeSystemCall(int16_t CPUNo) override;
   bool ProgramIsValid(int16_t Pid) const;
+  // Where a caller put to wait by its system call goes on: the instruction after the call,
+  // with or without the pipeline.
+  static int16_t AfterCallingInstruction(const SimForm& Cpu);
 
  private:
   // Calls 1 and 2: the caller ends.

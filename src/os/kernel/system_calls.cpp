@@ -51,6 +51,11 @@ std::string DateText(const CalendarDate& Today) {
 
 }  // namespace
 
+int16_t OSUserForm::AfterCallingInstruction(const SimForm& Cpu) {
+  const DecodedInstruction& call = Cpu.CurrentDecoded();
+  return static_cast<int16_t>(call.Address + call.ByteSize);
+}
+
 bool OSUserForm::ProgramIsValid(int16_t Pid) const { return IsValidPid(Sim.ProcessTable, Pid); }
 
 int16_t OSUserForm::InvokeSystemCall(int16_t CPUNo) {
@@ -123,7 +128,7 @@ void OSUserForm::EndCaller(int16_t CPUNo, int16_t Pid, int16_t Call) {
 
 void OSUserForm::TimedWaitCall(SimForm& Cpu, int16_t Pid) {
   const int16_t seconds = Cpu.PopFromStack();
-  Cpu.SaveProgramContext(Pid, ProcessStates::Waiting);
+  Cpu.SaveProgramContext(Pid, ProcessStates::Waiting, AfterCallingInstruction(Cpu));
   WriteProcessLog(Pid, "STOP_WAITCMD: " + std::to_string(seconds), 2);
   Sim.ProcessTable[Pid].StopReason = kTimedWaitReason;
   RunningToWaitingState(Pid, seconds, kEventWait);
@@ -132,7 +137,7 @@ void OSUserForm::TimedWaitCall(SimForm& Cpu, int16_t Pid) {
 
 void OSUserForm::ChildWaitCall(SimForm& Cpu, int16_t Pid) {
   if (Sim.ProcessTable[Pid].ChildThreadCount < 1) return;
-  Cpu.SaveProgramContext(Pid, ProcessStates::Waiting, static_cast<int16_t>(Cpu.PCRegister + Sim.CurrentInstBytes));
+  Cpu.SaveProgramContext(Pid, ProcessStates::Waiting, AfterCallingInstruction(Cpu));
   WriteProcessLog(Pid, "STOP_CHILD_WAITCMD", 2);
   Sim.ProcessTable[Pid].StopReason = kChildWaitReason;
   RunningToWaitingState(Pid, 0, kEventWait);

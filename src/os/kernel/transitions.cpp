@@ -208,7 +208,7 @@ void OSUserForm::ForceToWaitingState(int16_t WaitingTime, int16_t EventType) {
 
 void OSUserForm::PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t WaitTimeout, int16_t EventType) {
   SimForm* cpu = CPUWindowOf(CPUNo);
-  if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Waiting);
+  if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Waiting, cpu->FinishExecuted());
   WriteProcessLog(Pid, "STOP_WAITCMD: " + std::to_string(WaitTimeout), 2);
   Sim.ProcessTable[Pid].StopReason = StopReasons::WaitCommand;
   RunningToWaitingState(Pid, WaitTimeout, EventType);
@@ -226,7 +226,7 @@ void OSUserForm::ForceToQueueState() {
 void OSUserForm::RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& StopText, int16_t Reason,
                                 std::optional<int16_t> PCAddress) {
   SimForm* cpu = CPUWindowOf(CPUNo);
-  if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Ready, PCAddress);
+  if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Ready, PCAddress ? PCAddress : cpu->FinishExecuted());
   WriteProcessLog(Pid, StopText, 2);
   RunningToReadyState(Pid);
   Sim.ProcessTable[Pid].StopReason = Reason;
