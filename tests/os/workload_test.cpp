@@ -3,6 +3,7 @@
 
 #include <deque>
 
+#include "memory/memory_form.h"
 #include "os/monitor/resources_form.h"
 #include "os/os_session_fixture.h"
 
@@ -211,6 +212,26 @@ TEST_F(Workload, NoArrivalBeyondMaxProcessesButTheRunningAreStillDisturbed) {
   ExpectScriptUsedUp();
 }
 
+TEST_F(Workload, ARefusedCreationLeavesStartWaitingForTheNextArrival) {
+  LoadEndless("LOOP", 0);
+  Pick(OS.MaxAutoPagesComboBox, "10");
+  MemoryForm& memory = *Sim.MemoryFrm;
+  memory.VMRequiredCheck.SetValue(0);
+  CreateProcess("X");  // takes a frame: fewer than 10 are left
+  ASSERT_LT(memory.GetFreeMemoryPageCount(), 10);
+  // 300 ms: u, E, j, 10 pages (refused), priority; 600 ms: u, E, j, 1 page, priority.
+  U->Values = {0.5, 0.5, 0.99, 0.5, 0.5, 0.5, 0.01, 0.5};
+  E->Values = {0.01, 0.01};
+  OS.AutoRunCheckBox.SetValue(1);
+  Start();
+  EXPECT_EQ(NoticeTexts(),
+            std::vector<std::string>{"No Virtual Memory - Not enough memory space for the new process"});
+  ASSERT_EQ(OS.Ready.Count(), 2);
+  EXPECT_EQ(OS.Ready.Entry(1)[kMemoryColumn], "1");
+  EXPECT_GE(Platform.TickCount(), 2 * OS.AutoRunTimer.Interval());  // START waited for the second tick
+  ExpectScriptUsedUp();
+}
+
 // ---------------------------------------------------------------------------
 // Disturbing the running process
 
@@ -283,6 +304,49 @@ TEST_F(Workload, AReleaseDrawGivesUpEveryResourceHeld) {
   EXPECT_EQ(Sim.ResourcesFrm->Resource[5].UsedByText.Text(), "");
   EXPECT_GE(OS.Running.Find(pid), 0);
   ExpectScriptUsedUp();
+}
+
+TEST_F(Workload, TheDrawnRunningEntryIsSelectedAndDisturbed) {
+  Sim.StartCpu();  // a second CPU sharing the memory: two processes run at once
+  LoadEndless("LOOP", 0);
+  CreateProcess("A");
+  CreateProcess("B");
+  U->Values = {0.5, 0.5, 0.5, 0.5};
+  E->Values = {0.01, 5.0};
+  StartAutoRun();
+  ASSERT_EQ(OS.Running.Count(), 2);
+  const int16_t first = OS.Running.Entry(0).Pid, second = OS.Running.Entry(1).Pid;
+  U->Values = {0.5, 0.1};  // k = 1, left alone
+  NextTick();
+  EXPECT_EQ(OS.RProcessListView.SelectedIndex(), 0);
+  U->Values = {0.0, 0.9, 0.5};  // k = 2, 5 seconds
+  NextTick();
+  EXPECT_GE(OS.Running.Find(first), 0);
+  EXPECT_GE(OS.Waiting.Find(second), 0);
+  ExpectScriptUsedUp();
+}
+
+TEST_F(Workload, AnIOWaitDoesNotReplaceAResourceWaitStillToCome) {
+  LoadEndless("LOOP", 0);
+  const int16_t holder = CreateProcess("H");
+  OS.AllowResourceAllocCheck.SetValue(1);
+  OS.ResourceReqSlider.SetValue(50);
+  // Slow cycles: two workload ticks fall between the dispatch and the next cycle.
+  OS.SpeedSlider.SetValue(500);
+  SetLogDetail(2);
+  U->Values = {0.5, 0.5, 0.5, 0.5};  // at 300 ms: u, then j, pages, priority of P1
+  E->Values = {0.01, 5.0};
+  OS.AutoRunCheckBox.SetValue(1);
+  Start();
+  const int16_t p1 = OS.Ready.Entry(1).Pid;
+  ASSERT_EQ(Sim.ResourcesFrm->AllocateResource(p1, 0, false, false), 0);
+  // At 600 ms nothing runs yet; at 800 ms H is dispatched; at 900 ms it asks for resource 0,
+  // which P1 holds; at 1200 ms u = 0 would send it to an I/O wait of 8 seconds.
+  U->Values = {0.5, 0.5, 0.5, 0.1, 0.2, 0.0, 0.0, 0.5, 0.99};
+  ASSERT_TRUE(RunUntil([this, holder] { return OS.Waiting.Find(holder) >= 0; }, 100));
+  EXPECT_GE(LogLineAt(Named("H", holder) + " STOP_WAITCMD: 0"), 0);
+  EXPECT_LT(LogLineAt(Named("H", holder) + " STOP_WAITCMD: 8"), 0);
+  EXPECT_EQ(Sim.ProcessTable[holder].WaitReason, 1);
 }
 
 TEST_F(Workload, ASuspendedOSsTicksChangeNothing) {
