@@ -142,6 +142,7 @@ void OSUserForm::BindHandlers() {
   ReadyQRSTimer.Tick = [this] { ReadyQRSTimerTick(); };
   OSCycleTimer.Tick = [this] { OSCycleTimerTick(); };
   AutoRunTimer.Tick = [this] { AutoRunTimerTick(); };
+  BindAutorunPage();
 }
 
 void OSUserForm::FormResize() {

@@ -317,6 +317,25 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // ---- The random workload of "Auto Random Run" (workload_generator.cpp) ----
   void AutoRunTimerTick();
 
+ private:
+  // The handlers of the "Autorun" page's boxes and lists.
+  void BindAutorunPage();
+  void WorkloadTypeComboClick();
+  // A percentage list was chosen: the mix follows it and the other list shows the rest.
+  void PercentComboClick(ComboBox& Chosen, ComboBox& Other, bool CPUBound);
+  // The tick's step 3: a running process may be sent to an I/O wait or ask for resources.
+  void DisturbRunningProcess();
+  // The tick's step 4: counts down to the next arrival and creates it.
+  void WorkloadArrival();
+  // A process of a drawn program, with drawn pages and priority.
+  void CreateWorkloadProcess();
+  // Int(U x Scale + Offset) from the uniform source, within Low to High.
+  int16_t DrawUniform(int Scale, int Offset, int Low, int High);
+  // Set while one percentage list follows the other, so that the two do not chase.
+  bool FollowingPercentList_ = false;
+
+ public:
+
   // ---- The utilisation charts (nothing yet) ----
   void UpdateAllCPUChartData() {}
   void ResetCPUChartData(int16_t CPUNo) { (void)CPUNo; }
