@@ -12,6 +12,7 @@
 #include "compiler/window/compiler_user_form.h"
 #include "cpu/io_device_form.h"
 #include "loader/program_loader.h"
+#include "memory/memory_form.h"
 #include "os/os_session_fixture.h"
 #include "programs/process_table.h"
 #include "programs/program_files.h"
@@ -54,10 +55,10 @@ class LibraryCallSession : public OSSession {
     ASSERT_TRUE(Cpu0.RemoveProgram(pid));
     ASSERT_EQ(ProgramNamed(name), -1);
   }
-  // A process of the program compiled from Lines, with one data page, and START.
-  int16_t StartProcessOf(const SourceLines& Lines) {
+  // A process of the program compiled from Lines, with Pages data pages, and START.
+  int16_t StartProcessOf(const SourceLines& Lines, int Pages = 1) {
     CompileAndLoad(Lines);
-    OS.MemoryPagesComboBox.SetListIndex(0);
+    OS.MemoryPagesComboBox.SetListIndex(Pages - 1);
     const int16_t pid = CreateProcess("P1");
     Start();
     return pid;

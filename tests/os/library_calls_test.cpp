@@ -20,13 +20,15 @@ class LibraryCalls : public LibraryCallSession {
   bool ConsoleShows(const std::string& Text) {
     return RunUntil([&] { return Console() == Text || OS.StopOS; }, 2000) && Console() == Text;
   }
-  // The session ran to its end with the caller killed after the box for error Number.
+  // The session ran to its end with the caller killed after the critical box of error
+  // Number, whose text starts with Text.
   void ExpectCallerEndedBy(int16_t Pid, int16_t Number, const std::string& Text) {
     ASSERT_TRUE(RunToTheEnd(2000));
-    const Notice expected{Text, MessageStyle::Critical,
-                          "Error " + std::to_string(Number) + " - CPU 0: IO Error"};
-    EXPECT_NE(std::find(Platform.Boxes.begin(), Platform.Boxes.end(), expected), Platform.Boxes.end())
-        << Platform.LastNotice().Title << ": " << Platform.LastNotice().Text;
+    const std::string title = "Error " + std::to_string(Number) + " - CPU 0: IO Error";
+    const auto box = std::find_if(Platform.Boxes.begin(), Platform.Boxes.end(), [&](const Notice& notice) {
+      return notice.Title == title && notice.Style == MessageStyle::Critical && notice.Text.rfind(Text, 0) == 0;
+    });
+    EXPECT_NE(box, Platform.Boxes.end()) << Platform.LastNotice().Title << ": " << Platform.LastNotice().Text;
     EXPECT_GE(LogLineAt(Named("P1", Pid) + "  killed"), 0);
     EXPECT_EQ(Console(), "");
   }
@@ -48,6 +50,7 @@ TEST_F(LibraryCalls, TheFirstCallLoadsTheLibraryAndEachSubroutineIsLinkedOnce) {
   EXPECT_TRUE(Record(library).AttachedByOS);
   EXPECT_EQ(PagesShown(pid), "2") << "the second call maps no further page";
   EXPECT_EQ(Record(pid).LibraryNesting, -1) << "both calls have returned";
+  EXPECT_EQ(Record(pid).LibraryCallBases.at(0), Record(library).BaseAddress);
 
   ASSERT_TRUE(ConsoleShows("4210hi"));
   EXPECT_EQ(Record(library).LibraryUserCount, 2) << "a second subroutine counts its process again";
@@ -120,6 +123,32 @@ TEST_F(LibraryCalls, ACorruptLibraryFileGivesItsReadersErrorAndLoadsNothing) {
   EXPECT_EQ(Platform.LastNotice().Title, "Error 3005 - CPU 0: IO Error") << Platform.LastNotice().Text;
   EXPECT_GE(LogLineAt(Named("P1", pid) + "  killed"), 0);
   for (const ProcessRecord& record : Sim.ProcessTable) EXPECT_FALSE(record.InUse && record.IsLibrary);
+}
+
+// A caller with ten data pages has no room for the library's page: with every frame in
+// use it is refused at once, without swapping anything out; with a frame free, the page
+// would be an eleventh.
+TEST_F(LibraryCalls, ACallerWithTenPagesAndNoFreeFrameGets2803) {
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  const int16_t pid = StartProcessOf(kTwiceCaller, 10);
+  ASSERT_TRUE(RunUntil([&] { return Sim.MemoryFrm->GetFreeMemoryPageCount() == 0 && OS.Running.Count() == 1; }));
+  ExpectCallerEndedBy(pid, 2803, "Unable to obtain memory space for process " + std::to_string(pid));
+  for (const std::string& line : LogTexts()) EXPECT_EQ(line.find("swapped out"), std::string::npos) << line;
+}
+
+TEST_F(LibraryCalls, ACallerWithTenPagesAndAFreeFrameGets4010) {
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  MemoryForm& memory = *Sim.MemoryFrm;
+  memory.DemandPagingCheck.SetValue(1);
+  memory.DemandPagingCheck.RaiseClick();
+  // Two frames are held while the caller comes in, so that eight of its pages do.
+  memory.MemorySizeCombo.SetListIndex(1);
+  memory.AddCommandClick();
+  const int16_t pid = StartProcessOf(kTwiceCaller, 10);
+  memory.MemoryBlockCombo.SetListIndex(0);
+  memory.RemoveCommandClick();
+  ASSERT_EQ(memory.GetFreeMemoryPageCount(), 2);
+  ExpectCallerEndedBy(pid, 4010, "Out of memory space");
 }
 
 // Names that would lead out of the two library folders are never made into paths: the
