@@ -14,10 +14,12 @@ namespace pentavore {
 
 bool MemoryPageForm::DuplicateAndAddExternalPage(int16_t Pid, int16_t PageNo, int16_t CodeBaseAddress,
                                                  SwappingOS* OS) {
-  // An eleventh page is refused before a frame is taken or a page counted.
-  Memory.CheckRoomForAnotherPage();
   if (!PageTableFrm || !IsValidPid(Sim.ProcessTable, OwnerPid)) return false;
   MemoryForm& mainMemory = *Sim.MemoryFrm;
+  // Without a free frame there is nothing to refuse yet: the caller may make room. With
+  // one, an eleventh page is refused before the frame is taken or a page counted.
+  if (mainMemory.GetFreeMemoryPageCount() == 0) return false;
+  Memory.CheckRoomForAnotherPage();
   const int16_t frame = mainMemory.AllocateMemoryBlock(1);
   if (frame == -1) return false;
   // Without a given OS, the owning CPU's OS window; a CPU without one has none to tell.

@@ -312,6 +312,17 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   bool LibraryCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
   // Call 17.
   void LibraryReturnCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  // Links the subroutine named at SubNameAddress of the library named at LibNameAddress
+  // and leaves its entry and base on the stack; false once a failure has ended the caller.
+  bool CallLibrarySubroutine(int16_t CPUNo, int16_t Pid, int16_t SubNameAddress, int16_t LibNameAddress);
+  // The first library in use named Name, in table order; -1 none.
+  int16_t FindLoadedLibrary(const std::string& Name) const;
+  // Loads library Name from its file for Pid; its pid, or error 2801.
+  int16_t LoadLibraryForCaller(SimForm& Cpu, int16_t Pid, const std::string& Name);
+  // Reports the error as the CPU's IO error, then ends the caller as below; false.
+  bool FailLibraryCall(int16_t CPUNo, int16_t ErrorNumber, const std::string& ErrorText);
+  // Ends the caller on CPUNo and stops the CPU; false.
+  bool EndLibraryCaller(int16_t CPUNo);
 
  public:
   // ---- The random workload of "Auto Random Run" (workload_generator.cpp) ----

@@ -1,0 +1,193 @@
+// Library subroutines a running process calls: linked on the first call, the library found
+// in memory or loaded from its file, its data page shared, and every failure ending the
+// caller with its numbered error.
+
+#include "os/library_calls_fixture.h"
+
+namespace pentavore {
+namespace {
+
+// TWICE and HELLO are exported; HIDDEN is a routine of the library's own.
+const SourceLines kMathsLibrary = {"LIBRARY MATHS",       "VAR K INTEGER", "FUN HIDDEN(X)",   "END FUN = X",
+                                   "FUN TWICE(X) EXPORT", "K = 2",         "END FUN = X * K", "SUB HELLO EXPORT",
+                                   "WRITE(\"hi\")",       "END SUB",       "END"};
+
+const SourceLines kTwiceCaller = {"PROGRAM P", "FUN TWICE(X) FROM \"MATHS\" LIB END FUN", "WRITE(TWICE(21))", "END"};
+
+class LibraryCalls : public LibraryCallSession {
+ protected:
+  const ProcessRecord& Record(int16_t Pid) const { return Sim.ProcessTable[Pid]; }
+  bool ConsoleShows(const std::string& Text) {
+    return RunUntil([&] { return Console() == Text || OS.StopOS; }, 2000) && Console() == Text;
+  }
+  // The session ran to its end with the caller killed after the critical box of error
+  // Number, whose text starts with Text.
+  void ExpectCallerEndedBy(int16_t Pid, int16_t Number, const std::string& Text) {
+    ASSERT_TRUE(RunToTheEnd(2000));
+    const std::string title = "Error " + std::to_string(Number) + " - CPU 0: IO Error";
+    const auto box = std::find_if(Platform.Boxes.begin(), Platform.Boxes.end(), [&](const Notice& notice) {
+      return notice.Title == title && notice.Style == MessageStyle::Critical && notice.Text.rfind(Text, 0) == 0;
+    });
+    EXPECT_NE(box, Platform.Boxes.end()) << Platform.LastNotice().Title << ": " << Platform.LastNotice().Text;
+    EXPECT_GE(LogLineAt(Named("P1", Pid) + "  killed"), 0);
+    EXPECT_EQ(Console(), "");
+  }
+};
+
+TEST_F(LibraryCalls, TheFirstCallLoadsTheLibraryAndEachSubroutineIsLinkedOnce) {
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  const int16_t pid = StartProcessOf({"PROGRAM P", "FUN TWICE(X) FROM \"MATHS\" LIB END FUN",
+                                      "SUB HELLO FROM \"MATHS\" LIB END SUB", "WRITE(TWICE(21))",
+                                      "WRITE(TWICE(5))", "HELLO", "END"});
+  ASSERT_TRUE(ConsoleShows("4210"));
+  const int16_t library = ProgramNamed("MATHS");
+  ASSERT_NE(library, -1);
+  const std::string loaded = Named("P1", pid) + " MATHS library successfully loaded";
+  const int loadLine = LogLineAt(loaded);
+  EXPECT_GE(loadLine, 0);
+  EXPECT_EQ(LogLineAt(loaded, loadLine + 1), -1) << "loaded once";
+  EXPECT_EQ(Record(library).LibraryUserCount, 1);
+  EXPECT_TRUE(Record(library).AttachedByOS);
+  EXPECT_EQ(PagesShown(pid), "2") << "the second call maps no further page";
+  EXPECT_EQ(Record(pid).LibraryNesting, -1) << "both calls have returned";
+  EXPECT_EQ(Record(pid).LibraryCallBases.at(0), Record(library).BaseAddress);
+
+  ASSERT_TRUE(ConsoleShows("4210hi"));
+  EXPECT_EQ(Record(library).LibraryUserCount, 2) << "a second subroutine counts its process again";
+  EXPECT_EQ(PagesShown(pid), "3");
+  ASSERT_EQ(Record(pid).LibraryRefs.size(), 2u);
+  EXPECT_EQ(Record(pid).LibraryRefs[1].SubroutineName, "HELLO/0");
+
+  ASSERT_TRUE(RunToTheEnd());
+  EXPECT_EQ(ProgramNamed("MATHS"), -1) << "the library goes with its last user";
+  EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
+}
+
+TEST_F(LibraryCalls, ALibraryOnlyInTheLibraryFolderLoadsFromThereWithoutANotice) {
+  WriteLibraryFile("Library/MATHS.lib", kMathsLibrary);
+  const int16_t pid = StartProcessOf(kTwiceCaller);
+  ASSERT_TRUE(RunToTheEnd(2000));
+  EXPECT_EQ(Console(), "42");
+  EXPECT_GE(LogLineAt(Named("P1", pid) + " MATHS library successfully loaded"), 0);
+  EXPECT_EQ(LogLineAt(Named("P1", pid) + " MATHS library not in memory"), -1);
+  EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
+}
+
+TEST_F(LibraryCalls, ALibraryAlreadyInMemoryIsUsedWithoutItsFile) {
+  const int16_t library = CompileAndLoad(kMathsLibrary);
+  const int16_t pid = StartProcessOf(kTwiceCaller);
+  ASSERT_TRUE(ConsoleShows("42"));
+  EXPECT_EQ(Record(library).LibraryUserCount, 1);
+  EXPECT_EQ(Record(pid).LibraryRefs.at(0).LibraryPid, library);
+  EXPECT_EQ(LogLineAt(Named("P1", pid) + " MATHS library successfully loaded"), -1);
+}
+
+TEST_F(LibraryCalls, AMissingLibraryGives2801) {
+  const int16_t pid = StartProcessOf(kTwiceCaller);
+  ExpectCallerEndedBy(pid, 2801, "Unable to locate library MATHS");
+  EXPECT_GE(LogLineAt(Named("P1", pid) + " MATHS library not in memory"), 0);
+}
+
+// A routine of the library that it does not export is not there for its callers; the
+// library stays loaded, without a user, so it can still be removed.
+TEST_F(LibraryCalls, ASubroutineTheLibraryDoesNotExportGives2802AndCountsNoUser) {
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  const int16_t pid = StartProcessOf({"PROGRAM P", "FUN HIDDEN(X) FROM \"MATHS\" LIB END FUN", "WRITE(HIDDEN(1))", "END"});
+  ExpectCallerEndedBy(pid, 2802, "Unable to locate subroutine HIDDEN/1 in library MATHS");
+  const int16_t library = ProgramNamed("MATHS");
+  ASSERT_NE(library, -1);
+  EXPECT_EQ(Record(library).LibraryUserCount, 0);
+  EXPECT_FALSE(Record(library).AttachedByOS);
+}
+
+TEST_F(LibraryCalls, AFileHoldingAnotherProgramIsNoLibraryOfThatName) {
+  SourceLines other = kMathsLibrary;
+  other[0] = "LIBRARY OTHER";
+  WriteLibraryFile("MATHS.lib", other);
+  const int16_t pid = StartProcessOf(kTwiceCaller);
+  ExpectCallerEndedBy(pid, 2801, "Unable to locate library MATHS");
+  EXPECT_NE(ProgramNamed("OTHER"), -1) << "what was loaded stays, as any loaded library";
+}
+
+TEST_F(LibraryCalls, ACorruptLibraryFileGivesItsReadersErrorAndLoadsNothing) {
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  std::string content;
+  {
+    std::ifstream in(Folder / "MATHS.lib", std::ios::binary);
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // A second, cut-off block after a whole one: not even the whole one may load.
+  std::ofstream(Folder / "MATHS.lib", std::ios::binary) << content << content.substr(0, content.size() / 2);
+  const int16_t pid = StartProcessOf(kTwiceCaller);
+  ASSERT_TRUE(RunToTheEnd(2000));
+  EXPECT_EQ(Platform.LastNotice().Title, "Error 3005 - CPU 0: IO Error") << Platform.LastNotice().Text;
+  EXPECT_GE(LogLineAt(Named("P1", pid) + "  killed"), 0);
+  for (const ProcessRecord& record : Sim.ProcessTable) EXPECT_FALSE(record.InUse && record.IsLibrary);
+}
+
+// A caller with ten data pages has no room for the library's page: with every frame in
+// use it is refused at once, without swapping anything out; with a frame free, the page
+// would be an eleventh.
+TEST_F(LibraryCalls, ACallerWithTenPagesAndNoFreeFrameGets2803) {
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  const int16_t pid = StartProcessOf(kTwiceCaller, 10);
+  ASSERT_TRUE(RunUntil([&] { return Sim.MemoryFrm->GetFreeMemoryPageCount() == 0 && OS.Running.Count() == 1; }));
+  ExpectCallerEndedBy(pid, 2803, "Unable to obtain memory space for process " + std::to_string(pid));
+  for (const std::string& line : LogTexts()) EXPECT_EQ(line.find("swapped out"), std::string::npos) << line;
+}
+
+TEST_F(LibraryCalls, ACallerWithTenPagesAndAFreeFrameGets4010) {
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  MemoryForm& memory = *Sim.MemoryFrm;
+  memory.DemandPagingCheck.SetValue(1);
+  memory.DemandPagingCheck.RaiseClick();
+  // Two frames are held while the caller comes in, so that eight of its pages do.
+  memory.MemorySizeCombo.SetListIndex(1);
+  memory.AddCommandClick();
+  const int16_t pid = StartProcessOf(kTwiceCaller, 10);
+  memory.MemoryBlockCombo.SetListIndex(0);
+  memory.RemoveCommandClick();
+  ASSERT_EQ(memory.GetFreeMemoryPageCount(), 2);
+  ExpectCallerEndedBy(pid, 4010, "Out of memory space");
+}
+
+// Names that would lead out of the two library folders are never made into paths: the
+// library is not in memory, whatever files there are. The language refuses such names, so
+// the caller writes them into its data memory itself.
+class UnsafeLibraryNames : public LibraryCalls, public ::testing::WithParamInterface<std::string> {
+ protected:
+  // Typed string cell Text at Address: tag 3, the characters and a closing 0.
+  static void StringCell(std::vector<std::string>& Code, int Address, const std::string& Text) {
+    std::vector<int> bytes{3};
+    for (const char c : Text) bytes.push_back(static_cast<unsigned char>(c));
+    bytes.push_back(0);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      Code.push_back("MOV #" + std::to_string(bytes[i]) + ", R01");
+      Code.push_back("STB R01, " + std::to_string(Address + static_cast<int>(i)));
+    }
+  }
+};
+
+TEST_P(UnsafeLibraryNames, AreNotInMemoryAndGive2801) {
+  const std::string name = GetParam();
+  std::filesystem::create_directories(Folder / "a");
+  std::vector<std::string> code{"MSF"};
+  StringCell(code, 20, name);
+  StringCell(code, 60, "TWICE/1");
+  code.insert(code.end(), {"PSH #20", "PSH #60", "SWI 16", "HLT"});
+  const int16_t program = CreateProgram(Cpu0, "A", 0);
+  for (const std::string& line : code) AppendCode(Cpu0, {line});
+  ASSERT_NE(program, -1);
+  const int16_t pid = CreateProcess("P1");
+  Start();
+  ExpectCallerEndedBy(pid, 2801, "Unable to locate library " + name);
+  EXPECT_GE(LogLineAt(Named("P1", pid) + " " + name + " library not in memory"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnsafeLibraryNames, ::testing::Values("../x", "a/b", ""),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
+
+}  // namespace
+}  // namespace pentavore
