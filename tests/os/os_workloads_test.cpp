@@ -44,6 +44,15 @@ class WkWorkloads : public OSSession {
     return std::find(lines.begin(), lines.end(), Line) != lines.end();
   }
   bool Ended(int16_t Pid) const { return !Sim.ProcessTable[Pid].InUse; }
+  // An endless process A with Lifetime typed in and its Unit picked, then START.
+  int16_t StartWithLifetime(const std::string& Lifetime, OptionButton& Unit) {
+    LoadEndlessProgram();
+    OS.LifeTimeText.SetText(Lifetime);
+    Choose(Unit);
+    const int16_t p = CreateProcess("A");
+    Start();
+    return p;
+  }
 };
 
 TEST_F(WkWorkloads, RoundRobinByTwoSlotsInterleavesTwoShortProcesses) {
@@ -92,11 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WkPolicyCase{&OSUserForm::PriorityOptionButton, &OSUserForm::PNPEOptionButton, {"B", "A", "C"}}));
 
 TEST_F(WkWorkloads, ALifetimeInInstructionsKillsRightAfterTheLastOne) {
-  LoadEndlessProgram();
-  OS.LifeTimeText.SetText("4");
-  Choose(OS.LifeTimeTicksOption);
-  const int16_t p = CreateProcess("A");
-  Start();
+  const int16_t p = StartWithLifetime("4", OS.LifeTimeTicksOption);
   ASSERT_TRUE(RunUntil([&] { return Ended(p); }));
   EXPECT_GE(LogLineAt(Named("A", p) + "  killed"), 0);
   EXPECT_TRUE(HasStatistic("A", p, "Tick Count = 4"));
@@ -106,14 +111,11 @@ class WkLifetimeInSeconds : public WkWorkloads, public ::testing::WithParamInter
 
 // The third tick of the lifetime timer after the dispatch kills, suspended (the parameter) or not.
 TEST_P(WkLifetimeInSeconds, KillsAtTheThirdTickAfterDispatch) {
-  LoadEndlessProgram();
-  OS.LifeTimeText.SetText("3");
-  Choose(OS.LifeTimeSecsOption);
-  const int16_t p = CreateProcess("A");
-  Start();
+  const int16_t p = StartWithLifetime("3", OS.LifeTimeSecsOption);
   ASSERT_TRUE(RunUntil([&] { return !OS.Running.Empty(); }));
   if (GetParam()) OS.SuspendCommand.RaiseClick();
-  // Just after the first tick, then one more: two seconds of life gone.
+  // Two seconds left: the first tick since the dispatch has come; the second leaves the
+  // process running, the third kills it.
   ASSERT_TRUE(RunUntil([&] { return Sim.ProcessTable[p].Lifetime == 2; }, 200));
   Platform.Advance(1000);
   EXPECT_FALSE(Ended(p));

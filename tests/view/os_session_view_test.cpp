@@ -24,11 +24,13 @@ class OSSessionViewTests : public QObject {
   std::unique_ptr<Application> App;
   Simulator& Sim() { return App->Sim(); }
 
-  // Processes A and B of a program of a few instructions, then START at the fastest speed.
+  // Processes A and B of a short program, then START at the fastest speed.
   void StartTwoProcesses(OSUserForm& OS) {
     SimForm& cpu = *Sim().Cpu(0);
     CreateProgram(cpu, "SHORT", 0);
-    AppendCode(cpu, {"NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "HLT"});
+    // Long enough that the WAIT below reaches A before its HLT does.
+    for (int i = 0; i < 20; ++i) AppendCode(cpu, {"NOP"});
+    AppendCode(cpu, {"HLT"});
     for (const char* name : {"A", "B"}) {
       OS.ProcessNameTextBox.SetText(name);
       OS.LoadProgramButton.RaiseClick();
