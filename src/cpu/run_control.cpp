@@ -33,6 +33,7 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
   try {
     for (int16_t number = 0; number < kPipelineCount; ++number) {
       if (!Cpu_.Pipelines[number].Enabled) continue;
+      Cpu_.WriteStage.ForgetFinished();
       if (!Cpu_.PipelineCtl.StepPipeline(number, SingleShot)) continue;
       const int16_t process = sim.CPUTable[Cpu_.MyProcessorNo].CurrentProcess;
       if (!Cpu_.InterruptInProgress) Cpu_.IntVectorsFrm->ServiceIntRequests(process, SuspendOnIntr);

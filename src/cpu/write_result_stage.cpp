@@ -48,6 +48,8 @@ bool WriteResultStage::InstWriteResult(int16_t PipelineNo) {
     Cpu_.MachineStateChanged(MachineDisplay::BaseRegister);
   }
   MoveProgramCounter(D, PipelineNo);
+  // A jump taken at operand read left its target in the operand; any other in JumpTarget.
+  Finished_ = {D.OpcodeIndex, D.JumpState == 2 ? D.Opnd1.Value : D.JumpTarget};
   if (Uses(entry.UsesStack)) SetStackMark(Cpu_.StackListView, false);
   return true;
 }

@@ -20,6 +20,17 @@ class WriteResultStage {
   // True when finished; false when it must be repeated on a later clock.
   bool InstWriteResult(int16_t PipelineNo);
 
+  // The instruction this stage last finished: its opcode number (-1 none since the last
+  // ForgetFinished) and where it sent the program counter. The run step forgets it before
+  // each clock, so after a clock that completed an instruction it names that instruction,
+  // whichever stage the clock visited last.
+  struct Finished {
+    int16_t OpcodeIndex = -1;
+    int16_t JumpedTo = 0;
+  };
+  const Finished& LastFinished() const { return Finished_; }
+  void ForgetFinished() { Finished_ = {}; }
+
  private:
   bool SwapRegisters(DecodedInstruction& D);
   bool WriteRegisterResult(DecodedInstruction& D, const OpcodeEntry& Entry);
@@ -31,6 +42,7 @@ class WriteResultStage {
   void MoveProgramCounter(DecodedInstruction& D, int16_t PipelineNo);
 
   SimForm& Cpu_;
+  Finished Finished_;
 };
 
 }  // namespace pentavore

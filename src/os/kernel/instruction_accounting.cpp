@@ -8,6 +8,7 @@
 #include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "cpu/opcode_table.h"
+#include "cpu/write_result_stage.h"
 #include "os/kernel/os_user_form.h"
 #include "os/kernel/stop_reasons.h"
 #include "programs/process_table.h"
@@ -34,12 +35,16 @@ bool OSUserForm::SelectRunning(int16_t Pid) {
   return row >= 0;
 }
 
+// The instruction that completed is the write-result stage's last: with the pipeline the
+// CPU's current record may already be a later instruction's, and the virtual PC has moved
+// on to later fetches when forwarding took a call at operand read.
 void OSUserForm::ProfileInstruction(int16_t Pid, const SimForm& CPU) {
   CompilerUserForm& profiler = *Sim.CompilerUserFrm;
   profiler.IsASubAddress(Pid);
-  switch (CPU.CurrentDecoded().OpcodeIndex) {
+  const WriteResultStage::Finished& done = CPU.WriteStage.LastFinished();
+  switch (done.OpcodeIndex) {
     case Opcode::CAL:
-      profiler.IsASubCallAddress(CPU.Registers.PCRegisterVirtual, Pid, Sim.UpTimeTicks);
+      profiler.IsASubCallAddress(done.JumpedTo, Pid, Sim.UpTimeTicks);
       break;
     case Opcode::RET:
     case Opcode::IRET:
