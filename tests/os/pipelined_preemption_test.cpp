@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "cpu/io_device_form.h"
 #include "os/os_session_fixture.h"
 #include "pipeline/inst_pipeline_form.h"
 
