@@ -132,6 +132,10 @@ void RestoreProgramContext(SimForm& Cpu, const ProcessRecord& Record) {
   Cpu.ShowInstAtPCAddress();
 
   Cpu.Registers.Flags.WriteSR(Record.SavedSR);
+  // A conditional jump under operand forwarding tests the flags of the last flag-setting
+  // instruction executed: the program's own, not those the CPU's previous program left.
+  Cpu.ForwardedNFlag = Cpu.Registers.Flags.IsSet(StatusFlag::N);
+  Cpu.ForwardedZFlag = Cpu.Registers.Flags.IsSet(StatusFlag::Z);
   Cpu.SRRegTextBox.SetTag("0");
   Cpu.RefreshStatusFlags();
   if (Cpu.InstPipelineFrm && Cpu.InstPipelineFrm->JumpPredCheck.Ticked()) Cpu.ResetPredictJumpTableData();
