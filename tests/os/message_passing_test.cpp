@@ -131,6 +131,28 @@ TEST_F(MessagePassing, ABlockingSendMeetsAWaitingReceive) {
   EXPECT_GT(LogLineAt(Named("SEND", sender) + " STOP_IPC_SENDCMD"), received);
 }
 
+// A blocking SEND on a port whose last message is still unread waits, and runs the whole
+// statement again once that message is received.
+TEST_F(MessagePassing, ABlockingSendBehindAnUnreadMessageWaitsAndSendsAgain) {
+  SetLogDetail(2);
+  const int16_t receiver = ProcessFromSource(
+      {"PROGRAM RECV", "REGVAR P INTEGER", "VAR S INTEGER", "VAR M STRING(20)", "P = 4", "IPC(OPEN, IN, P)",
+       "IPC(RECEIVE, P, S, M)", "WRITELN(S, $' ', $M)", "IPC(RECEIVE, P, S, M)", "WRITELN(S, $' ', $M)", "END"},
+      "RECV");
+  const std::string to = std::to_string(receiver);
+  const int16_t sender = ProcessFromSource(
+      {"PROGRAM SEND", "REGVAR P INTEGER", "VAR M STRING(20)", "P = 4", "IPC(OPEN, OUT, P)", "M = \"one\"",
+       "IPC(SEND, " + to + ", P, M)", "M = \"two\"", "IPC(SEND, " + to + ", P, M, BLOCK)", "WRITELN($\"done\")", "END"},
+      "SEND");
+  Start();
+  ASSERT_TRUE(RunToTheEnd(kCycleLimit));
+  const std::string from = std::to_string(sender);
+  EXPECT_EQ(Console(), from + " one\n" + from + " two\ndone\n");
+  const int first = LogLineAt(Named("SEND", sender) + " STOP_IPC_SENDCMD");
+  ASSERT_GE(first, 0);
+  EXPECT_GT(LogLineAt(Named("SEND", sender) + " STOP_IPC_SENDCMD", first + 1), first);
+}
+
 TEST_F(MessagePassing, AWaitThatTimesOutRaisesException12Once) {
   const int16_t pid =
       ProcessFromSource({"PROGRAM LONELY", "REGVAR P INTEGER", "VAR S INTEGER", "VAR M STRING(8)", "P = 1",

@@ -6,6 +6,8 @@
 // variable when it receives. Every refusal is an exception on the calling CPU and leaves
 // the ports as they were.
 
+#include <algorithm>
+
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "cpu/data_access.h"
