@@ -1,7 +1,10 @@
 // ALLOCMEM: an array gets a block of data memory, from a freed block or from the top of
 // the data, which grows by pages as needed.
 
+#include <functional>
+
 #include "loader/program_records.h"
+#include "memory/memory_form.h"
 #include "memory/memory_page_form.h"
 #include "os/message_alloc_fixture.h"
 #include "programs/process_table.h"
@@ -19,7 +22,7 @@ class AllocMem : public MsgAllocSession {
   // A one-page process (program "A" with its data top at 6) that makes the requests in
   // order, the result of request n going into register n + 1, then sets R09 to 1 and loops.
   // Runs until R09 is 1 or the process has gone; returns the pid.
-  int16_t RunRequests(const std::vector<AllocRequest>& Requests) {
+  int16_t RunRequests(const std::vector<AllocRequest>& Requests, const std::function<void()>& BeforeStart = {}) {
     CreateProgram(Cpu0, "A", 0);
     int result = 1;
     for (const AllocRequest& request : Requests)
@@ -27,6 +30,7 @@ class AllocMem : public MsgAllocSession {
                         "POP R0" + std::to_string(result++)});
     AppendCode(Cpu0, {"MOV #1, R09", "L:", "NOP", "JMP $L"});
     const int16_t pid = CreateProcess("P1");
+    if (BeforeStart) BeforeStart();
     Start();
     RunUntil([&] { return !Sim.ProcessTable[pid].InUse || Register(9) == "1"; }, kCycleLimit);
     return pid;
@@ -103,6 +107,26 @@ TEST_F(AllocMem, AdjoiningFreedBlocksServeOneLargerRequest) {
   EXPECT_EQ(WordAt(pid, 240), 6);
   EXPECT_EQ(WordAt(pid, 243), 50);
   EXPECT_EQ(Sim.ProcessTable[pid].DataTop, 136);
+}
+
+// With every free frame taken by blocks added by hand, the new page stays out of memory:
+// the array has its block all the same, and the call gives -1.
+TEST_F(AllocMem, APageThatGetsNoFrameGivesMinusOne) {
+  const int16_t pid = RunRequests({{300, 0}}, [this] {
+    MemoryForm& memory = *Sim.MemoryFrm;
+    memory.MemorySizeCombo.SetListIndex(0);
+    for (int block = 0; block < 100 && Platform.Boxes.empty(); ++block) memory.AddCommand.RaiseClick();
+    ASSERT_EQ(Platform.LastNotice().Text, "No free space for memory size 1 pages");
+  });
+  ASSERT_EQ(Register(9), "1");
+  EXPECT_EQ(Register(1), "-1");
+  EXPECT_EQ(WordAt(pid, 0), 6);
+  EXPECT_EQ(WordAt(pid, 3), 300);
+  const ProcessRecord& process = Sim.ProcessTable[pid];
+  EXPECT_EQ(process.DataTop, 306);
+  EXPECT_EQ(process.AllocatedPages, 2);
+  EXPECT_TRUE(process.PageEntries[1].SwappedOut);
+  EXPECT_EQ(process.SwappedPageCount, 1);
 }
 
 TEST_F(AllocMem, ANegativeSizeChangesNothingAndGivesMinusOne) {
