@@ -45,18 +45,23 @@ class AllocMem : public MsgAllocSession {
     return blocks;
   }
   using Blocks = std::vector<std::pair<int16_t, int16_t>>;
+  // The first request gave Result and its array (descriptor at 0) has Size bytes at
+  // Address; the data reaches Top over Pages pages.
+  void ExpectFirstBlock(int16_t Pid, const std::string& Result, int16_t Address, int16_t Size, int16_t Top,
+                        int16_t Pages) const {
+    EXPECT_EQ(Register(1), Result);
+    EXPECT_EQ(WordAt(Pid, 0), Address);
+    EXPECT_EQ(WordAt(Pid, 3), Size);
+    EXPECT_EQ(Sim.ProcessTable[Pid].DataTop, Top);
+    EXPECT_EQ(Sim.ProcessTable[Pid].AllocatedPages, Pages);
+  }
 };
 
 TEST_F(AllocMem, TheFirstBlockComesFromTheTopOfTheData) {
   const int16_t pid = RunRequests({{20, 0}});
   ASSERT_EQ(Register(9), "1");
-  EXPECT_EQ(Register(1), "0");
-  EXPECT_EQ(WordAt(pid, 0), 6);
-  EXPECT_EQ(WordAt(pid, 3), 20);
-  const ProcessRecord& process = Sim.ProcessTable[pid];
-  EXPECT_EQ(process.DataTop, 26);
-  EXPECT_EQ(process.AllocatedPages, 1);
-  EXPECT_EQ(FreeList(process), (Blocks{{0, -1}}));  // an array without a block frees nothing
+  ExpectFirstBlock(pid, "0", 6, 20, 26, 1);
+  EXPECT_EQ(FreeList(Sim.ProcessTable[pid]), (Blocks{{0, -1}}));  // an array without a block frees nothing
 }
 
 struct AllocGrowthCase {
@@ -119,23 +124,16 @@ TEST_F(AllocMem, APageThatGetsNoFrameGivesMinusOne) {
     ASSERT_EQ(Platform.LastNotice().Text, "No free space for memory size 1 pages");
   });
   ASSERT_EQ(Register(9), "1");
-  EXPECT_EQ(Register(1), "-1");
-  EXPECT_EQ(WordAt(pid, 0), 6);
-  EXPECT_EQ(WordAt(pid, 3), 300);
-  const ProcessRecord& process = Sim.ProcessTable[pid];
-  EXPECT_EQ(process.DataTop, 306);
-  EXPECT_EQ(process.AllocatedPages, 2);
-  EXPECT_TRUE(process.PageEntries[1].SwappedOut);
-  EXPECT_EQ(process.SwappedPageCount, 1);
+  ExpectFirstBlock(pid, "-1", 6, 300, 306, 2);
+  EXPECT_TRUE(Sim.ProcessTable[pid].PageEntries[1].SwappedOut);
+  EXPECT_EQ(Sim.ProcessTable[pid].SwappedPageCount, 1);
 }
 
 TEST_F(AllocMem, ANegativeSizeChangesNothingAndGivesMinusOne) {
   const int16_t pid = RunRequests({{20, 0}, {-5, 0}});
   ASSERT_EQ(Register(9), "1");
   EXPECT_EQ(Register(2), "-1");
-  EXPECT_EQ(WordAt(pid, 0), 6);
-  EXPECT_EQ(WordAt(pid, 3), 20);
-  EXPECT_EQ(Sim.ProcessTable[pid].DataTop, 26);
+  ExpectFirstBlock(pid, "0", 6, 20, 26, 1);
   EXPECT_EQ(FreeList(Sim.ProcessTable[pid]), (Blocks{{0, -1}}));
 }
 
