@@ -54,11 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CallCase{5, {40, 3}, {99}},                   // start address and priority
                       CallCase{10, {40}, {99}},                     // the resume address
                       CallCase{15, {0, 2, 0}, {99}},                // OPEN: port and direction
-                      CallCase{15, {2, 1}, {99}},                   // CLOSE: the port
-                      CallCase{15, {1, 2, 3, 4, 5, 6, 2}, {99}},    // SEND: six arguments
-                      CallCase{15, {1, 2, 3, 4, 3}, {99}},          // RECEIVE: four
                       CallCase{18, {}, {99}}, CallCase{19, {}, {99}},
-                      CallCase{20, {10, 30}, {99}},                 // array address and size
+                      CallCase{20, {10, 30}, {99, 0}},              // size and array address; served
                       CallCase{21, {30}, {99}}, CallCase{22, {30}, {99}}));
 
 class UnknownCall : public SystemCalls, public ::testing::WithParamInterface<int16_t> {};

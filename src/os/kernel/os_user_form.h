@@ -302,10 +302,20 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // ---- Data memory allocation (alloc_mem.cpp) ----
   // Call 20.
   void AllocMemCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  // Adds data pages to Owner up to NeededPages, none of them in memory yet, and brings
+  // them in; whether they all got a frame.
+  bool GrowDataPages(int16_t Owner, int16_t NeededPages);
 
   // ---- Messages through ports (message_passing.cpp) ----
   // Call 15.
   void MessageServiceCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  void OpenPortCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  void ClosePortCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  void SendMessageCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  void ReceiveMessageCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  void WaitForPartner(SimForm& Cpu, int16_t Pid, int16_t Timeout, int16_t Reason, std::optional<int16_t> RestartAt);
+  // The OS window that serves the process: its own OS, else this one.
+  OSUserForm& OSOfProcess(int16_t Pid);
 
   // ---- Library calls (library_calls.cpp) ----
   // Call 16: whether the CPU has a library base and subroutine address to go to.
