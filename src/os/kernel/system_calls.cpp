@@ -111,11 +111,13 @@ int16_t OSUserForm::InvokeSystemCall(int16_t CPUNo) {
 }
 
 void OSUserForm::EndCaller(int16_t CPUNo, int16_t Pid, int16_t Call) {
+  const bool thread = Sim.ProcessTable[Pid].IsThread;
   if (Call == Calls::EndSynchronisedThread) ReleaseFamilyLock(Pid);
-  if (Sim.ProcessTable[Pid].IsThread)
+  if (thread)
     HandleChildrenOnExit(Pid, false);
   else
     EndOfRunNotification(CPUNo, false);
+  if (thread && Call == Calls::EndSynchronisedThread) MemoryLockUpdatedNotification();
   StopUserTimerWhenUnused(CPUNo);
   Sim.CPUTable[static_cast<size_t>(CPUNo)].CPUWindow->StopRun = true;
   ResetNameWhenIdle();
@@ -124,6 +126,7 @@ void OSUserForm::EndCaller(int16_t CPUNo, int16_t Pid, int16_t Call) {
 void OSUserForm::TimedWaitCall(SimForm& Cpu, int16_t Pid) {
   const int16_t seconds = Cpu.PopFromStack();
   Cpu.SaveProgramContext(Pid, ProcessStates::Waiting);
+  ForgetInstructionsInFlight(Pid);
   WriteProcessLog(Pid, "STOP_WAITCMD: " + std::to_string(seconds), 2);
   Sim.ProcessTable[Pid].StopReason = kTimedWaitReason;
   RunningToWaitingState(Pid, seconds, kEventWait);
@@ -133,6 +136,7 @@ void OSUserForm::TimedWaitCall(SimForm& Cpu, int16_t Pid) {
 void OSUserForm::ChildWaitCall(SimForm& Cpu, int16_t Pid) {
   if (Sim.ProcessTable[Pid].ChildThreadCount < 1) return;
   Cpu.SaveProgramContext(Pid, ProcessStates::Waiting, static_cast<int16_t>(Cpu.PCRegister + Sim.CurrentInstBytes));
+  ForgetInstructionsInFlight(Pid);
   WriteProcessLog(Pid, "STOP_CHILD_WAITCMD", 2);
   Sim.ProcessTable[Pid].StopReason = kChildWaitReason;
   RunningToWaitingState(Pid, 0, kEventWait);
