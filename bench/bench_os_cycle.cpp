@@ -38,12 +38,14 @@ struct Scheme {
   int Slots = 0;
   int LogDetail = 1;
   const std::vector<std::string>* Code = &kLoop;
+  bool Pipeline = true;
 };
 
 // The semaphore's count is 1 at address 20; each turn of the loop is five instructions, two
-// of them system calls. The caller is no thread, so it never waits.
-const std::vector<std::string> kSemaphoreLoop = {"MOV #1, R01", "STW R01, 20", "L:",     "PSH #20",
-                                                 "SWI 21",      "PSH #20",     "SWI 22", "JMP $L"};
+// of them system calls, run one at a time. The caller is no thread, so it never waits.
+// The HLT after the jump is never reached: it ends the code the pipeline fetches ahead.
+const std::vector<std::string> kSemaphoreLoop = {"MOV #1, R01", "STW R01, 20", "L:",     "PSH #20", "SWI 21",
+                                                 "PSH #20",     "SWI 22",      "JMP $L", "HLT"};
 constexpr double kCallsPerLoopInstruction = 2.0 / 5.0;
 
 struct OSMachine {
@@ -56,7 +58,7 @@ struct OSMachine {
       SimForm& each = *sim.Cpu(number);
       each.InstCacheFrm->Cache.CacheEnabled = true;
       each.DataCacheFrm->Cache.CacheEnabled = true;
-      each.InstPipelineFrm->NoInstPipelineCheck.SetValue(0);
+      each.InstPipelineFrm->NoInstPipelineCheck.SetValue(Chosen.Pipeline ? 0 : 1);
       each.InstPipelineFrm->OpndFwdCheck.SetValue(1);
     }
     sim.OSLogFrm->LogDetailCombo.SetListIndex(Chosen.LogDetail);
@@ -108,7 +110,10 @@ void BM_OSCycleFourCPUsRR100(benchmark::State& State) { OSCycles(State, 4, 8, {.
 void BM_OSCycleFourCPUsRR1High(benchmark::State& State) { OSCycles(State, 4, 8, {.Slots = 1, .LogDetail = 3}); }
 
 void BM_OSSemaphoreCalls(benchmark::State& State) {
-  OSMachine machine(1, 1, {.Code = &kSemaphoreLoop});
+  OSMachine machine(1, 1, {.Code = &kSemaphoreLoop, .Pipeline = false});
+  // A system call reaches the OS only while its cycle timer is on; no time passes here, so
+  // the timer never fires and the cycles are still the benchmark's own.
+  machine.os.OSCycleTimer.SetEnabled(true);
   for (int warm = 0; warm < 20; ++warm) machine.os.RunOSCycle();  // dispatched and past the set-up
   const int32_t instructionsBefore = machine.os.TickCount;
   for (auto _ : State) {
