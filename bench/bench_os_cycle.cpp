@@ -3,7 +3,8 @@
 // CPU with four processes and once on four tightly coupled CPUs with eight; then round robin
 // on the four CPUs, by 100 slots with the log at "Low" and by 1 slot with the log at "High".
 // Reports pipeline clocks per second over all CPUs, to set against BM_RunStepCachesOn (the
-// run step alone), and context switches (dispatches) per second.
+// run step alone), and context switches (dispatches) per second. Last, one process on one CPU
+// does a semaphore WAIT and SIGNAL on a count of 1 over and over: system calls per second.
 
 #include <benchmark/benchmark.h>
 
@@ -36,19 +37,28 @@ class SetUpPlatform : public NullPlatform {
 struct Scheme {
   int Slots = 0;
   int LogDetail = 1;
+  const std::vector<std::string>* Code = &kLoop;
+  bool Pipeline = true;
 };
+
+// The semaphore's count is 1 at address 20; each turn of the loop is five instructions, two
+// of them system calls, run one at a time. The caller is no thread, so it never waits.
+// The HLT after the jump is never reached: it ends the code the pipeline fetches ahead.
+const std::vector<std::string> kSemaphoreLoop = {"MOV #1, R01", "STW R01, 20", "L:",     "PSH #20", "SWI 21",
+                                                 "PSH #20",     "SWI 22",      "JMP $L", "HLT"};
+constexpr double kCallsPerLoopInstruction = 2.0 / 5.0;
 
 struct OSMachine {
   OSMachine(int Cpus, int Processes, const Scheme& Chosen) {
     platform.Clock = &sim.CompilerUserFrm->SystemUpRSTimer;
-    LoadLoopProgram(sim, cpu);
+    LoadLoopProgram(sim, cpu, *Chosen.Code);
     // Tightly coupled CPUs started now share the code memory, so they hold the loop too.
     for (int more = 1; more < Cpus; ++more) sim.StartCpu();
     for (int number = 0; number < Cpus; ++number) {
       SimForm& each = *sim.Cpu(number);
       each.InstCacheFrm->Cache.CacheEnabled = true;
       each.DataCacheFrm->Cache.CacheEnabled = true;
-      each.InstPipelineFrm->NoInstPipelineCheck.SetValue(0);
+      each.InstPipelineFrm->NoInstPipelineCheck.SetValue(Chosen.Pipeline ? 0 : 1);
       each.InstPipelineFrm->OpndFwdCheck.SetValue(1);
     }
     sim.OSLogFrm->LogDetailCombo.SetListIndex(Chosen.LogDetail);
@@ -99,10 +109,26 @@ void BM_OSCycleFourCPUs(benchmark::State& State) { OSCycles(State, 4, 8); }
 void BM_OSCycleFourCPUsRR100(benchmark::State& State) { OSCycles(State, 4, 8, {.Slots = 100, .LogDetail = 1}); }
 void BM_OSCycleFourCPUsRR1High(benchmark::State& State) { OSCycles(State, 4, 8, {.Slots = 1, .LogDetail = 3}); }
 
+void BM_OSSemaphoreCalls(benchmark::State& State) {
+  OSMachine machine(1, 1, {.Code = &kSemaphoreLoop, .Pipeline = false});
+  // A system call reaches the OS only while its cycle timer is on; no time passes here, so
+  // the timer never fires and the cycles are still the benchmark's own.
+  machine.os.OSCycleTimer.SetEnabled(true);
+  for (int warm = 0; warm < 20; ++warm) machine.os.RunOSCycle();  // dispatched and past the set-up
+  const int32_t instructionsBefore = machine.os.TickCount;
+  for (auto _ : State) {
+    machine.os.RunOSCycle();
+    if (machine.os.StopOS) State.SkipWithError("the session ended");
+  }
+  const double calls = (machine.os.TickCount - instructionsBefore) * kCallsPerLoopInstruction;
+  State.counters["calls/s"] = benchmark::Counter(calls, benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_OSCycleOneCPU);
 BENCHMARK(BM_OSCycleFourCPUs);
 BENCHMARK(BM_OSCycleFourCPUsRR100);
 BENCHMARK(BM_OSCycleFourCPUsRR1High);
+BENCHMARK(BM_OSSemaphoreCalls);
 
 }  // namespace
 }  // namespace pentavore

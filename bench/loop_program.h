@@ -17,15 +17,15 @@ inline const std::vector<std::string> kLoop = {
     "CMP #13, R02", "JEQ $L",        "HLT",         "SUB:",        "ADD #1, R03", "AND #255, R03",
     "RET"};
 
-// A program "LOOP" on Cpu holding the loop, as the instruction dialog would add it (labels
-// first, so that jumps may name labels further on), ready to run.
-inline void LoadLoopProgram(Simulator& Sim, SimForm& Cpu) {
+// A program "LOOP" on Cpu holding the loop (or other Code), as the instruction dialog would
+// add it (labels first, so that jumps may name labels further on), ready to run.
+inline void LoadLoopProgram(Simulator& Sim, SimForm& Cpu, const std::vector<std::string>& Code = kLoop) {
   Cpu.CreateNewProgram("LOOP", 0, 0, 0, 1);
-  for (const std::string& line : kLoop) {
+  for (const std::string& line : Code) {
     int16_t slot = 0;
     if (line.back() == ':') Cpu.Labels.AddProgramLabel(line.substr(0, line.size() - 1), 0, 0, slot);
   }
-  for (const std::string& line : kLoop) {
+  for (const std::string& line : Code) {
     if (line.back() == ':') {
       Cpu.Code.AddNewInstruction(0, line.substr(0, line.size() - 1), -1, false, 0, 0,
                                  {.DontCheckLabel = true, .NoLongUpdate = true});

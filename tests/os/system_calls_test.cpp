@@ -52,7 +52,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CallCase{12, {6}, {99}},                      // the resource index alone
                       CallCase{13, {6}, {99}}, CallCase{14, {6}, {99}},
                       CallCase{5, {40, 3}, {99}},                   // start address and priority
-                      CallCase{10, {40}, {99}},                     // the resume address
                       CallCase{15, {0, 2, 0}, {99}},                // OPEN: port and direction
                       CallCase{18, {}, {99}}, CallCase{19, {}, {99}},
                       CallCase{20, {10, 30}, {99, 0}},              // size and array address; served

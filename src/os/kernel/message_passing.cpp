@@ -11,7 +11,6 @@
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "cpu/data_access.h"
-#include "cpu/stack_mark.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/kernel/stop_reasons.h"
@@ -187,10 +186,7 @@ void OSUserForm::ReceiveMessageCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
 // exception 12 at its next dispatch when Timeout seconds pass first.
 void OSUserForm::WaitForPartner(SimForm& Cpu, int16_t Pid, int16_t Timeout, int16_t Reason,
                                 std::optional<int16_t> RestartAt) {
-  // The call held the stack while it ran; nothing is left in flight when the process comes
-  // back, so the hold must not come back with it.
-  SetStackMark(Cpu.StackListView, false);
-  Cpu.SaveProgramContext(Pid, ProcessStates::Waiting, RestartAt);
+  Cpu.SaveProgramContext(Pid, ProcessStates::Waiting, RestartAt.value_or(AfterCallingInstruction(Cpu)));
   WriteProcessLog(Pid, Reason == StopReasons::WaitsToSend ? "STOP_IPC_SENDCMD" : "STOP_IPC_RECEIVECMD", 2);
   Sim.ProcessTable[Pid].StopReason = Reason;
   RunningToWaitingState(Pid, Timeout, kEventWait, true);

@@ -194,8 +194,10 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void ResumeCommandButtonClick();
 
  private:
-  // Saves the context on CPUNo and moves Pid to WAITING after a wait command.
-  void PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t WaitTimeout, int16_t EventType);
+  // Saves the context on CPUNo (to go on at PCAddress, else at the next instruction to
+  // complete) and moves Pid to WAITING after a wait command or a waiting system call.
+  void PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t WaitTimeout, int16_t EventType,
+                               std::optional<int16_t> PCAddress = std::nullopt);
   // Saves Pid's context on CPUNo (at PCAddress, else where the CPU stands), logs StopText,
   // moves it back to READY with Reason and ends its CPU's run step.
   void RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& StopText, int16_t Reason,
@@ -291,12 +293,49 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // ---- Threads, critical regions and semaphores (thread_services.cpp) ----
   // Calls 5, 10, 18, 19, 21 and 22, and the lock of a synchronised thread ending (call 2).
   void ThreadServiceCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  // Frees the lock word of a synchronised thread's family (data address 0).
   void ReleaseFamilyLock(int16_t Pid);
+
+ public:
+  // Creates a thread of Pid starting at StartAddr and admits it to READY; Priority -1 takes
+  // Pid's, any other value is kept within 1 to 6. Returns the thread's pid, -1 none.
+  int16_t ThreadServiceRequest(int16_t CPUNo, int16_t Pid, int16_t StartAddr, int16_t Priority);
+  // Wakes every process of this OS in a blocked wait, in WAITING's order.
+  void MemoryLockUpdatedNotification();
+
+ private:
+  // What a thread waiting with WaitingForLock set waits for: its family's critical-region
+  // lock (no memory), or the semaphore at a page and offset of a data memory.
+  struct LockWait {
+    const DataMemory* Memory = nullptr;
+    int16_t PageNo = 0;
+    int16_t Offset = 0;
+    bool operator==(const LockWait&) const = default;
+  };
+  void BlockedWaitCall(SimForm& Cpu, int16_t Pid);
+  void EnterCriticalRegion(int16_t CPUNo, int16_t Pid);
+  void LeaveCriticalRegion(int16_t Pid);
+  void SemaphoreCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, int16_t Pid);
+  // The running Pid waits for What.
+  void WaitForLock(int16_t CPUNo, int16_t Pid, const LockWait& What);
+  // The first record in table order that waits in this OS's WAITING for What, and for the
+  // family lock of Parent when What is the lock; -1 none.
+  int16_t FirstLockWaiter(const LockWait& What, int16_t Parent) const;
+  // Takes the waiter out of its wait and moves it to READY.
+  void WakeLockWaiter(int16_t Pid);
+  // Indexed by pid; meaningful while the record waits with WaitingForLock set.
+  std::vector<LockWait> LockWaits_;
 
  public:
   // ---- Console input under the OS (console_waits.cpp) ----
   void InputDataRequestNotification(int16_t ProcNo) override;
   void InputDataAvailableNotification() override;
+
+ private:
+  // Whether this OS serves its CPUs now: running or being stepped.
+  bool ServesCPUs() const;
+  // Clears the marks of the writes still due from the instruction under way when Pid's
+  // context was saved for a wait.
 
  private:
   // ---- Data memory allocation (alloc_mem.cpp) ----

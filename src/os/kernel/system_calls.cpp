@@ -116,11 +116,13 @@ int16_t OSUserForm::InvokeSystemCall(int16_t CPUNo) {
 }
 
 void OSUserForm::EndCaller(int16_t CPUNo, int16_t Pid, int16_t Call) {
+  const bool thread = Sim.ProcessTable[Pid].IsThread;
   if (Call == Calls::EndSynchronisedThread) ReleaseFamilyLock(Pid);
-  if (Sim.ProcessTable[Pid].IsThread)
+  if (thread)
     HandleChildrenOnExit(Pid, false);
   else
     EndOfRunNotification(CPUNo, false);
+  if (thread && Call == Calls::EndSynchronisedThread) MemoryLockUpdatedNotification();
   StopUserTimerWhenUnused(CPUNo);
   Sim.CPUTable[static_cast<size_t>(CPUNo)].CPUWindow->StopRun = true;
   ResetNameWhenIdle();

@@ -1,17 +1,201 @@
 // Threads, critical regions and semaphores: the calls a thread family makes.
+//
+// A family is the threads that one process created. Its critical-region lock lives in that
+// process's record; a synchronised thread's lock word is the word at data address 0 of the
+// memory the family shares; a semaphore is any word of that memory.
+
+#include <algorithm>
+#include <limits>
 
 #include "app/sim_form.h"
+#include "app/simulator.h"
+#include "loader/program_records.h"
+#include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
+#include "os/kernel/stop_reasons.h"
+#include "programs/process_table.h"
 
 namespace pentavore {
+namespace {
+
+namespace Calls {
+inline constexpr int16_t CreateThread = 5;
+inline constexpr int16_t BlockedWait = 10;
+inline constexpr int16_t EnterCriticalRegion = 18;
+inline constexpr int16_t LeaveCriticalRegion = 19;
+inline constexpr int16_t SemaphoreWait = 21;
+inline constexpr int16_t SemaphoreSignal = 22;
+}  // namespace Calls
+
+constexpr int16_t kEventWait = 2;
+constexpr int16_t kParentsPriority = -1;
+constexpr int16_t kHighestPriority = 1;
+constexpr int16_t kLowestPriority = 6;
+constexpr int16_t kLastThreadSuffix = 1000;
+constexpr int16_t kLastProcessNo = 999;
+
+}  // namespace
 
 void OSUserForm::ThreadServiceCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
-  (void)CPUNo;
-  (void)Pid;
-  const int16_t arguments = Call == 5 ? 2 : (Call == 18 || Call == 19) ? 0 : 1;
-  for (int16_t i = 0; i < arguments; ++i) Cpu.PopFromStack();
+  switch (Call) {
+    case Calls::CreateThread: {
+      const int16_t start = Cpu.PopFromStack();
+      const int16_t priority = Cpu.PopFromStack();
+      if (ThreadServiceRequest(CPUNo, Pid, start, priority) != -1) {
+        ProcessRecord& caller = Sim.ProcessTable[Pid];
+        caller.ChildThreadCount = CountedUp(caller.ChildThreadCount);
+      }
+      break;
+    }
+    case Calls::BlockedWait:
+      BlockedWaitCall(Cpu, Pid);
+      break;
+    case Calls::EnterCriticalRegion:
+      EnterCriticalRegion(CPUNo, Pid);
+      break;
+    case Calls::LeaveCriticalRegion:
+      LeaveCriticalRegion(Pid);
+      break;
+    case Calls::SemaphoreWait:
+    case Calls::SemaphoreSignal:
+      SemaphoreCall(Call, CPUNo, Cpu, Pid);
+      break;
+    default:
+      break;
+  }
 }
 
-void OSUserForm::ReleaseFamilyLock(int16_t Pid) { (void)Pid; }
+int16_t OSUserForm::ThreadServiceRequest(int16_t CPUNo, int16_t Pid, int16_t StartAddr, int16_t Priority) {
+  if (!IsValidPid(Sim.ProcessTable, Pid)) return -1;
+  // The READY view's priority key is one digit: an explicit priority stays within 1 to 6.
+  if (Priority != kParentsPriority) Priority = std::clamp(Priority, kHighestPriority, kLowestPriority);
+  const std::string name = Sim.ProcessTable[Pid].ProcessName + "T" + std::to_string(ThreadNameCounter);
+  const int16_t thread = CreateThreadedProgramCode(Sim, Pid, name, StartAddr, Priority, CPUNo);
+  if (SimForm* cpu = CPUWindowOf(CPUNo)) cpu->ProgramInfoListViewClickProg();
+  Sim.ProcessTable[thread].ProcessName = name;
+  ThreadNameCounter = ThreadNameCounter < kLastThreadSuffix ? static_cast<int16_t>(ThreadNameCounter + 1) : int16_t{0};
+  SwapProcessIn(thread);
+  AdmitToReadyQueue(thread);
+  NextProcessNo = NextProcessNo < kLastProcessNo ? static_cast<int16_t>(NextProcessNo + 1) : int16_t{1};
+  ProcessNameTextBox.SetText("P" + std::to_string(NextProcessNo));
+  return thread;
+}
+
+// A synchronised thread that found its family's lock word taken waits until a synchronised
+// thread ends, and then starts again from the address it gave, where it tests the lock.
+void OSUserForm::BlockedWaitCall(SimForm& Cpu, int16_t Pid) {
+  const int16_t resume = Cpu.PopFromStack();
+  Cpu.SaveProgramContext(Pid, ProcessStates::BlockedWaiting, resume);
+  WriteProcessLog(Pid, "STOP_BLOCKED_WAITCMD", 2);
+  Sim.ProcessTable[Pid].StopReason = StopReasons::BlockedWait;
+  RunningToWaitingState(Pid, 0, kEventWait);
+  Cpu.StopRun = true;
+}
+
+void OSUserForm::ReleaseFamilyLock(int16_t Pid) {
+  if (!IsValidPid(Sim.ProcessTable, Pid)) return;
+  const ProcessRecord& thread = Sim.ProcessTable[Pid];
+  if (!thread.IsThread || !thread.DataMemoryWindow) return;
+  thread.DataMemoryWindow->Memory.WriteMemoryWord(0, 0, 0, false);
+}
+
+void OSUserForm::MemoryLockUpdatedNotification() {
+  // Each wake takes one entry out of WAITING, so there are no more wakes than entries.
+  for (int wakes = Waiting.Count(); wakes > 0; --wakes) {
+    int16_t blocked = -1;
+    for (const QueueEntry& entry : Waiting.Entries()) {
+      if (IsValidPid(Sim.ProcessTable, entry.Pid) &&
+          Sim.ProcessTable[entry.Pid].StopReason == StopReasons::BlockedWait) {
+        blocked = entry.Pid;
+        break;
+      }
+    }
+    if (blocked < 0) return;
+    WaitingToReadyState(blocked);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The critical region of a family
+
+void OSUserForm::EnterCriticalRegion(int16_t CPUNo, int16_t Pid) {
+  const ProcessRecord& caller = Sim.ProcessTable[Pid];
+  if (!caller.IsThread || !IsValidPid(Sim.ProcessTable, caller.ParentIndex)) return;
+  ProcessRecord& parent = Sim.ProcessTable[caller.ParentIndex];
+  if (parent.LockHeld) {
+    WaitForLock(CPUNo, Pid, LockWait{});
+    return;
+  }
+  parent.LockHeld = true;
+  parent.LockOwner = Pid;
+}
+
+// The holder hands the lock straight to the waiter it wakes, which goes on inside the region
+// when it runs again: no other thread can take the lock in between.
+void OSUserForm::LeaveCriticalRegion(int16_t Pid) {
+  const ProcessRecord& caller = Sim.ProcessTable[Pid];
+  if (!caller.IsThread || !IsValidPid(Sim.ProcessTable, caller.ParentIndex)) return;
+  ProcessRecord& parent = Sim.ProcessTable[caller.ParentIndex];
+  if (!parent.LockHeld || parent.LockOwner != Pid) return;
+  const int16_t next = FirstLockWaiter(LockWait{}, caller.ParentIndex);
+  if (next < 0) {
+    parent.LockHeld = false;
+    return;
+  }
+  parent.LockOwner = next;
+  WakeLockWaiter(next);
+}
+
+// ---------------------------------------------------------------------------
+// Semaphores
+
+// The count is a word in the caller's data memory, read and written through the data cache;
+// it stays within the 16-bit range. An address outside the caller's pages is the data
+// memory's error, which reaches the run step.
+void OSUserForm::SemaphoreCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
+  const int16_t address = Cpu.PopFromStack();
+  const DataLocation at = Cpu.Data.Translate(address);
+  const bool wasStopped = Cpu.StopRun;
+  const int32_t count = Cpu.Data.ReadWord(address);
+  if (Cpu.StopRun && !wasStopped) return;  // the read failed and was reported
+  const int32_t step = Call == Calls::SemaphoreWait ? -1 : 1;
+  const auto value = static_cast<int16_t>(std::clamp<int32_t>(count + step, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+  Cpu.Data.WriteWord(address, value);
+  if (!Sim.ProcessTable[Pid].IsThread) return;
+  const LockWait semaphore{&Cpu.Data.Memory(address), at.PageNo, at.Offset};
+  if (Call == Calls::SemaphoreWait) {
+    if (value < 0) WaitForLock(CPUNo, Pid, semaphore);
+    return;
+  }
+  if (value > 0) return;
+  if (const int16_t waiter = FirstLockWaiter(semaphore, -1); waiter >= 0) WakeLockWaiter(waiter);
+}
+
+// ---------------------------------------------------------------------------
+// Waiting for a lock or a semaphore
+
+void OSUserForm::WaitForLock(int16_t CPUNo, int16_t Pid, const LockWait& What) {
+  PutRunningProcessToWait(CPUNo, Pid, 0, kEventWait, AfterCallingInstruction(*CPUWindowOf(CPUNo)));
+  Sim.ProcessTable[Pid].WaitingForLock = true;
+  if (LockWaits_.size() <= static_cast<size_t>(Pid)) LockWaits_.resize(static_cast<size_t>(Pid) + 1);
+  LockWaits_[static_cast<size_t>(Pid)] = What;
+}
+
+int16_t OSUserForm::FirstLockWaiter(const LockWait& What, int16_t Parent) const {
+  const int16_t known = static_cast<int16_t>(std::min(LockWaits_.size(), Sim.ProcessTable.size()));
+  for (int16_t pid = 0; pid < known; ++pid) {
+    const ProcessRecord& record = Sim.ProcessTable[pid];
+    if (!record.InUse || record.ProcessState != ProcessStates::Waiting || !record.WaitingForLock) continue;
+    if (!(LockWaits_[static_cast<size_t>(pid)] == What) || Waiting.Find(pid) < 0) continue;
+    if (What.Memory == nullptr && record.ParentIndex != Parent) continue;
+    return pid;
+  }
+  return -1;
+}
+
+void OSUserForm::WakeLockWaiter(int16_t Pid) {
+  Sim.ProcessTable[Pid].WaitingForLock = false;
+  WaitingToReadyState(Pid);
+}
 
 }  // namespace pentavore

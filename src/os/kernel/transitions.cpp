@@ -206,9 +206,10 @@ void OSUserForm::ForceToWaitingState(int16_t WaitingTime, int16_t EventType) {
   PutRunningProcessToWait(static_cast<int16_t>(NumberIn(running[kCPUColumn])), running.Pid, WaitingTime, EventType);
 }
 
-void OSUserForm::PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t WaitTimeout, int16_t EventType) {
+void OSUserForm::PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t WaitTimeout, int16_t EventType,
+                                         std::optional<int16_t> PCAddress) {
   SimForm* cpu = CPUWindowOf(CPUNo);
-  if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Waiting, cpu->FinishExecuted());
+  if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Waiting, PCAddress ? PCAddress : cpu->FinishExecuted());
   WriteProcessLog(Pid, "STOP_WAITCMD: " + std::to_string(WaitTimeout), 2);
   Sim.ProcessTable[Pid].StopReason = StopReasons::WaitCommand;
   RunningToWaitingState(Pid, WaitTimeout, EventType);
