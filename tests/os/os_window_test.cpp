@@ -1,6 +1,7 @@
 // The OS window as it is made, its scan range and lookups, and the scheduling options.
 
 #include "memory/memory_form.h"
+#include "os/monitor/resources_form.h"
 #include "os/kernel/scheduling_policy.h"
 #include "os/os_fixture.h"
 
@@ -167,6 +168,22 @@ TEST_F(OSWindow, TheMainMemoryPolicyReachesEveryOSWindow) {
   Sim.MemoryFrm->ReplacementPolicyCombo.SetListIndex(2);
   EXPECT_EQ(OS.PageReplacementPolicy(), PageReplacement::LRU);
   EXPECT_EQ(cpu1.OSUserFrm->PageReplacementPolicy(), PageReplacement::LRU);
+}
+
+// VIEW RESOURCES... brings the resources window forward, and a click on a queue row makes
+// its buttons act for that process.
+TEST_F(OSWindow, TheResourcesWindowOpensFromTheViewsPageAndFollowsTheClickedProcess) {
+  LoadLoopProgram("P", 0);
+  const int16_t pid = CreateProcess("A");
+  ResourcesForm& resources = Sim.ResourcesWindow();
+  ASSERT_FALSE(resources.Visible());
+  OS.ViewResourcesCommand.RaiseClick();
+  EXPECT_TRUE(resources.Visible());
+  const int row = OS.Ready.Find(pid);
+  ASSERT_GE(row, 0);
+  OS.QProcessListView.SetSelectedIndex(row);
+  OS.QProcessListView.ItemClick(row);
+  EXPECT_EQ(resources.ProcessIdText.Text(), std::to_string(pid));
 }
 
 }  // namespace

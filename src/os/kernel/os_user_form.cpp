@@ -9,6 +9,7 @@
 #include "memory/memory_form.h"
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/scheduling_policy.h"
+#include "os/monitor/resources_form.h"
 #include "programs/process_table.h"
 
 namespace pentavore {
@@ -118,8 +119,17 @@ void OSUserForm::BindHandlers() {
     Sim.OSLogFrm->Show();
     Sim.Host().BringToForeground(*Sim.OSLogFrm);
   };
+  ViewResourcesCommand.Click = [this] {
+    ResourcesForm& resources = Sim.ResourcesWindow();
+    resources.Show();
+    Sim.Host().BringToForeground(resources);
+  };
   for (ProcessQueue* queue : {&Running, &Ready, &Waiting}) {
     ListView& view = queue == &Running ? RProcessListView : queue == &Ready ? QProcessListView : WProcessListView;
+    // The resources window's buttons act for the process last clicked in a queue.
+    view.ItemClick = [this, queue](int row) {
+      if (row >= 0 && row < queue->Count()) Sim.ResourcesWindow().SetProcessId(queue->Entry(row).Pid);
+    };
     view.ItemCheck = [this, queue, &view](int row) {
       if (row < 0 || row >= queue->Count()) return;
       const bool checked = view.Item(row).Checked;

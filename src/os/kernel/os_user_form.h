@@ -67,6 +67,7 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   Button CPU0Command{"CPU0Command", "SHOW     CPU 0 ..."};
   Button LogCommand{"LogCommand", "VIEW LOG..."};
   Button LibraryCommand{"LibraryCommand", "VIEW LIBRARIES..."};
+  Button ViewResourcesCommand{"ViewResourcesCommand", "VIEW RESOURCES..."};
   Label HelpLabel{"HelpLabel", "Help on the OS has no topics yet."};
 
   // ---- The policies strip: "Policies", "Autorun" ----
