@@ -71,6 +71,8 @@ class PipelineControl : public JumpPredictionSeam {
   void RestoreSpeculativeContext(int16_t Index, int16_t Entry, int16_t ResumeAddress);
 
  private:
+  // The CPU's pipeline is switched on.
+  bool Pipelined() const;
   bool HasExecutedInFlight() const;
   // Set while FinishExecuted runs its clocks: only executed instructions act.
   bool FinishingExecuted_ = false;

@@ -54,17 +54,27 @@ void PipelineControl::EmptyAllInstPipelines() {
     if (Cpu_.Pipelines[number].Enabled) EmptyInstPipeline(number);
 }
 
+namespace {
+
+// Whether the register holds an instruction in flight. A register that is fetching holds
+// one the decode has not yet passed, which is where the next fetch starts anyway.
+bool InFlight(const PipelineStageRecord& Reg) { return !Reg.Empty && Reg.NextStatus != StageStatus::Fetch; }
+
+}  // namespace
+
+bool PipelineControl::Pipelined() const {
+  return Cpu_.InstPipelineFrm && !Cpu_.InstPipelineFrm->NoInstPipelineCheck.Ticked();
+}
+
 int16_t PipelineControl::NextToComplete() const {
-  if (!Cpu_.InstPipelineFrm || Cpu_.InstPipelineFrm->NoInstPipelineCheck.Ticked()) return Cpu_.PCRegister;
+  if (!Pipelined()) return Cpu_.PCRegister;
   const PipelineStageRecord* oldest = nullptr;
   for (const PipelineUnit& unit : Cpu_.Pipelines) {
     if (!unit.Enabled) continue;
-    for (const PipelineStageRecord& reg : unit.Window->Registers.Stages) {
-      // A register that is fetching holds an instruction the decode has not yet passed,
-      // which is where the next fetch starts anyway.
-      if (reg.Empty || reg.NextStatus == StageStatus::Fetch || reg.InstDataFields.ResultWritten) continue;
-      if (!oldest || reg.InstDataFields.FetchNumber < oldest->InstDataFields.FetchNumber) oldest = &reg;
-    }
+    for (const PipelineStageRecord& reg : unit.Window->Registers.Stages)
+      if (InFlight(reg) && !reg.InstDataFields.ResultWritten &&
+          (!oldest || reg.InstDataFields.FetchNumber < oldest->InstDataFields.FetchNumber))
+        oldest = &reg;
   }
   return oldest ? oldest->InstAddr : Cpu_.Registers.PCRegisterVirtual;
 }
@@ -73,13 +83,13 @@ bool PipelineControl::HasExecutedInFlight() const {
   for (const PipelineUnit& unit : Cpu_.Pipelines) {
     if (!unit.Enabled) continue;
     for (const PipelineStageRecord& reg : unit.Window->Registers.Stages)
-      if (!reg.Empty && reg.NextStatus != StageStatus::Fetch && reg.InstDataFields.Executed) return true;
+      if (InFlight(reg) && reg.InstDataFields.Executed) return true;
   }
   return false;
 }
 
 int16_t PipelineControl::FinishExecuted() {
-  if (!Cpu_.InstPipelineFrm || Cpu_.InstPipelineFrm->NoInstPipelineCheck.Ticked()) return Cpu_.PCRegister;
+  if (!Pipelined()) return NextToComplete();
   // A write-result waits at most a memory write's clocks; the bound only guards the loop.
   constexpr int kMostClocks = 64;
   const bool stopRun = Cpu_.StopRun;
