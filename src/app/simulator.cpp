@@ -17,6 +17,10 @@
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/monitor/resource_alloc_graph_form.h"
+#include "os/monitor/cpu_utilisation_form.h"
+#include "os/monitor/process_list_form.h"
+#include "os/monitor/process_tree_form.h"
+#include "os/monitor/shared_lib_form.h"
 #include "os/monitor/resources_form.h"
 #include "shell/help_info_form.h"
 #include "shell/message_form.h"
@@ -77,6 +81,9 @@ void Simulator::LoadOnceOnlyWindows() {
     ConnectOSListeners();
   }
   ResourcesWindow();
+  ProcessListWindow();
+  CPUUtilisationWindow();
+  SharedLibWindow();
   if (!CompilerUserFrm) Announce(*(CompilerUserFrm = std::make_unique<CompilerUserForm>(*this)));
   if (!IODeviceFrm) Announce(*(IODeviceFrm = std::make_unique<IODeviceForm>(*this)));
   if (!ConsoleLinks) IODeviceFrm->Connections = (ConsoleLinks = std::make_unique<ConsoleWiring>(*this)).get();
@@ -109,6 +116,29 @@ ResourcesForm& Simulator::ResourcesWindow() {
     return dynamic_cast<ResourceEvents*>(CPUTable[static_cast<size_t>(OSNo)].OSWindow);
   };
   return *ResourcesFrm;
+}
+
+ProcessListForm& Simulator::ProcessListWindow() {
+  if (!ProcessListFrm) {
+    ProcessTreeWindow();
+    Announce(*(ProcessListFrm = std::make_unique<ProcessListForm>(*this)));
+  }
+  return *ProcessListFrm;
+}
+
+ProcessTreeForm& Simulator::ProcessTreeWindow() {
+  if (!ProcessTreeFrm) Announce(*(ProcessTreeFrm = std::make_unique<ProcessTreeForm>(*this)));
+  return *ProcessTreeFrm;
+}
+
+CPUUtilisationForm& Simulator::CPUUtilisationWindow() {
+  if (!CPUUtilisationFrm) Announce(*(CPUUtilisationFrm = std::make_unique<CPUUtilisationForm>(*this)));
+  return *CPUUtilisationFrm;
+}
+
+SharedLibForm& Simulator::SharedLibWindow() {
+  if (!SharedLibFrm) Announce(*(SharedLibFrm = std::make_unique<SharedLibForm>(*this)));
+  return *SharedLibFrm;
 }
 
 int16_t Simulator::GetResourceCount() { return ResourcesWindow().GetResourceCount(); }

@@ -34,6 +34,10 @@ class MemoryForm;
 class OSLogForm;
 class ResourcesForm;
 class ResourceAllocGraphForm;
+class ProcessListForm;
+class ProcessTreeForm;
+class CPUUtilisationForm;
+class SharedLibForm;
 class IODeviceForm;
 class ProgramToolForm;
 class SymbolTableForm;
@@ -196,6 +200,16 @@ class Simulator : public ShellServices {
   std::unique_ptr<ResourcesForm> ResourcesFrm;
   // The processes the OS marked "Deadlocked" and left waiting; detection empties them.
   std::vector<int16_t> DeadlockedPids;
+
+  // ---- OS monitoring: once-only windows, loaded hidden with the first OS window ----
+  ProcessListForm& ProcessListWindow();
+  ProcessTreeForm& ProcessTreeWindow();
+  CPUUtilisationForm& CPUUtilisationWindow();
+  SharedLibForm& SharedLibWindow();
+  std::unique_ptr<ProcessTreeForm> ProcessTreeFrm;
+  std::unique_ptr<ProcessListForm> ProcessListFrm;
+  std::unique_ptr<CPUUtilisationForm> CPUUtilisationFrm;
+  std::unique_ptr<SharedLibForm> SharedLibFrm;
 };
 
 }  // namespace pentavore

@@ -397,9 +397,21 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
 
  public:
 
-  // ---- The utilisation charts (nothing yet) ----
-  void UpdateAllCPUChartData() {}
-  void ResetCPUChartData(int16_t CPUNo) { (void)CPUNo; }
+  // ---- The monitoring windows (os_monitoring.cpp) ----
+  // The utilisation window samples the CPUs and clears a session's bar.
+  void UpdateAllCPUChartData();
+  void ResetCPUChartData(int16_t CPUNo);
+  // The process list and tree follow every state change.
+  void DisplayProcessList();
+
+  // ---- Process control blocks (pcb_requests.cpp) ----
+  // Opens record Pid's PCB window, or brings the open one forward; CPUNo names the CPU it
+  // runs on, ShowAllPCB steps through every record in use instead of the processes.
+  void ShowPCBInfo(int16_t Pid, std::optional<int16_t> CPUNo = {}, std::optional<bool> ShowAllPCB = {});
+  // Points the previous and next buttons of Pid's open PCB window at its neighbours.
+  void UpdatePCBChainInfo(int16_t Pid, std::optional<bool> ShowAllPCB = {});
+  // The PCB of the entry selected in one of the three queue views.
+  void ShowSelectedProcessPCB(const ListView& View);
 
   // ---- Resource events (resource_events.cpp) ----
   bool ResourceUpdateNotification(int16_t Pid, int16_t ResourceIndex, int16_t ResourceState) override;
@@ -464,7 +476,7 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   int16_t OSNo() const override { return OSNumber_; }
   int32_t TotalTickCount() const override { return TickCount; }
   PageReplacement PageReplacementPolicy() const override { return ReplacementPolicy; }
-  bool DoNotSwapOutLibraries() const override { return false; }
+  bool DoNotSwapOutLibraries() const override;
   void ShowSwapState(int16_t Pid, const std::string& Text) override;
   void ShowPageCount(int16_t Pid, int16_t Pages) override;
   bool SwapProcessPagesIn(int16_t Pid);

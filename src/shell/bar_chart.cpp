@@ -1,0 +1,54 @@
+#include "shell/bar_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace pentavore {
+namespace {
+
+std::map<const Form*, std::vector<BarChart*>>& Charts() {
+  static std::map<const Form*, std::vector<BarChart*>> charts;
+  return charts;
+}
+
+}  // namespace
+
+BarChart::BarChart(Form& Owner, Control& Box) : Owner_(&Owner), Box_(&Box) { Charts()[Owner_].push_back(this); }
+
+BarChart::~BarChart() {
+  auto found = Charts().find(Owner_);
+  if (found == Charts().end()) return;
+  std::erase(found->second, this);
+  if (found->second.empty()) Charts().erase(found);
+}
+
+std::vector<BarChart*> BarChart::Of(const Form& Owner) {
+  auto found = Charts().find(&Owner);
+  return found == Charts().end() ? std::vector<BarChart*>{} : found->second;
+}
+
+void BarChart::Changed() {
+  for (auto& [id, handler] : std::vector(Handlers_)) handler();
+}
+
+int BarChart::Subscribe(std::function<void()> Handler) {
+  Handlers_.emplace_back(NextId_, std::move(Handler));
+  return NextId_++;
+}
+
+void BarChart::Unsubscribe(int Id) {
+  std::erase_if(Handlers_, [Id](const auto& entry) { return entry.first == Id; });
+}
+
+std::string FormatChartValue(double Value, const std::string& Style) {
+  auto point = Style.find('.');
+  int decimals = point == std::string::npos ? 0 : static_cast<int>(Style.size() - point - 1);
+  char text[64];
+  // printf rounds an exact half to even in the default rounding mode.
+  std::snprintf(text, sizeof text, "%.*f", decimals, Value);
+  return text;
+}
+
+}  // namespace pentavore

@@ -1,0 +1,65 @@
+#pragma once
+// A bar chart of a window: one bar per row, with its label and value, drawn inside a box
+// of the window (a frame or picture box). The window hands over new data and then calls
+// Changed once; the view redraws the whole chart for each Changed.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pentavore {
+
+class Control;
+class Form;
+
+struct BarChartRow {
+  std::string Label;
+  double Value = 0;
+};
+
+// How a chart looks: every bar in one colour with a black edge, optional value labels above
+// the bars in a number format ("0", "0.00"), a value axis from 0, and a solid background.
+struct BarChartSetUp {
+  bool AutoScale = false;  // the axis maximum follows the data
+  int MaxVal = 100;        // the axis maximum when not scaled automatically
+  int MajorDivs = 10;
+  uint32_t Colour = 0x00FF00;  // 0x00BBGGRR
+  bool TopLabel = false;
+  std::string TopLabelStyle = "0";
+  uint32_t Background = 0xC0C0C0;  // 0x00BBGGRR
+};
+
+class BarChart {
+ public:
+  // The chart stands in Box of Owner; the view finds every chart of a form through Of.
+  BarChart(Form& Owner, Control& Box);
+  ~BarChart();
+  BarChart(const BarChart&) = delete;
+  BarChart& operator=(const BarChart&) = delete;
+
+  Control& Box() const { return *Box_; }
+  static std::vector<BarChart*> Of(const Form& Owner);
+
+  std::vector<BarChartRow> Rows;
+  BarChartSetUp SetUp;
+  std::string Title;
+  bool AreaChart = false;  // drawn as an area instead of bars
+
+  // The data or the set-up changed: the view redraws once.
+  void Changed();
+  int Subscribe(std::function<void()> Handler);
+  void Unsubscribe(int Id);
+
+ private:
+  Form* Owner_;
+  Control* Box_;
+  std::vector<std::pair<int, std::function<void()>>> Handlers_;
+  int NextId_ = 1;
+};
+
+// A value as its label shows it in the number format Style: "0" a whole number (halves to
+// even), "0.0" or "0.00" one or two decimals.
+std::string FormatChartValue(double Value, const std::string& Style);
+
+}  // namespace pentavore
