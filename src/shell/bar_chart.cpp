@@ -42,6 +42,27 @@ void BarChart::Unsubscribe(int Id) {
   std::erase_if(Handlers_, [Id](const auto& entry) { return entry.first == Id; });
 }
 
+void SetUpChart(BarChart& Chart, bool AutoScale, int MaxVal, int MajorDivs, int Red, int Green, int Blue,
+                bool ChartTopLabel, const std::string& TopLabelStyle) {
+  BarChartSetUp& setUp = Chart.SetUp;
+  setUp.AutoScale = AutoScale;
+  setUp.MaxVal = AutoScale ? 0 : MaxVal;
+  setUp.MajorDivs = MajorDivs;
+  setUp.Colour = static_cast<uint32_t>((Blue & 0xFF) << 16 | (Green & 0xFF) << 8 | (Red & 0xFF));
+  setUp.TopLabel = ChartTopLabel;
+  setUp.TopLabelStyle = TopLabelStyle;
+  setUp.Background.reset();
+  Chart.Changed();
+}
+
+void InitializeChart(BarChart& Chart, bool AutoScale, int MaxVal, int MajorDivs, int Red, int Green, int Blue,
+                     bool ChartTopLabel, const std::string& TopLabelStyle) {
+  SetUpChart(Chart, AutoScale, MaxVal, MajorDivs, Red, Green, Blue, ChartTopLabel, TopLabelStyle);
+  Chart.SetUp.MaxVal = MaxVal;
+  Chart.SetUp.Background = 0xFFFFFF;
+  Chart.Changed();
+}
+
 std::string FormatChartValue(double Value, const std::string& Style) {
   auto point = Style.find('.');
   int decimals = point == std::string::npos ? 0 : static_cast<int>(Style.size() - point - 1);

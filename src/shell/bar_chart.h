@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct BarChartSetUp {
   uint32_t Colour = 0x00FF00;  // 0x00BBGGRR
   bool TopLabel = false;
   std::string TopLabelStyle = "0";
-  uint32_t Background = 0xC0C0C0;  // 0x00BBGGRR
+  std::optional<uint32_t> Background;  // 0x00BBGGRR; none: the button-face colour
 };
 
 class BarChart {
@@ -57,6 +58,16 @@ class BarChart {
   std::vector<std::pair<int, std::function<void()>>> Handlers_;
   int NextId_ = 1;
 };
+
+// The set-up every bar chart shares: bars in (Red, Green, Blue) with black edges, value labels
+// above them in TopLabelStyle when ChartTopLabel is set, a value axis from 0 (maximum MaxVal,
+// or following the data when AutoScale is set) with MajorDivs divisions, the button-face ground.
+void SetUpChart(BarChart& Chart, bool AutoScale, int MaxVal, int MajorDivs, int Red, int Green, int Blue,
+                bool ChartTopLabel, const std::string& TopLabelStyle);
+// The public form the profile charts and the cache windows use: the same, except that the axis
+// maximum is MaxVal even when scaled automatically, and the ground is white.
+void InitializeChart(BarChart& Chart, bool AutoScale, int MaxVal, int MajorDivs, int Red, int Green, int Blue,
+                     bool ChartTopLabel, const std::string& TopLabelStyle);
 
 // A value as its label shows it in the number format Style: "0" a whole number (halves to
 // even), "0.0" or "0.00" one or two decimals.

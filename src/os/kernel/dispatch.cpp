@@ -89,6 +89,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   process.ProcessState = ProcessStates::Running;
   WriteProcessLog(pid, " moved from READY to RUNNING state on CPU " + std::to_string(cpuNo), 1);
   if (process.DataMemoryWindow) process.DataMemoryWindow->SetProcessorNo(cpuNo);
+  DisplayProcessList();
   StopOnStateChange(pid, " changing state to RUNNING", process.SuspendOnStateChange || SuspendOnRunCheckBox.Ticked());
 
   SimForm& cpu = *entry.CPUWindow;

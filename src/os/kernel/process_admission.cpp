@@ -134,6 +134,7 @@ void OSUserForm::AdmitToReadyQueue(int16_t Pid) {
         [priority](const QueueEntry& running) { return std::atoi(running[kPriorityColumn].c_str()) > priority; });
   }
   ReadyQRSTimer.SetEnabled(true);
+  DisplayProcessList();
 }
 
 void OSUserForm::LoadProgCommandClick() {

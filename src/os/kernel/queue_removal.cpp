@@ -27,19 +27,27 @@ bool OSUserForm::QueueCommandsAllowed() {
 }
 
 void OSUserForm::RemoveCommandClick() {
-  if (QueueCommandsAllowed() && QProcessListView.Enabled()) RemoveSelectedFromQueue(Ready, kReadyName);
+  if (!QueueCommandsAllowed() || !QProcessListView.Enabled()) return;
+  RemoveSelectedFromQueue(Ready, kReadyName);
+  DisplayProcessList();
 }
 
 void OSUserForm::WRemoveCommandClick() {
-  if (QueueCommandsAllowed() && WProcessListView.Enabled()) RemoveSelectedFromQueue(Waiting, kWaitingName);
+  if (!QueueCommandsAllowed() || !WProcessListView.Enabled()) return;
+  RemoveSelectedFromQueue(Waiting, kWaitingName);
+  DisplayProcessList();
 }
 
 void OSUserForm::ClearCommandClick() {
-  if (QueueCommandsAllowed() && QProcessListView.Enabled()) ClearReadyQueue();
+  if (!QueueCommandsAllowed() || !QProcessListView.Enabled()) return;
+  ClearReadyQueue();
+  DisplayProcessList();
 }
 
 void OSUserForm::WClearCommandClick() {
-  if (QueueCommandsAllowed() && WProcessListView.Enabled()) ClearWaitingQueue();
+  if (!QueueCommandsAllowed() || !WProcessListView.Enabled()) return;
+  ClearWaitingQueue();
+  DisplayProcessList();
 }
 
 // ---------------------------------------------------------------------------

@@ -103,6 +103,7 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
   if (Sim.OSLogFrm)
     for (const std::string& line : ExitStatistics::Lines(process, pid, Sim.UpTimeTicks))
       Sim.OSLogFrm->WriteToLog(ProcessorNo, line, 1);
+  DisplayProcessList();
 }
 
 void OSUserForm::ReleaseLibraryReferences(const std::vector<LibraryRef>& References, int16_t ProcNo) {
@@ -184,6 +185,7 @@ void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
   WriteEndLog(name, Pid, ForceKill ? "STOP_KILL" : "STOP_CHILD", 2);
   record.StopReason = ForceKill ? StopReasons::Killed : StopReasons::ParentEnded;
   WriteEndLog(name, Pid, ForceKill ? " killed" : " stopped", 1);
+  DisplayProcessList();
 }
 
 void OSUserForm::ForceToKillState() {

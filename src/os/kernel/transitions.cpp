@@ -129,6 +129,7 @@ void OSUserForm::RunningToWaitingState(int16_t PidIndex, int16_t WaitTimeout, in
   Waiting.Append(std::move(waiting));
   process.WaitTimeoutState = ExpOnWaitTimeout ? 1 : 0;
   if (WaitTimeout > 0 && !WaitingQTimeoutTimer.Enabled()) WaitingQTimeoutTimer.SetEnabled(true);
+  DisplayProcessList();
   RProcessListView.SetEnabled(true);
   StopOnStateChange(pid, " changing state to WAITING", SuspendOnWaitCheckBox.Ticked());
 }
@@ -148,6 +149,7 @@ void OSUserForm::RunningToReadyState(int16_t PidIndex) {
   process.ProcessState = ProcessStates::Ready;
   Running.Remove(Running.Find(pid));
   ReadyQRSTimer.SetEnabled(true);
+  DisplayProcessList();
   RProcessListView.SetEnabled(true);
   StopOnStateChange(pid, " changing state to READY", SuspendOnReadyCheckBox.Ticked());
 }
@@ -173,6 +175,7 @@ void OSUserForm::WaitingToReadyState(int16_t PIndex) {
     });
   }
   ReadyQRSTimer.SetEnabled(true);
+  DisplayProcessList();
   WProcessListView.SetEnabled(true);
   StopOnStateChange(pid, " changing state to READY", SuspendOnReadyCheckBox.Ticked());
 }

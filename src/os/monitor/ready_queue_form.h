@@ -21,6 +21,7 @@ class ReadyQueueForm : public Form {
   void QueueProcessWaiting(int16_t Pid) { (void)Pid; }
   void DestroyAliasProcessShapes(int16_t Pid, bool AllShapes) { (void)Pid, (void)AllShapes; }
   void KillProcessShape(int16_t Pid) { (void)Pid; }
+  void RemoveFromQueue(int16_t Pid) { (void)Pid; }
 
   std::array<Label, 4> CPUShape{Label{"CPUShape", "CPU 0", 0}, Label{"CPUShape", "CPU 1", 1},
                                 Label{"CPUShape", "CPU 2", 2}, Label{"CPUShape", "CPU 3", 3}};
