@@ -19,6 +19,7 @@
 #include "memory/data_memory_windows.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
+#include "programs/process_context.h"
 #include "programs/program_creation.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
@@ -318,7 +319,7 @@ void LoadOnCpu::Run() {
     // The program that was current keeps its context.
     CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(Cpu.MyProcessorNo)];
     if (entry.CurrentProcess != Pid && IsValidPid(Sim.ProcessTable, entry.CurrentProcess))
-      Cpu.SaveProgramContext(entry.CurrentProcess, ProcessStates::Loaded);
+      Cpu.SaveProgramContext(entry.CurrentProcess, StateWhenSwitchedAway(Sim.ProcessTable[entry.CurrentProcess]));
     const int selected = Cpu.MemoryListView.SelectedIndex();
     if (selected >= 0) Cpu.MemoryListView.SetItemIcon(selected, "", "");
     // The new program is ready to run at once: nothing of the last run (cached code

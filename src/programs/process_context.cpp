@@ -85,6 +85,11 @@ void RestoreRegisters(SimForm& Cpu, const ProcessRecord& Record) {
 
 }  // namespace
 
+int16_t StateWhenSwitchedAway(const ProcessRecord& Record) {
+  const int16_t state = Record.ProcessState;
+  return state >= ProcessStates::Ready && state <= ProcessStates::BlockedWaiting ? state : ProcessStates::Loaded;
+}
+
 void SaveProgramContext(SimForm& Cpu, ProcessRecord& Record, int16_t PState, std::optional<int16_t> PCAddress) {
   CleanDataCache(Cpu);
   Record.SavedPC = PCAddress.value_or(Cpu.Registers.PCRegisterVirtual);

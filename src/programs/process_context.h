@@ -17,6 +17,10 @@ struct ProcessRecord;
 void SaveProgramContext(SimForm& Cpu, ProcessRecord& Record, int16_t PState,
                         std::optional<int16_t> PCAddress = std::nullopt);
 
+// The state a program keeps when its CPU window switches to another program: Loaded, unless
+// an OS holds it as a process (READY, RUNNING or WAITING), which it stays.
+int16_t StateWhenSwitchedAway(const ProcessRecord& Record);
+
 // Loads Record's saved state into the CPU and shows it. A register list with fewer rows
 // than the saved registers is refused (9) before anything changes.
 void RestoreProgramContext(SimForm& Cpu, const ProcessRecord& Record);

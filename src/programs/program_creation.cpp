@@ -7,6 +7,7 @@
 #include "os/kernel/os_user_form.h"
 #include "programs/coupled_cpus.h"
 #include "programs/new_instruction_form.h"
+#include "programs/process_context.h"
 #include "shell/number_text.h"
 
 namespace pentavore {
@@ -70,7 +71,7 @@ void ListOnCpu(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
   // The previous program is saved before the base register and the data memory change,
   // so that it keeps its own.
   if (entry.CurrentProcess != Program.Pid && IsValidPid(sim.ProcessTable, entry.CurrentProcess))
-    Cpu.SaveProgramContext(entry.CurrentProcess, ProcessStates::Loaded);
+    Cpu.SaveProgramContext(entry.CurrentProcess, StateWhenSwitchedAway(sim.ProcessTable[entry.CurrentProcess]));
 
   Cpu.BaseAddress = Program.BaseAddress;
   Cpu.BaseRegTextBox.SetText(std::to_string(Program.BaseAddress));

@@ -8,6 +8,7 @@
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/new_instruction_form.h"
+#include "programs/process_context.h"
 #include "programs/process_table.h"
 #include "programs/program_creation.h"
 #include "programs/rounded_number.h"
@@ -75,7 +76,8 @@ void ProgramList::SwitchContextTo(int16_t Pid) {
   CPUTableEntry& entry = Sim().CPUTable[Cpu_.MyProcessorNo];
   if (entry.CurrentProcess == Pid) return;
   if (IsValidPid(Sim().ProcessTable, entry.CurrentProcess))
-    Cpu_.SaveProgramContext(entry.CurrentProcess, ProcessStates::Loaded, Cpu_.PCBoxValue());
+    Cpu_.SaveProgramContext(entry.CurrentProcess, StateWhenSwitchedAway(Sim().ProcessTable[entry.CurrentProcess]),
+                            Cpu_.PCBoxValue());
   entry.CurrentProcess = Pid;
   Cpu_.RestoreProgramContext(Pid);
   Cpu_.InstCacheFrm->FlushInstCache(false);
