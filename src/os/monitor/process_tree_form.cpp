@@ -70,7 +70,8 @@ void ProcessTreeForm::DisplayProcessTree() {
   const ProcessTableType& table = Sim.ProcessTable;
   const int16_t size = ProcessTableSize(table);
   const std::string selected = ProcessTreeView.SelectedNode() ? ProcessTreeView.SelectedNode()->Key : std::string();
-  Children_.assign(static_cast<size_t>(size) + 1, {});
+  Children_.resize(static_cast<size_t>(size) + 1);
+  for (std::vector<int16_t>& children : Children_) children.clear();
   // A record whose parent is no listed record (a root program, or a slot let go) stands
   // under the root: the last slot collects them.
   for (int16_t pid = 1; pid < size; ++pid) {
