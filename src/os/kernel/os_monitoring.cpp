@@ -5,6 +5,7 @@
 #include "os/monitor/cpu_utilisation_form.h"
 #include "os/monitor/process_list_form.h"
 #include "os/monitor/shared_lib_form.h"
+#include "shell/force_fore.h"
 
 namespace pentavore {
 
@@ -15,5 +16,11 @@ void OSUserForm::ResetCPUChartData(int16_t CPUNo) { Sim.CPUUtilisationWindow().R
 void OSUserForm::DisplayProcessList() { Sim.ProcessListWindow().DisplayProcessList(); }
 
 bool OSUserForm::DoNotSwapOutLibraries() const { return Sim.SharedLibWindow().DoNotSwapOutCheck.Ticked(); }
+
+void OSUserForm::LibraryCommandClick() {
+  SharedLibForm& libraries = Sim.SharedLibWindow();
+  libraries.ShowLoadedLibraries();
+  ForceFore::ForceForegroundWindow(Sim.Host(), libraries);
+}
 
 }  // namespace pentavore

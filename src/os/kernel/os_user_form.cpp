@@ -119,6 +119,7 @@ void OSUserForm::BindHandlers() {
     Sim.OSLogFrm->Show();
     Sim.Host().BringToForeground(*Sim.OSLogFrm);
   };
+  LibraryCommand.Click = [this] { LibraryCommandClick(); };
   ViewResourcesCommand.Click = [this] {
     ResourcesForm& resources = Sim.ResourcesWindow();
     resources.Show();

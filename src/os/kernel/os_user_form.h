@@ -403,6 +403,8 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void ResetCPUChartData(int16_t CPUNo);
   // The process list and tree follow every state change.
   void DisplayProcessList();
+  // "VIEW LIBRARIES...": the shared libraries view, refreshed and brought forward.
+  void LibraryCommandClick();
 
   // ---- Process control blocks (pcb_requests.cpp) ----
   // Opens record Pid's PCB window, or brings the open one forward; CPUNo names the CPU it

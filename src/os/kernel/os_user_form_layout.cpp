@@ -58,7 +58,6 @@ void OSUserForm::DeclareControlPages() {
   Add(LogCommand, &ControlPage[1]).Move(60, 60, 2400, kButtonHeight);
   Add(LibraryCommand, &ControlPage[1]).Move(60, 540, 2400, kButtonHeight);
   Add(ViewResourcesCommand, &ControlPage[1]).Move(60, 1020, 2400, kButtonHeight);
-  LibraryCommand.SetEnabled(false);  // the shared-libraries view is not there yet
   Add(HelpLabel, &ControlPage[2]).Move(60, 60, 5580, kBoxHeight);
 }
 

@@ -13,6 +13,7 @@
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/kernel/stop_reasons.h"
+#include "os/monitor/shared_lib_form.h"
 #include "programs/process_table.h"
 
 namespace pentavore {
@@ -111,9 +112,9 @@ void OSUserForm::ReleaseLibraryReferences(const std::vector<LibraryRef>& Referen
     for (int16_t lib = 0; lib < ProcessTableSize(Sim.ProcessTable); ++lib) {
       ProcessRecord& library = Sim.ProcessTable[lib];
       if (!library.InUse || !library.IsLibrary || library.ProgramName != reference.LibraryName) continue;
-      // Until the shared libraries view offers "Do not auto-unload", every library the OS
-      // attached goes with its last user.
-      if (--library.LibraryUserCount == 0 && library.AttachedByOS)
+      // A library the OS attached goes with its last user, unless the shared libraries
+      // view keeps unused libraries loaded.
+      if (--library.LibraryUserCount == 0 && library.AttachedByOS && !Sim.SharedLibWindow().NoAutoUnloadCheck.Ticked())
         Sim.CPUTable[static_cast<size_t>(ProcNo)].CPUWindow->RemoveSelectedProgram(lib);
       break;
     }
