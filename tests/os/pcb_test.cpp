@@ -289,6 +289,21 @@ TEST_F(PCBWindowTest, AnOldWindowForAReusedSlotLeavesTheNewRecordsWindowAlone) {
   EXPECT_EQ(Sim.PCBFrms.Count(), 2);
 }
 
+// The window stays when the CPU whose OS opened it closes; its buttons then open nothing.
+TEST_F(PCBWindowTest, APCBOpenedThroughAClosedCPUsOSStaysAndStepsNoFurther) {
+  AdmitThree();
+  SimForm& cpu1 = *Sim.StartCpu();
+  cpu1.OSUserFrm->ShowPCBInfo(Admitted[0]);
+  ASSERT_NE(PCBOf(Admitted[0]), nullptr);
+  PCBForm& pcb = *PCBOf(Admitted[0]);
+  EXPECT_EQ(ValueOf(pcb, "OS Id"), "1");
+  Sim.ReleaseCpu(1);
+  EXPECT_EQ(pcb.OSUserFrm(), nullptr);
+  pcb.NextPCBCommand.RaiseClick();
+  EXPECT_EQ(PCBOf(Admitted[1]), nullptr);
+  EXPECT_EQ(Sim.PCBFrms.Count(), 1);
+}
+
 TEST_F(PCBWindowTest, ValueColumnsToggleAndCheckBoxesOnlyShowTheSavedWatches) {
   AdmitThree();
   ProcessRecord& record = Sim.ProcessTable[static_cast<size_t>(Admitted[0])];
