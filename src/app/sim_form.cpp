@@ -296,6 +296,13 @@ void SimForm::BindHandlers() {
     }
   };
   NewCPUCommand.Click = [this] { NewCPUCommandClick(); };
+  // "SHOW PCB...": the selected program's PCB on this CPU's OS, stepping through every record.
+  ShowPCBCommand.Click = [this] {
+    const int row = ProgramInfoListView.SelectedIndex();
+    if (row < 0 || !OSUserFrm) return;
+    const auto pid = static_cast<int16_t>(std::atoi(ProgramInfoListView.Item(row).Tag.c_str()));
+    OSUserFrm->ShowPCBInfo(pid, MyProcessorNo, true);
+  };
   // "SHOW..." opens the instruction dialog as a viewer: nothing in it can change the program.
   ShowCommand.Click = [this] {
     NewInstructionForm& dialog = *NewInstructionFrm;

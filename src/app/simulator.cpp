@@ -111,6 +111,10 @@ ResourcesForm& Simulator::ResourcesWindow() {
   if (!ResourceAllocGraphFrm) Announce(*(ResourceAllocGraphFrm = std::make_unique<ResourceAllocGraphForm>(*this)));
   Announce(*(ResourcesFrm = std::make_unique<ResourcesForm>(*this, *ResourceAllocGraphFrm)));
   ResourceAllocGraphFrm->Resources = ResourcesFrm.get();
+  ResourceAllocGraphFrm->ShowPCBInfo = [this](int16_t CPUNo, int16_t Pid) {
+    if (CPUNo < 0 || CPUNo >= kMaxCPUs) return;
+    if (OSUserForm* os = CPUTable[static_cast<size_t>(CPUNo)].OSWindow) os->ShowPCBInfo(Pid);
+  };
   ResourcesFrm->Table.EventsOf = [this](int16_t OSNo) -> ResourceEvents* {
     if (OSNo < 0 || OSNo >= kMaxCPUs) return nullptr;
     return dynamic_cast<ResourceEvents*>(CPUTable[static_cast<size_t>(OSNo)].OSWindow);

@@ -16,6 +16,7 @@
 #include "cpu/opcode_table.h"
 #include "memory/data_memory_windows.h"
 #include "memory/pseudo_random.h"
+#include "os/monitor/pcb_windows.h"
 #include "programs/process_record.h"
 #include "programs/undo_record.h"
 #include "shell/shell_services.h"
@@ -210,6 +211,10 @@ class Simulator : public ShellServices {
   std::unique_ptr<ProcessListForm> ProcessListFrm;
   std::unique_ptr<CPUUtilisationForm> CPUUtilisationFrm;
   std::unique_ptr<SharedLibForm> SharedLibFrm;
+
+  // ---- Process control blocks: the open PCB windows; a record only points at its own.
+  // Declared last, so that the windows go first when the application closes.
+  PCBWindows PCBFrms{*this};
 };
 
 }  // namespace pentavore

@@ -11,6 +11,7 @@
 #include "compiler/window/compiler_user_form.h"
 #include "memory/data_memory_windows.h"
 #include "os/kernel/os_user_form.h"
+#include "os/monitor/pcb_windows.h"
 #include "programs/coupled_cpus.h"
 #include "programs/program_list.h"
 
@@ -27,6 +28,35 @@ void RemoveProgramListRows(int16_t Pid, ListView& List, std::array<int16_t, 4> P
   if (Pid >= 0 && Pid < ProcessTableSize(Table)) (Table[Pid].*Rows)[Cpu] = -1;
 }
 
+namespace {
+
+// The removed record's PCB window goes, and the PCBs still open step past it.
+void UnloadPCBWindow(Simulator& Sim, OSUserForm* OSWindow, ProcessRecord& Record) {
+  if (!Record.PCBWindow) return;
+  Sim.PCBFrms.Unload(*Record.PCBWindow);
+  if (!OSWindow) return;
+  const ProcessTableType& table = Sim.ProcessTable;
+  for (int16_t pid = 0; pid < ProcessTableSize(table); ++pid) {
+    const ProcessRecord& other = table[static_cast<size_t>(pid)];
+    if (other.InUse && other.RecordKind == RecordKinds::SharedInstance) OSWindow->UpdatePCBChainInfo(pid);
+  }
+}
+
+// The shape stands in the process-states view of the process's own OS (this CPU's when the
+// record names none): in a READY slot, or elsewhere in the picture.
+void TakeShapeOut(const Simulator& Sim, OSUserForm* OSWindow, int16_t Pid, const ProcessRecord& Record) {
+  OSUserForm* os = Record.OSNo >= 0 && Record.OSNo < kMaxCPUs ? Sim.CPUTable[static_cast<size_t>(Record.OSNo)].OSWindow
+                                                              : nullptr;
+  if (!os) os = OSWindow;
+  if (!os || !os->ReadyQueueFrm) return;
+  if (Record.ProcessState == ProcessStates::Ready)
+    os->ReadyQueueFrm->RemoveFromQueue(Pid);
+  else
+    os->ReadyQueueFrm->KillProcessShape(Pid);
+}
+
+}  // namespace
+
 void ProgramList::RemoveSharedProgram(int16_t PIndex) {
   Simulator& sim = Sim();
   const int16_t cpu = Cpu_.MyProcessorNo;
@@ -42,6 +72,8 @@ void ProgramList::RemoveSharedProgram(int16_t PIndex) {
   ProcessRecord& record = sim.ProcessTable[PIndex];
   record.InUse = false;
   sim.DataMemoryFrms.Release(record);
+  UnloadPCBWindow(sim, Cpu_.OSUserFrm, record);
+  TakeShapeOut(sim, Cpu_.OSUserFrm, PIndex, record);
   // No process that later takes the slot may meet this one's cached data.
   for (const CPUTableEntry& other : sim.CPUTable)
     if (other.InUse && other.DataCacheWindow) other.DataCacheWindow->DiscardProcessLines(PIndex);

@@ -19,6 +19,7 @@
 #include "app/simulator.h"
 #include "app/variables_list_form.h"
 #include "app/view/application.h"
+#include "os/monitor/pcb_form.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 
@@ -96,7 +97,8 @@ class EveryWindowTests : public QObject {
     LauncherForm launcher(app->Sim());
     Form1 first;
     Form2 second;
-    for (Form* form : std::initializer_list<Form*>{&launcher, &first, &second}) app->Sim().Announce(*form);
+    PCBForm pcb(app->Sim());
+    for (Form* form : std::initializer_list<Form*>{&launcher, &first, &second, &pcb}) app->Sim().Announce(*form);
     QStringList cut;
     for (FormWindow* window : EveryWindow()) {
       window->Model()->Show();

@@ -131,6 +131,7 @@ void OSUserForm::BindHandlers() {
     view.ItemClick = [this, queue](int row) {
       if (row >= 0 && row < queue->Count()) Sim.ResourcesWindow().SetProcessId(queue->Entry(row).Pid);
     };
+    view.DblClick = [this, &view] { ShowSelectedProcessPCB(view); };
     view.ItemCheck = [this, queue, &view](int row) {
       if (row < 0 || row >= queue->Count()) return;
       const bool checked = view.Item(row).Checked;

@@ -1,0 +1,42 @@
+#include "os/monitor/pcb_windows.h"
+
+#include <algorithm>
+
+#include "app/simulator.h"
+#include "os/monitor/pcb_form.h"
+
+namespace pentavore {
+
+PCBWindows::PCBWindows(Simulator& sim) : Sim(sim) {}
+
+PCBWindows::~PCBWindows() {
+  for (const auto& window : Windows_) ForgetInRecords(*window);
+}
+
+PCBForm& PCBWindows::Create() {
+  PCBForm& window = *Windows_.emplace_back(std::make_unique<PCBForm>(Sim));
+  Sim.Announce(window);
+  return window;
+}
+
+void PCBWindows::Unload(PCBForm& Window) {
+  const auto found = std::find_if(Windows_.begin(), Windows_.end(),
+                                   [&Window](const std::unique_ptr<PCBForm>& open) { return open.get() == &Window; });
+  if (found == Windows_.end()) return;
+  ForgetInRecords(Window);
+  // Taken out of the list before it is destroyed, so that nothing its going sets off finds it.
+  const std::unique_ptr<PCBForm> going = std::move(*found);
+  Windows_.erase(found);
+}
+
+bool PCBWindows::IsOpen(const PCBForm* Window) const {
+  return Window && std::any_of(Windows_.begin(), Windows_.end(),
+                               [Window](const std::unique_ptr<PCBForm>& open) { return open.get() == Window; });
+}
+
+void PCBWindows::ForgetInRecords(const PCBForm& Window) {
+  for (ProcessRecord& record : Sim.ProcessTable)
+    if (record.PCBWindow == &Window) record.PCBWindow = nullptr;
+}
+
+}  // namespace pentavore
