@@ -24,9 +24,6 @@ class PCBWindowTest : public OSSession {
     ASSERT_EQ(Admitted.size(), 3u);
     ASSERT_LT(Admitted[0], Admitted[1]);
     ASSERT_LT(Admitted[1], Admitted[2]);
-    // The CPU window's program list follows each new process and saves the one it switches
-    // away from as Loaded; the processes wait in READY all the same.
-    for (int16_t pid : Admitted) Sim.ProcessTable[static_cast<size_t>(pid)].ProcessState = ProcessStates::Ready;
   }
   // The person double-clicks the pid's row in a queue view.
   void DoubleClickRow(ProcessQueue& Queue, ListView& View, int16_t Pid) {

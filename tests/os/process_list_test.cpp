@@ -74,6 +74,7 @@ TEST_F(PlProcessList, ProcessesAndThreadsAreListedAndStandUnderTheirCreators) {
   EXPECT_EQ(Cell(first, "NAME"), "FIB");
   EXPECT_EQ(Cell(second, "NAME"), "FIB");
   EXPECT_EQ(Cell(second, "STATUS"), "Ready");
+  EXPECT_EQ(Cell(first, "STATUS"), "Ready") << "the CPU window followed the second process; the first stays READY";
   EXPECT_EQ(Cell(second, "CPU"), "") << "no CPU yet";
   EXPECT_EQ(Cell(second, "PRIORITY"), "3");
   EXPECT_EQ(Cell(second, "PPID"), std::to_string(Sim.ProcessTable[second].ParentIndex));
