@@ -64,6 +64,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
 
   // The entry moves from READY to the end of RUNNING.
   QProcessListView.SetEnabled(false);
+  ReadyQueueFrm->AnimateReadyToRunning(pid);
   const QueueEntry& ready = Ready.Entry(readyRow);
   QueueEntry running;
   running.Pid = pid;
@@ -89,6 +90,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   process.ProcessState = ProcessStates::Running;
   WriteProcessLog(pid, " moved from READY to RUNNING state on CPU " + std::to_string(cpuNo), 1);
   if (process.DataMemoryWindow) process.DataMemoryWindow->SetProcessorNo(cpuNo);
+  const int16_t shape = ReadyQueueFrm->DequeueProcessPreAmble(pid);
   DisplayProcessList();
   StopOnStateChange(pid, " changing state to RUNNING", process.SuspendOnStateChange || SuspendOnRunCheckBox.Ticked());
 
@@ -103,6 +105,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
     if (routine < process.Subroutines.size()) process.Subroutines[routine].EnterTime = Sim.UpTimeTicks;
   }
   entry.Busy = true;
+  if (shape != -1) ReadyQueueFrm->DequeueProcessPostamble(shape, cpuNo);
   if (process.WaitTimeoutState > 1) GenerateException(kTimedWaitException, cpuNo);
   process.WaitTimeoutState = 0;
   if (process.Lifetime > 0 && process.LifetimeInSeconds) LifeTimeTimer.SetEnabled(true);
