@@ -2,29 +2,16 @@
 // area as the OS moves its processes, the path animation, the grey aliases of other OSes'
 // processes, and the drag-and-drop requests with their refusals.
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "os/monitor/ready_queue_form.h"
-#include "os/os_fixture.h"
-#include "os/resources/resource_events.h"
+#include "os/resources_fixture.h"
 
 namespace pentavore {
 namespace {
 
 namespace PsPicture = ProcessStatesPicture;
-
-class PsScriptedDraw : public UniformDraw {
- public:
-  double Next() override {
-    if (Values.empty()) return 0.5;
-    const double value = Values.front();
-    Values.pop_front();
-    return value;
-  }
-  std::deque<double> Values;
-};
 
 class ProcessStatesTest : public OSFixture {
  protected:
@@ -50,6 +37,11 @@ class ProcessStatesTest : public OSFixture {
     return pids;
   }
   std::vector<int16_t> SlotPids() const { return SlotPids(View); }
+  std::vector<int16_t> AdmitWithPriorities(std::initializer_list<int> Priorities) {
+    std::vector<int16_t> pids;
+    for (const int priority : Priorities) pids.push_back(CreateProcess({}, priority));
+    return pids;
+  }
   // Where the user sees Pid's shape: on which CPU's spot, -1 on none.
   static int OnCPU(const ReadyQueueForm& Of, int16_t Pid) {
     const ProcessShape* shape = Of.ShapeOf(Pid);
@@ -78,7 +70,7 @@ class ProcessStatesTest : public OSFixture {
   }
 
   ReadyQueueForm& View;
-  PsScriptedDraw Draw;
+  ScriptedDraw Draw;
 };
 
 TEST_F(ProcessStatesTest, TheCaptionNamesTheOS) { EXPECT_EQ(View.Caption(), "Process States: OS 0"); }
@@ -98,20 +90,17 @@ TEST_F(ProcessStatesTest, ElevenQueuedStandOnTenSlotsAndTheEleventhWaitsItsTurn)
   EXPECT_TRUE(View.MovieRSTimer.Enabled());
 }
 
-TEST_F(ProcessStatesTest, TheDisplayedOrderIsReadysOrderUnderEveryPolicy) {
-  // FCFS: arrival order, whatever the priorities.
-  const int16_t a = CreateProcess("A", 3), b = CreateProcess("B", 3), c = CreateProcess("C", 1),
-                d = CreateProcess("D", 2);
-  EXPECT_EQ(SlotPids(), (std::vector<int16_t>{a, b, c, d}));
+TEST_F(ProcessStatesTest, UnderFCFSTheDisplayedOrderIsArrivalWhateverThePriorities) {
+  const std::vector<int16_t> pids = AdmitWithPriorities({3, 3, 1, 2});
+  EXPECT_EQ(SlotPids(), pids);
   EXPECT_EQ(SlotPids(), Pids(OS.Ready));
 }
 
 TEST_F(ProcessStatesTest, UnderStaticPriorityTheHighestStandsAtTheHead) {
   Choose(OS.PriorityOptionButton);
   Choose(OS.PNPEOptionButton);
-  const int16_t a = CreateProcess("A", 3), b = CreateProcess("B", 3), c = CreateProcess("C", 1),
-                d = CreateProcess("D", 2);
-  EXPECT_EQ(SlotPids(), (std::vector<int16_t>{c, d, a, b}));
+  const std::vector<int16_t> pids = AdmitWithPriorities({3, 3, 1, 2});
+  EXPECT_EQ(SlotPids(), (std::vector<int16_t>{pids[2], pids[3], pids[0], pids[1]}));
   EXPECT_EQ(SlotPids(), Pids(OS.Ready));
 }
 
@@ -222,6 +211,19 @@ TEST_F(ProcessStatesTest, RemovingAReadyProcessTakesItsShapeOffTheSlots) {
   EXPECT_FALSE(View.ProcessShapeExists(b));
   EXPECT_EQ(SlotPids(), (std::vector<int16_t>{a, c}));
   EXPECT_EQ(View.ReadyQueueCount(), 2);
+}
+
+TEST_F(ProcessStatesTest, TheButtonsCreateAProcessAndBringTheOSAndCPUForward) {
+  View.CreateProcessCommand.RaiseClick();
+  ASSERT_EQ(OS.Ready.Count(), 1);
+  EXPECT_EQ(SlotPids(), Pids(OS.Ready));
+  View.OSCommand.RaiseClick();
+  EXPECT_TRUE(Platform.IsForegroundWindow(OS));
+  View.CPUCommand.RaiseClick();
+  EXPECT_TRUE(Platform.IsForegroundWindow(Cpu0));
+  View.Show();
+  View.QueryClose();
+  EXPECT_FALSE(View.Visible());
 }
 
 // ---------------------------------------------------------------------------
