@@ -7,6 +7,7 @@
 #include "cache/view/miss_chart_view.h"
 #include "compiler/window/view/v_scroll_bar_view.h"
 #include "memory/view/memory_frames_view.h"
+#include "os/monitor/view/process_states_view.h"
 #include "os/monitor/view/resource_graph_view.h"
 #include "pipeline/view/pipeline_chart_view.h"
 #include "shell/view/form_window.h"
@@ -22,6 +23,7 @@ Application::Application() : Quit([] { QCoreApplication::quit(); }), Sim_(std::m
   Host_.AddWindowExtra(AttachPipelineChart);
   Host_.AddWindowExtra(AttachScrollBars);
   Host_.AddWindowExtra(AttachResourceGraph);
+  Host_.AddWindowExtra(AttachProcessStates);
   Sim_->FormCreated = [this](Form& form) { MakeWindow(form); };
 }
 

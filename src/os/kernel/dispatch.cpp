@@ -39,31 +39,40 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
     return false;
   }
   const int16_t pid = Ready.Entry(readyRow).Pid;
-  ProcessRecord& process = Sim.ProcessTable[pid];
+  ProcessRecord& chosen = Sim.ProcessTable[pid];
 
   // Which CPU may take it.
-  if (process.CPUPinned) {
-    if (process.RunningCPU != CPUNo) return NoProcessCPU = true, true;
+  if (chosen.CPUPinned) {
+    if (chosen.RunningCPU != CPUNo) return NoProcessCPU = true, true;
   } else if (UseSingleProcCheck.Ticked()) {
     if (CPUNo != ProcessorNo) return NoProcessCPU = true, true;
-    process.RunningCPU = CPUNo;
+    chosen.RunningCPU = CPUNo;
   } else if (CPUAffinityCheck.Ticked()) {
-    if (process.RunningCPU == -1) process.RunningCPU = CPUNo;
-    if (process.RunningCPU != CPUNo) return NoProcessCPU = true, true;
+    if (chosen.RunningCPU == -1) chosen.RunningCPU = CPUNo;
+    if (chosen.RunningCPU != CPUNo) return NoProcessCPU = true, true;
   } else {
-    if (process.RunningCPU != -1 && process.RunningCPU != CPUNo) {
+    if (chosen.RunningCPU != -1 && chosen.RunningCPU != CPUNo) {
       const CPUTableEntry& receiver = Sim.CPUTable[static_cast<size_t>(CPUNo)];
       if (receiver.InstCacheWindow) receiver.InstCacheWindow->FlushInstCache(false);
       if (receiver.DataCacheWindow) receiver.DataCacheWindow->FlushDataCache(false);
     }
-    process.RunningCPU = CPUNo;
+    chosen.RunningCPU = CPUNo;
   }
-  const auto cpuNo = process.RunningCPU;
+  const auto cpuNo = chosen.RunningCPU;
   CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
   if (entry.Busy) return NoProcessCPU = true, true;
 
   // The entry moves from READY to the end of RUNNING.
   QProcessListView.SetEnabled(false);
+  ReadyQueueFrm->AnimateReadyToRunning(pid);
+  // The animation lets events run: READY and the process table may have changed meanwhile.
+  readyRow = Ready.Find(pid);
+  if (readyRow < 0 || !IsValidPid(Sim.ProcessTable, pid) || entry.Busy) {
+    QProcessListView.SetEnabled(true);
+    NoProcessCPU = entry.Busy;
+    return true;
+  }
+  ProcessRecord& process = Sim.ProcessTable[pid];
   const QueueEntry& ready = Ready.Entry(readyRow);
   QueueEntry running;
   running.Pid = pid;
@@ -89,6 +98,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   process.ProcessState = ProcessStates::Running;
   WriteProcessLog(pid, " moved from READY to RUNNING state on CPU " + std::to_string(cpuNo), 1);
   if (process.DataMemoryWindow) process.DataMemoryWindow->SetProcessorNo(cpuNo);
+  const int16_t shape = ReadyQueueFrm->DequeueProcessPreAmble(pid);
   DisplayProcessList();
   StopOnStateChange(pid, " changing state to RUNNING", process.SuspendOnStateChange || SuspendOnRunCheckBox.Ticked());
 
@@ -103,6 +113,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
     if (routine < process.Subroutines.size()) process.Subroutines[routine].EnterTime = Sim.UpTimeTicks;
   }
   entry.Busy = true;
+  if (shape != -1) ReadyQueueFrm->DequeueProcessPostamble(shape, cpuNo);
   if (process.WaitTimeoutState > 1) GenerateException(kTimedWaitException, cpuNo);
   process.WaitTimeoutState = 0;
   if (process.Lifetime > 0 && process.LifetimeInSeconds) LifeTimeTimer.SetEnabled(true);

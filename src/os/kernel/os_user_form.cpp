@@ -25,7 +25,7 @@ std::string ShortestDecimal(double Value) {
 
 OSUserForm::OSUserForm(Simulator& sim)
     : ToolForm(sim, "OSUserForm"),
-      ReadyQueueFrm(std::make_unique<ReadyQueueForm>()),
+      ReadyQueueFrm(std::make_unique<ReadyQueueForm>(sim)),
       UniformVariates(MakeStandardVariates()),
       ExponentialVariates(MakeStandardVariates()) {
   ScaleWidth = 15360;
@@ -169,7 +169,7 @@ void OSUserForm::SetProcessorNo(int16_t CPUNo) {
   ProcessorNo = OSNumber_ = CPUNo;
   SimFrm = Sim.CPUTable.at(static_cast<size_t>(CPUNo)).CPUWindow;
   CPU0Command.SetCaption("CPU " + std::to_string(CPUNo) + "...");
-  ReadyQueueFrm->SetCaption("Ready Queue: OS " + std::to_string(CPUNo));
+  ReadyQueueFrm->SetOSInfo(*this, CPUNo);
   if (SimFrm) SimFrm->OSCalls = this;
 }
 

@@ -127,9 +127,11 @@ void OSUserForm::AdmitToReadyQueue(int16_t Pid) {
   process.AdmitTime = Sim.UpTimeTicks;
   process.ReadyCount = 1;
   process.SavedPC = process.StartAddress;
+  const int16_t priority = process.Priority;
+  ReadyQueueFrm->CreateProcessShape(Pid, priority);
+  ReadyQueueFrm->QueueProcess(Pid, false);
 
   if (PPEOptionButton.Value()) {
-    const int16_t priority = process.Priority;
     PreemptFirstRunning(
         [priority](const QueueEntry& running) { return std::atoi(running[kPriorityColumn].c_str()) > priority; });
   }

@@ -92,6 +92,7 @@ void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool
 
   // What the instance removal gives up with the record, read before it goes.
   const ProcessRecord& process = Sim.ProcessTable[Pid];
+  const bool inReady = Ready.Find(Pid) >= 0;
   const std::string name = process.ProcessName;
   const std::vector<LibraryRef> libraries = process.LibraryRefs;
   const bool thread = process.RecordKind == RecordKinds::Thread;
@@ -116,7 +117,10 @@ void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool
         memory.DeallocateMemoryBlock(page.FrameNo);
     }
   }
-  if (Selected) ReadyQueueFrm->KillProcessShape(Pid);
+  if (Selected && inReady)
+    ReadyQueueFrm->RemoveFromQueue(Pid);
+  else if (Selected)
+    ReadyQueueFrm->KillProcessShape(Pid);
 }
 
 // ---------------------------------------------------------------------------

@@ -108,9 +108,9 @@ void OSUserForm::RunningToWaitingState(int16_t PidIndex, int16_t WaitTimeout, in
   const int row = RunningRowOf(PidIndex);
   const QueueEntry running = Running.Entry(row);
   const int16_t pid = running.Pid;
-  ProcessRecord& process = Sim.ProcessTable[pid];
   RProcessListView.SetEnabled(false);
   ReadyQueueFrm->QueueProcessWaiting(pid);
+  ProcessRecord& process = Sim.ProcessTable[pid];
   QueueEntry waiting = MovedEntry(running, CountBurst(pid));
   waiting.Tag = std::to_string(WaitTimeout);
   LeaveCPU(pid, static_cast<int16_t>(NumberIn(running[kCPUColumn])));
@@ -138,11 +138,12 @@ void OSUserForm::RunningToReadyState(int16_t PidIndex) {
   const int row = RunningRowOf(PidIndex);
   const QueueEntry running = Running.Entry(row);
   const int16_t pid = running.Pid;
-  ProcessRecord& process = Sim.ProcessTable[pid];
   RProcessListView.SetEnabled(false);
+  // The view follows READY's order, so it hears of the process once READY holds it.
   ReadyQueueFrm->DestroyAliasProcessShapes(pid, false);
-  ReadyQueueFrm->QueueProcess(pid, false);
   Ready.Append(MovedEntry(running, CountBurst(pid)));
+  ReadyQueueFrm->QueueProcess(pid, false);
+  ProcessRecord& process = Sim.ProcessTable[pid];
   EnterReady(pid);
   LeaveCPU(pid, static_cast<int16_t>(NumberIn(running[kCPUColumn])));
   WriteProcessLog(pid, " moved from RUNNING to READY state", 1);
@@ -159,10 +160,10 @@ void OSUserForm::WaitingToReadyState(int16_t PIndex) {
   if (row < 0 || !IsValidPid(Sim.ProcessTable, PIndex)) return;
   const QueueEntry waiting = Waiting.Entry(row);
   const int16_t pid = waiting.Pid;
-  ProcessRecord& process = Sim.ProcessTable[pid];
   WProcessListView.SetEnabled(false);
-  ReadyQueueFrm->QueueProcess(pid, true);
   Ready.Append(MovedEntry(waiting, waiting[kBurstColumn]));
+  ReadyQueueFrm->QueueProcess(pid, true);
+  ProcessRecord& process = Sim.ProcessTable[pid];
   EnterReady(pid);
   WriteProcessLog(pid, " moved from WAITING to READY state", 1);
   process.ProcessState = ProcessStates::Ready;
