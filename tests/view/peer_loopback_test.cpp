@@ -1,6 +1,7 @@
 // Two OS windows as each other's peers over real UDP sockets on the loopback address:
 // a message arrives, a stranger's datagram is refused, and closing a CPU closes its socket.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHostAddress>
 #include <QMessageBox>
