@@ -1,8 +1,6 @@
 // The OS window's peer: datagrams exchanged with one other OS window over the host's UDP
 // sockets. Dormant until ConfigurePeer gives it an address.
 
-#include <algorithm>
-
 #include "app/simulator.h"
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
