@@ -160,6 +160,8 @@ bool SimForm::CloseCPUWindow() {
     TempRecoveryCodeFileRemoveAll();
     compiler.Hide();
   }
+  // The OS window's peer socket is closed before the window goes with its CPU.
+  if (OSUserFrm) OSUserFrm->ClosePeer();
   Sim.Host().EndTimerResolution(1);
   return true;
 }

@@ -4,8 +4,11 @@
 // window pictures. QtPlatform serves the application; FakePlatform serves the tests.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/printed_document.h"
 #include "shell/window_picture.h"
@@ -69,6 +72,19 @@ struct CalendarDate {
   int Year = 2000;
   int Month = 1;  // 1 to 12
   int Day = 1;    // 1 to 31
+};
+
+// One UDP socket of the host. Each datagram that arrives is handed to Arrival with the
+// address and port of its sender; destroying the socket closes it.
+class UdpSocket {
+ public:
+  virtual ~UdpSocket() = default;
+  // Binds to a numeric local address and a port (0 takes a free one); the port bound, or
+  // nothing when the address or port cannot be had.
+  virtual std::optional<uint16_t> Bind(const std::string& Address, uint16_t Port) = 0;
+  // Sends Bytes as one datagram to a numeric address and port; whether it went.
+  virtual bool Send(const std::vector<uint8_t>& Bytes, const std::string& Address, uint16_t Port) = 0;
+  std::function<void(const std::vector<uint8_t>& Bytes, const std::string& FromAddress, uint16_t FromPort)> Arrival;
 };
 
 class Platform {
@@ -158,6 +174,10 @@ class Platform {
   // The folder that was current when the program started, where recovery files are kept;
   // empty when there is none to use. Nothing the program does changes it.
   virtual std::string WorkingFolder() const = 0;
+
+  // ---- Datagrams ----
+  // A new, unbound UDP socket; nothing where the host offers none.
+  virtual std::unique_ptr<UdpSocket> OpenUdpSocket() { return nullptr; }
 };
 
 }  // namespace pentavore

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -28,6 +29,8 @@ struct Notice {
 inline void PrintTo(const Notice& notice, std::ostream* out) {
   *out << '"' << notice.Text << "\" (" << notice.Style << ", \"" << notice.Title << "\")";
 }
+
+class FakeUdpSocket;
 
 class FakePlatform : public Platform {
  public:
@@ -138,7 +141,30 @@ class FakePlatform : public Platform {
   // yield, so a wait that spins until the clock has counted it down ends, without sleeping.
   bool TimerDueWithin(int64_t Milliseconds) const;
 
+  // ---- Datagrams ----
+  // Sockets that record what they send; a test feeds datagrams to a bound one.
+  std::unique_ptr<UdpSocket> OpenUdpSocket() override;
+  struct SentDatagram {
+    std::string FromAddress;
+    uint16_t FromPort = 0;
+    std::string ToAddress;
+    uint16_t ToPort = 0;
+    std::vector<uint8_t> Bytes;
+  };
+  std::vector<SentDatagram> SentDatagrams;
+  // Hands Bytes to the socket bound at Address and Port as sent from FromAddress and
+  // FromPort; false when no socket is bound there.
+  bool FeedDatagram(const std::string& Address, uint16_t Port, const std::vector<uint8_t>& Bytes,
+                    const std::string& FromAddress, uint16_t FromPort);
+  // "address:port" of every socket bound now.
+  std::vector<std::string> BoundSockets() const;
+  // The port a bind to port 0 takes next.
+  uint16_t NextFreePort = 49152;
+
  private:
+  friend class FakeUdpSocket;
+  std::vector<FakeUdpSocket*> Sockets_;
+
   struct Scheduled {
     int64_t Due = 0;
   };

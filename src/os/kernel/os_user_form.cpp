@@ -109,22 +109,7 @@ void OSUserForm::BindHandlers() {
     UpdateProgramSelection();
     LoadProgramProcess();
   };
-  AutoBaseAddressCheck.Click = [this] { BaseAddressText.SetEnabled(!AutoBaseAddressCheck.Ticked()); };
-  ParentDiesChildrenDieCheck.Click = [this] { ParentDiesChildrenDie = ParentDiesChildrenDieCheck.Ticked(); };
-  CPU0Command.Click = [this] {
-    if (SimFrm) Sim.Host().BringToForeground(*SimFrm);
-  };
-  LogCommand.Click = [this] {
-    if (!Sim.OSLogFrm) return;
-    Sim.OSLogFrm->Show();
-    Sim.Host().BringToForeground(*Sim.OSLogFrm);
-  };
-  LibraryCommand.Click = [this] { LibraryCommandClick(); };
-  ViewResourcesCommand.Click = [this] {
-    ResourcesForm& resources = Sim.ResourcesWindow();
-    resources.Show();
-    Sim.Host().BringToForeground(resources);
-  };
+  BindViewCommands();
   for (ProcessQueue* queue : {&Running, &Ready, &Waiting}) {
     ListView& view = queue == &Running ? RProcessListView : queue == &Ready ? QProcessListView : WProcessListView;
     // The resources window's buttons act for the process last clicked in a queue.

@@ -18,6 +18,7 @@
 #include "os/monitor/ready_queue_form.h"
 #include "os/resources/resource_events.h"
 #include "programs/process_record.h"
+#include "shell/platform.h"
 #include "shell/tool_form.h"
 #include "shell/window_services.h"
 
@@ -460,6 +461,67 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool Selected);
   // The queue commands act only while no OS cycle timer runs; false after the notice.
   bool QueueCommandsAllowed();
+
+ public:
+
+  // ---- The view commands of the pages and queues (os_view_commands.cpp) ----
+  Button CompilerCommand{"CompilerCommand", "SHOW COMPILER..."};
+  Button CPUUtilCommand{"CPUUtilCommand", " VIEW UTILIZATION..."};
+  Button MemoryCommand{"MemoryCommand", "   VIEW      MEMORY..."};
+  Button PTreeCommand{"PTreeCommand", "VIEW PROCESS LIST..."};
+  Button ReadyQCommand{"ReadyQCommand", "VIEW PROCESS STATES..."};
+  Button HelpCommand{"HelpCommand", "SHOW HELP INFORMATION..."};
+  Button RMemoryCommand{"RMemoryCommand", " SHOW MEMORY..."};
+  Button QMemoryCommand{"QMemoryCommand", " SHOW MEMORY..."};
+  Button WMemoryCommand{"WMemoryCommand", "SHOW MEMORY..."};
+  Button RPCBCommandButton{"RPCBCommandButton", "SHOW PCB..."};
+  Button QPCBCommandButton{"QPCBCommandButton", "SHOW PCB..."};
+  Button WPCBCommandButton{"WPCBCommandButton", "SHOW PCB.."};
+
+ private:
+  void BindViewCommands();
+  // Lays out the buttons above and "SHOW HELP INFORMATION..." on the "OS Help" page.
+  void DeclareViewCommands();
+  // Shows the window and brings it in front of the user.
+  void BringForward(Form& Window);
+  // The data memory window of the process of the view's selected entry, brought forward;
+  // nothing for an empty view.
+  void ShowSelectedProcessMemory(const ProcessQueue& Queue);
+  // "Auto" ticked: the base address is chosen at loading, shown as "-1".
+  void AutoBaseAddressCheckClick();
+
+ public:
+  // ---- The peer: datagrams with another OS window (os_peer.cpp) ----
+  // Nothing calls this at start, so the peer is dormant until a caller sets its addressing:
+  // the socket is bound to LocalAddress and LocalPort (0 takes a free port), sends only to
+  // PeerAddress and PeerPort and takes datagrams only from there. Returns the local port
+  // bound; nothing, with the peer dormant, when it could not be bound.
+  std::optional<uint16_t> ConfigurePeer(uint16_t LocalPort, const std::string& PeerAddress, uint16_t PeerPort,
+                                        const std::string& LocalAddress = "127.0.0.1");
+  // Closes the peer's socket: dormant again.
+  void ClosePeer();
+  bool PeerConfigured() const { return udpPeer != nullptr; }
+  // Sends Count bytes of Payload to the peer under this OS's number with an empty name.
+  // A Count below 0 or beyond the payload is refused; nothing is sent while dormant.
+  void SendPeerMessage(uint8_t Kind, int16_t Count, const std::vector<uint8_t>& Payload);
+  // A datagram from FromAddress and FromPort. It is checked whole before any field is
+  // taken; one that fails a check, or that comes from anyone but the peer, is refused with
+  // one log line and leaves the peer state as it was.
+  void PeerDataArrival(const std::vector<uint8_t>& Bytes, const std::string& FromAddress, uint16_t FromPort);
+  // The peer state: the last datagram built or taken and its fields. PeerPayload is a
+  // zeroed array of the datagram's length less the name and two bytes.
+  std::vector<uint8_t> PeerBuffer;
+  uint8_t PeerOSNo = 0;
+  uint8_t PeerKind = 0;
+  uint8_t PeerNameLength = 0;
+  std::string PeerName;
+  std::vector<uint8_t> PeerPayload;
+
+ private:
+  void WritePeerLog(const std::string& Text);
+  std::unique_ptr<UdpSocket> udpPeer;
+  std::string PeerAddress_;
+  uint16_t PeerPort_ = 0;
 
  public:
 

@@ -9,24 +9,39 @@ namespace {
 constexpr int kButtonHeight = 420;
 constexpr int kBoxHeight = 315;
 constexpr int kQueueWidth = 9000;
+constexpr int kQueueButtonWidth = 1440;
 
 }  // namespace
 
 void OSUserForm::DeclareQueues() {
+  // Each queue's list, then two columns of buttons: the memory and PCB of the selected
+  // process, then the queue's own commands.
+  constexpr int listWidth = kQueueWidth - 2 * kQueueButtonWidth - 480;
+  constexpr int shows = kQueueWidth - 2 * kQueueButtonWidth - 240;
+  constexpr int commands = kQueueWidth - kQueueButtonWidth - 120;
+  const auto place = [this](Button& Command, Frame& Queue, int Left, int Row) {
+    Add(Command, &Queue).Move(Left, 240 + Row * 480, kQueueButtonWidth, kButtonHeight);
+  };
   Add(RunningFrame).Move(120, 60, kQueueWidth, 1740);
-  Add(RProcessListView, &RunningFrame).Move(120, 240, kQueueWidth - 1560, 1380);
-  Add(WaitCommandButton, &RunningFrame).Move(kQueueWidth - 1320, 240, 1200, kButtonHeight);
-  Add(QueueCommandButton, &RunningFrame).Move(kQueueWidth - 1320, 720, 1200, kButtonHeight);
-  Add(KillCommandButton, &RunningFrame).Move(kQueueWidth - 1320, 1200, 1200, kButtonHeight);
+  Add(RProcessListView, &RunningFrame).Move(120, 240, listWidth, 1380);
+  place(RMemoryCommand, RunningFrame, shows, 0);
+  place(RPCBCommandButton, RunningFrame, shows, 1);
+  place(WaitCommandButton, RunningFrame, commands, 0);
+  place(QueueCommandButton, RunningFrame, commands, 1);
+  place(KillCommandButton, RunningFrame, commands, 2);
   Add(ReadyFrame).Move(120, 1860, kQueueWidth, 2340);
-  Add(QProcessListView, &ReadyFrame).Move(120, 240, kQueueWidth - 1560, 1980);
-  Add(RemoveCommand, &ReadyFrame).Move(kQueueWidth - 1320, 240, 1200, kButtonHeight);
-  Add(ClearCommand, &ReadyFrame).Move(kQueueWidth - 1320, 720, 1200, kButtonHeight);
+  Add(QProcessListView, &ReadyFrame).Move(120, 240, listWidth, 1980);
+  place(QMemoryCommand, ReadyFrame, shows, 0);
+  place(QPCBCommandButton, ReadyFrame, shows, 1);
+  place(RemoveCommand, ReadyFrame, commands, 0);
+  place(ClearCommand, ReadyFrame, commands, 1);
   Add(WaitingFrame).Move(120, 4260, kQueueWidth, 1740);
-  Add(WProcessListView, &WaitingFrame).Move(120, 240, kQueueWidth - 1560, 1380);
-  Add(ResumeCommandButton, &WaitingFrame).Move(kQueueWidth - 1320, 240, 1200, kButtonHeight);
-  Add(WRemoveCommand, &WaitingFrame).Move(kQueueWidth - 1320, 720, 1200, kButtonHeight);
-  Add(WClearCommand, &WaitingFrame).Move(kQueueWidth - 1320, 1200, 1200, kButtonHeight);
+  Add(WProcessListView, &WaitingFrame).Move(120, 240, listWidth, 1380);
+  place(WMemoryCommand, WaitingFrame, shows, 0);
+  place(WPCBCommandButton, WaitingFrame, shows, 1);
+  place(ResumeCommandButton, WaitingFrame, commands, 0);
+  place(WRemoveCommand, WaitingFrame, commands, 1);
+  place(WClearCommand, WaitingFrame, commands, 2);
 }
 
 void OSUserForm::DeclareControlPages() {
@@ -59,6 +74,19 @@ void OSUserForm::DeclareControlPages() {
   Add(LibraryCommand, &ControlPage[1]).Move(60, 540, 2400, kButtonHeight);
   Add(ViewResourcesCommand, &ControlPage[1]).Move(60, 1020, 2400, kButtonHeight);
   Add(HelpLabel, &ControlPage[2]).Move(60, 60, 5580, kBoxHeight);
+
+  DeclareViewCommands();
+}
+
+void OSUserForm::DeclareViewCommands() {
+  // The "Views" page: the monitoring windows beside the log, libraries and resources.
+  PictureBox& views = ControlPage[1];
+  Add(PTreeCommand, &views).Move(60, 1500, 2400, kButtonHeight);
+  Add(ReadyQCommand, &views).Move(60, 1980, 2400, kButtonHeight);
+  Add(CompilerCommand, &views).Move(3000, 60, 2640, kButtonHeight);
+  Add(CPUUtilCommand, &views).Move(3000, 540, 2640, kButtonHeight);
+  Add(MemoryCommand, &views).Move(3000, 1020, 2640, 900);
+  Add(HelpCommand, &ControlPage[2]).Move(60, 480, 3000, kButtonHeight);
 }
 
 void OSUserForm::DeclarePolicyPages() {

@@ -97,6 +97,10 @@ class QtPlatform : public Platform {
   // The current directory when the platform was made.
   std::string WorkingFolder() const override { return WorkingFolder_; }
 
+  // ---- Datagrams ----
+  // A QUdpSocket; it hands on what arrives as the event loop delivers it.
+  std::unique_ptr<UdpSocket> OpenUdpSocket() override;
+
  private:
   // The window that keys are sent to: the active window of the application, else the one
   // brought to the foreground last.
