@@ -16,6 +16,7 @@
 #include "cpu/opcode_table.h"
 #include "memory/data_memory_windows.h"
 #include "memory/pseudo_random.h"
+#include "os/monitor/profile_windows.h"
 #include "programs/process_record.h"
 #include "programs/undo_record.h"
 #include "shell/shell_services.h"
@@ -210,6 +211,8 @@ class Simulator : public ShellServices {
   std::unique_ptr<ProcessListForm> ProcessListFrm;
   std::unique_ptr<CPUUtilisationForm> CPUUtilisationFrm;
   std::unique_ptr<SharedLibForm> SharedLibFrm;
+  // The profile windows of profiled processes (a record points at its own).
+  ProfileWindows ProfileFrms{*this};
 };
 
 }  // namespace pentavore

@@ -19,6 +19,7 @@
 #include "app/simulator.h"
 #include "app/variables_list_form.h"
 #include "app/view/application.h"
+#include "os/monitor/profile_windows.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 
@@ -97,6 +98,7 @@ class EveryWindowTests : public QObject {
     Form1 first;
     Form2 second;
     for (Form* form : std::initializer_list<Form*>{&launcher, &first, &second}) app->Sim().Announce(*form);
+    app->Sim().ProfileFrms.Create(1);  // a profile window and its charts
     QStringList cut;
     for (FormWindow* window : EveryWindow()) {
       window->Model()->Show();
