@@ -17,6 +17,7 @@
 #include "memory/data_memory_windows.h"
 #include "memory/pseudo_random.h"
 #include "os/monitor/pcb_windows.h"
+#include "os/monitor/profile_windows.h"
 #include "programs/process_record.h"
 #include "programs/undo_record.h"
 #include "shell/shell_services.h"
@@ -211,6 +212,8 @@ class Simulator : public ShellServices {
   std::unique_ptr<ProcessListForm> ProcessListFrm;
   std::unique_ptr<CPUUtilisationForm> CPUUtilisationFrm;
   std::unique_ptr<SharedLibForm> SharedLibFrm;
+  // The profile windows of profiled processes (a record points at its own).
+  ProfileWindows ProfileFrms{*this};
 
   // ---- Process control blocks: the open PCB windows; a record only points at its own.
   // Declared last, so that the windows go first when the application closes.

@@ -20,6 +20,7 @@
 #include "app/variables_list_form.h"
 #include "app/view/application.h"
 #include "os/monitor/pcb_form.h"
+#include "os/monitor/profile_windows.h"
 #include "shell/view/form_window.h"
 #include "view_tests.h"
 
@@ -99,6 +100,7 @@ class EveryWindowTests : public QObject {
     Form2 second;
     PCBForm pcb(app->Sim());
     for (Form* form : std::initializer_list<Form*>{&launcher, &first, &second, &pcb}) app->Sim().Announce(*form);
+    app->Sim().ProfileFrms.Create(1);  // a profile window and its charts
     QStringList cut;
     for (FormWindow* window : EveryWindow()) {
       window->Model()->Show();

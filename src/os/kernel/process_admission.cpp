@@ -10,6 +10,7 @@
 #include "app/simulator.h"
 #include "loader/program_records.h"
 #include "memory/memory_form.h"
+#include "os/monitor/prog_profile_form.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/process_table.h"
 
@@ -94,6 +95,8 @@ int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t 
   ProcessRecord& process = Sim.ProcessTable[pid];
   process.ProcessName = ProcessNameTextBox.Text();
   process.ProfilingOn = ProfileOnExit;
+  process.ProfileWindow = nullptr;
+  if (ProfileOnExit) process.ProfileWindow = &Sim.ProfileFrms.Create(pid);
   process.Lifetime = Lifetime;
   process.LifetimeInSeconds = LifeTimeSecsOption.Value();
   SwapProcessIn(pid);

@@ -13,8 +13,10 @@
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/kernel/stop_reasons.h"
+#include "os/monitor/prog_profile_form.h"
 #include "os/monitor/shared_lib_form.h"
 #include "programs/process_table.h"
+#include "shell/force_fore.h"
 
 namespace pentavore {
 namespace {
@@ -97,6 +99,10 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
   WriteEndLog(name, pid, ForceKill ? "STOP_KILL" : "STOP_NORMAL", 2);
   process.StopReason = ForceKill ? StopReasons::Killed : StopReasons::EndedNormally;
   WriteEndLog(name, pid, ForceKill ? " killed" : " terminated normally", 1);
+  if (process.ProfilingOn && process.ProfileWindow) {
+    process.ProfileWindow->DisplayProfileInfo(true);
+    ForceFore::ForceForegroundWindow(Sim.Host(), *process.ProfileWindow);
+  }
 
   cpuEntry.CurrentProcess = -1;
   cpuEntry.Busy = false;
