@@ -133,6 +133,7 @@ void BarChartView::ShowChart() {
   Colour(*series, ColourOf(setUp.Colour));
   series->attachAxis(categories);
   series->attachAxis(values);
+  FitDivisions();
   ShowValueLabels();
 }
 
