@@ -8,6 +8,7 @@
 #include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "os/kernel/os_user_form.h"
+#include "os/monitor/cpu_utilisation_form.h"
 #include "programs/new_instruction_form.h"
 #include "programs/process_table.h"
 #include "shell/force_fore.h"
@@ -28,7 +29,10 @@ void SimForm::NewCPUCommandClick() {
     Sim.ReportProgramError(error.Number, error.Description, error.Source);
   }
   Sim.Host().SetMousePointer(MousePointer::Default);
-  if (created) created->Show();
+  if (created) {
+    created->Show();
+    Sim.CPUUtilisationWindow().ReConfigureCPUInfo();
+  }
 }
 
 // A new tightly coupled CPU shares the code memory of the others, so it holds their
@@ -144,6 +148,7 @@ bool SimForm::CloseCPUWindow() {
     for (const auto& cpu : Sim.CPUTable)
       if (cpu.InUse && cpu.OSWindow) cpu.OSWindow->ReadyQueueFrm->DeActivateCPUShape(MyProcessorNo);
     RebuildCPULists(Sim);
+    Sim.CPUUtilisationWindow().ReConfigureCPUInfo();
   } else {
     auto& compiler = *Sim.CompilerUserFrm;
     // Recovery files are the user's safety net: they go only once every question is answered Yes.

@@ -92,8 +92,8 @@ void Simulator::LoadOnceOnlyWindows() {
   if (!MessageFrm) Announce(*(MessageFrm = std::make_unique<MessageForm>(*this)));
 }
 
-// The main memory window writes into the OS activity log and tells every OS window the
-// replacement policy chosen.
+// The main memory window writes into the OS activity log, tells every OS window the
+// replacement policy chosen and charts its use in the utilisation window.
 void Simulator::ConnectOSListeners() {
   MemoryFrm->Listeners.WriteToLog = [this](int16_t OSNo, const std::string& Text, int16_t DetailLevel) {
     OSLogFrm->WriteToLog(OSNo, Text, DetailLevel);
@@ -101,6 +101,12 @@ void Simulator::ConnectOSListeners() {
   MemoryFrm->Listeners.ReplacementPolicyChosen = [this](int16_t Policy) {
     for (const CPUTableEntry& entry : CPUTable)
       if (entry.OSWindow) entry.OSWindow->ReplacementPolicy = static_cast<PageReplacement>(Policy);
+  };
+  MemoryFrm->Listeners.SetMemChartData = [this](int32_t FreeMem, int32_t AllocMem, int32_t SwapMem) {
+    CPUUtilisationWindow().SetMemChartData(FreeMem, AllocMem, SwapMem);
+  };
+  MemoryFrm->Listeners.SetSwapMemChartData = [this](int32_t SwapMem) {
+    CPUUtilisationWindow().SetSwapMemChartData(SwapMem);
   };
 }
 

@@ -13,6 +13,7 @@
 #include "cache/cache_model.h"
 #include "cache/deferred_cache_display.h"
 #include "cache/miss_chart.h"
+#include "shell/bar_chart.h"
 #include "shell/tool_form.h"
 
 namespace pentavore {
@@ -44,6 +45,9 @@ class CacheForm : public ToolForm {
                       {"Fully Associative", "FULLASSOCIATIVE"}}};
   // One chart per organisation, stacked in one place; only MSChart[ShownChart] is visible.
   std::array<PictureBox, 3> MSChart{PictureBox{"MSChart", 0}, PictureBox{"MSChart", 1}, PictureBox{"MSChart", 2}};
+  // The bar chart drawn in each box, from MissCharts.
+  std::array<BarChart, 3> MissBarCharts{BarChart{*this, MSChart[0]}, BarChart{*this, MSChart[1]},
+                                        BarChart{*this, MSChart[2]}};
   CheckBox EnableChartCheck{"EnableChartCheck", "Enable Chart"};
   CheckBox LineChartCheck{"LineChartCheck", "Line Chart"};
   CheckBox DisplayIn3DCheck{"DisplayIn3DCheck", "Display in 3D"};
@@ -93,6 +97,8 @@ class CacheForm : public ToolForm {
   // Charts (cache_form_charts.cpp).
   void InitializeMissCharts();
   void ShowCacheTypeChart(int16_t ChartIndex);
+  // Hands chart k's table and type to its bar chart, which redraws once.
+  void ShowMissChart(size_t k);
   // Writes a picture of the window's inside to FileName as a bitmap.
   void SaveWindowImage(const std::string& FileName);
 

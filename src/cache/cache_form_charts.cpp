@@ -30,8 +30,19 @@ void CacheForm::InitializeMissCharts() {
     chart.LineChart = static_cast<int16_t>(LineChartCheck.Value());
     chart.Table.clear();
     for (const std::string& size : CacheSizeCombo.List()) chart.Table.push_back({size, 0});
-    MSChart[k].Changed(Change::Items);
+    const MissChartColour& colour = kMissChartColours[k];
+    InitializeChart(MissBarCharts[k], true, kMissChartMaximum, kMissChartDivisions, colour.Red, colour.Green,
+                    colour.Blue, true, kMissChartLabelStyle);
+    ShowMissChart(k);
   }
+}
+
+void CacheForm::ShowMissChart(size_t k) {
+  BarChart& bars = MissBarCharts[k];
+  bars.Rows.clear();
+  for (const MissChartRow& row : MissCharts[k].Table) bars.Rows.push_back({row.Label, row.Value});
+  bars.AreaChart = MissCharts[k].LineChart != 0;
+  bars.Changed();
 }
 
 void CacheForm::ShowCacheTypeChart(int16_t ChartIndex) {
@@ -46,7 +57,7 @@ void CacheForm::ShowCacheTypeChart(int16_t ChartIndex) {
 
 void CacheForm::LineChartCheckClick() {
   MissCharts[ShownChart].LineChart = static_cast<int16_t>(LineChartCheck.Value());
-  MSChart[ShownChart].Changed(Change::Items);
+  ShowMissChart(static_cast<size_t>(ShownChart));
 }
 
 void CacheForm::EnableChartCheckClick() {
@@ -77,12 +88,12 @@ void CacheForm::TakeChartSample() {
   auto& table = MissCharts[type].Table;
   if (row < 0 || row >= static_cast<int>(table.size())) return;
   table[row].Value = percent;
-  MSChart[type].Changed(Change::Items);
+  ShowMissChart(type);
 }
 
 void CacheForm::ClearChartCommandClick() {
   for (MissChartRow& row : MissCharts[ShownChart].Table) row.Value = 0;
-  MSChart[ShownChart].Changed(Change::Items);
+  ShowMissChart(static_cast<size_t>(ShownChart));
 }
 
 void CacheForm::SaveChartCommandClick() {

@@ -1,13 +1,9 @@
 #include "cache/miss_chart.h"
 
-#include <cstdio>
+#include "shell/bar_chart.h"
 
 namespace pentavore {
 
-std::string MissChartValueText(float Value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(Value));
-  return text;
-}
+std::string MissChartValueText(float Value) { return FormatChartValue(Value, kMissChartLabelStyle); }
 
 }  // namespace pentavore

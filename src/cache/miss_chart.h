@@ -18,11 +18,16 @@ struct MissChart {
   std::vector<MissChartRow> Table;
 };
 
-// The bar colour of each organisation's chart (0x00BBGGRR): green, blue, red.
-inline constexpr uint32_t kMissChartColours[3] = {0x00FF00, 0xFF0000, 0x0000FF};
-// The value axis runs from 0 to 100 % in five major divisions.
+// The bar colour of each organisation's chart (red, green, blue): green, blue, red.
+struct MissChartColour {
+  int Red, Green, Blue;
+};
+inline constexpr MissChartColour kMissChartColours[3] = {{0, 255, 0}, {0, 0, 255}, {255, 0, 0}};
+// The value axis runs from 0 to 100 % in five major divisions; each bar shows its value
+// above it with two decimals.
 inline constexpr int kMissChartMaximum = 100;
 inline constexpr int kMissChartDivisions = 5;
+inline constexpr const char* kMissChartLabelStyle = "0.00";
 
 // A bar's value as written above it ("12.50").
 std::string MissChartValueText(float Value);

@@ -42,7 +42,9 @@ void BarChart::Unsubscribe(int Id) {
   std::erase_if(Handlers_, [Id](const auto& entry) { return entry.first == Id; });
 }
 
-void SetUpChart(BarChart& Chart, bool AutoScale, int MaxVal, int MajorDivs, int Red, int Green, int Blue,
+namespace {
+
+void ApplySetUp(BarChart& Chart, bool AutoScale, int MaxVal, int MajorDivs, int Red, int Green, int Blue,
                 bool ChartTopLabel, const std::string& TopLabelStyle) {
   BarChartSetUp& setUp = Chart.SetUp;
   setUp.AutoScale = AutoScale;
@@ -52,12 +54,19 @@ void SetUpChart(BarChart& Chart, bool AutoScale, int MaxVal, int MajorDivs, int 
   setUp.TopLabel = ChartTopLabel;
   setUp.TopLabelStyle = TopLabelStyle;
   setUp.Background.reset();
+}
+
+}  // namespace
+
+void SetUpChart(BarChart& Chart, bool AutoScale, int MaxVal, int MajorDivs, int Red, int Green, int Blue,
+                bool ChartTopLabel, const std::string& TopLabelStyle) {
+  ApplySetUp(Chart, AutoScale, MaxVal, MajorDivs, Red, Green, Blue, ChartTopLabel, TopLabelStyle);
   Chart.Changed();
 }
 
 void InitializeChart(BarChart& Chart, bool AutoScale, int MaxVal, int MajorDivs, int Red, int Green, int Blue,
                      bool ChartTopLabel, const std::string& TopLabelStyle) {
-  SetUpChart(Chart, AutoScale, MaxVal, MajorDivs, Red, Green, Blue, ChartTopLabel, TopLabelStyle);
+  ApplySetUp(Chart, AutoScale, MaxVal, MajorDivs, Red, Green, Blue, ChartTopLabel, TopLabelStyle);
   Chart.SetUp.MaxVal = MaxVal;
   Chart.SetUp.Background = 0xFFFFFF;
   Chart.Changed();
@@ -70,6 +79,22 @@ std::string FormatChartValue(double Value, const std::string& Style) {
   // printf rounds an exact half to even in the default rounding mode.
   std::snprintf(text, sizeof text, "%.*f", decimals, Value);
   return text;
+}
+
+double ChartAxisMaximum(const BarChart& Chart) {
+  const BarChartSetUp& setUp = Chart.SetUp;
+  if (!setUp.AutoScale) return setUp.MaxVal > 0 ? setUp.MaxVal : 1;
+  double highest = 0;
+  for (const BarChartRow& row : Chart.Rows) highest = std::max(highest, row.Value);
+  if (setUp.MaxVal > 0 && highest <= setUp.MaxVal) return setUp.MaxVal;
+  // The step between divisions is the first of 1, 1.5, 2, 2.5, 3, 4, 5, 6, 8 (times a power
+  // of ten) that takes the axis to the highest bar or past it.
+  const int divisions = std::max(setUp.MajorDivs, 1);
+  const double least = std::max(highest, 1.0) / divisions;
+  const double power = std::pow(10.0, std::floor(std::log10(least)));
+  for (const double mantissa : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0})
+    if (mantissa * power >= least * (1 - 1e-9)) return mantissa * power * divisions;
+  return 10 * power * divisions;
 }
 
 }  // namespace pentavore

@@ -1,7 +1,8 @@
 #pragma once
 // A bar chart of a window: one bar per row, with its label and value, drawn inside a box
 // of the window (a frame or picture box). The window hands over new data and then calls
-// Changed once; the view redraws the whole chart for each Changed.
+// Changed once; the view redraws the whole chart for each Changed. A chart lives as long
+// as the form that holds it.
 
 #include <cstdint>
 #include <functional>
@@ -72,5 +73,10 @@ void InitializeChart(BarChart& Chart, bool AutoScale, int MaxVal, int MajorDivs,
 // A value as its label shows it in the number format Style: "0" a whole number (halves to
 // even), "0.0" or "0.00" one or two decimals.
 std::string FormatChartValue(double Value, const std::string& Style);
+
+// The top of the value axis. A fixed axis ends at MaxVal; an automatically scaled one ends at
+// MaxVal while the bars fit under it (or at once when MaxVal is 0), else rises to a round
+// number above the highest bar that MajorDivs divides evenly.
+double ChartAxisMaximum(const BarChart& Chart);
 
 }  // namespace pentavore

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "cache_fixture.h"
 
 namespace pentavore {
@@ -107,6 +109,34 @@ TEST_F(MissCharts, ChartsAreBuiltWithABarForEverySize) {
   EXPECT_FALSE(Inst.MSChart[1].Visible());
   EXPECT_FALSE(Inst.DisplayIn3DCheck.Enabled());
   EXPECT_EQ(MissChartValueText(12.5f), "12.50");
+}
+
+// Each chart's bar chart shows its table in the organisation's colour, with "0.00" labels
+// over a 0 to 100 axis on white, and turns into an area with "Line Chart".
+TEST_F(MissCharts, BarChartsShowTheTablesInTheirColours) {
+  const std::array<uint32_t, 3> colours{0x00FF00, 0xFF0000, 0x0000FF};
+  for (size_t k = 0; k < 3; ++k) {
+    const BarChart& bars = Inst.MissBarCharts[k];
+    EXPECT_EQ(&bars.Box(), &Inst.MSChart[k]);
+    EXPECT_EQ(bars.SetUp.Colour, colours[k]) << k;
+    EXPECT_EQ(bars.SetUp.TopLabelStyle, "0.00");
+    EXPECT_TRUE(bars.SetUp.TopLabel);
+    EXPECT_EQ(bars.SetUp.Background, 0xFFFFFFu);
+    EXPECT_EQ(ChartAxisMaximum(bars), 100);
+    EXPECT_EQ(bars.SetUp.MajorDivs, 5);
+    ASSERT_EQ(bars.Rows.size(), 8u);
+    EXPECT_EQ(bars.Rows.front().Label, "4");
+  }
+  EXPECT_EQ(BarChart::Of(Inst).size(), 3u);
+  Inst.EnableChartCheck.SetValue(1);
+  Run(500);
+  EXPECT_FLOAT_EQ(static_cast<float>(Inst.MissBarCharts[0].Rows[static_cast<size_t>(IndexOf(Inst.CacheSizeCombo, "16"))].Value),
+                  Bar(0, "16"));
+  EXPECT_GT(Bar(0, "16"), 0);
+  EXPECT_EQ(ChartAxisMaximum(Inst.MissBarCharts[0]), 100) << "a full bar still fits the fixed axis";
+  Inst.LineChartCheck.SetValue(1);
+  EXPECT_TRUE(Inst.MissBarCharts[0].AreaChart);
+  EXPECT_FALSE(Inst.MissBarCharts[1].AreaChart);
 }
 
 TEST_F(MissCharts, WithoutEnableChartARunChangesNoChart) {

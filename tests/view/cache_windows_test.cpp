@@ -16,8 +16,8 @@
 #include "app/view/application.h"
 #include "cache/cache_form.h"
 #include "cache/fake_data_memory.h"
-#include "cache/view/miss_chart_view.h"
 #include "shell/number_text.h"
+#include "shell/view/bar_chart_view.h"
 #include "view_tests.h"
 
 namespace pentavore {
@@ -63,9 +63,9 @@ class CacheWindowsTests : public QObject {
     Data().CPURunNotification(false);
   }
 
-  MissChartView* ChartIn(FormWindow& window, CacheForm& cache, int k) {
+  BarChartView* ChartIn(FormWindow& window, CacheForm& cache, int k) {
     QWidget* box = window.WidgetOf(cache.MSChart[k]);
-    return box ? box->findChild<MissChartView*>() : nullptr;
+    return box ? box->findChild<BarChartView*>() : nullptr;
   }
 
  private slots:
@@ -101,7 +101,7 @@ class CacheWindowsTests : public QObject {
     QCOMPARE(list->topLevelItemCount(), 16);
     QCOMPARE(list->headerItem()->text(3), QString("Block"));
 
-    MissChartView* chart = ChartIn(*inst, Inst(), 0);
+    BarChartView* chart = ChartIn(*inst, Inst(), 0);
     QVERIFY(chart && chart->isVisible());
     auto* bars = qobject_cast<QBarSeries*>(chart->chart()->series().value(0));
     QVERIFY(bars);
@@ -126,7 +126,7 @@ class CacheWindowsTests : public QObject {
     Inst().Show();
     FormWindow* inst = WindowOf(Inst());
     QVERIFY(QTest::qWaitForWindowExposed(inst));
-    MissChartView* chart = ChartIn(*inst, Inst(), 0);
+    BarChartView* chart = ChartIn(*inst, Inst(), 0);
     QVERIFY(qobject_cast<QAreaSeries*>(chart->chart()->series().value(0)));
     QVERIFY(SaveWidgetPicture(*inst, ScreenshotPath("instruction_cache_area_chart.png")));
   }

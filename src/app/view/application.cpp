@@ -4,12 +4,12 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
-#include "cache/view/miss_chart_view.h"
 #include "compiler/window/view/v_scroll_bar_view.h"
 #include "memory/view/memory_frames_view.h"
 #include "os/monitor/view/process_states_view.h"
 #include "os/monitor/view/resource_graph_view.h"
 #include "pipeline/view/pipeline_chart_view.h"
+#include "shell/view/bar_chart_view.h"
 #include "shell/view/form_window.h"
 
 namespace pentavore {
@@ -18,7 +18,7 @@ Application::Application() : Quit([] { QCoreApplication::quit(); }), Sim_(std::m
   // Tool windows are hidden, never closed, so only CPU 0's window decides the end.
   QApplication::setQuitOnLastWindowClosed(false);
   // The hand-drawn parts that the subsystems add to their windows once they are built.
-  Host_.AddWindowExtra(AttachMissCharts);
+  Host_.AddWindowExtra(AttachBarCharts);
   Host_.AddWindowExtra(AttachMemoryFrames);
   Host_.AddWindowExtra(AttachPipelineChart);
   Host_.AddWindowExtra(AttachScrollBars);
