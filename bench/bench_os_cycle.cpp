@@ -1,7 +1,9 @@
 // The OS cycle, headless: processes of the benchmark loop under a scheduler session,
 // RunOSCycle called directly with no timers or views. FCFS with the log at "Low" once on one
 // CPU with four processes and once on four tightly coupled CPUs with eight; then round robin
-// on the four CPUs, by 100 slots with the log at "Low" and by 1 slot with the log at "High".
+// on the four CPUs, by 100 slots with the log at "Low" and by 1 slot with the log at "High";
+// then round robin by 100 slots again with the process list and tree windows open, which
+// are brought up to date at every change of state.
 // Reports pipeline clocks per second over all CPUs, to set against BM_RunStepCachesOn (the
 // run step alone), and context switches (dispatches) per second. Last, one process on one CPU
 // does a semaphore WAIT and SIGNAL on a count of 1 over and over: system calls per second.
@@ -16,6 +18,8 @@
 #include "os/kernel/os_log_form.h"
 #include "loop_program.h"
 #include "os/kernel/os_user_form.h"
+#include "os/monitor/process_list_form.h"
+#include "os/monitor/process_tree_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "support/null_platform.h"
 
@@ -39,6 +43,7 @@ struct Scheme {
   int LogDetail = 1;
   const std::vector<std::string>* Code = &kLoop;
   bool Pipeline = true;
+  bool ProcessLists = false;  // the process list and tree windows shown
 };
 
 // The semaphore's count is 1 at address 20; each turn of the loop is five instructions, two
@@ -70,6 +75,10 @@ struct OSMachine {
         if (os.TimeSlotComboBox.List()[static_cast<size_t>(row)] == std::to_string(Chosen.Slots)) os.TimeSlotComboBox.SetListIndex(row);
     }
     for (int process = 0; process < Processes; ++process) os.LoadProgramButton.RaiseClick();
+    if (Chosen.ProcessLists) {
+      sim.ProcessListWindow().Show();
+      sim.ProcessTreeWindow().Show();
+    }
     os.StartScheduler();
     os.OSCycleTimer.SetEnabled(false);  // the benchmark runs the cycles itself
     platform.Clock = nullptr;
@@ -108,6 +117,9 @@ void BM_OSCycleOneCPU(benchmark::State& State) { OSCycles(State, 1, 4); }
 void BM_OSCycleFourCPUs(benchmark::State& State) { OSCycles(State, 4, 8); }
 void BM_OSCycleFourCPUsRR100(benchmark::State& State) { OSCycles(State, 4, 8, {.Slots = 100, .LogDetail = 1}); }
 void BM_OSCycleFourCPUsRR1High(benchmark::State& State) { OSCycles(State, 4, 8, {.Slots = 1, .LogDetail = 3}); }
+void BM_OSCycleFourCPUsRR100Lists(benchmark::State& State) {
+  OSCycles(State, 4, 8, {.Slots = 100, .LogDetail = 1, .ProcessLists = true});
+}
 
 void BM_OSSemaphoreCalls(benchmark::State& State) {
   OSMachine machine(1, 1, {.Code = &kSemaphoreLoop, .Pipeline = false});
@@ -128,6 +140,7 @@ BENCHMARK(BM_OSCycleOneCPU);
 BENCHMARK(BM_OSCycleFourCPUs);
 BENCHMARK(BM_OSCycleFourCPUsRR100);
 BENCHMARK(BM_OSCycleFourCPUsRR1High);
+BENCHMARK(BM_OSCycleFourCPUsRR100Lists);
 BENCHMARK(BM_OSSemaphoreCalls);
 
 }  // namespace

@@ -414,6 +414,11 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void RefreshMachineDisplay();
   // The end of a run step that goes on: a refresh when one is due.
   void RunStepDone();
+  // While held (holds nest), changes of a stopped CPU collect instead of showing at once;
+  // the last release shows them all in one refresh. A context switch writes every
+  // register, the stack and the pipelines: the window follows once, not at each write.
+  void HoldMachineDisplay() { ++DisplayHolds_; }
+  void ReleaseMachineDisplay();
   void ShowPCBox(int16_t Value);
   void ShowInstructionRegister(InternedText Instruction);
 
@@ -676,6 +681,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   DecodedInstruction* Current_ = &Decoded;
   ConsoleService Console_{Sim};
   uint32_t DirtyDisplay_ = 0;
+  int DisplayHolds_ = 0;
   uint64_t DirtyRegisters_ = 0;
   int16_t LastWrittenRegister_ = -1;
   int16_t PCBoxShown_ = 0;

@@ -21,7 +21,11 @@ constexpr uint32_t kBlue = 0xFF0000;  // 0x00BBGGRR
 
 void SimForm::MachineStateChanged(uint32_t What) {
   DirtyDisplay_ |= What;
-  if (StopRun) RefreshMachineDisplay();
+  if (StopRun && DisplayHolds_ == 0) RefreshMachineDisplay();
+}
+
+void SimForm::ReleaseMachineDisplay() {
+  if (DisplayHolds_ > 0 && --DisplayHolds_ == 0 && StopRun && DirtyDisplay_ != 0) RefreshMachineDisplay();
 }
 
 void SimForm::RunStepDone() {
@@ -72,29 +76,50 @@ void SimForm::RegisterAccessMarked(int16_t RegNo) {
 
 void SimForm::StatusRegisterWritten() { ShowStatusFlags(); }
 
-void SimForm::RefreshRegisterRow(int16_t RegNo) {
-  if (RegNo < 0 || RegNo >= RegSetListView.Count() || !Registers.IsGeneralRegister(RegNo)) return;
-  const bool hex = SupportModule::IsHexColumn(RegSetListView, "REGVALUE");
-  RegSetListView.SetCell(RegNo, "REGVALUE", Registers.RegisterValueText(RegNo, hex));
+namespace {
+
+// Where a register row shows its value and its forwarded result, looked up once for a
+// refresh of many rows.
+struct RegisterColumns {
+  explicit RegisterColumns(const ListView& Rows)
+      : Value(Rows.ColumnIndex("REGVALUE")),
+        Ghost(Rows.ColumnIndex("GHOSTVALUE")),
+        Hex(SupportModule::IsHexColumn(Rows, "REGVALUE")) {}
+  int Value, Ghost;
+  bool Hex;
+};
+
+void ShowRegisterRow(SimForm& Cpu, int16_t RegNo, const RegisterColumns& Shown) {
+  ListView& rows = Cpu.RegSetListView;
+  const RegisterFile& registers = Cpu.Registers;
+  if (RegNo < 0 || RegNo >= rows.Count() || !registers.IsGeneralRegister(RegNo)) return;
+  if (Shown.Value >= 0) rows.SetCell(RegNo, Shown.Value, registers.RegisterValueText(RegNo, Shown.Hex));
   // The forwarding column: a result the pipeline has forwarded and not yet written back.
-  const RegisterForwardEntry& forwarded = Registers.RegisterForwardTable()[RegNo];
-  RegSetListView.SetCell(RegNo, "GHOSTVALUE", forwarded.ForwardValid ? std::to_string(forwarded.ForwardedValue) : "");
-  RegSetListView.SetItemTag(RegNo, std::to_string(Registers.AccessWord(RegNo)));
-  if (!ShowRegAccessStatusCheck.Ticked()) return;
-  const AccessStatusIcon icon = AccessStatusIconOf(Registers.GetRegisterAccessStatus(RegNo));
-  RegSetListView.SetItemIcon(RegNo, std::string(icon.IconKey), std::string(icon.ToolTipText));
+  const RegisterForwardEntry& forwarded = registers.RegisterForwardTable()[RegNo];
+  if (Shown.Ghost >= 0)
+    rows.SetCell(RegNo, Shown.Ghost, forwarded.ForwardValid ? std::to_string(forwarded.ForwardedValue) : "");
+  rows.SetItemTag(RegNo, std::to_string(registers.AccessWord(RegNo)));
+  if (!Cpu.ShowRegAccessStatusCheck.Ticked()) return;
+  const AccessStatusIcon icon = AccessStatusIconOf(registers.GetRegisterAccessStatus(RegNo));
+  rows.SetItemIcon(RegNo, std::string(icon.IconKey), std::string(icon.ToolTipText));
 }
 
+}  // namespace
+
+void SimForm::RefreshRegisterRow(int16_t RegNo) { ShowRegisterRow(*this, RegNo, RegisterColumns(RegSetListView)); }
+
 void SimForm::RefreshRegisterRows() {
-  for (int16_t r = 0; r < Registers.RegisterCount(); ++r) RefreshRegisterRow(r);
+  const RegisterColumns shown(RegSetListView);
+  for (int16_t r = 0; r < Registers.RegisterCount(); ++r) ShowRegisterRow(*this, r, shown);
 }
 
 // The rows of the registers that changed; the row written last is selected.
 void SimForm::RefreshRegisterRowsMarked() {
   const uint64_t rows = DirtyRegisters_;
   DirtyRegisters_ = 0;
+  const RegisterColumns shown(RegSetListView);
   for (int16_t r = 0; r < 64; ++r)
-    if (rows & (uint64_t{1} << r)) RefreshRegisterRow(r);
+    if (rows & (uint64_t{1} << r)) ShowRegisterRow(*this, r, shown);
   if (LastWrittenRegister_ >= 0 && LastWrittenRegister_ < RegSetListView.Count())
     RegSetListView.SetSelectedIndex(LastWrittenRegister_);
   LastWrittenRegister_ = -1;

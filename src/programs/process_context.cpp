@@ -35,6 +35,7 @@ void SaveRegisters(SimForm& Cpu, ProcessRecord& Record) {
   const int16_t count = Cpu.Registers.RegisterCount();
   Record.SavedRegisters.resize(count);
   const ListView& rows = Cpu.RegSetListView;
+  const int ruleColumn = rows.ColumnIndex("WCONDITION"), valueColumn = rows.ColumnIndex("WVALUE");
   for (int16_t r = 0; r < count; ++r) {
     SavedRegisterEntry& saved = Record.SavedRegisters[r];
     saved.AccessMark = Cpu.Registers.AccessWord(r);
@@ -42,8 +43,8 @@ void SaveRegisters(SimForm& Cpu, ProcessRecord& Record) {
     saved.Value = Cpu.Registers.GetRegisterValue(r);
     const bool hasRow = r < rows.Count();
     saved.WatchOn = hasRow && rows.Item(r).Checked;
-    saved.WatchRule = hasRow ? rows.Cell(r, "WCONDITION") : std::string();
-    saved.WatchValue = hasRow ? rows.Cell(r, "WVALUE") : std::string();
+    saved.WatchRule = hasRow ? rows.Cell(r, ruleColumn) : std::string();
+    saved.WatchValue = hasRow ? rows.Cell(r, valueColumn) : std::string();
     saved.Forward = Cpu.Registers.ForwardEntry(r);
   }
 }
@@ -64,20 +65,32 @@ void RestoreStack(SimForm& Cpu, const ProcessRecord& Record) {
   Cpu.RefreshStack();
 }
 
-void WriteRegister(SimForm& Cpu, int16_t r, const SavedRegisterEntry& saved) {
-  Cpu.Registers.SetRegisterValue(r, saved.Value);
-  Cpu.RegSetListView.SetChecked(r, saved.WatchOn);
-  Cpu.RegSetListView.SetCell(r, "WCONDITION", saved.WatchRule);
-  Cpu.RegSetListView.SetCell(r, "WVALUE", saved.WatchValue);
-}
-
 // Registers the record did not save are cleared, so nothing of the previous program stays.
 void RestoreRegisters(SimForm& Cpu, const ProcessRecord& Record) {
+  ListView& rows = Cpu.RegSetListView;
+  const int ruleColumn = rows.ColumnIndex("WCONDITION"), valueColumn = rows.ColumnIndex("WVALUE");
+  const auto write = [&](int16_t r, const SavedRegisterEntry& saved) {
+    Cpu.Registers.SetRegisterValue(r, saved.Value);
+    rows.SetChecked(r, saved.WatchOn);
+    if (ruleColumn >= 0) rows.SetCell(r, ruleColumn, saved.WatchRule);
+    if (valueColumn >= 0) rows.SetCell(r, valueColumn, saved.WatchValue);
+  };
   const auto saved = static_cast<int16_t>(Record.SavedRegisters.size());
-  for (int16_t r = 0; r < saved; ++r) WriteRegister(Cpu, r, Record.SavedRegisters[r]);
-  for (int16_t r = saved; r < Cpu.Registers.RegisterCount() && r < Cpu.RegSetListView.Count(); ++r)
-    WriteRegister(Cpu, r, SavedRegisterEntry{});
+  for (int16_t r = 0; r < saved; ++r) write(r, Record.SavedRegisters[r]);
+  for (int16_t r = saved; r < Cpu.Registers.RegisterCount() && r < rows.Count(); ++r) write(r, SavedRegisterEntry{});
 }
+
+// The CPU window shows the restored registers, stack and pipelines once, when all are back.
+class DisplayHold {
+ public:
+  explicit DisplayHold(SimForm& Cpu) : Cpu_(Cpu) { Cpu_.HoldMachineDisplay(); }
+  ~DisplayHold() { Cpu_.ReleaseMachineDisplay(); }
+  DisplayHold(const DisplayHold&) = delete;
+  DisplayHold& operator=(const DisplayHold&) = delete;
+
+ private:
+  SimForm& Cpu_;
+};
 
 [[noreturn]] void SubscriptOutOfRange() {
   throw SimError(DataMemoryErrors::SubscriptFault, "Subscript out of range");
@@ -116,11 +129,13 @@ void RestoreProgramContext(SimForm& Cpu, const ProcessRecord& Record) {
   // values and pending flags saved with the context belonged to instructions that were in
   // flight and are dropped now, so the emptying clears them and they are not put back: a
   // mark left behind would hold every later read of its register for ever.
-  Cpu.EmptyAllInstPipelines();
-
-  Cpu.StackFrameReg = Record.SavedStackFrameReg;
-  RestoreStack(Cpu, Record);
-  RestoreRegisters(Cpu, Record);
+  {
+    const DisplayHold hold(Cpu);
+    Cpu.EmptyAllInstPipelines();
+    Cpu.StackFrameReg = Record.SavedStackFrameReg;
+    RestoreStack(Cpu, Record);
+    RestoreRegisters(Cpu, Record);
+  }
   Cpu.RegSetListView.SetSelectedIndex(Record.SelectedRegisterRow - 1);
 
   const bool sameBase = Cpu.BaseAddress == Record.SavedBaseAddress;

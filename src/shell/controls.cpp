@@ -291,13 +291,13 @@ void TabStrip::SetHighlighted(int number, bool highlighted) {
   Changed(Change::Selection);
 }
 
-int ListView::ColumnIndex(const std::string& key) const {
+int ListView::ColumnIndex(std::string_view key) const {
   for (size_t i = 0; i < ColumnHeaders_.size(); ++i)
     if (ColumnHeaders_[i].Key == key) return static_cast<int>(i);
   return -1;
 }
 
-void ListView::SetColumnWidth(const std::string& key, int width) {
+void ListView::SetColumnWidth(std::string_view key, int width) {
   const int column = ColumnIndex(key);
   if (column < 0) return;
   ColumnHeaders_[column].Width = width;
@@ -343,14 +343,16 @@ void ListView::Clear() {
   Changed(Change::Items);
 }
 
-const std::string& ListView::Cell(int row, const std::string& key) const {
+const std::string& ListView::Cell(int row, std::string_view key) const { return Cell(row, ColumnIndex(key)); }
+
+const std::string& ListView::Cell(int row, int column) const {
   static const std::string kEmpty;
-  const int column = ColumnIndex(key);
   if (column < 0) return kEmpty;
-  return Items_.at(row).SubItems[column];
+  const ListItem& item = Items_.at(row);
+  return column < static_cast<int>(item.SubItems.size()) ? item.SubItems[static_cast<size_t>(column)] : kEmpty;
 }
 
-void ListView::SetCell(int row, const std::string& key, std::string text) {
+void ListView::SetCell(int row, std::string_view key, std::string text) {
   const int column = ColumnIndex(key);
   if (column >= 0) SetCell(row, column, std::move(text));
 }

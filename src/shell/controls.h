@@ -404,8 +404,8 @@ class ListView : public Control {
   int AddListItem(ListItem item);
 
   const std::vector<ColumnHeader>& ColumnHeaders() const { return ColumnHeaders_; }
-  int ColumnIndex(const std::string& key) const;  // -1 when no column has the key
-  void SetColumnWidth(const std::string& key, int width);
+  int ColumnIndex(std::string_view key) const;  // -1 when no column has the key
+  void SetColumnWidth(std::string_view key, int width);
   void SetColumnHeader(int column, std::string text, std::string tag);
 
   const std::vector<ListItem>& ListItems() const { return Items_; }
@@ -414,8 +414,10 @@ class ListView : public Control {
   int AddItem(std::string text, std::string tag = {});
   void RemoveItem(int row);
   void Clear();
-  const std::string& Cell(int row, const std::string& key) const;
-  void SetCell(int row, const std::string& key, std::string text);
+  const std::string& Cell(int row, std::string_view key) const;
+  // The cell of a column by its index; empty when there is no such column.
+  const std::string& Cell(int row, int column) const;
+  void SetCell(int row, std::string_view key, std::string text);
   void SetCell(int row, int column, std::string text);
   void SetItemTag(int row, std::string tag);
   void SetChecked(int row, bool checked);

@@ -70,6 +70,10 @@ void TextModel::CompactFormats() {
   std::vector<int32_t> renumbered(Palette_.size(), -1);
   std::vector<TextFormat> kept{TextFormat{}};
   renumbered[0] = 0;
+  if (Uniform_) {
+    if (!Text_.empty() && UniformNumber_ != 0) kept.push_back(Palette_[UniformNumber_]);
+    UniformNumber_ = static_cast<uint16_t>(kept.size() - 1);
+  }
   for (uint16_t& number : Formats_) {
     if (renumbered[number] < 0) {
       renumbered[number] = static_cast<int32_t>(kept.size());
@@ -80,9 +84,15 @@ void TextModel::CompactFormats() {
   Palette_ = std::move(kept);
 }
 
+void TextModel::SplitFormats() {
+  if (!Uniform_) return;
+  Formats_.assign(Text_.size(), UniformNumber_);
+  Uniform_ = false;
+}
+
 TextFormat TextModel::CharFormat(int32_t Position) const {
   if (Position < 0 || Position >= TextLength()) return {};
-  return Palette_[Formats_[static_cast<size_t>(Position)]];
+  return Palette_[FormatNumber(Position)];
 }
 
 const std::vector<TextRun>& TextModel::Runs() const {
@@ -91,8 +101,8 @@ const std::vector<TextRun>& TextModel::Runs() const {
   std::vector<TextRun>& runs = Runs_;
   runs.clear();
   for (size_t at = 0; at < Text_.size();) {
-    const uint16_t number = Formats_[at];
-    size_t end = at + 1;
+    const uint16_t number = FormatNumber(static_cast<int32_t>(at));
+    size_t end = Uniform_ ? Text_.size() : at + 1;
     while (end < Text_.size() && Formats_[end] == number) ++end;
     const TextFormat& f = Palette_[number];
     runs.push_back({Text_.substr(at, end - at), f.Colour, f.Bold, f.Italic, f.Underline, f.BackColour});
@@ -106,13 +116,19 @@ void TextModel::SetRangeFormat(int32_t Start, int32_t Length, const TextFormat& 
   Length = std::clamp(Length, 0, TextLength() - Start);
   if (Length == 0) return;
   const uint16_t number = NumberOf(Format);
-  std::fill_n(Formats_.begin() + Start, Length, number);
+  if (Uniform_ && Length == TextLength()) {
+    UniformNumber_ = number;
+  } else if (!Uniform_ || number != UniformNumber_) {
+    SplitFormats();
+    std::fill_n(Formats_.begin() + Start, Length, number);
+  }
   ++Revision_;
   TextModelChanged(TextChange::Format);
 }
 
 void TextModel::SetSelectionBackColour(int32_t Colour) {
   if (SelLength() <= 0) return;
+  SplitFormats();
   for (int32_t at = SelStart(); at < SelStart() + SelLength(); ++at) {
     TextFormat format = Palette_[Formats_[static_cast<size_t>(at)]];
     format.BackColour = Colour;
@@ -129,9 +145,19 @@ void TextModel::SetSelectionBackColour(int32_t Colour) {
 // progress box) never counts its lines again from the start.
 void TextModel::Replace(int32_t Start, int32_t Length, std::string_view Text, const TextFormat& Format) {
   const uint16_t number = Text.empty() ? 0 : NumberOf(Format);
+  const bool nothingLeft = Start == 0 && Length == TextLength();
   Text_.replace(static_cast<size_t>(Start), static_cast<size_t>(Length), Text);
-  Formats_.erase(Formats_.begin() + Start, Formats_.begin() + Start + Length);
-  Formats_.insert(Formats_.begin() + Start, Text.size(), number);
+  if (Uniform_ && (Text.empty() || number == UniformNumber_ || nothingLeft)) {
+    if (!Text.empty()) UniformNumber_ = number;
+  } else {
+    if (Uniform_) {
+      // The formats as they were around the replaced characters, before the new ones go in.
+      Formats_.assign(Text_.size() - Text.size() + static_cast<size_t>(Length), UniformNumber_);
+      Uniform_ = false;
+    }
+    Formats_.erase(Formats_.begin() + Start, Formats_.begin() + Start + Length);
+    Formats_.insert(Formats_.begin() + Start, Text.size(), number);
+  }
   if (!LineStartsValid_) return;
   // Lines that began inside the replaced characters are gone; those after them move.
   const auto first = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), Start);
@@ -163,7 +189,9 @@ void TextModel::Clear() { SetText({}); }
 void TextModel::SetText(const std::string& Text) {
   const uint16_t number = NumberOf(CaretFormat());
   Text_ = Text;
-  Formats_.assign(Text_.size(), number);
+  Formats_.clear();
+  Uniform_ = true;
+  UniformNumber_ = number;
   Anchor_ = Active_ = 0;
   FirstVisibleLine_ = 0;
   LineStartsValid_ = false;
@@ -173,6 +201,8 @@ void TextModel::SetText(const std::string& Text) {
 void TextModel::SetContent(const TextModel& From) {
   Text_ = From.Text_;
   Formats_ = From.Formats_;
+  Uniform_ = From.Uniform_;
+  UniformNumber_ = From.UniformNumber_;
   Palette_ = From.Palette_;
   Anchor_ = Active_ = 0;
   FirstVisibleLine_ = 0;
@@ -198,6 +228,7 @@ void TextModel::InsertRunsAtCaret(const std::vector<TextRun>& Runs) {
   for (const TextRun& run : Runs) text += run.Text;
   const int32_t start = SelStart();
   Replace(start, SelLength(), text, {});
+  SplitFormats();
   int32_t at = start;
   for (const TextRun& run : Runs) {
     if (run.Text.empty()) continue;

@@ -78,7 +78,9 @@ class TextModel {
   uint64_t Revision() const { return Revision_; }
   // The format number of a character and the format of a number, for views that compare
   // what they show with the text character by character.
-  uint16_t FormatNumber(int32_t Position) const { return Formats_[static_cast<size_t>(Position)]; }
+  uint16_t FormatNumber(int32_t Position) const {
+    return Uniform_ ? UniformNumber_ : Formats_[static_cast<size_t>(Position)];
+  }
   const TextFormat& FormatOfNumber(uint16_t Number) const { return Palette_[Number]; }
 
   // ---- Caret, selection and writing at the caret ----
@@ -189,7 +191,12 @@ class TextModel {
   TextFormat CaretFormat() const { return {SelColor, SelBold, SelItalic, SelUnderline, -1}; }
 
   std::string Text_;
-  std::vector<uint16_t> Formats_;  // per character, a number in Palette_
+  // Per character, a number in Palette_. While every character has the same format (a log,
+  // a listing) only that number is kept, and Formats_ stays empty.
+  std::vector<uint16_t> Formats_;
+  bool Uniform_ = true;
+  uint16_t UniformNumber_ = 0;
+  void SplitFormats();
   std::vector<TextFormat> Palette_{TextFormat{}};
   uint16_t LastNumber_ = 0;
   int32_t Anchor_ = 0, Active_ = 0;

@@ -143,6 +143,55 @@ TEST(TextModel, EveryCharacterKeepsItsOwnFormat) {
   EXPECT_EQ(copy.CharFormat(7), box.CharFormat(7));
 }
 
+// A box written in one format throughout keeps every character's format right when other
+// formats come in later, whichever edit brings them: each step is checked against the
+// formats written character by character.
+TEST(TextModel, FormatsStayRightWhenAPlainTextGetsOthers) {
+  const TextFormat plain{}, red{0x0000FF}, bold{0, true};
+  RichText box("Log");
+  std::vector<TextFormat> expected;
+  const auto check = [&](const char* step) {
+    ASSERT_EQ(static_cast<size_t>(box.TextLength()), expected.size()) << step;
+    for (int32_t at = 0; at < box.TextLength(); ++at) EXPECT_EQ(box.CharFormat(at), expected[at]) << step << " " << at;
+    std::string joined;
+    for (const TextRun& run : box.Runs()) joined += run.Text;
+    EXPECT_EQ(joined, box.Text()) << step;
+  };
+  const auto put = [&](int32_t start, int32_t length, const std::string& text, const TextFormat& format) {
+    expected.erase(expected.begin() + start, expected.begin() + start + length);
+    expected.insert(expected.begin() + start, text.size(), format);
+  };
+  box.Append({"line 1\r\n"});
+  box.Append({"line 2\r\n"});
+  put(0, 0, "line 1\r\nline 2\r\n", plain);
+  check("plain lines");
+  EXPECT_EQ(box.Runs().size(), 1u);
+  box.SetSelection(5, 1);
+  box.InsertRunAtCaret({"X", red.Colour});
+  put(5, 1, "X", red);
+  check("a red character in the middle");
+  box.SetRangeFormat(0, box.TextLength(), bold);
+  expected.assign(expected.size(), bold);
+  check("all bold");
+  box.Append({"end", red.Colour});
+  put(box.TextLength() - 3, 0, "end", red);
+  check("a red end");
+  box.SetText("new");
+  expected.assign(3, plain);
+  check("new text");
+  box.SetSelection(0, 3);
+  box.InsertRunAtCaret({"all", red.Colour});
+  expected.assign(3, red);
+  check("replaced whole");
+  box.SetSelection(1, 1);
+  box.SetSelectionBackColour(0x00FF00);
+  expected[1].BackColour = 0x00FF00;
+  check("one background");
+  RichText copy("Copy");
+  copy.SetContent(box);
+  for (int32_t at = 0; at < box.TextLength(); ++at) EXPECT_EQ(copy.CharFormat(at), box.CharFormat(at));
+}
+
 TEST(TextModel, LinesAreFoundAndTheCaretsLineIsKeptInView) {
   RichText box("Progress");
   box.SetVisibleLineCount(3);

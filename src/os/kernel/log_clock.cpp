@@ -1,7 +1,6 @@
 #include "os/kernel/log_clock.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 
 namespace pentavore {
 
@@ -16,18 +15,34 @@ SplitTime SplitMilliseconds(int32_t Ms) {
 
 namespace {
 
-std::string Padded(int32_t Value, int Digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%s%0*d", Value < 0 ? "-" : "", Digits, std::abs(Value));
-  return text;
+// Value with at least Digits digits, a minus sign before them when it is negative.
+void AppendPadded(std::string& Text, int32_t Value, int Digits) {
+  if (Value < 0) Text += '-';
+  auto left = static_cast<uint32_t>(Value < 0 ? -static_cast<int64_t>(Value) : Value);
+  char digits[16];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + left % 10);
+    left /= 10;
+  } while (left != 0);
+  while (count < Digits) digits[count++] = '0';
+  while (count > 0) Text += digits[--count];
 }
 
 }  // namespace
 
 std::string ClockText(int32_t Ms) {
   const SplitTime time = SplitMilliseconds(Ms);
-  return Padded(time.Hours, 2) + ":" + Padded(time.Minutes, 2) + ":" + Padded(time.Seconds, 2) + "." +
-         Padded(time.Milliseconds, 3);
+  std::string text;
+  text.reserve(16);
+  AppendPadded(text, time.Hours, 2);
+  text += ':';
+  AppendPadded(text, time.Minutes, 2);
+  text += ':';
+  AppendPadded(text, time.Seconds, 2);
+  text += '.';
+  AppendPadded(text, time.Milliseconds, 3);
+  return text;
 }
 
 }  // namespace pentavore

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "app/simulator.h"
 #include "os/kernel/os_user_form.h"
@@ -55,7 +56,10 @@ void OSLogForm::WriteToLog(int16_t CPUNo, const std::string& LogText, int Detail
   const OSUserForm* os = Sim.CPUTable[static_cast<size_t>(CPUNo)].OSWindow;
   char ticks[16];
   std::snprintf(ticks, sizeof ticks, "%08d", os ? os->TotalTickCount() : 0);
-  AppendText(WriteSystemTime() + " [OS" + std::to_string(CPUNo) + ": " + ticks + "]: " + LogText + "\r\n");
+  std::string line = WriteSystemTime();
+  line.reserve(line.size() + LogText.size() + 32);
+  line.append(" [OS").append(std::to_string(CPUNo)).append(": ").append(ticks).append("]: ").append(LogText).append("\r\n");
+  AppendText(std::move(line));
 }
 
 void OSLogForm::WriteSimpleToLog(const std::string& LogText) { AppendText(LogText + "\r\n"); }
@@ -66,10 +70,10 @@ std::string OSLogForm::WriteTimeElapsed(int32_t StartTime, int32_t EndTime) {
   return ClockText(static_cast<int32_t>(static_cast<uint32_t>(EndTime) - static_cast<uint32_t>(StartTime)));
 }
 
-void OSLogForm::AppendText(const std::string& Text) {
+void OSLogForm::AppendText(std::string Text) {
   const int32_t anchor = LogTextBox.SelAnchor(), active = LogTextBox.SelActive();
   const bool atEnd = anchor == active && active == LogTextBox.TextLength();
-  LogTextBox.Append(TextRun{Text});
+  LogTextBox.Append(TextRun{std::move(Text)});
   if (!atEnd) LogTextBox.SetSelection(std::min(anchor, active), std::abs(active - anchor));
 }
 

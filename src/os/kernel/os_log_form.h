@@ -43,7 +43,7 @@ class OSLogForm : public ToolForm {
 
  private:
   // Adds text at the end of the log; a selection the user made elsewhere stays.
-  void AppendText(const std::string& Text);
+  void AppendText(std::string Text);
   ControlLayout Layout;
 };
 

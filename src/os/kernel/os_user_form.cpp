@@ -219,6 +219,8 @@ void OSUserForm::AddProgramEntry(const std::string& ProgramName, int16_t Pid) {
 
 void OSUserForm::WriteProcessLog(int16_t Pid, const std::string& Text, int16_t DetailLevel) {
   if (!Sim.OSLogFrm || ProcessorNo < 0) return;
+  // A line the log's detail level leaves out is not put together at all.
+  if (DetailLevel > Sim.OSLogFrm->LogDetailLevel && ProcessorNo < kMaxCPUs) return;
   const std::string name = IsValidPid(Sim.ProcessTable, Pid) ? Sim.ProcessTable[Pid].ProcessName : std::string{};
   Sim.OSLogFrm->WriteToLog(ProcessorNo, name + "(" + std::to_string(GlobalToLocalPid(Pid)) + ") " + Text, DetailLevel);
 }
