@@ -40,7 +40,8 @@ inline DirectCodeRun RunCodeBufferOnCpu(Simulator& Sim, FakePlatform& Platform, 
   DirectCodeRun run;
   const CompilerState& S = Sim.Compiler;
   const int16_t pages = static_cast<int16_t>(std::max(1, (S.NextDataAddress + 255) / 256));
-  EXPECT_TRUE(Cpu.CreateNewProgram(S.ProgramName.empty() ? "P" : S.ProgramName, S.ProgramStartAddress, 0, 0, pages));
+  EXPECT_TRUE(Cpu.CreateNewProgram(S.ProgramName.empty() ? "P" : S.ProgramName, S.ProgramStartAddress, 0, 0, pages))
+      << Platform.LastNotice().Text << " (" << Sim.ProcessTable.size() << " records)";
   const int16_t pid = Sim.CPUTable[Cpu.MyProcessorNo].CurrentProcess;
   for (int i = 0; i < S.CodeCount; ++i) {
     const std::string text = InstructionTextOf(S.CodeBuffer.at(static_cast<size_t>(i)));

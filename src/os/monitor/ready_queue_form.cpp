@@ -16,22 +16,12 @@ namespace {
 
 namespace Picture = ProcessStatesPicture;
 
-// The waiting area's placement draws from the application's one generator.
-class GeneratorDraw : public UniformDraw {
- public:
-  explicit GeneratorDraw(PseudoRandom& Generator) : Generator_(Generator) {}
-  double Next() override { return Generator_.Next(); }
-
- private:
-  PseudoRandom& Generator_;
-};
-
 bool ValidCPUNo(int16_t CPUNo) { return CPUNo >= 0 && CPUNo < Picture::kCPUCount; }
 
 }  // namespace
 
 ReadyQueueForm::ReadyQueueForm(Simulator& sim)
-    : ToolForm(sim, "ReadyQueueForm"), SimulatorDraw_(std::make_unique<GeneratorDraw>(sim.Randomizer)) {
+    : ToolForm(sim, "ReadyQueueForm"), SimulatorDraw_(std::make_unique<GeneratorDraw<PseudoRandom>>(sim.Randomizer)) {
   SetCaption("Process States");
   PlacementDraw = SimulatorDraw_.get();
   ScaleWidth = Picture::kWidth + 240;

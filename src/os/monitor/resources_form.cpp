@@ -12,23 +12,13 @@ namespace {
 constexpr uint32_t kAvailable = 0x00FF00, kAllocatedOnly = 0x00FFFF, kAllocatedRequested = 0x0000FF;
 constexpr int kWarningShown = 500, kWarningHidden = 300;
 
-// The timed holds draw from the application's one generator.
-class SimulatorDraw : public UniformDraw {
- public:
-  explicit SimulatorDraw(PseudoRandom& Generator) : Generator_(Generator) {}
-  double Next() override { return Generator_.Next(); }
-
- private:
-  PseudoRandom& Generator_;
-};
-
 }  // namespace
 
 ResourcesForm::ResourcesForm(Simulator& sim, ResourceAllocGraphForm& GraphWindow)
     : ToolForm(sim, "ResourcesForm"),
       Table(sim.ProcessTable, sim.DeadlockedPids, sim.DeadlockedPidCount, ResourceCount),
       Graph(GraphWindow),
-      Draw_(std::make_unique<SimulatorDraw>(sim.Randomizer)) {
+      Draw_(std::make_unique<GeneratorDraw<PseudoRandom>>(sim.Randomizer)) {
   SetCaption("System Resources");
   ScaleWidth = 11400;
   ScaleHeight = 7300;

@@ -56,4 +56,15 @@ class UniformDraw {
   virtual double Next() = 0;
 };
 
+// The draws of a generator with a Next() of its own (the Simulator's one in the application).
+template <class Generator>
+class GeneratorDraw : public UniformDraw {
+ public:
+  explicit GeneratorDraw(Generator& Source) : Source_(Source) {}
+  double Next() override { return Source_.Next(); }
+
+ private:
+  Generator& Source_;
+};
+
 }  // namespace pentavore
