@@ -15,6 +15,14 @@ namespace {
 
 // About fifty refreshes a second while a run goes on.
 constexpr int32_t kDisplayPeriod = 20;
+constexpr uint32_t kListsAndPipelines = MachineDisplay::Registers | MachineDisplay::Stack | MachineDisplay::Pipelines;
+
+bool AnyDisplayShown(const SimForm& Cpu) {
+  if (Cpu.Visible()) return true;
+  for (const PipelineUnit& unit : Cpu.Pipelines)
+    if (unit.Window && unit.Window->Visible()) return true;
+  return false;
+}
 constexpr uint32_t kBlue = 0xFF0000;  // 0x00BBGGRR
 
 }  // namespace
@@ -29,17 +37,18 @@ void SimForm::ReleaseMachineDisplay() {
 }
 
 void SimForm::RunStepDone() {
-  if (DirtyDisplay_ == 0) return;
-  bool shown = Visible();
-  for (const PipelineUnit& unit : Pipelines) shown = shown || (unit.Window && unit.Window->Visible());
-  if (!shown) return;
+  if (DirtyDisplay_ == 0 || !AnyDisplayShown(*this)) return;
   const int32_t now = Sim.Host().TickCount();
   if (now - LastRefreshTick_ >= kDisplayPeriod) RefreshMachineDisplay();
 }
 
+// While neither the CPU window nor a pipeline window of it is shown, the register and stack
+// lists and the pipeline windows wait to be shown (each window brings itself up to date as
+// it appears); the boxes, which programs and commands read back, stay current.
 void SimForm::RefreshMachineDisplay() {
-  const uint32_t dirty = DirtyDisplay_;
-  DirtyDisplay_ = 0;
+  const uint32_t kept = AnyDisplayShown(*this) ? 0 : kListsAndPipelines;
+  const uint32_t dirty = DirtyDisplay_ & ~kept;
+  DirtyDisplay_ &= kept;
   LastRefreshTick_ = Sim.Host().TickCount();
   if (dirty & MachineDisplay::Registers) RefreshRegisterRowsMarked();
   if (dirty & MachineDisplay::Stack) RefreshStack();

@@ -32,6 +32,9 @@ InstPipelineForm::InstPipelineForm(Simulator& sim) : ToolForm(sim, "InstPipeline
   ScaleHeight = 7800;
   DeclareControls();
   BindHandlers();
+  Subscribe([this](Event What) {
+    if (What == Event::Visibility && Visible()) RefreshDisplay();
+  });
   NoInstPipelineCheck.SetValue(1);
   NoHistoryCheck.SetValue(1);
   OutOfSeqCheck.SetVisible(false);

@@ -13,8 +13,6 @@
 namespace pentavore {
 namespace {
 
-constexpr int16_t kEmptyStackPointer = 8096;
-
 // Dirty lines of the data cache go back to their processes' memory before a switch; the
 // cache keeps no dirty lines yet.
 void CleanDataCache(SimForm&) {}
@@ -49,20 +47,17 @@ void SaveRegisters(SimForm& Cpu, ProcessRecord& Record) {
   }
 }
 
+// The stack list shows the restored stack with the rest of the machine, when the display
+// hold ends.
 void RestoreStack(SimForm& Cpu, const ProcessRecord& Record) {
-  Cpu.StackValues.clear();
-  Cpu.StackChecks.clear();
-  Cpu.RefreshStack();
-  Cpu.SPRegTextBox.SetTag("0");
+  Cpu.Stack.Clear();
   Cpu.Registers.SetAccessWord(kStackPointerRegister, 0);
-  Cpu.SPRegTextBox.SetText(std::to_string(kEmptyStackPointer));
   // The deepest entry goes first, so the rows come back in their saved order.
   const int depth = std::clamp<int>(Record.SavedStackDepth, 0, kSavedStackEntries);
   for (int i = depth - 1; i >= 0; --i) {
     Cpu.PushToStack(Record.SavedStack[i].Value);
     Cpu.StackChecks.back() = Record.SavedStack[i].Checked;
   }
-  Cpu.RefreshStack();
 }
 
 // Registers the record did not save are cleared, so nothing of the previous program stays.

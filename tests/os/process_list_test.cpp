@@ -13,7 +13,11 @@ namespace {
 
 class PlProcessList : public CompiledProcesses {
  protected:
-  PlProcessList() : List(Sim.ProcessListWindow()), Tree(Sim.ProcessTreeWindow()) {}
+  // A person opens the list with VIEW PROCESS LIST... and the tree from it.
+  PlProcessList() : List(Sim.ProcessListWindow()), Tree(Sim.ProcessTreeWindow()) {
+    OS.PTreeCommand.RaiseClick();
+    List.ProcessTreeCommand.RaiseClick();
+  }
   ~PlProcessList() override {
     if (Attached_) Attached_->ProfileWindow = nullptr;
   }
@@ -106,10 +110,15 @@ TEST_F(PlProcessList, ProcessesAndThreadsAreListedAndStandUnderTheirCreators) {
   EXPECT_EQ(ParentNode(ThreadsOf(second).front()), "PNODE" + std::to_string(second));
   EXPECT_EQ(Tree.ProcessTreeView.Find("PNODE" + std::to_string(thread))->Tag, thread);
   for (const TreeNode& node : Tree.ProcessTreeView.Nodes()) EXPECT_TRUE(node.Expanded) << node.Key;
-  EXPECT_FALSE(List.Visible()) << "rebuilt while hidden";
 
+  // Closed while the session runs to its end, both show the end when opened again.
+  List.QueryClose();
+  Tree.QueryClose();
   ASSERT_TRUE(RunLongToTheEnd());
+  EXPECT_GT(List.ProcessListView.Count(), 0) << "left as it was closed";
+  OS.PTreeCommand.RaiseClick();
   EXPECT_EQ(List.ProcessListView.Count(), 0);
+  List.ProcessTreeCommand.RaiseClick();
   EXPECT_EQ(Tree.ProcessTreeView.Count(), 1) << "the root alone";
 }
 
@@ -181,8 +190,9 @@ TEST_F(PlProcessList, ProfileIsEnabledByRowsAndByTheClickedProcesssProfiling) {
   EXPECT_TRUE(List.ProfileCommand.Enabled()) << "a rebuild with a row";
   ClickRow(plain);
   EXPECT_FALSE(List.ProfileCommand.Enabled());
+  const auto* foreground = Platform.Foreground;
   List.ProfileCommand.RaiseClick();
-  EXPECT_EQ(Platform.Foreground, nullptr) << "nothing for a process without profiling";
+  EXPECT_EQ(Platform.Foreground, foreground) << "nothing for a process without profiling";
 
   CompilerUserForm& compiler = *Sim.CompilerUserFrm;
   compiler.CurrentSourceBox().SetText("PROGRAM PROF\r\nSUB WORK PROFILE\r\nEND SUB\r\nCALL WORK\r\nEND\r\n");

@@ -72,6 +72,7 @@ TEST_F(ProcessContext, ARestoreGivesBackWhatTheSaveTook) {
   EXPECT_TRUE(Cpu0.SRRegOVCheckBox.Ticked());
   EXPECT_TRUE(Cpu0.SRRegZCheckBox.Ticked());
   EXPECT_EQ(StackRows(), (std::vector<std::string>{"5", "6*", "7"}));
+  EXPECT_EQ(Cpu0.Stack.InstAddrs.size(), 3u) << "one pushing address for each entry, none left from before";
   EXPECT_EQ(Cpu0.StackListView.Tag(), "0");
   EXPECT_EQ(Cpu0.SPRegTextBox.Text(), "8102");
   EXPECT_EQ(Cpu0.RegSetListView.Cell(4, "REGVALUE"), "-9");

@@ -117,6 +117,7 @@ TEST_F(CpuStartup, DependencyColumnsFollowTheCompilersOption) {
 
 TEST_F(CpuStartup, FunctionKeyNineOutsideCpuZeroOnlyWarns) {
   SimForm& cpu1 = *Sim.StartCpu();
+  cpu1.Show();
   cpu1.Registers.SetRegisterValue(1, 9);
   cpu1.FormKeyDown(120);
   EXPECT_EQ(Platform.LastNotice(), (Notice{"Demo mode can only be entered from CPU 0", 48}));

@@ -62,6 +62,26 @@ TEST_F(RegisterPanel, RegistersThatDoNotExistAreRefusedWithANumberedError) {
   }
 }
 
+// A CPU none of whose windows is shown writes no rows; the boxes stay current, and the rows
+// catch up when the window or its pipeline window is shown.
+TEST_F(RegisterPanel, HiddenWindowsCatchUpWhenShown) {
+  Cpu0.Hide();
+  Cpu0.Registers.SetRegisterValue(7, 9);
+  Cpu0.PushToStack(4);
+  Cpu0.ShowPCBox(12);
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(7, "REGVALUE"), "0");
+  EXPECT_EQ(Cpu0.StackListView.Count(), 0);
+  EXPECT_EQ(Cpu0.PCRegTextBox.Text(), "12");
+  Cpu0.Show();
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(7, "REGVALUE"), "9");
+  EXPECT_EQ(Cpu0.StackListView.Count(), 1);
+
+  Cpu0.Hide();
+  Cpu0.InstPipelineFrm->Show();
+  Cpu0.Registers.SetRegisterValue(7, 5);
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(7, "REGVALUE"), "5") << "the pipeline window is shown";
+}
+
 }  // namespace
 }  // namespace pentavore
 

@@ -1,5 +1,5 @@
 #pragma once
-// A started simulator with CPU 0, driven through a fake platform. Its recovery files go to
+// A started simulator with CPU 0 and its window shown, driven through a fake platform. Its recovery files go to
 // a folder of the test's own, so that tests running side by side never load each other's.
 
 #include <gtest/gtest.h>
@@ -21,9 +21,12 @@ class SimulatorFixture : public ::testing::Test {
   SimForm& Cpu0;
 
  private:
+  // CPU 0's window is on the screen, as the application shows it.
   SimForm& StartCpu0() {
     Sim.RecoveryFolder = RecoveryScratch.Path().string();
-    return *Sim.StartCpu();
+    SimForm& cpu = *Sim.StartCpu();
+    cpu.Show();
+    return cpu;
   }
 };
 

@@ -81,7 +81,7 @@ void OSUserForm::CountSlice(int16_t ProcNo, int16_t Pid) {
   if (!RROptionButton.Value() || Ready.Empty()) return;
   ProcessRecord& process = Sim.ProcessTable[Pid];
   if (!RoundRobinTimer.Enabled()) process.SliceTicks = CountedUp(process.SliceTicks);
-  if (process.SliceTicks != std::atoi(TimeSlotComboBox.Text().c_str()) && !SliceExpired) return;
+  if (process.SliceTicks != SliceSlots && !SliceExpired) return;
   process.SliceTicks = 0;
   SliceExpired = false;
   if (Running.Find(GlobalToLocalPid(Pid)) < 0) return;

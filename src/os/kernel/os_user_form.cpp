@@ -62,6 +62,7 @@ OSUserForm::~OSUserForm() = default;
 void OSUserForm::FillLists() {
   for (int slot = 1; slot <= 4; ++slot) TimeSlotComboBox.AddItem(std::to_string(slot));
   for (int slot = 5; slot <= 100; slot += 5) TimeSlotComboBox.AddItem(std::to_string(slot));
+  TimeSlotComboBox.Click = [this] { SliceSlots = static_cast<int16_t>(std::atoi(TimeSlotComboBox.Text().c_str())); };
   TimeSlotComboBox.SetListIndex(4);
   for (int tenths = 2; tenths <= 10; tenths += 2) TimePeriodComboBox.AddItem(ShortestDecimal(tenths / 10.0));
   for (int seconds = 1; seconds <= 30; ++seconds) TimePeriodComboBox.AddItem(std::to_string(seconds));

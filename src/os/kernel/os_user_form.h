@@ -561,6 +561,8 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   int16_t ThreadNameCounter = 0;
   std::string SchedulingSchemeText;
   bool SliceExpired = false;
+  // The slot count chosen in the time-slot list, read at every instruction.
+  int16_t SliceSlots = 0;
   int32_t TotalDispatchWait = 0;
   int32_t DispatchCount = 0;
   bool ParentDiesChildrenDie = true;

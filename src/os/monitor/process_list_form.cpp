@@ -45,6 +45,9 @@ ProcessListForm::ProcessListForm(Simulator& sim) : ToolForm(sim, "ProcessListFor
   ProfileCommand.Click = [this] { ProfileCommandClick(); };
   PCBCommand.Click = [this] { ProcessMonitor::OpenProcessPCB(Sim, SelectedPid()); };
   ProcessTreeCommand.Click = [this] { ProcessTreeCommandClick(); };
+  Subscribe([this](Event What) {
+    if (What == Event::Visibility && Visible()) DisplayProcessList();
+  });
 }
 
 void ProcessListForm::ReadRows(std::vector<RowState>& Rows) const {
@@ -78,13 +81,18 @@ bool ProcessListForm::SameTree(const std::vector<RowState>& A, const std::vector
 }
 
 void ProcessListForm::DisplayProcessList() {
+  ProcessTreeForm& tree = Sim.ProcessTreeWindow();
+  if (!Visible() && !tree.Visible()) {
+    EverShown_ = false;  // rebuilt in full when either is shown
+    return;
+  }
   ReadRows(Read_);
   if (!EverShown_ || Read_ != Shown_) {
     const bool treeChanged = !EverShown_ || !SameTree(Read_, Shown_);
     Shown_.swap(Read_);
     EverShown_ = true;
     ShowRows();
-    if (treeChanged) Sim.ProcessTreeWindow().DisplayProcessTree();
+    if (treeChanged && tree.Visible()) tree.DisplayProcessTree();
   }
   ProfileCommand.SetEnabled(ProcessListView.Count() > 0);
 }

@@ -12,7 +12,8 @@ namespace pentavore {
 class ProcessListForm : public ToolForm {
  public:
   explicit ProcessListForm(Simulator& sim);
-  // Rebuilds the list, then the tree; both follow the process table while hidden too.
+  // Rebuilds the list, then the tree. A hidden window is left as it is and rebuilt when it
+  // is shown, so that the OS's transitions do not pay for windows nobody sees.
   void DisplayProcessList();
 
   // A header click sorts by that column's text, each click reversing the order.

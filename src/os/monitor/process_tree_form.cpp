@@ -64,6 +64,10 @@ ProcessTreeForm::ProcessTreeForm(Simulator& sim) : ToolForm(sim, "ProcessTreeFor
   PCBCommand.Click = [this] {
     if (const TreeNode* node = ProcessTreeView.SelectedNode()) ProcessMonitor::OpenProcessPCB(Sim, node->Tag);
   };
+  // Only a shown tree follows the process table; it catches up as it is shown.
+  Subscribe([this](Event What) {
+    if (What == Event::Visibility && Visible()) DisplayProcessTree();
+  });
 }
 
 void ProcessTreeForm::DisplayProcessTree() {
