@@ -210,6 +210,11 @@ void TextModel::SetContent(const TextModel& From) {
   TextAltered();
 }
 
+void TextModel::Reserve(size_t Characters, size_t Lines) {
+  Text_.reserve(Characters);
+  LineStarts_.reserve(Lines);
+}
+
 void TextModel::Append(TextRun Run) {
   Replace(TextLength(), 0, Run.Text, {Run.Colour, Run.Bold, Run.Italic, Run.Underline, Run.BackColour});
   Anchor_ = Active_ = TextLength();

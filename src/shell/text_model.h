@@ -63,6 +63,10 @@ class TextModel {
   void SetText(const std::string& Text);
   // Inserts at the end; the caret stands behind the inserted text.
   void Append(TextRun Run);
+  // Room for a text that only grows (a log) of up to about Characters in Lines: taken from
+  // the system page by page as the text fills it, so that appending does not copy the
+  // whole text each time it outgrows its room.
+  void Reserve(size_t Characters, size_t Lines);
   // Takes another box's text with its formats; the caret goes to the start.
   void SetContent(const TextModel& From);
   // The text in runs of one format each, in order (made again after each change).

@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kButtonHeight = 420;
 constexpr uint32_t kLightCyan = 0xFFFFC0;  // 0x00BBGGRR
+// The log is kept whole until CLEAR; a busy session writes a few megabytes of it.
+constexpr size_t kLogRoom = size_t{32} << 20;
+constexpr size_t kLogLines = size_t{512} << 10;
 
 }  // namespace
 
@@ -25,6 +28,7 @@ OSLogForm::OSLogForm(Simulator& sim) : ToolForm(sim, "OSLogForm") {
   ScaleHeight = 6000;
   Add(LogTextBox).Move(120, 120, 8760, 5100);
   LogTextBox.SetLocked(true);
+  LogTextBox.Reserve(kLogRoom, kLogLines);
   LogTextBox.SetFontFace("Courier New", false, false);
   LogTextBox.SetFontSize(9.75);
   LogTextBox.SetBackColour(kLightCyan);

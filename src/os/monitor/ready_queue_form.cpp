@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
@@ -157,7 +158,6 @@ void ReadyQueueForm::QueueProcess(int16_t Pid, bool FromWaiting) {
       ReadyQueuePids_.push_back(Pid);
       shape->Visible = false;
       ProcessShapes_[static_cast<size_t>(Pid)].State = ShapeStates::Queued;
-      OrderQueueByPriority();
       ShowReadyQueueSlots();
     }
   }
@@ -170,10 +170,20 @@ void ReadyQueueForm::QueueProcess(int16_t Pid, bool FromWaiting) {
 void ReadyQueueForm::OrderQueueByPriority() {
   if (ReadyQueuePids_.size() < 2 || !OSUserFrm_) return;
   const ProcessQueue& ready = OSUserFrm_->Ready;
-  std::stable_sort(ReadyQueuePids_.begin(), ReadyQueuePids_.end(), [&ready](int16_t a, int16_t b) {
-    const int rowA = ready.Find(a), rowB = ready.Find(b);
-    return (rowA < 0 ? INT_MAX : rowA) < (rowB < 0 ? INT_MAX : rowB);
-  });
+  std::vector<std::pair<int, int16_t>> keyed;  // READY's row, or last, for each pid
+  keyed.reserve(ReadyQueuePids_.size());
+  for (const int16_t pid : ReadyQueuePids_) {
+    const int row = ready.Find(pid);
+    keyed.emplace_back(row < 0 ? INT_MAX : row, pid);
+  }
+  // An insertion sort keeps equal keys in their order; the queue is nearly always in order.
+  for (size_t next = 1; next < keyed.size(); ++next) {
+    const auto moving = keyed[next];
+    size_t at = next;
+    for (; at > 0 && keyed[at - 1].first > moving.first; --at) keyed[at] = keyed[at - 1];
+    keyed[at] = moving;
+  }
+  for (size_t i = 0; i < keyed.size(); ++i) ReadyQueuePids_[i] = keyed[i].second;
 }
 
 void ReadyQueueForm::ShowReadyQueueSlots() {
