@@ -3,8 +3,9 @@
 // so they take the program over from the shared code memory), each running the loop with
 // its CPU window and pipeline window shown, CPU 0's cache windows shown too, all at the
 // fastest slider setting (1 ms a tick) on the real timers for a second of wall time per
-// iteration. Reports each CPU's clocks per second, the processor time per tick over all
-// CPUs and the share of one core the four take together.
+// iteration, after a second that lets the windows appear. Reports each CPU's clocks per
+// second, the processor time per tick over all CPUs and the share of one core the four
+// take together.
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,9 @@ void BM_FourCpusWithViews(benchmark::State& State) {
   cpu0.InstCacheFrm->Show();
   cpu0.DataCacheFrm->Show();
   for (SimForm* cpu : cpus) SetGoing(*cpu);
+  // The windows just shown are laid out and painted whole the first time the events run,
+  // which holds the timers up for a moment: the measure starts once they are on the screen.
+  RunEventLoopForASecond();
 
   std::array<int64_t, kCpus> clocks{};
   double wall = 0, processor = 0;

@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kButtonHeight = 420;
 constexpr uint32_t kLightCyan = 0xFFFFC0;  // 0x00BBGGRR
-// The log is kept whole until CLEAR; a busy session writes a few megabytes of it.
+// The log is kept whole until CLEAR; a busy session writes a few megabytes of it. Once it
+// passes the first threshold it gets room for that much at once.
+constexpr int32_t kRoomFrom = 256 << 10;
 constexpr size_t kLogRoom = size_t{32} << 20;
 constexpr size_t kLogLines = size_t{512} << 10;
 
@@ -28,7 +30,6 @@ OSLogForm::OSLogForm(Simulator& sim) : ToolForm(sim, "OSLogForm") {
   ScaleHeight = 6000;
   Add(LogTextBox).Move(120, 120, 8760, 5100);
   LogTextBox.SetLocked(true);
-  LogTextBox.Reserve(kLogRoom, kLogLines);
   LogTextBox.SetFontFace("Courier New", false, false);
   LogTextBox.SetFontSize(9.75);
   LogTextBox.SetBackColour(kLightCyan);
@@ -75,6 +76,8 @@ std::string OSLogForm::WriteTimeElapsed(int32_t StartTime, int32_t EndTime) {
 }
 
 void OSLogForm::AppendText(std::string Text) {
+  if (LogTextBox.TextLength() > kRoomFrom && LogTextBox.Text().capacity() < kLogRoom)
+    LogTextBox.Reserve(kLogRoom, kLogLines);
   const int32_t anchor = LogTextBox.SelAnchor(), active = LogTextBox.SelActive();
   const bool atEnd = anchor == active && active == LogTextBox.TextLength();
   LogTextBox.Append(TextRun{std::move(Text)});

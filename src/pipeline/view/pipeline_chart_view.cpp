@@ -32,6 +32,8 @@ void DrawBox(QPainter& Painter, const QRectF& Box, uint32_t Colour) {
 
 PipelineChartView::PipelineChartView(InstPipelineForm& Pipeline, QWidget& Box) : QWidget(&Box), Pipeline_(&Pipeline) {
   FillInBox(*this, Box);
+  // Every pixel is painted, so a new clock repaints the chart alone, not the frame around it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   ChartSubscription_ = Pipeline.PipelineChartBox.Subscribe([this](Control&, Change) { update(); });
   // The form's controls are gone when it says so; from then on nothing of it is touched.
   FormSubscription_ = Pipeline.Subscribe([this](Form::Event event) {

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -40,10 +41,26 @@ class TypedKeys : public QObject {
   std::function<void(const std::function<void()>&)> Act_;
 };
 
+// A box whose number changes at every clock repaints itself alone, not the frames and the
+// window behind it: it paints the corners its rounded frame leaves in the window's ground.
+class GroundedLineEdit : public QLineEdit {
+ public:
+  GroundedLineEdit() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter ground(this);
+      ground.fillRect(rect(), palette().window());
+    }
+    QLineEdit::paintEvent(event);
+  }
+};
+
 class LineTextBinding : public CaptionedBinding {
  public:
   LineTextBinding(TextBox& box, QWidget& parent, BindingHost& host)
-      : CaptionedBinding(box, new QLineEdit, Qt::Horizontal, parent, host), Box_(box) {
+      : CaptionedBinding(box, new GroundedLineEdit, Qt::Horizontal, parent, host), Box_(box) {
     connect(Editor(), &QLineEdit::textEdited, this,
             [this](const QString& text) { Act([this, text] { Box_.SetText(ToCore(text)); }); });
     Editor()->installEventFilter(new TypedKeys(*this, box, [this](const auto& action) { Act(action); }));
