@@ -176,13 +176,7 @@ void ReadyQueueForm::OrderQueueByPriority() {
     const int row = ready.Find(pid);
     keyed.emplace_back(row < 0 ? INT_MAX : row, pid);
   }
-  // An insertion sort keeps equal keys in their order; the queue is nearly always in order.
-  for (size_t next = 1; next < keyed.size(); ++next) {
-    const auto moving = keyed[next];
-    size_t at = next;
-    for (; at > 0 && keyed[at - 1].first > moving.first; --at) keyed[at] = keyed[at - 1];
-    keyed[at] = moving;
-  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 0; i < keyed.size(); ++i) ReadyQueuePids_[i] = keyed[i].second;
 }
 
