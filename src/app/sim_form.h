@@ -93,6 +93,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void PushToStack(int16_t Value) override;
   int16_t PopFromStack() override;
   void RegisterWritten(int16_t RegNo) override;
+  void RegistersWritten(int16_t First, int16_t End) override;
   void RegisterAccessMarked(int16_t RegNo) override;
   void StatusRegisterWritten() override;
   bool NoBubbles() const override;

@@ -78,6 +78,14 @@ void SimForm::RegisterWritten(int16_t RegNo) {
   MachineStateChanged(MachineDisplay::Registers);
 }
 
+void SimForm::RegistersWritten(int16_t First, int16_t End) {
+  if (First >= End) return;
+  for (int16_t regNo = std::max<int16_t>(First, 0); regNo < End && regNo < 64; ++regNo)
+    DirtyRegisters_ |= uint64_t{1} << regNo;
+  LastWrittenRegister_ = static_cast<int16_t>(End - 1);
+  MachineStateChanged(MachineDisplay::Registers);
+}
+
 void SimForm::RegisterAccessMarked(int16_t RegNo) {
   if (RegNo >= 0 && RegNo < 64) DirtyRegisters_ |= uint64_t{1} << RegNo;
   MachineStateChanged(MachineDisplay::Registers);
@@ -224,7 +232,8 @@ void SimForm::MemoryListViewMouseMove(int Row) {
     text += MemoryListView.Count() > 0
                 ? "Currently there is program code loaded\r\nPlace mouse over an instruction for help"
                 : "Currently there is no program code loaded";
-    text += "\r\nPAddr: Physical address, i.e. address in real memory\r\nLAddr: Logical address, i.e. address the CPU uses";
+    text +=
+        "\r\nPAddr: Physical address, i.e. address in real memory\r\nLAddr: Logical address, i.e. address the CPU uses";
   }
   HelpTooltips.front()->SetTipText(text);
 }

@@ -1,5 +1,6 @@
 #include "cpu/register_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
@@ -144,6 +145,23 @@ void RegisterFile::SetRegisterValue(int16_t RegNo, int16_t Value) {
   MarkAccess(RegNo, static_cast<int16_t>(AccessFlag::Write), false);
   Host_.RegisterWritten(RegNo);
   if (fired) Host_.RegisterWatchFired(RegNo);
+}
+
+void RegisterFile::SetRegisterValues(std::span<const int16_t> Values) {
+  const auto count = static_cast<int16_t>(std::min(Values.size(), Values_.size()));
+  int16_t untold = 0;  // the first register the list has not heard of
+  for (int16_t regNo = 0; regNo < count; ++regNo) {
+    const int16_t value = Values[static_cast<size_t>(regNo)];
+    Values_[regNo] = value;
+    RegisterForwardTable_[regNo].ForwardValid = false;
+    const bool fired = WatchFires(regNo, value);
+    MarkAccess(regNo, static_cast<int16_t>(AccessFlag::Write), false);
+    if (!fired) continue;
+    Host_.RegistersWritten(untold, static_cast<int16_t>(regNo + 1));
+    untold = static_cast<int16_t>(regNo + 1);
+    Host_.RegisterWatchFired(regNo);
+  }
+  if (untold < count) Host_.RegistersWritten(untold, count);
 }
 
 void RegisterFile::ChangeRegisterValue(int16_t RegNo, int16_t Value) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,10 @@ class RegisterFileHost {
   virtual void RegisterWatchFired(int16_t /*RegNo*/) {}
   // A general register was written: its row shows the value, selected and in view.
   virtual void RegisterWritten(int16_t /*RegNo*/) {}
+  // The general registers First to End - 1 were written, in that order.
+  virtual void RegistersWritten(int16_t First, int16_t End) {
+    for (int16_t regNo = First; regNo < End; ++regNo) RegisterWritten(regNo);
+  }
   // A general register's access marks changed: its row may show the status icon.
   virtual void RegisterAccessMarked(int16_t /*RegNo*/) {}
   // SR was written: the SR box and the flag boxes show it.
@@ -145,6 +150,9 @@ class RegisterFile {
   int16_t GetRegisterValue(int16_t RegNo);
   // Writes a register, ends its forwarded result, evaluates its watch and removes one write mark.
   void SetRegisterValue(int16_t RegNo, int16_t Value);
+  // Writes R00, R01 ... from Values (as many as there are general registers), each as
+  // SetRegisterValue does, watch included; the register list hears of them together.
+  void SetRegisterValues(std::span<const int16_t> Values);
   // A change made by hand in the register panel: the value only; no watch is evaluated and
   // no access mark or forwarding record changes.
   void ChangeRegisterValue(int16_t RegNo, int16_t Value);

@@ -1,6 +1,7 @@
 #include "programs/process_context.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "app/sim_form.h"
@@ -61,18 +62,26 @@ void RestoreStack(SimForm& Cpu, const ProcessRecord& Record) {
 }
 
 // Registers the record did not save are cleared, so nothing of the previous program stays.
+// The record saves no more registers than the CPU and its list have (the caller checks).
+// Each register's watch is the one its row shows before the row is restored.
 void RestoreRegisters(SimForm& Cpu, const ProcessRecord& Record) {
   ListView& rows = Cpu.RegSetListView;
+  const size_t saved = Record.SavedRegisters.size();
+  std::array<int16_t, kStackPointerRegister> values{};
+  const auto count =
+      std::min({static_cast<size_t>(Cpu.Registers.RegisterCount()), static_cast<size_t>(rows.Count()), values.size()});
+  for (size_t r = 0; r < saved; ++r) values[r] = Record.SavedRegisters[r].Value;
+  Cpu.Registers.SetRegisterValues(std::span(values).first(count));
+
   const int ruleColumn = rows.ColumnIndex("WCONDITION"), valueColumn = rows.ColumnIndex("WVALUE");
-  const auto write = [&](int16_t r, const SavedRegisterEntry& saved) {
-    Cpu.Registers.SetRegisterValue(r, saved.Value);
-    rows.SetChecked(r, saved.WatchOn);
-    if (ruleColumn >= 0) rows.SetCell(r, ruleColumn, saved.WatchRule);
-    if (valueColumn >= 0) rows.SetCell(r, valueColumn, saved.WatchValue);
-  };
-  const auto saved = static_cast<int16_t>(Record.SavedRegisters.size());
-  for (int16_t r = 0; r < saved; ++r) write(r, Record.SavedRegisters[r]);
-  for (int16_t r = saved; r < Cpu.Registers.RegisterCount() && r < rows.Count(); ++r) write(r, SavedRegisterEntry{});
+  const SavedRegisterEntry cleared;
+  for (size_t r = 0; r < count; ++r) {
+    const SavedRegisterEntry& entry = r < saved ? Record.SavedRegisters[r] : cleared;
+    const int row = static_cast<int>(r);
+    rows.SetChecked(row, entry.WatchOn);
+    if (ruleColumn >= 0) rows.SetCell(row, ruleColumn, entry.WatchRule);
+    if (valueColumn >= 0) rows.SetCell(row, valueColumn, entry.WatchValue);
+  }
 }
 
 // The CPU window shows the restored registers, stack and pipelines once, when all are back.
@@ -87,9 +96,7 @@ class DisplayHold {
   SimForm& Cpu_;
 };
 
-[[noreturn]] void SubscriptOutOfRange() {
-  throw SimError(DataMemoryErrors::SubscriptFault, "Subscript out of range");
-}
+[[noreturn]] void SubscriptOutOfRange() { throw SimError(DataMemoryErrors::SubscriptFault, "Subscript out of range"); }
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "compiler/front/compiler_tables.h"  // SubroutineEntry, StringLiteral
-
 #include "cpu/register_file.h"
 #include "memory/data_memory.h"
 
@@ -137,7 +136,21 @@ struct RoutineProfile {
 
 // The defaults are what every creator gives a new root program; a creator sets the rest.
 struct ProcessRecord {
+  // What the OS reads after every instruction the process runs, kept together in the
+  // record's first bytes.
   bool InUse = false;
+  int16_t OSNo = -1;
+  bool ResourceStarved = false;
+  bool ForceWaitPending = false;
+  bool KillPending = false;
+  bool QueuePending = false;
+  bool IsThread = false;
+  bool ProfilingOn = false;
+  bool LifetimeInSeconds = false;
+  int16_t BurstTicks = 0;
+  int16_t SliceTicks = 0;
+  int32_t Lifetime = 0;
+
   int16_t IsLibrary = 0;  // -1 for a library
   int16_t RecordKind = RecordKinds::RootProgram;
   std::array<int16_t, 4> ProgramListRows{-1, -1, -1, -1};  // row in each CPU's program list, -1 none
@@ -147,15 +160,10 @@ struct ProcessRecord {
   int16_t BaseAddress = 0;
   int16_t ProcessState = ProcessStates::Loaded;
   int16_t WaitReason = -1;  // 0 "IO Pending", 1 "Resource Pending", 2 "Event Pending"
-  bool ForceWaitPending = false;
   int16_t ForceWaitTime = 0;
   int16_t ForceWaitEvent = -1;
-  bool KillPending = false;
-  bool QueuePending = false;
   bool InputAvailable = false;
   int16_t Priority = 0;
-  int16_t BurstTicks = 0;
-  int16_t SliceTicks = 0;
   int32_t FirstRunTime = -1;
   int32_t AdmitTime = 0;
   int32_t ReadySince = 0;
@@ -173,13 +181,13 @@ struct ProcessRecord {
   int16_t SavedStackMark = 0;
   int16_t SavedStackDepth = 0;
   std::array<SavedStackEntry, kSavedStackEntries> SavedStack{};  // entry 0 the top of the stack
-  std::vector<SavedRegisterEntry> SavedRegisters;                 // index = register number
+  std::vector<SavedRegisterEntry> SavedRegisters;                // index = register number
   // A new record saves every register of the set in force, each cleared: no more, or the
   // context restore refuses the record.
   void ClearSavedRegisters(int16_t RegisterCount) {
     SavedRegisters.assign(static_cast<size_t>(RegisterCount > 0 ? RegisterCount : 0), SavedRegisterEntry{});
   }
-  int16_t SelectedRegisterRow = 1;                                // 1-based
+  int16_t SelectedRegisterRow = 1;  // 1-based
   int16_t SavedStackFrameReg = -1;
   int16_t SavedBaseAddress = 0;
   PendingStatusTableType SavedPendingStatus{};
@@ -188,7 +196,7 @@ struct ProcessRecord {
   int16_t LibraryRefCount = 0;
   std::vector<int16_t> LibraryCallBases;
   int16_t LibraryNesting = -1;
-  int16_t CodeSize = 0;  // -1 for a thread
+  int16_t CodeSize = 0;     // -1 for a thread
   bool SwappedOut = false;  // the code is out of the instruction list
   std::array<int16_t, 6> InterruptVectors{-1, -1, -1, -1, -1, -1};
   std::vector<uint8_t> CodeBytes;
@@ -196,7 +204,6 @@ struct ProcessRecord {
   uint32_t CodeCRC = 0;
   int16_t RootIndex = 0;
   int16_t CloneIndex = 0;
-  bool IsThread = false;
   bool LockHeld = false;
   int16_t LockOwner = 0;
   bool WaitingForLock = false;
@@ -208,8 +215,6 @@ struct ProcessRecord {
   bool TimerEnabled = false;
   int32_t TimerPeriod = 0;
   int32_t TimerCountdown = 0;
-  int32_t Lifetime = 0;
-  bool LifetimeInSeconds = false;
   std::array<int16_t, 6> PendingInterrupts{};
   std::array<int16_t, 4> ExceptionNumbers{};
 
@@ -225,7 +230,6 @@ struct ProcessRecord {
   int16_t RunningCPU = -1;
   bool CPUPinned = false;
   int16_t OwnerCPU = -1;  // the CPU whose own memory holds the program, -1 the shared memory
-  int16_t OSNo = -1;
   std::vector<ExceptionHandlerRange> ExceptionHandlers;
   int16_t ExceptionHandlerCount = 0;
   std::vector<IpcPortEntry> IpcPorts;
@@ -234,7 +238,6 @@ struct ProcessRecord {
   std::vector<RoutineProfile> Subroutines;
   std::array<int16_t, kRoutineStackDepth> RoutineStack{};
   int16_t RoutineDepth = 0;
-  bool ProfilingOn = false;
   // Tracked calls made while every slot of RoutineStack was taken: counted, not stacked, so
   // that their returns do not pop the routines below.
   int16_t UntrackedRoutineCalls = 0;
@@ -250,7 +253,6 @@ struct ProcessRecord {
   std::vector<bool> ResourcesRequested;
   std::vector<bool> RequestNoBlock;
   std::vector<bool> DeadlockMarks;
-  bool ResourceStarved = false;
   bool DeadlockFinished = false;
 
   std::vector<AllocMemEntry> AllocMemBlocks{AllocMemEntry{}};

@@ -312,20 +312,18 @@ void ListView::SetColumnHeader(int column, std::string text, std::string tag) {
 }
 
 int ListView::AddItem(std::string text, std::string tag) {
-  ListItem item;
-  item.SubItems.assign(std::max<size_t>(1, ColumnHeaders_.size()), std::string());
-  item.SubItems[0] = std::move(text);
-  item.Tag = std::move(tag);
-  Items_.push_back(std::move(item));
-  Changed(Change::Items);
-  return Count() - 1;
+  return InsertItem(Count(), std::move(text), std::move(tag));
 }
 
-int ListView::AddListItem(ListItem item) {
-  item.SubItems.resize(std::max<size_t>(1, ColumnHeaders_.size()));
-  Items_.push_back(std::move(item));
+int ListView::AddListItem(ListItem item) { return InsertListItem(Count(), std::move(item)); }
+
+int ListView::InsertListItem(int Row, ListItem Item) {
+  Row = std::clamp(Row, 0, Count());
+  Item.SubItems.resize(std::max<size_t>(1, ColumnHeaders_.size()));
+  Items_.insert(Items_.begin() + Row, std::move(Item));
+  if (Selected_ >= Row) ++Selected_;
   Changed(Change::Items);
-  return Count() - 1;
+  return Row;
 }
 
 void ListView::RemoveItem(int row) {
@@ -367,7 +365,9 @@ void ListView::SetCell(int row, int column, std::string text) {
 void ListView::SetItemTag(int row, std::string tag) { Items_.at(row).Tag = std::move(tag); }
 
 void ListView::SetChecked(int row, bool checked) {
-  Items_.at(row).Checked = checked;
+  bool& tick = Items_.at(row).Checked;
+  if (tick == checked) return;
+  tick = checked;
   Changed(Change::Items);
 }
 
@@ -443,15 +443,10 @@ void RichText::SetPointer(MousePointer Pointer) {
 }
 
 int ListView::InsertItem(int Row, std::string Text, std::string Tag) {
-  Row = std::clamp(Row, 0, Count());
   ListItem item;
-  item.SubItems.assign(std::max<size_t>(1, ColumnHeaders_.size()), std::string());
-  item.SubItems[0] = std::move(Text);
+  item.SubItems.push_back(std::move(Text));
   item.Tag = std::move(Tag);
-  Items_.insert(Items_.begin() + Row, std::move(item));
-  if (Selected_ >= Row) ++Selected_;
-  Changed(Change::Items);
-  return Row;
+  return InsertListItem(Row, std::move(item));
 }
 
 void ListView::EnsureVisible(int Row) {

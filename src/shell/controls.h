@@ -402,6 +402,8 @@ class ListView : public Control {
       : Control(ControlKind::ListView, std::move(name), index), ColumnHeaders_(std::move(columns)) {}
   // Appends a copy of a row: its cells, tag, tick, look and icon.
   int AddListItem(ListItem item);
+  // Puts a whole row in at Row (clamped to the list), as InsertItem does.
+  int InsertListItem(int Row, ListItem Item);
 
   const std::vector<ColumnHeader>& ColumnHeaders() const { return ColumnHeaders_; }
   int ColumnIndex(std::string_view key) const;  // -1 when no column has the key

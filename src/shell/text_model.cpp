@@ -1,11 +1,23 @@
 #include "shell/text_model.h"
 
+#include <sys/mman.h>
+
 #include <array>
 #include <cctype>
 
 namespace pentavore {
-
 namespace {
+
+void AdviseLargePages(void* Start, size_t Bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  const auto first = (reinterpret_cast<uintptr_t>(Start) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(Start) + Bytes) & ~(kLargePage - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  (void)Start, (void)Bytes;
+#endif
+}
 
 // More formats than this in one box are never wanted; the unused ones are dropped first.
 constexpr size_t kMaxFormats = 0xFFFF;
@@ -213,10 +225,20 @@ void TextModel::SetContent(const TextModel& From) {
 void TextModel::Reserve(size_t Characters, size_t Lines) {
   Text_.reserve(Characters);
   LineStarts_.reserve(Lines);
+  // A large room is filled a page at a time as the text grows: large pages take far fewer
+  // faults for it.
+  AdviseLargePages(Text_.data(), Text_.capacity());
+  AdviseLargePages(LineStarts_.data(), LineStarts_.capacity() * sizeof(int32_t));
 }
 
 void TextModel::Append(TextRun Run) {
-  Replace(TextLength(), 0, Run.Text, {Run.Colour, Run.Bold, Run.Italic, Run.Underline, Run.BackColour});
+  AppendFormatted(Run.Text, {Run.Colour, Run.Bold, Run.Italic, Run.Underline, Run.BackColour});
+}
+
+void TextModel::AppendPlain(std::string_view Text) { AppendFormatted(Text, TextFormat{}); }
+
+void TextModel::AppendFormatted(std::string_view Text, const TextFormat& Format) {
+  Replace(TextLength(), 0, Text, Format);
   Anchor_ = Active_ = TextLength();
   KeepCaretInView();
   TextAltered();

@@ -63,6 +63,8 @@ class TextModel {
   void SetText(const std::string& Text);
   // Inserts at the end; the caret stands behind the inserted text.
   void Append(TextRun Run);
+  // The same for text in the box's plain format, taken from where it stands.
+  void AppendPlain(std::string_view Text);
   // Room for a text that only grows (a log) of up to about Characters in Lines: taken from
   // the system page by page as the text fills it, so that appending does not copy the
   // whole text each time it outgrows its room.
@@ -178,6 +180,7 @@ class TextModel {
   uint16_t NumberOf(const TextFormat& Format);
   void CompactFormats();
   void Replace(int32_t Start, int32_t Length, std::string_view Text, const TextFormat& Format);
+  void AppendFormatted(std::string_view Text, const TextFormat& Format);
   void ReplaceSelection(std::string_view Text, const TextFormat& Format);
   bool RoomFor(int32_t Inserted) const;
   void MoveCaret(int32_t Position, bool Extend);

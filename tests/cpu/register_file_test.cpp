@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace pentavore {
@@ -25,7 +26,11 @@ class FakeCpu : public RegisterFileHost {
     const auto watch = Watches.find(RegNo);
     return watch == Watches.end() ? std::nullopt : std::optional(watch->second);
   }
-  void RegisterWatchFired(int16_t RegNo) override { Fired.push_back(RegNo); }
+  void RegisterWatchFired(int16_t RegNo) override {
+    Fired.push_back(RegNo);
+    Told.push_back("fired R" + std::to_string(RegNo));
+  }
+  void RegisterWritten(int16_t RegNo) override { Told.push_back("wrote R" + std::to_string(RegNo)); }
   void RegisterAccessMarked(int16_t RegNo) override { MarkedRows.push_back(RegNo); }
 
   std::vector<int16_t> Stack;
@@ -34,6 +39,7 @@ class FakeCpu : public RegisterFileHost {
   std::map<int16_t, RegisterWatch> Watches;
   std::vector<int16_t> Fired;
   std::vector<int16_t> MarkedRows;
+  std::vector<std::string> Told;  // the register list's news, in order
 };
 
 constexpr int16_t kRead = 1;
@@ -229,6 +235,29 @@ TEST_F(RegisterFileTest, WatchesFireOnTheirCondition) {
   Registers.SetRegisterValue(5, 11);
   EXPECT_EQ(Cpu.Fired, std::vector<int16_t>{5});
   EXPECT_EQ(WatchSuspendedMessage(7), "Suspended due to change of value of register R07");
+}
+
+// A context restore writes every register at once: each write is the one SetRegisterValue
+// makes, and a watch that fires is heard after the writes before it.
+TEST_F(RegisterFileTest, WritingAllRegistersAtOnceIsOneWriteEach) {
+  Cpu.Watches[2] = RegisterWatch{0, 0};  // "* ": every write
+  Registers.MarkRegisterAccessStatus(3, kWrite, true);
+  const std::vector<int16_t> values(20, 9);  // more values than registers
+  std::vector<int16_t> first = {1, 2, 3, 4};
+  first.resize(16, 0);
+  Registers.SetRegisterValues(first);
+  EXPECT_EQ(Cpu.Told, (std::vector<std::string>{"wrote R0", "wrote R1", "wrote R2", "fired R2", "wrote R3", "wrote R4",
+                                                "wrote R5", "wrote R6", "wrote R7", "wrote R8", "wrote R9", "wrote R10",
+                                                "wrote R11", "wrote R12", "wrote R13", "wrote R14", "wrote R15"}));
+  EXPECT_EQ(Registers.PeekRegisterValue(3), 4);
+  EXPECT_EQ(Registers.AccessWord(3), 0);  // its write mark removed
+  EXPECT_FALSE(Registers.ForwardEntry(3).ForwardValid);
+  EXPECT_TRUE(Registers.ForwardEntry(3).ResultPending);  // nothing forwarded until a new result
+
+  Cpu.Told.clear();
+  Registers.SetRegisterValues(values);
+  EXPECT_EQ(Cpu.Told.size(), 17u);  // 16 writes and R02's watch
+  EXPECT_EQ(Registers.PeekRegisterValue(15), 9);
 }
 
 TEST(AccessStatusIcons, ShowTheStatus) {

@@ -54,7 +54,8 @@ class Swapping : public MainMemoryFixture {
   }
   int16_t NewThreadOf(int16_t Owner) {
     const auto pid = static_cast<int16_t>(Sim.ProcessTable.size());
-    Sim.ProcessTable.push_back({.InUse = true, .RecordKind = RecordKinds::Thread, .IsThread = true, .ParentIndex = Owner});
+    Sim.ProcessTable.push_back(
+        {.InUse = true, .IsThread = true, .RecordKind = RecordKinds::Thread, .ParentIndex = Owner});
     Sim.DataMemoryFrms.Share(Record(pid), DataMemoryOf(Owner));
     return pid;
   }

@@ -1,10 +1,11 @@
 // Where a process's pages live, and who owns its data memory.
 
+#include "memory/process_pages.h"
+
 #include <gtest/gtest.h>
 
 #include "cache/data_cache_form.h"
 #include "data_memory_fixture.h"
-#include "memory/process_pages.h"
 
 namespace pentavore {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(ProcessPagesTest, ReleasingTheFramesMarksEveryPageSwappedOutAtOnce) {
 }
 
 TEST_F(ProcessPagesTest, ASharedDataMemoryGoesWithItsLastUserOnly) {
-  ProcessRecord thread{.InUse = true, .RecordKind = RecordKinds::Thread, .IsThread = true};
+  ProcessRecord thread{.InUse = true, .IsThread = true, .RecordKind = RecordKinds::Thread};
   Sim.DataMemoryFrms.Share(thread, *Window);
   EXPECT_EQ(Window->ReferenceCounter, 2);
   EXPECT_TRUE(ReleaseProcessFrames(thread).empty());  // a thread's pages are its process's

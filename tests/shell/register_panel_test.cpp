@@ -205,6 +205,29 @@ TEST_F(RegisterPage, AWatchStopsARunningProgramButNotAChangeByHand) {
   EXPECT_TRUE(Platform.Boxes.empty());
 }
 
+// A program switched in writes its registers back: the watch the CPU shows at that moment
+// sees those writes, and the rows then show the program's own watches.
+TEST_F(RegisterPage, AWatchSeesTheRegistersOfAProgramSwitchedIn) {
+  Cpu0.CreateNewProgram("P1", 0, 0, 0, 1);
+  Cpu0.CreateNewProgram("P2", 0, 100, 0, 1);
+  Select(2);
+  Cpu0.RegValTextBox.SetText("5");
+  Cpu0.ChangeCommandButton.RaiseClick();
+  Cpu0.SaveProgramContext(0, ProcessStates::Loaded);
+  Cpu0.RestoreProgramContext(1);
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(2, "REGVALUE"), "0");
+
+  SetWatch(2, 1, "5");
+  Tick(2);
+  Platform.Boxes.clear();
+  Cpu0.StopRun = false;
+  Cpu0.RestoreProgramContext(0);
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Suspended due to change of value of register R02", 64}));
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(2, "REGVALUE"), "5");
+  EXPECT_FALSE(Cpu0.RegSetListView.Item(2).Checked);  // P1 was saved with no watch
+  EXPECT_EQ(Cpu0.RegSetListView.Cell(2, "WCONDITION"), "");
+}
+
 TEST_F(RegisterPage, WatchRulesNeedValuesExceptEveryWrite) {
   SetWatch(3, 0, "");
   EXPECT_EQ(Cpu0.RegSetListView.Cell(3, "WCONDITION"), "*");

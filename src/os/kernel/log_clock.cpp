@@ -31,17 +31,21 @@ void AppendPadded(std::string& Text, int32_t Value, int Digits) {
 
 }  // namespace
 
-std::string ClockText(int32_t Ms) {
+void AppendClockText(std::string& Text, int32_t Ms) {
   const SplitTime time = SplitMilliseconds(Ms);
+  AppendPadded(Text, time.Hours, 2);
+  Text += ':';
+  AppendPadded(Text, time.Minutes, 2);
+  Text += ':';
+  AppendPadded(Text, time.Seconds, 2);
+  Text += '.';
+  AppendPadded(Text, time.Milliseconds, 3);
+}
+
+std::string ClockText(int32_t Ms) {
   std::string text;
   text.reserve(16);
-  AppendPadded(text, time.Hours, 2);
-  text += ':';
-  AppendPadded(text, time.Minutes, 2);
-  text += ':';
-  AppendPadded(text, time.Seconds, 2);
-  text += '.';
-  AppendPadded(text, time.Milliseconds, 3);
+  AppendClockText(text, Ms);
   return text;
 }
 

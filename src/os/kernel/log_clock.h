@@ -15,6 +15,8 @@ SplitTime SplitMilliseconds(int32_t Ms);
 // Each part zero-padded (two digits, three for the milliseconds); a negative part keeps its
 // minus sign in front of its digits.
 std::string ClockText(int32_t Ms);
+// The same text, put at the end of Text.
+void AppendClockText(std::string& Text, int32_t Ms);
 
 // The log clock: counts delivered ticks of its 1 ms timer; after 2147483646 comes 0.
 class LogClock {

@@ -55,19 +55,29 @@ OSLogForm::OSLogForm(Simulator& sim) : ToolForm(sim, "OSLogForm") {
   LogDetailCombo.SetListIndex(1);
 }
 
-void OSLogForm::WriteToLog(int16_t CPUNo, const std::string& LogText, int DetailLevel) {
+void OSLogForm::WriteToLog(int16_t CPUNo, std::string_view LogText, int DetailLevel) {
+  WriteToLog(CPUNo, std::span<const std::string_view>(&LogText, 1), DetailLevel);
+}
+
+void OSLogForm::WriteToLog(int16_t CPUNo, std::span<const std::string_view> LogText, int DetailLevel) {
   if (CPUNo < 0 || CPUNo >= kMaxCPUs) throw std::out_of_range("WriteToLog: no CPU " + std::to_string(CPUNo));
   if (DetailLevel > LogDetailLevel) return;
   const OSUserForm* os = Sim.CPUTable[static_cast<size_t>(CPUNo)].OSWindow;
   char ticks[16];
-  std::snprintf(ticks, sizeof ticks, "%08d", os ? os->TotalTickCount() : 0);
-  std::string line = WriteSystemTime();
-  line.reserve(line.size() + LogText.size() + 32);
-  line.append(" [OS").append(std::to_string(CPUNo)).append(": ").append(ticks).append("]: ").append(LogText).append("\r\n");
-  AppendText(std::move(line));
+  const int tickDigits = std::snprintf(ticks, sizeof ticks, "%08d", os ? os->TotalTickCount() : 0);
+  Line_.clear();
+  AppendClockText(Line_, Clock.Value());
+  Line_.append(" [OS").append(1, static_cast<char>('0' + CPUNo)).append(": ");
+  Line_.append(ticks, static_cast<size_t>(tickDigits)).append("]: ");
+  for (const std::string_view piece : LogText) Line_.append(piece);
+  Line_.append("\r\n");
+  AppendText(Line_);
 }
 
-void OSLogForm::WriteSimpleToLog(const std::string& LogText) { AppendText(LogText + "\r\n"); }
+void OSLogForm::WriteSimpleToLog(const std::string& LogText) {
+  Line_.assign(LogText).append("\r\n");
+  AppendText(Line_);
+}
 
 void OSLogForm::ClearLog() { LogTextBox.Clear(); }
 
@@ -75,12 +85,12 @@ std::string OSLogForm::WriteTimeElapsed(int32_t StartTime, int32_t EndTime) {
   return ClockText(static_cast<int32_t>(static_cast<uint32_t>(EndTime) - static_cast<uint32_t>(StartTime)));
 }
 
-void OSLogForm::AppendText(std::string Text) {
+void OSLogForm::AppendText(std::string_view Text) {
   if (LogTextBox.TextLength() > kRoomFrom && LogTextBox.Text().capacity() < kLogRoom)
     LogTextBox.Reserve(kLogRoom, kLogLines);
   const int32_t anchor = LogTextBox.SelAnchor(), active = LogTextBox.SelActive();
   const bool atEnd = anchor == active && active == LogTextBox.TextLength();
-  LogTextBox.Append(TextRun{std::move(Text)});
+  LogTextBox.AppendPlain(Text);
   if (!atEnd) LogTextBox.SetSelection(std::min(anchor, active), std::abs(active - anchor));
 }
 

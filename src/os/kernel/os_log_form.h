@@ -3,7 +3,9 @@
 // stamped lines under a chosen detail level; it owns the log clock that other windows read.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "os/kernel/log_clock.h"
 #include "shell/tool_form.h"
@@ -30,7 +32,9 @@ class OSLogForm : public ToolForm {
 
   // One line "hh:mm:ss.mmm [OSn: tttttttt]: text" CR LF, unless its level is above the
   // chosen one; a line without a level is always written.
-  void WriteToLog(int16_t CPUNo, const std::string& LogText, int DetailLevel = 0);
+  void WriteToLog(int16_t CPUNo, std::string_view LogText, int DetailLevel = 0);
+  // The same, with the text given in pieces.
+  void WriteToLog(int16_t CPUNo, std::span<const std::string_view> LogText, int DetailLevel = 0);
   void WriteSimpleToLog(const std::string& LogText);
   void ClearLog();
   int32_t GetSystemUpTime() const { return Clock.Value(); }
@@ -43,8 +47,9 @@ class OSLogForm : public ToolForm {
 
  private:
   // Adds text at the end of the log; a selection the user made elsewhere stays.
-  void AppendText(std::string Text);
+  void AppendText(std::string_view Text);
   ControlLayout Layout;
+  std::string Line_;  // the line being put together, kept for its room
 };
 
 }  // namespace pentavore

@@ -1,5 +1,6 @@
 #include "os/kernel/os_user_form.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -222,8 +223,12 @@ void OSUserForm::WriteProcessLog(int16_t Pid, const std::string& Text, int16_t D
   if (!Sim.OSLogFrm || ProcessorNo < 0) return;
   // A line the log's detail level leaves out is not put together at all.
   if (DetailLevel > Sim.OSLogFrm->LogDetailLevel && ProcessorNo < kMaxCPUs) return;
-  const std::string name = IsValidPid(Sim.ProcessTable, Pid) ? Sim.ProcessTable[Pid].ProcessName : std::string{};
-  Sim.OSLogFrm->WriteToLog(ProcessorNo, name + "(" + std::to_string(GlobalToLocalPid(Pid)) + ") " + Text, DetailLevel);
+  const std::string_view name =
+      IsValidPid(Sim.ProcessTable, Pid) ? Sim.ProcessTable[Pid].ProcessName : std::string_view{};
+  char pid[8];
+  const auto [pidEnd, error] = std::to_chars(pid, pid + sizeof pid, GlobalToLocalPid(Pid));
+  const std::string_view pieces[] = {name, "(", std::string_view(pid, static_cast<size_t>(pidEnd - pid)), ") ", Text};
+  Sim.OSLogFrm->WriteToLog(ProcessorNo, pieces, DetailLevel);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,8 +237,7 @@ void OSUserForm::WriteProcessLog(int16_t Pid, const std::string& Text, int16_t D
 int16_t OSUserForm::IOServiceRequest(int16_t CPUNo, int16_t PageNo, int16_t DeviceType, int16_t IODirection,
                                      int16_t DeviceFlag, int16_t SrcVal, bool StreamOutput, bool LiteralVal) {
   ConsoleService console(Sim);
-  return console.IOServiceRequest(CPUNo, PageNo, DeviceType, IODirection, DeviceFlag, SrcVal, StreamOutput,
-                                  LiteralVal);
+  return console.IOServiceRequest(CPUNo, PageNo, DeviceType, IODirection, DeviceFlag, SrcVal, StreamOutput, LiteralVal);
 }
 
 void OSUserForm::PageSwappedOutNotification(int16_t ProcessId, int16_t PageNo) {

@@ -4,6 +4,20 @@
 #include <cstdlib>
 
 namespace pentavore {
+namespace {
+
+// The row that shows an entry: its cells, tag, tick and icon.
+ListItem RowOf(const QueueEntry& Entry) {
+  ListItem row;
+  row.SubItems.assign(Entry.Cells.begin(), Entry.Cells.end());
+  row.Tag = Entry.Tag;
+  row.Checked = Entry.Checked;
+  row.IconKey = Entry.IconKey;
+  row.ToolTipText = Entry.ToolTipText;
+  return row;
+}
+
+}  // namespace
 
 ProcessQueue::ProcessQueue(QueueKind Kind, ListView& View) : Kind_(Kind), View_(View) { View_.CheckBoxes = true; }
 
@@ -32,13 +46,11 @@ int ProcessQueue::Append(QueueEntry Entry) {
   Entry.Cells[kPidColumn] = std::to_string(Entry.Pid);
   auto place = Entries_.end();
   if (Sorted_)
-    place = std::upper_bound(Entries_.begin(), Entries_.end(), Entry, [this](const QueueEntry& a, const QueueEntry& b) {
-      return a[SortKey_] < b[SortKey_];
-    });
+    place = std::upper_bound(Entries_.begin(), Entries_.end(), Entry,
+                             [this](const QueueEntry& a, const QueueEntry& b) { return a[SortKey_] < b[SortKey_]; });
   const int row = static_cast<int>(place - Entries_.begin());
   Entries_.insert(place, std::move(Entry));
-  View_.InsertItem(row, Entries_[static_cast<size_t>(row)][kPidColumn]);
-  ShowRow(row);
+  View_.InsertListItem(row, RowOf(Entries_[static_cast<size_t>(row)]));
   return row;
 }
 
@@ -88,14 +100,6 @@ void ProcessQueue::SetSorting(bool Sorted, QueueColumn Key) {
   ShowAll();
 }
 
-void ProcessQueue::ShowRow(int Row) {
-  const QueueEntry& entry = Entries_[static_cast<size_t>(Row)];
-  for (int column = 1; column < kQueueColumnCount; ++column) View_.SetCell(Row, column, entry.Cells[column]);
-  View_.SetItemTag(Row, entry.Tag);
-  View_.SetChecked(Row, entry.Checked);
-  View_.SetItemIcon(Row, entry.IconKey, entry.ToolTipText);
-}
-
 void ProcessQueue::ShowAll() {
   const int selected = View_.SelectedIndex();
   const int16_t selectedPid = selected >= 0 && selected < View_.Count()
@@ -103,10 +107,7 @@ void ProcessQueue::ShowAll() {
                                   : int16_t{-1};
   View_.SetRedraw(false);
   View_.Clear();
-  for (int row = 0; row < Count(); ++row) {
-    View_.AddItem(Entries_[static_cast<size_t>(row)][kPidColumn]);
-    ShowRow(row);
-  }
+  for (const QueueEntry& entry : Entries_) View_.AddListItem(RowOf(entry));
   if (selectedPid >= 0) View_.SetSelectedIndex(Find(selectedPid));
   View_.SetRedraw(true);
 }

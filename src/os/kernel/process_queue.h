@@ -86,7 +86,6 @@ class ProcessQueue {
   void SetSorting(bool Sorted) { SetSorting(Sorted, SortKey_); }
 
  private:
-  void ShowRow(int Row);
   void ShowAll();
   QueueKind Kind_;
   ListView& View_;

@@ -34,8 +34,9 @@ std::pair<std::string, std::string> WaitIcon(const ProcessRecord& Process) {
     case 0:
       return {QueueIcons::kInput, "Waiting for input"};
     case 1:
-      return Process.ResourceStarved ? std::pair<std::string, std::string>{QueueIcons::kDeadlocked, "Deadlocked"}
-                                     : std::pair<std::string, std::string>{QueueIcons::kResource, "Waiting for resource"};
+      return Process.ResourceStarved
+                 ? std::pair<std::string, std::string>{QueueIcons::kDeadlocked, "Deadlocked"}
+                 : std::pair<std::string, std::string>{QueueIcons::kResource, "Waiting for resource"};
     case 2:
       if (Process.StopReason == StopReasons::WaitsForThreads) return {QueueIcons::kWaiting, "Waiting for child thread"};
       break;
@@ -136,8 +137,10 @@ void OSUserForm::RunningToWaitingState(int16_t PidIndex, int16_t WaitTimeout, in
 
 void OSUserForm::RunningToReadyState(int16_t PidIndex) {
   const int row = RunningRowOf(PidIndex);
-  const QueueEntry running = Running.Entry(row);
+  // The animation below lets events run: what is needed of the RUNNING entry is taken first.
+  const QueueEntry& running = Running.Entry(row);
   const int16_t pid = running.Pid;
+  const auto cpuNo = static_cast<int16_t>(NumberIn(running[kCPUColumn]));
   RProcessListView.SetEnabled(false);
   // The view follows READY's order, so it hears of the process once READY holds it.
   ReadyQueueFrm->DestroyAliasProcessShapes(pid, false);
@@ -145,7 +148,7 @@ void OSUserForm::RunningToReadyState(int16_t PidIndex) {
   ReadyQueueFrm->QueueProcess(pid, false);
   ProcessRecord& process = Sim.ProcessTable[pid];
   EnterReady(pid);
-  LeaveCPU(pid, static_cast<int16_t>(NumberIn(running[kCPUColumn])));
+  LeaveCPU(pid, cpuNo);
   WriteProcessLog(pid, " moved from RUNNING to READY state", 1);
   process.ProcessState = ProcessStates::Ready;
   Running.Remove(Running.Find(pid));

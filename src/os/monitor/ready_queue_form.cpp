@@ -120,12 +120,13 @@ void ReadyQueueForm::MoveShape(int16_t Pid, int Left, int Top) {
   PictureChanged();
 }
 
-std::vector<ReadyQueueForm*> ReadyQueueForm::OtherOSViews() const {
-  std::vector<ReadyQueueForm*> views;
+ReadyQueueForm::OtherViews ReadyQueueForm::OtherOSViews() const {
+  OtherViews views{};
   for (int16_t cpuNo = 0; cpuNo < Picture::kCPUCount; ++cpuNo) {
     const CPUTableEntry& cpu = Sim.CPUTable[static_cast<size_t>(cpuNo)];
     if (cpuNo == OSNo_ || !cpu.InUse || !cpu.OSWindow || !cpu.OSWindow->ReadyQueueFrm) continue;
-    if (cpu.OSWindow->ReadyQueueFrm.get() != this) views.push_back(cpu.OSWindow->ReadyQueueFrm.get());
+    if (cpu.OSWindow->ReadyQueueFrm.get() != this)
+      views[static_cast<size_t>(cpuNo)] = cpu.OSWindow->ReadyQueueFrm.get();
   }
   return views;
 }
@@ -145,7 +146,8 @@ void ReadyQueueForm::KillProcessShape(int16_t Pid) {
 }
 
 void ReadyQueueForm::DestroyAliasProcessShapes(int16_t Pid, bool WaitingProcess) {
-  for (ReadyQueueForm* view : OtherOSViews()) view->DestroyProcessShape(Pid, WaitingProcess);
+  for (ReadyQueueForm* view : OtherOSViews())
+    if (view) view->DestroyProcessShape(Pid, WaitingProcess);
 }
 
 // ---------------------------------------------------------------------------
@@ -170,8 +172,8 @@ void ReadyQueueForm::QueueProcess(int16_t Pid, bool FromWaiting) {
 void ReadyQueueForm::OrderQueueByPriority() {
   if (ReadyQueuePids_.size() < 2 || !OSUserFrm_) return;
   const ProcessQueue& ready = OSUserFrm_->Ready;
-  std::vector<std::pair<int, int16_t>> keyed;  // READY's row, or last, for each pid
-  keyed.reserve(ReadyQueuePids_.size());
+  auto& keyed = OrderKeys_;  // READY's row, or last, for each pid
+  keyed.clear();
   for (const int16_t pid : ReadyQueuePids_) {
     const int row = ready.Find(pid);
     keyed.emplace_back(row < 0 ? INT_MAX : row, pid);
@@ -197,8 +199,7 @@ void ReadyQueueForm::ShowReadyQueueSlots() {
 }
 
 void ReadyQueueForm::RemoveFromQueue(int16_t Pid) {
-  if (const auto entry = std::find(ReadyQueuePids_.begin(), ReadyQueuePids_.end(), Pid);
-      entry != ReadyQueuePids_.end())
+  if (const auto entry = std::find(ReadyQueuePids_.begin(), ReadyQueuePids_.end(), Pid); entry != ReadyQueuePids_.end())
     ReadyQueuePids_.erase(entry);
   DestroyProcessShape(Pid, false);
   ShowReadyQueueSlots();
@@ -246,11 +247,9 @@ void ReadyQueueForm::AnimateReadyToRunning(int16_t Pid) { AnimateAlongPath(Pid, 
 
 // The dispatched process leaves the displayed queue wherever it stands in it.
 int16_t ReadyQueueForm::DequeueProcessPreAmble(int16_t Pid) {
-  if (!IsValidPid(Sim.ProcessTable, Pid) ||
-      !AssignProcessToCPU(Pid, Sim.ProcessTable[Pid].RunningCPU, false))
+  if (!IsValidPid(Sim.ProcessTable, Pid) || !AssignProcessToCPU(Pid, Sim.ProcessTable[Pid].RunningCPU, false))
     return -1;
-  if (const auto entry = std::find(ReadyQueuePids_.begin(), ReadyQueuePids_.end(), Pid);
-      entry != ReadyQueuePids_.end())
+  if (const auto entry = std::find(ReadyQueuePids_.begin(), ReadyQueuePids_.end(), Pid); entry != ReadyQueuePids_.end())
     ReadyQueuePids_.erase(entry);
   ShowReadyQueueSlots();
   return Pid;
@@ -259,6 +258,7 @@ int16_t ReadyQueueForm::DequeueProcessPreAmble(int16_t Pid) {
 void ReadyQueueForm::MakeAliasesElsewhere(int16_t Pid, int16_t CPUNo) {
   const int16_t priority = IsValidPid(Sim.ProcessTable, Pid) ? Sim.ProcessTable[Pid].Priority : 0;
   for (ReadyQueueForm* view : OtherOSViews()) {
+    if (!view) continue;
     view->CreateProcessShape(Pid, priority);
     view->AssignProcessToCPU(Pid, CPUNo, true);
     view->MovieRSTimer.SetEnabled(true);
@@ -388,8 +388,7 @@ void ReadyQueueForm::EndAnimation() {
 }
 
 void ReadyQueueForm::ProcessPathTimerTick() {
-  if (PathStep_ + 1 >= static_cast<int>(PathLines_.size()) || !ProcessShapeExists(AnimatedPid_))
-    return EndAnimation();
+  if (PathStep_ + 1 >= static_cast<int>(PathLines_.size()) || !ProcessShapeExists(AnimatedPid_)) return EndAnimation();
   ++PathStep_;
   const ProcessStatesPicture::Point point = PathLines_[static_cast<size_t>(PathStep_)];
   MoveShape(AnimatedPid_, point.X, point.Y);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/monitor/process_states_picture.h"
@@ -139,7 +140,9 @@ class ReadyQueueForm : public ToolForm {
   void PlaceInWaitingArea(int16_t Pid);
   void TakeHeadToCPU(int16_t Pid, int16_t CPUNo);
   void MakeAliasesElsewhere(int16_t Pid, int16_t CPUNo);
-  std::vector<ReadyQueueForm*> OtherOSViews() const;
+  // The pictures of the other OSes, by CPU; nullptr where there is none.
+  using OtherViews = std::array<ReadyQueueForm*, ProcessStatesPicture::kCPUCount>;
+  OtherViews OtherOSViews() const;
   bool OSSuspended() const;
   bool WaitMustEnd() const;
   void PictureChanged() { StatePicture.Changed(Change::Items); }
@@ -156,6 +159,7 @@ class ReadyQueueForm : public ToolForm {
   int16_t OSNo_ = 0;
   std::vector<ProcessShapeRecord> ProcessShapes_;
   std::vector<int16_t> ReadyQueuePids_;
+  std::vector<std::pair<int, int16_t>> OrderKeys_;  // kept for its room
   std::array<std::string, ProcessStatesPicture::kSlotCount> SlotTags_{};
   int16_t WaitingCount_ = 0;
   Path PathLines_;
