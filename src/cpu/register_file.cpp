@@ -227,8 +227,12 @@ void RegisterFile::MarkRegisterAccessStatus(int16_t RegNo, int16_t Flag, bool Se
     if (int16_t* word = SpecialAccessWord(RegNo)) *word = MarkAccessWord(*word, Flag, SetFlag);
     return;
   }
+  const int16_t word = AccessWords_[RegNo];
+  const bool pending = RegisterForwardTable_[RegNo].ResultPending;
   MarkAccess(RegNo, Flag, SetFlag);
-  Host_.RegisterAccessMarked(RegNo);
+  // A read of an unmarked register, the commonest case, leaves the row as it was.
+  if (AccessWords_[RegNo] != word || RegisterForwardTable_[RegNo].ResultPending != pending)
+    Host_.RegisterAccessMarked(RegNo);
 }
 
 int16_t RegisterFile::GetRegisterAccessStatus(int16_t RegNo) const {

@@ -171,8 +171,10 @@ void TextModel::Replace(int32_t Start, int32_t Length, std::string_view Text, co
     Formats_.insert(Formats_.begin() + Start, Text.size(), number);
   }
   if (!LineStartsValid_) return;
-  // Lines that began inside the replaced characters are gone; those after them move.
-  const auto first = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), Start);
+  // Lines that began inside the replaced characters are gone; those after them move. Text
+  // written at the end (a log) has no line after it, and the search is not needed.
+  const auto first = Start >= LineStarts_.back() ? LineStarts_.end()
+                                                 : std::upper_bound(LineStarts_.begin(), LineStarts_.end(), Start);
   const auto gone = std::upper_bound(first, LineStarts_.end(), Start + Length);
   const auto at = LineStarts_.erase(first, gone);
   const auto shift = static_cast<int32_t>(Text.size()) - Length;

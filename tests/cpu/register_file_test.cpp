@@ -237,6 +237,16 @@ TEST_F(RegisterFileTest, WatchesFireOnTheirCondition) {
   EXPECT_EQ(WatchSuspendedMessage(7), "Suspended due to change of value of register R07");
 }
 
+// The row hears of a mark only when its access word or its forwarding block changes.
+TEST_F(RegisterFileTest, ARowIsToldOfMarksThatChangeIt) {
+  Registers.GetRegisterValue(3);
+  EXPECT_TRUE(Cpu.MarkedRows.empty());
+  Registers.MarkRegisterAccessStatus(3, kRead, true);
+  Registers.GetRegisterValue(3);  // takes the read mark away
+  Registers.GetRegisterValue(3);
+  EXPECT_EQ(Cpu.MarkedRows, (std::vector<int16_t>{3, 3}));
+}
+
 // A context restore writes every register at once: each write is the one SetRegisterValue
 // makes, and a watch that fires is heard after the writes before it.
 TEST_F(RegisterFileTest, WritingAllRegistersAtOnceIsOneWriteEach) {
