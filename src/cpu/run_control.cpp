@@ -86,8 +86,7 @@ bool RunControl::RunOneCycle() {
       throw SimError(FetchErrors::EndOfCode,
                      "End of code reached at address " + std::to_string(Cpu_.Registers.PCRegisterVirtual));
     // A ticked row stops the run before the instruction at the PC is fetched.
-    const int selected = Cpu_.MemoryListView.SelectedIndex();
-    if (selected >= 0 && Cpu_.MemoryListView.Item(selected).Checked) {
+    if (Cpu_.MemoryListView.SelectedChecked()) {
       if (Cpu_.CurrentOSNo != -1)
         Cpu_.DrivingOS().RunDebugSuspendedNotification(Cpu_.MyProcessorNo, kBreakpointSuspend,
                                                        Cpu_.Registers.PCRegisterVirtual);

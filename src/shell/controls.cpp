@@ -320,6 +320,7 @@ int ListView::AddListItem(ListItem item) { return InsertListItem(Count(), std::m
 int ListView::InsertListItem(int Row, ListItem Item) {
   Row = std::clamp(Row, 0, Count());
   Item.SubItems.resize(std::max<size_t>(1, ColumnHeaders_.size()));
+  if (Item.Checked) ++CheckedCount_;
   Items_.insert(Items_.begin() + Row, std::move(Item));
   if (Selected_ >= Row) ++Selected_;
   Changed(Change::Items);
@@ -327,6 +328,7 @@ int ListView::InsertListItem(int Row, ListItem Item) {
 }
 
 void ListView::RemoveItem(int row) {
+  if (Items_.at(row).Checked) --CheckedCount_;
   Items_.erase(Items_.begin() + row);
   if (Selected_ == row)
     Selected_ = -1;
@@ -337,6 +339,7 @@ void ListView::RemoveItem(int row) {
 
 void ListView::Clear() {
   Items_.clear();
+  CheckedCount_ = 0;
   Selected_ = -1;
   Changed(Change::Items);
 }
@@ -368,6 +371,7 @@ void ListView::SetChecked(int row, bool checked) {
   bool& tick = Items_.at(row).Checked;
   if (tick == checked) return;
   tick = checked;
+  CheckedCount_ += checked ? 1 : -1;
   Changed(Change::Items);
 }
 

@@ -427,6 +427,11 @@ class ListView : public Control {
   void SetItemIcon(int row, std::string iconKey, std::string toolTipText);
 
   int SelectedIndex() const { return Selected_; }  // -1 when no row is selected
+  // Whether the selected row is ticked; asked at every step of a run, so a list with no
+  // ticked row answers without looking at its rows.
+  bool SelectedChecked() const {
+    return CheckedCount_ > 0 && Selected_ >= 0 && Selected_ < Count() && Items_[static_cast<size_t>(Selected_)].Checked;
+  }
   void SetSelectedIndex(int row);
   bool CheckBoxes = false;
   std::function<void(int)> ItemClick, ItemCheck, ColumnClick;
@@ -460,6 +465,7 @@ class ListView : public Control {
   std::vector<ColumnHeader> ColumnHeaders_;
   std::vector<ListItem> Items_;
   int Selected_ = -1;
+  int CheckedCount_ = 0;  // ticked rows
   int VisibleRequest_ = -1;
   uint32_t VisibleRequestNumber_ = 0;
   bool Redraw_ = true;

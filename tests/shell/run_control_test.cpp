@@ -39,6 +39,16 @@ TEST_F(RunControlTest, ATickedRowStopsTheRunBeforeItsInstructionEveryTime) {
   }
 }
 
+TEST_F(RunControlTest, AnUntickedRowNoLongerStopsTheRun) {
+  LoadCode({"MOV #1, R01", "INC R01"});
+  Cpu0.MemoryListView.SetChecked(1, true);
+  Cpu0.MemoryListView.SetChecked(1, false);
+  Run();
+  ASSERT_FALSE(Platform.Boxes.empty());
+  EXPECT_EQ(Platform.Boxes[0], (Notice{"CPU 0: End of code reached at address 9", 16, "Error 2012"}));
+  EXPECT_EQ(Reg(1), 2);
+}
+
 TEST_F(RunControlTest, AnOverflowWithoutAHandlerStopsTheRunWithTheFlagsItLeft) {
   for (const bool pipelined : {false, true}) {
     if (pipelined) UsePipeline(true);

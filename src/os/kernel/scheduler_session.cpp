@@ -201,8 +201,7 @@ void OSUserForm::ServeScanRange() {
 bool OSUserForm::RunStepOn(int16_t CPUNo, int16_t Pid) {
   CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
   SimForm& cpu = *entry.CPUWindow;
-  const int selected = cpu.MemoryListView.SelectedIndex();
-  if (selected >= 0 && cpu.MemoryListView.Item(selected).Checked) {
+  if (cpu.MemoryListView.SelectedChecked()) {
     RunDebugSuspendedNotification(CPUNo, 0, cpu.Registers.PCRegisterVirtual);
     return false;
   }
