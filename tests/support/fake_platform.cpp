@@ -63,13 +63,24 @@ void FakePlatform::TimerChanged(Timer& Which) {
 void FakePlatform::TimerRemoved(Timer& Which) { Timers_.erase(&Which); }
 
 void FakePlatform::DoEvents() {
-  if (DoEventsStep == 0 && !TimerDueWithin(0) && TimerDueWithin(1)) {
-    DeliverKeys();
-    Advance(1);
-    return;
-  }
+  const int64_t ticksBefore = TicksFired_;
+  const bool keys = !PendingKeys.empty();
   DeliverKeys();
-  Advance(DoEventsStep);
+  Advance(DoEventsStep == 0 && !TimerDueWithin(0) ? 1 : DoEventsStep);
+  CountIdleYield(keys || TicksFired_ != ticksBefore);
+}
+
+// A wait that spins on DoEvents ends only through a timer or a key. When nothing of the
+// kind has happened for a long run of yields, the wait can never end: the test fails with
+// the reason rather than hanging, and the wait is abandoned.
+void FakePlatform::CountIdleYield(bool Progressed) {
+  IdleYields_ = Progressed ? 0 : IdleYields_ + 1;
+  if (IdleYields_ < IdleYieldLimit) return;
+  IdleYields_ = 0;
+  ADD_FAILURE() << "A wait made no progress: DoEvents was called " << IdleYieldLimit
+                << " times in a row without a timer falling due or a key arriving (virtual time " << Now_
+                << " ms, " << Timers_.size() << " timers running)";
+  throw StalledWait{};
 }
 
 bool FakePlatform::TimerDueWithin(int64_t Milliseconds) const {
@@ -107,9 +118,12 @@ void FakePlatform::FireDue(int64_t until) {
     if (!next) break;
     Now_ = std::max(Now_, due);
     Timers_[next].Due = due + std::max(1, next->Interval());
+    ++TicksFired_;
     if (next->Tick) next->Tick();
   }
-  Now_ = until;
+  // A tick may have waited, and its wait moved time past the end of this advance: time
+  // never goes back, or the timers it re-armed would fall due later than their period.
+  Now_ = std::max(Now_, until);
 }
 
 namespace {

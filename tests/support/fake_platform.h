@@ -136,10 +136,16 @@ class FakePlatform : public Platform {
   int64_t DoEventsStep = 0;  // virtual milliseconds that each DoEvents lets pass
 
   // ---- Waits that spin through DoEvents ----
-  // With DoEventsStep 0, a DoEvents that finds no timer due lets the next millisecond pass
-  // when a timer falls due in it: the compiler window's 1 ms clock then ticks once per
-  // yield, so a wait that spins until the clock has counted it down ends, without sleeping.
+  // With DoEventsStep 0, a DoEvents that finds no timer due lets the next millisecond pass:
+  // the compiler window's 1 ms clock then ticks once per yield, so a wait that spins until
+  // the clock has counted it down ends, without sleeping. Virtual time never goes back.
   bool TimerDueWithin(int64_t Milliseconds) const;
+  // A wait that can never end: IdleYieldLimit yields in a row without a timer falling due
+  // or a key arriving fail the test and throw StalledWait out of the wait, so that the
+  // test stops instead of hanging. It derives from no standard exception, so the core's
+  // error handlers let it pass.
+  struct StalledWait {};
+  int64_t IdleYieldLimit = 1'000'000;
 
   // ---- Datagrams ----
   // Sockets that record what they send; a test feeds datagrams to a bound one.
@@ -169,6 +175,9 @@ class FakePlatform : public Platform {
     int64_t Due = 0;
   };
   void FireDue(int64_t until);
+  void CountIdleYield(bool Progressed);
+  int64_t TicksFired_ = 0;
+  int64_t IdleYields_ = 0;
   void DeliverKeys();
   void Watch(Form& Window);
   std::map<const Form*, WindowState> States_;

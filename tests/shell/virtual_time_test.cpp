@@ -1,0 +1,90 @@
+// The virtual time every test runs on: timers fire in order, a tick may wait in its turn,
+// and a wait always ends or fails the test.
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "shell/controls.h"
+#include "support/fake_platform.h"
+
+namespace pentavore {
+namespace {
+
+// A 1 ms clock that counts down the waits spinning on it, as the compiler window's does,
+// and a slower timer whose tick waits, as an OS cycle that swaps a page in does.
+class VirtualTime : public ::testing::Test {
+ protected:
+  VirtualTime() {
+    Clock.Attach(Platform);
+    Clock.Tick = [this] {
+      ++ClockTicks;
+      if (WaitLeft > 0) --WaitLeft;
+      if (NestedLeft > 0) --NestedLeft;
+    };
+    Clock.SetEnabled(true);
+    Cycle.Attach(Platform);
+    Cycle.Tick = [this] {
+      ++CycleTicks;
+      NestedLeft = 5;
+      while (NestedLeft > 0) Platform.DoEvents();
+    };
+  }
+  // A precise wait of Milliseconds clock ticks.
+  void Wait(int Milliseconds) {
+    WaitLeft = Milliseconds;
+    while (WaitLeft > 0) Platform.DoEvents();
+  }
+
+  FakePlatform Platform;
+  Timer Clock{"Clock", 1};
+  Timer Cycle{"Cycle", 10};
+  int ClockTicks = 0, CycleTicks = 0;
+  int WaitLeft = 0, NestedLeft = 0;
+};
+
+TEST_F(VirtualTime, ATickThatWaitsNeverSetsTimeBackAndLosesNoTick) {
+  Cycle.SetEnabled(true);
+  int32_t last = Platform.TickCount();
+  Cycle.Tick = [this, &last, nested = Cycle.Tick] {
+    EXPECT_GE(Platform.TickCount(), last);
+    nested();
+    last = Platform.TickCount();
+  };
+  Platform.Advance(100);
+  EXPECT_EQ(Platform.TickCount(), 105) << "the last cycle's wait ran past the advance";
+  EXPECT_EQ(ClockTicks, Platform.TickCount());
+  EXPECT_EQ(CycleTicks, 10);
+}
+
+// A precise wait in which a slower timer's tick waits in turn: both waits end.
+TEST_F(VirtualTime, APreciseWaitAroundANestedWaitEnds) {
+  Cycle.SetEnabled(true);
+  Wait(40);
+  EXPECT_EQ(WaitLeft, 0);
+  EXPECT_GE(Platform.TickCount(), 40);
+  EXPECT_EQ(ClockTicks, Platform.TickCount());
+}
+
+// With no timer running at all, time still passes by a millisecond a yield.
+TEST_F(VirtualTime, EachYieldLetsTimePassWhenNothingIsDue) {
+  Clock.SetEnabled(false);
+  const int32_t start = Platform.TickCount();
+  for (int i = 0; i < 7; ++i) Platform.DoEvents();
+  EXPECT_EQ(Platform.TickCount() - start, 7);
+}
+
+// A wait for a tick that never comes fails the test with its reason instead of hanging.
+TEST_F(VirtualTime, AWaitThatCanNeverEndFailsTheTest) {
+  Clock.SetEnabled(false);
+  Platform.IdleYieldLimit = 1000;
+  const auto waitForever = [this] {
+    try {
+      Wait(1);
+    } catch (const FakePlatform::StalledWait&) {
+    }
+  };
+  EXPECT_NONFATAL_FAILURE(waitForever(), "A wait made no progress");
+}
+
+}  // namespace
+}  // namespace pentavore
