@@ -183,6 +183,21 @@ void TextBox::InsertText(size_t position, std::string_view text) {
   if (ChangeEvent) ChangeEvent();
 }
 
+void TextBox::Type(std::string_view Keys) {
+  constexpr char kBackspace = 8;
+  for (const char key : Keys) {
+    if (KeyPress) {
+      KeyPress(static_cast<unsigned char>(key));
+    } else if (Locked) {
+      continue;
+    } else if (key == kBackspace) {
+      if (!Text_.empty()) SetText(Text_.substr(0, Text_.size() - 1));
+    } else if (MaxLength <= 0 || Text_.size() < static_cast<size_t>(MaxLength)) {
+      InsertText(Text_.size(), std::string_view(&key, 1));
+    }
+  }
+}
+
 void WebBrowser::Navigate(std::string url) {
   Location_ = std::move(url);
   Refused_ = false;

@@ -246,8 +246,15 @@ class TextBox : public Control {
   void SetText(std::string text);
   // Inserts at a position of the text (a byte offset, the end when beyond it); cheap at the end.
   void InsertText(size_t position, std::string_view text);
+  // A person types Keys at the end of the text. A box that takes its keys itself
+  // (KeyPress) gets each character; any other adds it, unless it is locked or already
+  // holds MaxLength characters; a backspace (8) takes the last character away.
+  void Type(std::string_view Keys);
   bool MultiLine = false;
   bool Locked = false;
+  // The most characters a person can type into the box; 0 for no limit. Text the
+  // program sets is not cut.
+  int32_t MaxLength = 0;
   std::string Caption;  // the label shown beside the box
   int Alignment = 0;    // of the text: 0 left, 1 right, 2 centred
 
@@ -433,7 +440,10 @@ class ListView : public Control {
     return CheckedCount_ > 0 && Selected_ >= 0 && Selected_ < Count() && Items_[static_cast<size_t>(Selected_)].Checked;
   }
   void SetSelectedIndex(int row);
+  // Rows show a check box, and a small icon (IconKey), in their first column. The first
+  // column's width is the room of its text: a view gives these their own room beside it.
   bool CheckBoxes = false;
+  bool SmallIcons = false;
   std::function<void(int)> ItemClick, ItemCheck, ColumnClick;
   // The pointer moved over the list: the row under it, -1 over no row (for help texts).
   std::function<void(int Row)> MouseOverRow;

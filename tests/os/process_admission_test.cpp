@@ -45,6 +45,21 @@ TEST_F(ProcessAdmission, CreateRefusesInOrderAndPutsTheLifetimeBack) {
   }
 }
 
+// The lifetime box takes three characters: typing stops there, and CREATE takes what shows.
+TEST_F(ProcessAdmission, TheLifetimeBoxStopsTakingKeysAtThreeCharacters) {
+  const int16_t program = LoadLoopProgram("A", 0);
+  OS.ProgramsListView.SetSelectedIndex(0);
+  OS.LifeTimeText.Type("\b99999");
+  EXPECT_EQ(OS.LifeTimeText.Text(), "999");
+  OS.LifeTimeText.Type("\b\b5");
+  EXPECT_EQ(OS.LifeTimeText.Text(), "95");
+  OS.LoadProgramButton.RaiseClick();
+  EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
+  ASSERT_EQ(OS.Ready.Count(), 1);
+  EXPECT_EQ(Sim.ProcessTable[OS.Ready.Entry(0).Pid].Lifetime, 95);
+  EXPECT_NE(OS.Ready.Entry(0).Pid, program);
+}
+
 TEST_F(ProcessAdmission, ANewProcessIsAdmittedWithItsEntryAndLogLine) {
   const int16_t program = LoadLoopProgram("A", 0);
   Sim.ProcessTable[program].AllocatedPages = 4;

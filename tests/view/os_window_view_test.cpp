@@ -3,6 +3,8 @@
 
 #include <QTest>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <memory>
 
@@ -75,6 +77,47 @@ class OSWindowViewTests : public QObject {
       QVERIFY(Refreshed(*window));
       QVERIFY(SaveWidgetPicture(*window, ScreenshotPath(page.Picture)));
     }
+  }
+
+  // Each queue's first column holds the row's check box, its icon and the pid, whole.
+  void ThePidColumnShowsThePidBesideTheMarks() {
+    OSUserForm& os = *Sim().CPUTable[0].OSWindow;
+    QueueProcesses(os);
+    FormWindow* window = ShownWindow(*App, os);
+    QVERIFY(window);
+    for (const ListView* queue : {&os.RProcessListView, &os.QProcessListView}) {
+      auto* list = WidgetOf<QTreeWidget>(*window, *queue);
+      QVERIFY(list);
+      QVERIFY(list->topLevelItemCount() > 0);
+      QCOMPARE(list->topLevelItem(0)->text(0), QString::fromStdString(queue->Item(0).Text()));
+      // What the row's first cell needs, with its check box and icon, as the list draws it.
+      QStyleOptionViewItem option;
+      option.initFrom(list);
+      option.widget = list;
+      option.font = list->font();
+      option.decorationSize = list->iconSize();
+      const int needed = list->itemDelegate()->sizeHint(option, list->model()->index(0, 0)).width();
+      QVERIFY2(needed <= list->columnWidth(0), qPrintable(QString("%1: the cell needs %2 pixels, the column has %3")
+                                                              .arg(QString::fromStdString(queue->Name()))
+                                                              .arg(needed)
+                                                              .arg(list->columnWidth(0))));
+    }
+  }
+
+  // Typed into the lifetime box on the screen, a fourth character is not taken.
+  void TheLifetimeBoxTakesThreeCharacters() {
+    OSUserForm& os = *Sim().CPUTable[0].OSWindow;
+    FormWindow* window = ShownWindow(*App, os);
+    QVERIFY(window);
+    os.ProgramTabStrip.SelectTab(1);
+    QVERIFY(Refreshed(*window));
+    auto* box = WidgetOf<QLineEdit>(*window, os.LifeTimeText);
+    QVERIFY(box);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "99999");
+    QCOMPARE(box->text(), QString("999"));
+    QCOMPARE(os.LifeTimeText.Text(), std::string("999"));
   }
 
   void ShowsTheLog() {

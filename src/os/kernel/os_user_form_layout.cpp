@@ -147,6 +147,7 @@ void OSUserForm::DeclareProgramPages() {
   MemoryPagesComboBox.Caption = "Pages";
   Add(MemoryPagesComboBox, &process).Move(60, 480, 3000, kBoxHeight);
   LifeTimeText.Caption = "Lifetime";
+  LifeTimeText.MaxLength = 3;
   Add(LifeTimeText, &process).Move(60, 900, 2100, kBoxHeight);
   Add(LifeTimeUnits, &process).Move(2220, 900, 2400, kBoxHeight);
   Add(LifeTimeTicksOption, &LifeTimeUnits).Move(0, 0, 1140, kBoxHeight);

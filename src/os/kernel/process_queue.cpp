@@ -19,7 +19,10 @@ ListItem RowOf(const QueueEntry& Entry) {
 
 }  // namespace
 
-ProcessQueue::ProcessQueue(QueueKind Kind, ListView& View) : Kind_(Kind), View_(View) { View_.CheckBoxes = true; }
+ProcessQueue::ProcessQueue(QueueKind Kind, ListView& View) : Kind_(Kind), View_(View) {
+  View_.CheckBoxes = true;
+  View_.SmallIcons = true;
+}
 
 std::vector<ColumnHeader> ProcessQueue::Columns(QueueKind Kind) {
   const bool running = Kind == QueueKind::Running;

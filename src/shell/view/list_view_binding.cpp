@@ -68,10 +68,12 @@ QPainterPath LetterStrokes(QChar letter) {
 // A row's small icon. The queue marks of the OS window each have their own picture (a red
 // circle, the letters R, D, I and W, and none at all), the current-instruction marker is a
 // red arrow; any other key is a round mark whose colour stands for it.
+constexpr int kIconPixels = 10;
+
 QIcon IconFor(const std::string& key) {
   if (key.empty()) return {};
   const QString name = ToQt(key);
-  QPixmap mark(10, 10);
+  QPixmap mark(kIconPixels, kIconPixels);
   mark.fill(Qt::transparent);
   if (name == "NOTHING") return QIcon(mark);
   QPainter painter(&mark);
@@ -115,6 +117,7 @@ class ListViewBinding : public ControlBinding {
     QTreeWidget& tree = Tree();
     tree.setRootIsDecorated(false);
     tree.setUniformRowHeights(true);
+    tree.setIconSize(QSize(kIconPixels, kIconPixels));
     tree.setAllColumnsShowFocus(true);
     tree.setSelectionMode(QAbstractItemView::SingleSelection);
     tree.header()->setStretchLastSection(false);
@@ -216,8 +219,19 @@ class ListViewBinding : public ControlBinding {
     tree.setHeaderLabels(titles);
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
       tree.setColumnHidden(i, columns[i].Width <= 0);
-      if (columns[i].Width > 0) tree.setColumnWidth(i, PixelsOf(columns[i].Width));
+      if (columns[i].Width > 0) tree.setColumnWidth(i, PixelsOf(columns[i].Width) + (i == 0 ? DecorationRoom() : 0));
     }
+  }
+
+  // The pixels a row's check box and icon take in the first column, each with the gap
+  // the style leaves after it, so that the column's own width is left to its text.
+  int DecorationRoom() const {
+    const QStyle& style = *Tree().style();
+    const int gap = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &Tree()) + 1;
+    int room = 0;
+    if (View_.CheckBoxes) room += style.pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &Tree()) + 2 * gap;
+    if (View_.SmallIcons) room += Tree().iconSize().width() + 2 * gap;
+    return room;
   }
 
   // While the list's redrawing is off, the rows shown stay as they are; turning it on

@@ -57,6 +57,9 @@ class GroundedLineEdit : public QLineEdit {
   }
 };
 
+// What a line edit holds at most when nothing else is asked.
+constexpr int kLineEditLengthLimit = 32767;
+
 class LineTextBinding : public CaptionedBinding {
  public:
   LineTextBinding(TextBox& box, QWidget& parent, BindingHost& host)
@@ -71,6 +74,7 @@ class LineTextBinding : public CaptionedBinding {
   void ShowContent(Changes) override {
     Captioned().ShowCaption(Box_.Caption);
     Editor()->setReadOnly(Box_.Locked);
+    Editor()->setMaxLength(Box_.MaxLength > 0 ? Box_.MaxLength : kLineEditLengthLimit);
     Editor()->setAlignment(Box_.Alignment == 2   ? Qt::AlignHCenter
                            : Box_.Alignment == 1 ? Qt::AlignRight
                                                  : Qt::AlignLeft);
