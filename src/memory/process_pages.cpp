@@ -26,6 +26,11 @@ void StartPagesSwappedOut(ProcessRecord& Record) {
   Record.SwapCount = 0;
 }
 
+void StartThreadPages(ProcessRecord& Thread) {
+  Thread.PageEntries.fill(PageEntry{.SwappedOut = false});
+  Thread.SwappedPageCount = 0;
+}
+
 void MarkPageInMemory(ProcessRecord& Record, int16_t PageNo, int16_t FrameNo, int32_t Tick) {
   CheckPage(Record, PageNo);
   if (FrameNo < 0 || FrameNo >= kMainMemoryFrames) throw SimError(DataMemoryErrors::SubscriptFault, "Subscript out of range");

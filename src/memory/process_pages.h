@@ -23,6 +23,11 @@ void MarkPageInMemory(ProcessRecord& Record, int16_t PageNo, int16_t FrameNo, in
 // swapped out is left as it is.
 void MarkPageSwappedOut(ProcessRecord& Record, int16_t PageNo);
 
+// A new thread works on the pages of its process and holds no frame of its own. Its own
+// entries count none swapped out, as its SwappedPageCount of 0 says: what it reads and
+// writes is then never taken for a fault on a page that only its own entry marks as out.
+void StartThreadPages(ProcessRecord& Thread);
+
 // Whether the record's page entries are its own: a record in use that is not a thread
 // (a thread works on the pages of its process).
 bool HasOwnPages(const ProcessRecord& Record);

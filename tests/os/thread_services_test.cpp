@@ -159,5 +159,20 @@ TEST_F(ThrThreads, ASynchronisedThreadThatEndsFreesTheLockWordAndWakesEveryBlock
   ASSERT_TRUE(RunLongToTheEnd());
 }
 
+// Two threads take turns in their region while their parent waits, with most of memory
+// free: the parent's page stays in, and nothing is swapped out or brought in again.
+TEST_F(ThrThreads, AWaitingParentStaysInMemoryWhileItsThreadsRun) {
+  SetLogDetail(2);
+  CompileAndLoad({"PROGRAM CRIT", "VAR INSIDE INTEGER", "SUB W AS THREAD", "ENTER", "INSIDE = INSIDE + 1", "WAIT(1)",
+                  "INSIDE = INSIDE - 1", "LEAVE", "END SUB", "CALL W", "CALL W", "WAIT", "WRITE(INSIDE)", "END"});
+  const int16_t parent = CreateProcess("P1");
+  Start();
+  ASSERT_EQ(RunUntilThreadsMade(parent, 2).size(), 2u);
+  ASSERT_TRUE(RunLongToTheEnd());
+  EXPECT_EQ(Console(), "0");
+  for (const std::string& line : LogTexts()) EXPECT_EQ(line.find("swapped out"), std::string::npos) << line;
+  EXPECT_GE(LogLineAt("Memory Swap Count = 0"), 0);
+}
+
 }  // namespace
 }  // namespace pentavore

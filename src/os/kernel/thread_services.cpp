@@ -11,6 +11,7 @@
 #include "app/simulator.h"
 #include "loader/program_records.h"
 #include "memory/memory_page_form.h"
+#include "memory/process_pages.h"
 #include "os/kernel/os_user_form.h"
 #include "os/kernel/stop_reasons.h"
 #include "programs/process_table.h"
@@ -71,6 +72,7 @@ int16_t OSUserForm::ThreadServiceRequest(int16_t CPUNo, int16_t Pid, int16_t Sta
   if (Priority != kParentsPriority) Priority = std::clamp(Priority, kHighestPriority, kLowestPriority);
   const std::string name = Sim.ProcessTable[Pid].ProcessName + "T" + std::to_string(ThreadNameCounter);
   const int16_t thread = CreateThreadedProgramCode(Sim, Pid, name, StartAddr, Priority, CPUNo);
+  StartThreadPages(Sim.ProcessTable[thread]);
   if (SimForm* cpu = CPUWindowOf(CPUNo)) cpu->ProgramInfoListViewClickProg();
   Sim.ProcessTable[thread].ProcessName = name;
   ThreadNameCounter = ThreadNameCounter < kLastThreadSuffix ? static_cast<int16_t>(ThreadNameCounter + 1) : int16_t{0};
