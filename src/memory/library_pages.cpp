@@ -33,7 +33,7 @@ bool MemoryPageForm::DuplicateAndAddExternalPage(int16_t Pid, int16_t PageNo, in
   AddNewMemoryPage(page);
   ++process.AllocatedPages;
   os.ShowPageCount(OwnerPid, process.AllocatedPages);
-  PageTableFrm->Table.AddNewPageInfo(CodeBaseAddress);
+  PageTableFrm->Table.AddNewPageInfo(CodeBaseAddress, true);
   // The page holds its frame from the start, so it is not swapped out.
   PageEntry& entry = process.PageEntries[page];
   entry.SwappedOut = false;

@@ -20,8 +20,8 @@ PageTableEntry& PageTable::At(int16_t PageNo) {
   return PageTableEntries_[PageNo];
 }
 
-void PageTable::AddNewPageInfo(int16_t CodeBaseAddress) {
-  PageTableEntries_.push_back(PageTableEntry{.CodeBaseAddress = CodeBaseAddress});
+void PageTable::AddNewPageInfo(int16_t CodeBaseAddress, bool LibraryPage) {
+  PageTableEntries_.push_back(PageTableEntry{.CodeBaseAddress = CodeBaseAddress, .LibraryPage = LibraryPage});
   Changed(static_cast<int16_t>(NumberOfPages() - 1));
 }
 

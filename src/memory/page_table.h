@@ -20,6 +20,7 @@ struct PageTableEntry {
   int16_t CodeBaseAddress = 0;    // the process's own code, or a library's for a shared page
   int32_t Faults = 0;             // swap-ins that brought the page into a frame
   bool EverMapped = false;        // the Faults column stays empty until the page is first mapped
+  bool LibraryPage = false;       // a copy of a library's data page, shared in by a library call
   bool InMemory() const { return FrameNo != -1; }
 };
 
@@ -30,7 +31,7 @@ class PageTable {
   const PageTableEntry& Entry(int16_t PageNo) const;
 
   // Appends the next page, not in memory.
-  void AddNewPageInfo(int16_t CodeBaseAddress);
+  void AddNewPageInfo(int16_t CodeBaseAddress, bool LibraryPage = false);
   // Maps the page to frame FrameNo, which begins at BaseAddr within main memory (256 x
   // frame). A swap-in counts a fault; a compaction does not. A library page brings the
   // library's code base address.

@@ -2,6 +2,8 @@
 // in memory or loaded from its file, its data page shared, and every failure ending the
 // caller with its numbered error.
 
+#include "memory/memory_page_form.h"
+#include "memory/page_table_form.h"
 #include "os/library_calls_fixture.h"
 
 namespace pentavore {
@@ -150,6 +152,73 @@ TEST_F(LibraryCalls, ACallerWithTenPagesAndAFreeFrameGets4010) {
   ASSERT_EQ(memory.GetFreeMemoryPageCount(), 2);
   ExpectCallerEndedBy(pid, 4010, "Out of memory space");
 }
+
+// HELLO writes a text that lies in the library's data page: the caller's copy of that page
+// must come through an ALLOCMEM whose block would reach it, and the program's writes to
+// every byte of its block, whole.
+struct LibraryPageAllocCase {
+  int Pages;       // the caller's own data pages; the library's page comes after them
+  int16_t Size;    // the block asked for
+  std::string Shown;
+  int16_t Start;   // where the array's block begins; -1: the array keeps its old block
+};
+
+void PrintTo(const LibraryPageAllocCase& c, std::ostream* out) {
+  *out << c.Pages << " pages and the library's, " << c.Size << " bytes asked for";
+}
+
+class LibraryPageAlloc : public LibraryCalls, public ::testing::WithParamInterface<LibraryPageAllocCase> {
+ protected:
+  // The OS and the CPU run at their fastest: the program writes its whole block.
+  LibraryPageAlloc() {
+    OS.SpeedSlider.SetValue(OS.SpeedSlider.Min);
+    Cpu0.SpeedSlider.SetValue(Cpu0.SpeedSlider.Min);
+  }
+  int16_t AddressOfVariable(const std::string& Name) const {
+    for (const VariableEntry& variable : Sim.Compiler.VariableTable)
+      if (variable.InUse && variable.Name == Name) return variable.Address;
+    ADD_FAILURE() << "no variable " << Name;
+    return 0;
+  }
+  // A statement takes a few cycles, and the program writes 300 bytes one by one.
+  static constexpr int kLongRun = 60000;
+};
+
+TEST_P(LibraryPageAlloc, ABlockNeverCoversTheLibrarysPage) {
+  const LibraryPageAllocCase& c = GetParam();
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  const std::string size = std::to_string(c.Size);
+  const int16_t pid = StartProcessOf({"PROGRAM P", "VAR A ARRAY(2) BYTE", "VAR I INTEGER", "VAR R INTEGER",
+                                      "SUB HELLO FROM \"MATHS\" LIB END SUB", "HELLO", "R = ALLOCMEM(" + size + ", A)",
+                                      "WRITE(R)", "IF R = 0 THEN", "FOR I = 0 TO " + std::to_string(c.Size - 1),
+                                      "A(I) = 33", "NEXT", "END IF", "HELLO", "WAIT(1)", "END"},
+                                     c.Pages);
+  const int16_t descriptor = AddressOfVariable("A");
+  RunUntil([&] { return Console() == c.Shown || OS.StopOS; }, kLongRun);
+  ASSERT_EQ(Console(), c.Shown);
+  const ProcessRecord& process = Record(pid);
+  ASSERT_TRUE(process.InUse) << "it waits a second before it ends";
+  const int16_t libraryPage = static_cast<int16_t>(c.Pages);
+  ASSERT_TRUE(process.DataMemoryWindow->PageTableFrm->Table.Entry(libraryPage).LibraryPage);
+  const int16_t start = process.DataMemoryWindow->Memory.ReadMemoryWord(0, descriptor, true);
+  if (c.Start >= 0) {
+    EXPECT_EQ(start, c.Start);
+  } else {
+    EXPECT_LT(start, libraryPage * kDataPageSize);
+  }
+  ASSERT_TRUE(RunToTheEnd(kLongRun));
+  EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
+}
+
+// One page and the library's as the second: 300 bytes from the top of the first page would
+// reach into it, so the block begins on the third. Nine pages and the library's as the
+// tenth: 2300 bytes would reach into it and there is no page after it, so -1.
+INSTANTIATE_TEST_SUITE_P(Cases, LibraryPageAlloc,
+                         ::testing::Values(LibraryPageAllocCase{1, 300, "hi0hi", 2 * kDataPageSize},
+                                           LibraryPageAllocCase{9, 2300, "hi-1hi", -1}),
+                         [](const ::testing::TestParamInfo<LibraryPageAllocCase>& info) {
+                           return info.index == 0 ? std::string("GrowsPastIt") : std::string("RefusedWithoutRoom");
+                         });
 
 // Names that would lead out of the two library folders are never made into paths: the
 // library is not in memory, whatever files there are. The language refuses such names, so

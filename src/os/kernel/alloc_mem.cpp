@@ -6,6 +6,7 @@
 // pages are added as the top needs them. A thread works on the data of the process that
 // owns its family, so the blocks of a family never overlap.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -68,6 +69,30 @@ void FreeBlock(std::vector<AllocMemEntry>& Blocks, int16_t Address, int16_t Size
 
 int16_t PagesFor(int32_t Top) { return static_cast<int16_t>((Top + kDataPageSize - 1) / kDataPageSize); }
 
+bool IsLibraryPage(const ProcessRecord& Process, int32_t Page) {
+  const MemoryPageForm* window = Process.DataMemoryWindow;
+  if (!window || !window->PageTableFrm || Page >= window->PageTableFrm->Table.NumberOfPages()) return false;
+  return window->PageTableFrm->Table.Entry(static_cast<int16_t>(Page)).LibraryPage;
+}
+
+// Where a new block of Size bytes begins at the top of the data. A library's data page
+// shared into the process lies among its own pages and is the library's: a block never
+// covers one, but begins after it. FreeBelow is where the room the block passed over ends
+// (the start of the first library page it passed, else the block's start).
+struct TopBlock {
+  int32_t Start;
+  int32_t FreeBelow;
+};
+TopBlock PlaceAtTop(const ProcessRecord& Process, int16_t Size) {
+  TopBlock block{Process.DataTop, Process.DataTop};
+  for (int32_t page = block.Start / kDataPageSize; page <= (block.Start + Size - 1) / kDataPageSize; ++page) {
+    if (!IsLibraryPage(Process, page)) continue;
+    if (block.FreeBelow == block.Start) block.FreeBelow = std::max(block.Start, page * kDataPageSize);
+    block.Start = (page + 1) * kDataPageSize;
+  }
+  return block;
+}
+
 }  // namespace
 
 void OSUserForm::AllocMemCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
@@ -96,14 +121,21 @@ void OSUserForm::AllocMemCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
     return Cpu.PushToStack(kServed);
   }
 
-  // The pages are counted before anything changes: a top beyond the last page is refused.
-  const int32_t top = static_cast<int32_t>(process.DataTop) + size;
+  // The pages are counted before anything changes: a top beyond the last page is refused,
+  // with the data memory's error, or with -1 to the program when only the library pages
+  // it had to pass leave it no room.
+  const TopBlock placed = PlaceAtTop(process, size);
+  const int32_t top = placed.Start + size;
   const int16_t needed = PagesFor(top);
+  if (needed > kMaxDataPages && placed.Start != process.DataTop) return Cpu.PushToStack(kRefused);
   if (needed > kMaxDataPages)
     throw SimError(DataMemoryErrors::OutOfMemorySpace, "Out of memory space [" + Cpu.GetInstDataFields() + "]");
   const int16_t oldAddress = Cpu.Data.ReadWord(array);
   FreeBlock(blocks, oldAddress, oldSize, process.DataTop);
-  Cpu.Data.WriteWord(array, process.DataTop);
+  // The room below a library page that the block passed serves later, smaller requests.
+  const auto start = static_cast<int16_t>(placed.Start);
+  FreeBlock(blocks, process.DataTop, static_cast<int16_t>(placed.FreeBelow - process.DataTop), start);
+  Cpu.Data.WriteWord(array, start);
   Cpu.Data.WriteWord(sizeCell, size);
   process.DataTop = static_cast<int16_t>(top);
   if (process.AllocatedPages >= needed) return Cpu.PushToStack(kServed);
