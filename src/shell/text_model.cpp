@@ -198,7 +198,16 @@ void TextModel::ReplaceSelection(std::string_view Text, const TextFormat& Format
   TextAltered();
 }
 
-void TextModel::Clear() { SetText({}); }
+// An emptied box gives its room back: a log cleared after a long session would otherwise
+// keep megabytes it may never fill again.
+void TextModel::Clear() {
+  std::string().swap(Text_);
+  std::vector<uint16_t>().swap(Formats_);
+  std::vector<int32_t>().swap(LineStarts_);
+  std::vector<TextRun>().swap(Runs_);
+  RunsRevision_ = ~uint64_t{0};
+  SetText({});
+}
 
 void TextModel::SetText(const std::string& Text) {
   const uint16_t number = NumberOf(CaretFormat());

@@ -58,6 +58,7 @@ class TextModel {
   // ---- The text ----
   const std::string& Text() const { return Text_; }
   int32_t TextLength() const { return static_cast<int32_t>(Text_.size()); }
+  // Empties the text and gives back the room it took.
   void Clear();
   // Replaces the whole text by plain text in the caret's format; the caret goes to the start.
   void SetText(const std::string& Text);

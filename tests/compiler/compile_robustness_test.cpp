@@ -46,5 +46,48 @@ TEST_F(CompileRobustness, EveryPrefixOfTheSampleProgramsToo) {
   for (const SampleProgram& program : SamplePrograms()) CompileEveryPrefix(SourceOf(program));
 }
 
+// Sources that once brought the application down: COMPILE refuses each with its error under
+// either error setting, and the window compiles a sound program right after.
+TEST_F(CompileRobustness, SourcesThatOnceCrashedAreRefusedAndCompileWorksAfterThem) {
+  const struct {
+    std::string Source;
+    int Number;
+  } cases[] = {
+      {Source({"PROGRAM P", "INLINE SUB S", "CALL S", "END SUB", "END"}), 1121},
+      {Source({"PROGRAM P", "INLINE SUB A", "CALL B", "END SUB", "INLINE SUB B", "CALL A", "END SUB", "CALL A", "END"}),
+       1121},
+      {Source({"PROGRAM P", "INLINE SUB A", "CALL B", "END SUB", "INLINE SUB B", "WRITELN(\"b\")", "END SUB",
+               "INLINE SUB C", "CALL A", "CALL C", "END SUB", "END"}),
+       1121},
+      {Source({"PROGRAM P", "VAR A INTEGER", "A = NOT) 4", "END"}), 1099},
+      {Source({"PROGRAM P", "VAR A INTEGER", "A = ~) 4", "END"}), 1099},
+      {Source({"PROGRAM P", "VAR A INTEGER", "A = (NOT) 4", "END"}), 2999},
+      {Source({"PROGRAM P", "VAR A INTEGER", "IF 1 = ~) THEN", "END IF", "END"}), 1099},
+  };
+  const std::string good = Source({"PROGRAM GOOD", "VAR X INTEGER", "INLINE SUB S", "X = X + 1", "END SUB", "CALL S",
+                                   "X = NOT (X > 1)", "END"});
+  for (const auto& c : cases) {
+    for (const int displayAll : {0, 1}) {
+      SCOPED_TRACE(c.Source + (displayAll ? " [all errors]" : ""));
+      Window.DisplayOnlyFirstErrCheck.SetValue(displayAll);
+      Window.CurrentSourceBox().SetText(c.Source);
+      Window.CompileCommandButton.RaiseClick();
+      EXPECT_EQ(CountInProgress("Compile failed..."), 1u);
+      const std::string number = std::to_string(c.Number);
+      // Listed, an error may come once for each place the body is compiled.
+      EXPECT_GE(CountInProgress(displayAll ? "Error " + number + ": Syntax error - " : "Error: " + number + " "), 1u)
+          << Progress();
+      EXPECT_FALSE(Window.TransferCommandButton.Enabled());
+
+      Window.CurrentSourceBox().SetText(good);
+      Window.CompileCommandButton.RaiseClick();
+      EXPECT_EQ(CountInProgress("Compile failed..."), 0u) << Progress();
+      EXPECT_EQ(CountInProgress("Display completed..."), 1u);
+      EXPECT_EQ(S.ProgramName, "GOOD");
+      EXPECT_TRUE(Window.TransferCommandButton.Enabled());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pentavore::testing

@@ -1,6 +1,7 @@
 // The OS activity log: stamped lines under the detail level, the clock and its texts, and
 // CLEAR, SAVE... and PRINT....
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -99,6 +100,25 @@ TEST_F(OSLog, PrintAndClearWorkOnTheWholeLog) {
   ASSERT_EQ(Platform.Printed.size(), 1u);
   Log.ClearCommand.RaiseClick();
   EXPECT_EQ(Log.LogTextBox.Text(), "");
+}
+
+// A long session's log takes a large room at once; CLEAR gives it back, and the log then
+// fills and takes its room again as before.
+TEST_F(OSLog, ClearGivesTheLogsRoomBack) {
+  const std::string text(100, 'x');
+  const auto fill = [&] {
+    while (Log.LogTextBox.TextLength() < (1 << 20)) Log.WriteToLog(0, text);
+  };
+  fill();
+  ASSERT_GE(Log.LogTextBox.Text().capacity(), size_t{16} << 20);
+  Log.ClearCommand.RaiseClick();
+  EXPECT_EQ(Log.LogTextBox.Text(), "");
+  EXPECT_LT(Log.LogTextBox.Text().capacity(), size_t{4} << 10);
+  EXPECT_EQ(Log.LogTextBox.LineCount(), 1);
+  fill();
+  EXPECT_GE(Log.LogTextBox.Text().capacity(), size_t{16} << 20);
+  const std::string& written = Log.LogTextBox.Text();
+  EXPECT_EQ(Log.LogTextBox.LineCount(), std::count(written.begin(), written.end(), '\n') + 1);
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ bool CodeOptimiser::OptimizeCodePass(bool NopFlag, int16_t TargetCPU) {
   PassCount_ = s.CodeCount;
   InPass_ = true;
   WrittenKnown_ = false;
+  LivenessKnown_ = false;
   TargetsChanged();
   OpenGap();
   bool changed = false;
@@ -190,6 +191,7 @@ bool CodeOptimiser::OptimizeCodePass(bool NopFlag, int16_t TargetCPU) {
       std::string mnemonic = current.Mnemonic, comment = current.Comment;
       const std::string op1 = current.Op1, op2 = current.Op1.empty() ? std::string() : current.Op2;
       int16_t delta = 0, removed = 0;
+      LivenessBeforeRule(position);
       const int16_t outcome = OptimizeInstruction(PassCount_, mnemonic, op1, op2, &comment, delta, removed);
       IndexTargets(targetsBefore, -1);
       IndexTargets(TargetsOf(first, outcome == -1 ? s.CodeCount : position), 1);
@@ -198,6 +200,7 @@ bool CodeOptimiser::OptimizeCodePass(bool NopFlag, int16_t TargetCPU) {
         C.Emitter.ShiftCodeAddresses(static_cast<int16_t>(end + 1), delta);
         BackShift_ += delta;
         CorrectInPass(end, delta);
+        LivenessAfterRule(position, true);
         changed = true;
         continue;
       }
@@ -221,11 +224,15 @@ bool CodeOptimiser::OptimizeCodePass(bool NopFlag, int16_t TargetCPU) {
           return static_cast<int16_t>(index - removed);
         });
         CorrectInPass(threshold, delta);
+        LivenessAfterRule(old, false);
         position = static_cast<int16_t>(std::max(survivor, 0));
         changed = true;
         continue;
       }
-      if (ChangedInPlace_) changed = true;
+      if (ChangedInPlace_) {
+        LivenessAfterRule(position, true);
+        changed = true;
+      }
       if (NopFlag) {
         const int32_t padded = AddressAt(position);
         const int16_t nops = InsertPipelineNops(TargetCPU);

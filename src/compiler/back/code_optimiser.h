@@ -129,6 +129,49 @@ class CodeOptimiser {
   bool IsJumpTableJump(int Index);
   void InsertNops(int At, int Count, int SourceOf, int16_t& End);
 
+  // ---- Register liveness (register_liveness.cpp) ----
+  // The registers live after every entry come from one backward data-flow pass over the
+  // code, made when a pass first asks. A rule then changes the code only around the
+  // pass's position; the table follows each change there, and where a change may make
+  // some register's liveness elsewhere smaller, those registers are solved again when
+  // next asked about. Nodes keep their number while the pass moves entries about.
+  struct LiveNode {
+    uint64_t Read = 0, Written = 0;  // registers read before written here; registers written
+    uint64_t Always = 0;             // registers live after it wherever it goes (returns, unknown targets)
+    uint64_t In = 0, Out = 0;        // live before it, live after it
+    int32_t Next = -1, Target = -1;  // where control goes: on, and by a jump or call
+    int32_t TableFirst = 0, TableEnd = 0;  // the jumps a jump table may land on (TableLandings_)
+    int32_t Forward = -1;                  // a removed node: the node now standing where it stood
+    bool Removed = false;
+    bool Entered = false;    // a jump, call or jump table leads to it
+    bool NearTable = false;  // a jump table, its jumps or the entry after them
+  };
+  int32_t NodeAt(int Index) const { return SlotNode_[SlotOf(Index)]; }
+  // The node standing for Node: itself, or where a removed one forwards.
+  int32_t Resolve(int32_t Node);
+  // Which registers the entry reads and writes, as the liveness counts them.
+  void DescribeUse(int Index, LiveNode& Node);
+  void ComputeLiveness(int Count);
+  void SolveLiveness(int Count);
+  // Only control passing straight on to node Next, known beforehand.
+  bool FallsThroughTo(const LiveNode& Node, int32_t Next);
+  // Around the rule applied at Position: the nodes before it, then the table's update.
+  void LivenessBeforeRule(int Position);
+  void LivenessAfterRule(int Position, bool InPlace);
+  // Count NOPs went in at At (in a pass).
+  void LivenessAfterNops(int At, int Count);
+
+  std::vector<LiveNode> Nodes_;
+  std::vector<int32_t> SlotNode_;  // per buffer slot: the node of the entry there
+  std::vector<int32_t> TableLandings_;
+  uint64_t StaleRegisters_ = 0;
+  bool LivenessKnown_ = false;
+  // Some jump leads into the code where no entry starts: any change may move where.
+  bool StrayTargets_ = false;
+  // The nodes of positions CapturedFrom_ on, before the rule at hand.
+  std::array<int32_t, 5> Captured_{};
+  int CapturedFrom_ = 0;
+
   // ---- Re-scheduling (code_rescheduling.cpp) ----
   bool IsBarrier(int Index);
   // Code addresses that other tables keep: no move may shift what stands there.

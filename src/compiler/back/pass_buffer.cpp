@@ -55,6 +55,7 @@ void CodeOptimiser::OpenGap() {
   BackShift_ = 0;
   Corrections_.clear();
   Settled_.assign(C.S.CodeBuffer.size(), 0);
+  SlotNode_.resize(C.S.CodeBuffer.size(), -1);
   Near_.clear();
   Far_.clear();
   FarShift_ = 0;
@@ -77,6 +78,7 @@ void CodeOptimiser::MoveGap(int Front) {
     if (from != to) {
       buffer[to] = std::move(buffer[from]);
       Settled_[to] = Settled_[from];
+      SlotNode_[to] = SlotNode_[from];
     }
     if (BackShift_ != 0) buffer[to].Address = std::to_string(StoredAddress(buffer[to]) + BackShift_);
     ++Front_;
@@ -87,6 +89,7 @@ void CodeOptimiser::MoveGap(int Front) {
     if (from != to) {
       buffer[to] = std::move(buffer[from]);
       Settled_[to] = Settled_[from];
+      SlotNode_[to] = SlotNode_[from];
     }
     if (BackShift_ != 0) buffer[to].Address = std::to_string(StoredAddress(buffer[to]) - BackShift_);
   }

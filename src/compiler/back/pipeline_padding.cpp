@@ -97,7 +97,9 @@ void CodeOptimiser::InsertNops(int At, int Count, int SourceOf, int16_t& End) {
     Front_ += Count;
     PassCount_ = static_cast<int16_t>(PassCount_ + Count);
     BackShift_ += Count;
+    LivenessAfterNops(At, Count);
   } else {
+    LivenessKnown_ = false;
     std::move_backward(buffer.begin() + At, buffer.begin() + End, buffer.begin() + End + Count);
     for (int j = At + Count; j < End + Count; ++j) Entry(j).Address = std::to_string(AddressOf(Entry(j)) + Count);
     for (int k = 0; k < Count; ++k) {

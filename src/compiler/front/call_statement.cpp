@@ -12,6 +12,7 @@ namespace pentavore {
 
 namespace {
 inline constexpr int16_t kByReferenceArgument = 1117;
+inline constexpr int16_t kInlineCallsItself = 1121;
 
 std::string ElementPrefix(const std::string& Array, const std::string& Index) { return Array + "(" + Index + ")"; }
 }  // namespace
@@ -385,6 +386,19 @@ void SubroutineStatements::PushByReference(const SubroutineEntry& Callee) {
 // empty brackets) to its END.
 void SubroutineStatements::ExpandInline(int16_t CalleeIndex, const std::string& Key) {
   CompilerState& s = C.S;
+  // A body that is being compiled already (its declaration, or an expansion further out)
+  // would be expanded into itself without end: the call is refused and left out.
+  if (CalleeIndex == s.CurrentSubroutine ||
+      std::find(Expanding_.begin(), Expanding_.end(), CalleeIndex) != Expanding_.end()) {
+    C.Reporter.ReportSyntaxError(kInlineCallsItself, Key + " is inlined and cannot call itself", false);
+    return;
+  }
+  Expanding_.push_back(CalleeIndex);
+  // An error raised inside the body leaves the compilation; the list must not keep it.
+  struct Expanded {
+    std::vector<int16_t>& List;
+    ~Expanded() { List.pop_back(); }
+  } expanded{Expanding_};
   const int16_t resume = s.TokenCursor;
   const std::string current = s.CurrentToken;
   s.TokenCursor = C.Subroutines.Entry(CalleeIndex).TokenIndex;

@@ -110,8 +110,12 @@ bool ExpressionCompiler::ConvertToPostfix(std::vector<PostfixRecord>& Postfix, i
     if (!operand.IsNot) {
       if (operand.Text.empty()) return fail(kEmptyExpressionError, "Error in expression");
       AppendOperand(Postfix, operand, Pending);
+    } else if (cursor.NextTokenIs(")")) {
+      // A prefix operator needs its operand: a ")" here closes nothing it could apply to.
+      if (depth == 0 && !inList) return fail(kMissingLeftBracketError, "Missing left bracket(s) in expression");
+      return fail(kEmptyExpressionError, "Error in expression");
     }
-    while (cursor.NextTokenIs(")")) {
+    while (!operand.IsNot && cursor.NextTokenIs(")")) {
       --depth;
       if (inList && depth < 0) break;
       cursor.NextToken();

@@ -262,6 +262,9 @@ void PostfixEvaluation::AddTreeNodes(const PostfixRecord& Op, const StackValue& 
 bool PostfixEvaluation::Apply(const PostfixRecord& Op) {
   const std::string& op = Op.Text;
   const size_t operands = Op.Unary ? 1 : 2;
+  const bool known = Op.Unary ? op == "NOT" || op == "~"
+                              : IsArithmetic(op) || op == "AND" || op == "OR" || ComparisonOf(op) != nullptr;
+  if (!known) return Fail(kExpressionKindError, "Program error while compiling expression");
   if (Stack.size() < operands) return Fail(kEmptyExpressionError, "Error in expression");
   StackValue right = Stack.back();
   Stack.pop_back();

@@ -69,6 +69,8 @@ class SubroutineStatements {
   void PushByReference(const SubroutineEntry& Callee);
   void ExpandInline(int16_t CalleeIndex, const std::string& Key);
   SourceCompiler& C;
+  // The inline subroutines whose bodies are being expanded, outermost first.
+  std::vector<int16_t> Expanding_;
 };
 
 }  // namespace pentavore
