@@ -14,6 +14,22 @@
 #include "shell/force_fore.h"
 
 namespace pentavore {
+namespace {
+
+// The row of Cpu's program list whose record is SelectedTag's, else the first row of a
+// program that can run (one with code, no library); -1 none.
+int RowToMakeCurrent(const SimForm& Cpu, const std::string& SelectedTag) {
+  const ListView& list = Cpu.ProgramInfoListView;
+  const ProcessTableType& table = Cpu.Simulation().ProcessTable;
+  const auto pidOf = [&](int Row) { return static_cast<int16_t>(std::atoi(list.Item(Row).Tag.c_str())); };
+  for (int row = 0; row < list.Count(); ++row)
+    if (!SelectedTag.empty() && list.Item(row).Tag == SelectedTag && IsValidPid(table, pidOf(row))) return row;
+  for (int row = 0; row < list.Count(); ++row)
+    if (IsValidPid(table, pidOf(row)) && table[pidOf(row)].IsLibrary == 0 && table[pidOf(row)].CodeSize > 0) return row;
+  return -1;
+}
+
+}  // namespace
 
 void SimForm::NewCPUCommandClick() {
   if (Sim.CountActiveCPUs() >= kMaxCPUs) {
@@ -77,11 +93,15 @@ void SimForm::CopyProgramsFrom(SimForm& Source) {
     for (const char* column : {"RAWDEPENDENCY", "WAWDEPENDENCY"})
       MemoryListView.SetCell(row, column, sourceRows.Cell(row, column));
 
-  const int selected = programs.SelectedIndex();
+  // The program current here is the one Source has selected, else the first of the list that
+  // can run: a new CPU always starts with a current program and its row, whatever Source's
+  // list shows (an ended process's row may have taken Source's selection with it).
+  const int sourceRow = programs.SelectedIndex();
+  const int selected = RowToMakeCurrent(*this, sourceRow >= 0 ? programs.Item(sourceRow).Tag : std::string());
   int16_t start = 0;
   if (selected >= 0) {
-    BaseAddress = static_cast<int16_t>(std::atoi(programs.Cell(selected, "BASEADDRESS").c_str()));
-    start = static_cast<int16_t>(std::atoi(programs.Cell(selected, "STARTADDRESS").c_str()));
+    BaseAddress = static_cast<int16_t>(std::atoi(ProgramInfoListView.Cell(selected, "BASEADDRESS").c_str()));
+    start = static_cast<int16_t>(std::atoi(ProgramInfoListView.Cell(selected, "STARTADDRESS").c_str()));
   }
   for (Button* button : {&StepCommand, &RunCommand, &ShowMemoryCommand, &ResetCommandButton, &ShareCommandButton,
                          &RemoveCommandButton, &DeleteCommandButton, &ClearCommandButton})
@@ -94,8 +114,7 @@ void SimForm::CopyProgramsFrom(SimForm& Source) {
 
   if (selected < 0) return;
   ProgramInfoListView.SetSelectedIndex(selected);
-  const auto pid = static_cast<int16_t>(std::atoi(programs.Item(selected).Tag.c_str()));
-  if (!IsValidPid(Sim.ProcessTable, pid)) return;
+  const auto pid = static_cast<int16_t>(std::atoi(ProgramInfoListView.Item(selected).Tag.c_str()));
   SelectedProgram = pid;
   Sim.CPUTable[MyProcessorNo].CurrentProcess = pid;
   for (size_t entry = 0; entry < ProgramListComboItemData.size(); ++entry)
@@ -140,6 +159,8 @@ bool SimForm::CloseCPUWindow() {
         Answer::Yes)
       return false;
     if (!StopRun) StopSimRun();
+    for (const auto& cpu : Sim.CPUTable)
+      if (cpu.InUse && cpu.OSWindow) cpu.OSWindow->RequeueFromClosingCPU(MyProcessorNo);
     auto& entry = Sim.CPUTable[MyProcessorNo];
     entry.InUse = false;
     entry.Busy = false;

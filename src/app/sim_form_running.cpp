@@ -36,7 +36,7 @@ void SimForm::BindRunHandlers() {
     ResetCommandButtonClick();
   };
   StopCommandButton.Click = [this] { Run.StopCommandButtonClick(); };
-  StepCommand.Click = [this] { StepRunCPU(ByInstOption.Value()); };
+  StepCommand.Click = [this] { Run.StepCommandClick(); };
   MemoryListView.DblClick = [this] { StepRunCPU(true); };
   SpeedSlider.ChangeEvent = [this] { Run.SpeedSliderChange(); };
   FetchCommand.Click = [this] { Run.FetchCommandClick(); };

@@ -24,6 +24,19 @@ constexpr int16_t kUnexpectedFault = 5;
 
 std::string RunControl::CpuPrefix() const { return "CPU " + std::to_string(Cpu_.MyProcessorNo) + ": "; }
 
+SimError RunControl::EndOfCodeError() const {
+  return SimError(FetchErrors::EndOfCode,
+                  "End of code reached at address " + std::to_string(Cpu_.Registers.PCRegisterVirtual));
+}
+
+// RUN and STEP need a program chosen in the program list; they say so rather than run the
+// code of whatever program the CPU last held.
+bool RunControl::ProgramChosen() const {
+  if (Cpu_.ProgramInfoListView.SelectedIndex() >= 0) return true;
+  Cpu_.Simulation().ShowMessage("Select a program first", MessageStyle::Exclamation);
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // The run step
 
@@ -31,6 +44,12 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
   Simulator& sim = Cpu_.Simulation();
   bool result = false;
   try {
+    // Under an OS nothing else reports the end of the code: the process ends here, with the
+    // reason, rather than being given run steps that fetch nothing for ever.
+    if (Cpu_.EndOfInstructions && Cpu_.CurrentOSNo != -1) {
+      Cpu_.EndOfInstructions = false;
+      throw EndOfCodeError();
+    }
     for (int16_t number = 0; number < kPipelineCount; ++number) {
       if (!Cpu_.Pipelines[number].Enabled) continue;
       Cpu_.WriteStage.ForgetFinished();
@@ -82,9 +101,8 @@ bool RunControl::RunOneCycle() {
   bool suspend = false;
   bool result = false;
   try {
-    if (Cpu_.EndOfInstructions)
-      throw SimError(FetchErrors::EndOfCode,
-                     "End of code reached at address " + std::to_string(Cpu_.Registers.PCRegisterVirtual));
+    // Under an OS the end of the code ends the process: the clocks report it.
+    if (Cpu_.EndOfInstructions && Cpu_.CurrentOSNo == -1) throw EndOfCodeError();
     // A ticked row stops the run before the instruction at the PC is fetched.
     if (Cpu_.MemoryListView.SelectedChecked()) {
       if (Cpu_.CurrentOSNo != -1)
@@ -150,9 +168,10 @@ void RunControl::ClearPCMarker() {
 }
 
 void RunControl::RunCommandClick() {
-  // A run needs a program: without a selected program there is nothing to start.
+  if (!ProgramChosen()) return;
   const int row = Cpu_.ProgramInfoListView.SelectedIndex();
-  if (row < 0) return;
+  // The run starts at the PC's row even where the view lost its selection.
+  if (Cpu_.MemoryListView.SelectedIndex() < 0) Cpu_.Code.SelectRowAtPC();
   Cpu_.RunCommand.SetEnabled(false);
   Cpu_.StopCommandButton.SetEnabled(true);
   Cpu_.StepCommand.SetEnabled(false);
@@ -191,8 +210,17 @@ void RunControl::StopCommandButtonClick() {
   Cpu_.StopRun = true;
 }
 
+void RunControl::StepCommandClick() {
+  if (ProgramChosen()) StepRunCPU(Cpu_.ByInstOption.Value());
+}
+
 void RunControl::StepRunCPU(bool ByInstruction) {
-  if (Cpu_.MemoryListView.SelectedIndex() < 0) return;
+  // A step starts at the PC's row; where no row holds the PC it says so.
+  if (Cpu_.MemoryListView.SelectedIndex() < 0 && !Cpu_.Code.SelectRowAtPC()) {
+    ReportRunStepError(FetchErrors::BadInstructionAddress,
+                       "Bad instruction address " + std::to_string(Cpu_.Registers.PCRegisterVirtual));
+    return;
+  }
   Cpu_.HaltInstruction = false;
   Cpu_.StopRun = false;
   ClearPCMarker();

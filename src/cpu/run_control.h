@@ -11,6 +11,7 @@
 
 namespace pentavore {
 
+class SimError;
 class SimForm;
 class TextBox;
 struct OperandFields;
@@ -27,6 +28,8 @@ class RunControl {
   void RunCommandClick();
   void StopSimRun();
   void StopCommandButtonClick();
+  // STEP: one step of the chosen program, by instruction or by clock as the options say.
+  void StepCommandClick();
   void StepRunCPU(bool ByInstruction);
   void ResetCommandButtonClick();
   // Makes the program PIndex ready for a new run, as RESET PROGRAM does once the program is
@@ -51,6 +54,8 @@ class RunControl {
   void ShowOperand(const OperandFields& Operand, TextBox& Box, bool AsWritten);
   void ShowOperandValue(const OperandFields& Operand, TextBox& Box);
   std::string CpuPrefix() const;
+  SimError EndOfCodeError() const;
+  bool ProgramChosen() const;
 
   SimForm& Cpu_;
 };

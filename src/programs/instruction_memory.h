@@ -87,6 +87,11 @@ class InstructionMemory {
   // The strict lookup of the fetch: raises 2012 at the end of code, 2001 for an address
   // that holds no instruction; selects the row it finds.
   void LocateInstAtPCAddress();
+  // Makes the row at the base register plus PCRegisterVirtual the selected one, as a
+  // program's reset does: whatever a view's selection was left at, a program or process
+  // about to run starts from its own row. False, the selection unchanged, when no row
+  // holds that address.
+  bool SelectRowAtPC();
   // The row, from 1, whose physical address is Address; -1 when none.
   int FindMemoryRowByAddress(int16_t Address) const;
 

@@ -152,6 +152,13 @@ void InstructionMemory::LocateInstAtPCAddress() {
   view.SetSelectedIndex(found);
 }
 
+bool InstructionMemory::SelectRowAtPC() {
+  const int row = FindRowByAddress(static_cast<int16_t>(Cpu_.BaseAddress + Cpu_.Registers.PCRegisterVirtual));
+  if (row < 0) return false;
+  Cpu_.MemoryListView.SetSelectedIndex(row);
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // A person at the memory view
 

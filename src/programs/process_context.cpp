@@ -151,6 +151,10 @@ void RestoreProgramContext(SimForm& Cpu, const ProcessRecord& Record) {
 
   Cpu.Registers.PCRegisterVirtual = Cpu.PCRegister = Record.SavedPC;
   Cpu.PCRegTextBox.SetTag("0");
+  // The program goes on from its own row, not from wherever the view's selection was left
+  // (a CPU may never have had one); an end of code the previous program met is not its.
+  Cpu.Code.SelectRowAtPC();
+  Cpu.EndOfInstructions = Cpu.EndOfCodeReached = false;
   Cpu.ShowInstAtPCAddress();
 
   Cpu.Registers.Flags.WriteSR(Record.SavedSR);

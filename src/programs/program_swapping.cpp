@@ -38,8 +38,11 @@ void MoveRecords(ProcessTableType& Table, int16_t Root, int16_t Base) {
   for (size_t pid = 0; pid < Table.size(); ++pid) {
     ProcessRecord& record = Table[pid];
     if (!record.InUse) continue;
-    if (static_cast<int16_t>(pid) == Root || (record.RecordKind == RecordKinds::SharedInstance && record.RootIndex == Root))
-      record.BaseAddress = Base;
+    if (static_cast<int16_t>(pid) != Root && (record.RecordKind != RecordKinds::SharedInstance || record.RootIndex != Root))
+      continue;
+    // A context saved in the program's code goes on there at the new base.
+    if (record.SavedBaseAddress == record.BaseAddress) record.SavedBaseAddress = Base;
+    record.BaseAddress = Base;
   }
 }
 

@@ -21,8 +21,7 @@ class CompiledProcesses : public OSSession {
   // Compiles the lines (CR LF between them) and loads the program into CPU 0, which lists it
   // in the OS window and selects it there. The addresses of its variables are kept.
   void CompileAndLoad(std::initializer_list<std::string> Lines) {
-    std::string source;
-    for (const std::string& line : Lines) (source += line) += "\r\n";
+    const std::string source = SourceText(Lines);
     CompilerUserForm& compiler = *Sim.CompilerUserFrm;
     compiler.CurrentSourceBox().SetText(source);
     ASSERT_TRUE(compiler.CompileCurrentSource()) << source;
@@ -32,6 +31,12 @@ class CompiledProcesses : public OSSession {
     ASSERT_EQ(UploadProgram(Sim, UploadRequest{.ProgBaseAddress = &base, .NoNotUploadedMsg = true,
                                                .CPUNumber = int16_t{0}}),
               UploadOutcome::Loaded);
+  }
+  // The lines as the source box holds them, CR LF after each.
+  static std::string SourceText(std::initializer_list<std::string> Lines) {
+    std::string source;
+    for (const std::string& line : Lines) (source += line) += "\r\n";
+    return source;
   }
   int16_t AddressOfVariable(const std::string& Name) const {
     for (const auto& [name, address] : Addresses_)

@@ -159,12 +159,40 @@ TEST_F(RunControlTest, TheSliderSetsTheTimersPeriod) {
   EXPECT_EQ(Cpu0.CPUCycleTimer.Interval(), 500);
 }
 
-TEST_F(RunControlTest, ARunNeedsASelectedProgram) {
-  LoadCode({"NOP"});
+// RUN and STEP say that a program is to be chosen first, and neither starts.
+TEST_F(RunControlTest, RunAndStepNeedASelectedProgram) {
+  LoadCode({"MOV #1, R01"});
   Cpu0.ProgramInfoListView.SetSelectedIndex(-1);
-  Cpu0.RunCommandClick();
+  for (Button* command : {&Cpu0.RunCommand, &Cpu0.StepCommand}) {
+    Platform.Boxes.clear();
+    command->RaiseClick();
+    ASSERT_EQ(Platform.Boxes.size(), 1u) << command->Caption();
+    EXPECT_EQ(Platform.Boxes[0].Text, "Select a program first");
+    EXPECT_EQ(Platform.Boxes[0].Style, 48);
+    EXPECT_TRUE(Cpu0.StopRun);
+    EXPECT_FALSE(Cpu0.CPUCycleTimer.Enabled());
+  }
+  EXPECT_EQ(Reg(1), 0);
+}
+
+// The view's selection lost, RUN and STEP start from the row at the PC; a PC that no row
+// holds is reported, not stepped over in silence.
+TEST_F(RunControlTest, RunAndStepStartAtThePCsRowWhateverTheViewSelects) {
+  LoadCode({"MOV #1, R01", "MOV #2, R02"});
+  Cpu0.MemoryListView.SetSelectedIndex(-1);
+  Cpu0.StepCommand.RaiseClick();
+  EXPECT_EQ(Reg(1), 1);
+  Cpu0.MemoryListView.SetSelectedIndex(-1);
+  Run();
+  EXPECT_EQ(Reg(2), 2);
+
+  Platform.Boxes.clear();
+  Cpu0.MemoryListView.SetSelectedIndex(-1);
+  Cpu0.Registers.PCRegisterVirtual = 3;
+  Cpu0.StepCommand.RaiseClick();
+  ASSERT_FALSE(Platform.Boxes.empty());
+  EXPECT_EQ(Platform.Boxes[0], (Notice{"CPU 0: Bad instruction address 3", 16, "Error 2001"}));
   EXPECT_TRUE(Cpu0.StopRun);
-  EXPECT_FALSE(Cpu0.CPUCycleTimer.Enabled());
 }
 
 // Without memory waits each phase button is one phase of an instruction.

@@ -1,11 +1,7 @@
 // A jump whose target is deleted, as a person sees it: DELETE's question, the notice that
 // counts the bad jump, and the mark with its tip on the jump's row of the memory view.
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -13,6 +9,7 @@
 #include "app/simulator.h"
 #include "app/view/application.h"
 #include "shell/view/form_window.h"
+#include "box_answerer.h"
 #include "support/program_code.h"
 #include "view_tests.h"
 
@@ -24,45 +21,33 @@ class JumpMarksViewTests : public QObject {
 
  private:
   std::unique_ptr<Application> App;
-  // Every message box is answered Yes (or OK) as soon as it is up; its text is kept.
-  QTimer Answerer;
-  QStringList Boxes;
+  std::unique_ptr<BoxAnswerer> Answerer;
 
   SimForm& Cpu0() { return *App->Sim().Cpu(0); }
 
  private slots:
   void init() {
-    Boxes.clear();
-    Answerer.setInterval(10);
-    connect(&Answerer, &QTimer::timeout, this, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      Boxes << box->text();
-      QAbstractButton* yes = box->button(QMessageBox::Yes);
-      (yes ? yes : box->button(QMessageBox::Ok))->click();
-    });
-    Answerer.start();
+    Answerer = std::make_unique<BoxAnswerer>();
     App = std::make_unique<Application>();
     App->Start();
   }
 
   void cleanup() {
     App.reset();
-    Answerer.stop();
-    Answerer.disconnect();
+    Answerer.reset();
   }
 
   void AJumpWhoseTargetIsDeletedShowsItsMark() {
     CreateProgram(Cpu0(), "Jumps", 100);
     AppendCode(Cpu0(), {"NOP", "JMP 5", "HLT"});
-    Boxes.clear();
+    Answerer->Boxes.clear();
     auto* window = qobject_cast<FormWindow*>(App->Host().WindowOf(Cpu0()));
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     ClickMemoryRow(Cpu0(), 3);
     Cpu0().DeleteCommand.RaiseClick();
-    QCOMPARE(Boxes, QStringList({"There are jump instructions to this instruction! Do you really wish to delete the "
+    QCOMPARE(Answerer->Boxes, QStringList({"There are jump instructions to this instruction! Do you really wish to delete the "
                                  "selected instruction?",
                                  "1 jump address discrepancy detected! Indicated on the code."}));
     QVERIFY(Refreshed(*window));

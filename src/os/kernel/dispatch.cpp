@@ -27,7 +27,9 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   int readyRow = -1;
   for (int row = 0; row < Ready.Count(); ++row) {
     const int16_t pid = Ready.Entry(row).Pid;
-    if (SwapProcessPagesIn(pid)) {
+    // Its program's code may have left memory to make room for another's since it was
+    // admitted: it comes back first, as selecting the program brings it back.
+    if ((!SimFrm || SimFrm->SwapProgramIn(pid, false)) && SwapProcessPagesIn(pid)) {
       readyRow = row;
       break;
     }

@@ -194,6 +194,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void WaitCommandButtonClick();
   void QueueCommandButtonClick();
   void ResumeCommandButtonClick();
+  // CPU CPUNo is closing: a process of this OS running on it goes back to READY with its
+  // context, free to run on any CPU, rather than stay RUNNING on a CPU that is gone.
+  void RequeueFromClosingCPU(int16_t CPUNo);
 
  private:
   // Saves the context on CPUNo (to go on at PCAddress, else at the next instruction to

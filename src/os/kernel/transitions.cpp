@@ -241,6 +241,18 @@ void OSUserForm::RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& S
   if (cpu) cpu->StopRun = true;
 }
 
+void OSUserForm::RequeueFromClosingCPU(int16_t CPUNo) {
+  if (CPUNo < 0 || CPUNo >= kMaxCPUs) return;
+  const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
+  const int16_t pid = entry.CurrentProcess;
+  if (!entry.Busy || !IsValidPid(Sim.ProcessTable, pid) || Running.Find(pid) < 0) return;
+  RequeueRunning(CPUNo, pid, "STOP_QUEUECMD", StopReasons::QueueCommand);
+  ProcessRecord& process = Sim.ProcessTable[pid];
+  process.RunningCPU = -1;
+  process.CPUPinned = false;
+  Sim.CPUTable[static_cast<size_t>(CPUNo)].CurrentProcess = -1;
+}
+
 int16_t OSUserForm::SelectedPid(const ProcessQueue& Queue, const ListView& View) const {
   const int row = Queue.Selected();
   if (!View.Enabled() || row < 0 || row >= Queue.Count() || !IsValidPid(Sim.ProcessTable, Queue.Entry(row).Pid))
