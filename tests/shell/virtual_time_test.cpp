@@ -65,14 +65,6 @@ TEST_F(VirtualTime, APreciseWaitAroundANestedWaitEnds) {
   EXPECT_EQ(ClockTicks, Platform.TickCount());
 }
 
-// With no timer running at all, time still passes by a millisecond a yield.
-TEST_F(VirtualTime, EachYieldLetsTimePassWhenNothingIsDue) {
-  Clock.SetEnabled(false);
-  const int32_t start = Platform.TickCount();
-  for (int i = 0; i < 7; ++i) Platform.DoEvents();
-  EXPECT_EQ(Platform.TickCount() - start, 7);
-}
-
 // A wait for a tick that never comes fails the test with its reason instead of hanging.
 TEST_F(VirtualTime, AWaitThatCanNeverEndFailsTheTest) {
   Clock.SetEnabled(false);

@@ -66,7 +66,7 @@ void FakePlatform::DoEvents() {
   const int64_t ticksBefore = TicksFired_;
   const bool keys = !PendingKeys.empty();
   DeliverKeys();
-  Advance(DoEventsStep == 0 && !TimerDueWithin(0) ? 1 : DoEventsStep);
+  Advance(DoEventsStep == 0 && !TimerDueWithin(0) && TimerDueWithin(1) ? 1 : DoEventsStep);
   CountIdleYield(keys || TicksFired_ != ticksBefore);
 }
 

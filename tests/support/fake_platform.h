@@ -136,9 +136,10 @@ class FakePlatform : public Platform {
   int64_t DoEventsStep = 0;  // virtual milliseconds that each DoEvents lets pass
 
   // ---- Waits that spin through DoEvents ----
-  // With DoEventsStep 0, a DoEvents that finds no timer due lets the next millisecond pass:
-  // the compiler window's 1 ms clock then ticks once per yield, so a wait that spins until
-  // the clock has counted it down ends, without sleeping. Virtual time never goes back.
+  // With DoEventsStep 0, a DoEvents that finds no timer due lets the next millisecond pass
+  // when a timer falls due in it: the compiler window's 1 ms clock then ticks once per
+  // yield, so a wait that spins until the clock has counted it down ends, without sleeping.
+  // Virtual time never goes back, so that clock is always due within the next millisecond.
   bool TimerDueWithin(int64_t Milliseconds) const;
   // A wait that can never end: IdleYieldLimit yields in a row without a timer falling due
   // or a key arriving fail the test and throw StalledWait out of the wait, so that the

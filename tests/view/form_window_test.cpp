@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -125,7 +126,9 @@ class FormWindowTests : public QObject {
     QCOMPARE(Window->WidgetOf(Sample->GoCommand)->parentWidget(), Window->WidgetOf(Sample->OptionsFrame));
     QCOMPARE(WidgetOf<QGroupBox>(Sample->OptionsFrame)->title(), QString("OPTIONS"));
     auto* list = WidgetOf<QTreeWidget>(Sample->ItemsListView);
-    QCOMPARE(list->columnWidth(0), 100);
+    // The first column's twips are its text's: the rows' check boxes have room beside it.
+    QVERIFY(list->columnWidth(0) >= 100 + list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list));
+    QCOMPARE(list->columnWidth(1), 80);
     QVERIFY(list->isColumnHidden(2));
     QCOMPARE(list->topLevelItemCount(), 3);
     QVERIFY(Window->WidgetOf(Sample->Page[0])->isVisible());
