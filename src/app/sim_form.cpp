@@ -760,6 +760,7 @@ void SimForm::CPUCycleTimerTimer() {
   TickInProgress = true;
   RunOneCycle();
   TickInProgress = false;
+  if (Sim.Ending()) return Sim.ReleaseWindowsWhenIdle();  // may destroy this window: nothing may follow
   if (ReleaseWhenTickEnds_ && !OSUserFrm->InCycleOrWait()) Sim.ReleaseCpu(MyProcessorNo);  // destroys this window: nothing may follow
 }
 

@@ -192,12 +192,15 @@ bool SimForm::CloseCPUWindow() {
   return true;
 }
 
-// The user's close of the window. CPU 0's window ends the application by going; another
-// CPU's window is destroyed with its tool windows, once any run step it is in has ended.
+// The user's close of the window. CPU 0's window ends the application, every other
+// window and CPU with it; another CPU's window is destroyed with its tool windows, once
+// any run step it is in has ended.
 void SimForm::QueryClose() {
-  if (!CloseCPUWindow()) return;
+  // Once the application is ending every window goes without a question.
+  if (Sim.Ending() || !CloseCPUWindow()) return;
   if (MyProcessorNo == 0) {
     Hide();
+    Sim.EndApplication();  // may destroy this window: nothing may follow
     return;
   }
   if (TickInProgress || OSUserFrm->InCycleOrWait()) {

@@ -102,6 +102,14 @@ class Simulator : public ShellServices {
   // ---- Closing a CPU other than CPU 0: its slot is freed and its window destroyed ----
   void ReleaseCpu(int16_t number);
   int16_t CountActiveCPUs() const;
+  // ---- The end of the application: CPU 0's window was closed ----
+  // Every run, OS session, timer and wait stops; the windows are released once no run step,
+  // OS cycle or wait is left on the way out (at once when none is).
+  void EndApplication();
+  bool Ending() const { return Ending_; }
+  // Where a run step, an OS cycle or a wait ends: releases every window once the
+  // application is ending and nothing else is still in progress.
+  void ReleaseWindowsWhenIdle();
 
   // ---- The error reporter ----
   void ReportProgramError(int16_t ErrNumber, const std::string& ErrText, const std::string& Source = {},
@@ -191,6 +199,10 @@ class Simulator : public ShellServices {
 
  private:
   std::array<std::unique_ptr<SimForm>, kMaxCPUs> CpuWindows_;
+  bool Ending_ = false;
+  bool InProgress() const;
+  void StopEveryTimer();
+  void ReleaseWindows();
 
  public:
   // ---- Resources and deadlocks ----

@@ -239,6 +239,45 @@ TEST_F(ProcessStatesTest, OnlyTheHeadOfReadyMayBeDragged) {
   EXPECT_EQ(Sim.ProcessTable[second].ProcessState, ProcessStates::Ready);
 }
 
+// A loosely coupled CPU has its own memory and OS: no other OS's picture shows it active or
+// holds its processes, and its own OS's picture shows no CPU but its own.
+TEST_F(ProcessStatesTest, EachOSsPictureShowsOnlyTheCPUsItServesAndItsOwnProcesses) {
+  Cpu0.CouplingLooseOption.SetValue(true);
+  Cpu0.NewCPUCommand.RaiseClick();
+  SimForm& cpu1 = *Sim.Cpu(1);
+  OSUserForm& os1 = *cpu1.OSUserFrm;
+  ReadyQueueForm& own = *os1.ReadyQueueFrm;
+  CreateProgram(cpu1, "B", 200);  // every program has a base of its own
+  AppendCode(cpu1, {"NOP", "NOP"});
+  os1.LoadProgramButton.RaiseClick();
+  ASSERT_EQ(os1.Ready.Count(), 1);
+  const int16_t p1 = os1.Ready.Entry(0).Pid;
+  Dispatch(1, &os1);
+  const int16_t p0 = CreateProcess();
+  Dispatch(0);
+
+  Cpu0.CouplingTightOption.SetValue(true);
+  Cpu0.NewCPUCommand.RaiseClick();  // CPU 2 shares CPU 0's memory
+  ReadyQueueForm& third = *Sim.Cpu(2)->OSUserFrm->ReadyQueueFrm;
+  View.MovieRSTimer.SetEnabled(true);
+  Platform.Advance(View.MovieRSTimer.Interval());
+
+  struct Seen {
+    const ReadyQueueForm& Picture;
+    std::vector<bool> Active;
+    int OnCPUOfP0, OnCPUOfP1;
+  };
+  for (const Seen& seen : {Seen{View, {true, false, true, false}, 0, -1}, Seen{own, {false, true, false, false}, -1, 1},
+                           Seen{third, {true, false, true, false}, 0, -1}}) {
+    SCOPED_TRACE(seen.Picture.Caption());
+    for (int16_t cpu = 0; cpu < 4; ++cpu) EXPECT_EQ(seen.Picture.CPUShapeActive(cpu), seen.Active[cpu]) << cpu;
+    EXPECT_EQ(OnCPU(seen.Picture, p0), seen.OnCPUOfP0);
+    EXPECT_EQ(OnCPU(seen.Picture, p1), seen.OnCPUOfP1);
+  }
+  EXPECT_FALSE(View.CPUMovieVisible(1));
+  EXPECT_TRUE(View.CPUMovieVisible(0));
+}
+
 TEST_F(ProcessStatesTest, TheHeadDroppedOnAFreeCPUStartsTheSchedulerPinnedThere) {
   const int16_t head = CreateProcess();
   Sim.StartCpu();

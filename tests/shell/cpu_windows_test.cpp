@@ -191,7 +191,7 @@ TEST_F(CpuWindows, ClosingCpuZeroAsksOnlyTheStopQuestionWithNothingUnsaved) {
   Cpu0.QueryClose();
   EXPECT_EQ(Platform.LastNotice(), (Notice{"Stopping the simulator. Do you wish to continue?", 4 + 48}));
   EXPECT_EQ(Platform.Boxes.size(), 2u);
-  EXPECT_FALSE(Cpu0.Visible());  // the application ends with CPU 0's window
+  EXPECT_EQ(Sim.Cpu(0), nullptr);  // the application ends with CPU 0's window
 }
 
 TEST_F(CpuWindows, SourceRecoveryFilesGoOnlyAfterTheLastYes) {

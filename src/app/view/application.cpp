@@ -14,7 +14,9 @@
 
 namespace pentavore {
 
-Application::Application() : Quit([] { QCoreApplication::quit(); }), Sim_(std::make_unique<Simulator>(Host_)) {
+// The end asks no window whether it may close (every window asks its form, and a CPU
+// window would ask its questions again): the core has already ended everything.
+Application::Application() : Quit([] { QCoreApplication::exit(0); }), Sim_(std::make_unique<Simulator>(Host_)) {
   // Tool windows are hidden, never closed, so only CPU 0's window decides the end.
   QApplication::setQuitOnLastWindowClosed(false);
   // The hand-drawn parts that the subsystems add to their windows once they are built.

@@ -25,7 +25,7 @@ class Application {
 
   // Starts CPU 0 and shows its window.
   void Start();
-  // What ending the application does; the event loop's quit unless replaced.
+  // What ending the application does; the event loop's exit unless replaced.
   std::function<void()> Quit;
 
  private:

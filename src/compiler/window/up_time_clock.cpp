@@ -22,7 +22,8 @@ void CompilerUserForm::SystemUpRSTimerTimer() {
 // A precise wait holds a slot and lets the event loop run until the clock has counted it
 // down; a wait started meanwhile takes the next slot and must end before this one can.
 void CompilerUserForm::Wait(int32_t WaitTime, bool DoPrecision) {
-  if (WaitTime < 0) return;
+  // Nothing waits any more once the application is ending.
+  if (WaitTime < 0 || Sim.Ending()) return;
   Platform& host = Sim.Host();
   if (!DoPrecision) {
     host.DoEvents();
@@ -33,7 +34,7 @@ void CompilerUserForm::Wait(int32_t WaitTime, bool DoPrecision) {
   if (free == WaitSlots.end()) return;
   const auto slot = static_cast<size_t>(free - WaitSlots.begin());
   WaitSlots[slot] = WaitTime;
-  while (WaitSlots[slot] > 0) host.DoEvents();
+  while (WaitSlots[slot] > 0 && !Sim.Ending()) host.DoEvents();
 }
 
 }  // namespace pentavore

@@ -148,6 +148,7 @@ void OSUserForm::CloseWhenIdle() {
 }
 
 void OSUserForm::ReleaseCPUIfClosed() {
+  if (Sim.Ending()) return Sim.ReleaseWindowsWhenIdle();
   if (!CPUClosing || InCycleOrWait() || ProcessorNo <= 0) return;
   if (SimFrm && SimFrm->TickInProgress) return;
   Sim.ReleaseCpu(ProcessorNo);

@@ -114,6 +114,8 @@ void OSUserForm::StartScheduler() {
     ++NestedWaits;
     while (!FirstProcessCreated && AutoRunCheckBox.Ticked() && !StopOS && !CPUClosing) Sim.Host().DoEvents();
     --NestedWaits;
+    // A CPU closed meanwhile starts no session: it goes now that nothing waits on it.
+    if (CPUClosing) return ReleaseCPUIfClosed();  // may destroy this window: nothing may follow
   }
 
   bool tight = false;

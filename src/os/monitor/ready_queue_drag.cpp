@@ -57,9 +57,7 @@ void ReadyQueueForm::ProcessShapeKeyDown(int16_t Pid, int KeyCode) {
 // or is this OS's own CPU with memory of its own.
 bool ReadyQueueForm::IsPossibleTarget(int16_t CPUNo) const {
   const CPUTableEntry& target = Sim.CPUTable[static_cast<size_t>(CPUNo)];
-  const CPUTableEntry& own = Sim.CPUTable[static_cast<size_t>(OSNo_)];
-  if (!target.InUse || target.Busy) return false;
-  return (own.LooselyCoupled == 0 && target.LooselyCoupled == 0) || (own.LooselyCoupled == 1 && CPUNo == OSNo_);
+  return target.InUse && !target.Busy && ServesCPU(CPUNo);
 }
 
 int16_t ReadyQueueForm::ShapeAt(int X, int Y) const {

@@ -66,7 +66,10 @@ void ReadyQueueForm::SetOSInfo(OSUserForm& OSWindow, int16_t OSPrefix) {
   bool busyFound = false;
   for (int16_t cpuNo = 0; cpuNo < Picture::kCPUCount; ++cpuNo) {
     const CPUTableEntry& cpu = Sim.CPUTable[static_cast<size_t>(cpuNo)];
-    if (!cpu.InUse || !cpu.Busy || !IsValidPid(Sim.ProcessTable, cpu.CurrentProcess)) continue;
+    RunningStateActive_[static_cast<size_t>(cpuNo)] = cpu.InUse && ServesCPU(cpuNo);
+    if (!RunningStateActive_[static_cast<size_t>(cpuNo)] || !cpu.Busy ||
+        !IsValidPid(Sim.ProcessTable, cpu.CurrentProcess))
+      continue;
     CreateProcessShape(cpu.CurrentProcess, Sim.ProcessTable[cpu.CurrentProcess].Priority);
     AssignProcessToCPU(cpu.CurrentProcess, cpuNo, true);
     busyFound = true;
@@ -258,7 +261,7 @@ int16_t ReadyQueueForm::DequeueProcessPreAmble(int16_t Pid) {
 void ReadyQueueForm::MakeAliasesElsewhere(int16_t Pid, int16_t CPUNo) {
   const int16_t priority = IsValidPid(Sim.ProcessTable, Pid) ? Sim.ProcessTable[Pid].Priority : 0;
   for (ReadyQueueForm* view : OtherOSViews()) {
-    if (!view) continue;
+    if (!view || !view->ServesCPU(CPUNo)) continue;
     view->CreateProcessShape(Pid, priority);
     view->AssignProcessToCPU(Pid, CPUNo, true);
     view->MovieRSTimer.SetEnabled(true);
@@ -279,8 +282,9 @@ void ReadyQueueForm::DequeueProcess(int16_t CPUNo) {
   MakeAliasesElsewhere(pid, CPUNo);
 }
 
+// A CPU this OS does not serve (one with its own memory and OS) stays inactive here.
 void ReadyQueueForm::ActivateCPUShape(int16_t CPUNo) {
-  if (!ValidCPUNo(CPUNo)) return;
+  if (!ValidCPUNo(CPUNo) || !ServesCPU(CPUNo)) return;
   RunningStateActive_[static_cast<size_t>(CPUNo)] = true;
   PictureChanged();
 }
@@ -289,6 +293,17 @@ void ReadyQueueForm::DeActivateCPUShape(int16_t CPUNo) {
   if (!ValidCPUNo(CPUNo)) return;
   RunningStateActive_[static_cast<size_t>(CPUNo)] = false;
   PictureChanged();
+}
+
+// The CPUs the OS schedules on: its own CPU alone when that CPU has its own memory, else
+// every CPU that shares the program memory.
+bool ReadyQueueForm::ServesCPU(int16_t CPUNo) const {
+  if (!OSUserFrm_ || !ValidCPUNo(CPUNo)) return CPUNo == OSNo_;
+  int16_t first = 0, last = 0;
+  bool tight = false;
+  OSUserFrm_->SetCPUScanRange(OSNo_, first, last, tight);
+  return CPUNo >= first && CPUNo <= last &&
+         !(tight && Sim.CPUTable[static_cast<size_t>(CPUNo)].LooselyCoupled == 1);
 }
 
 bool ReadyQueueForm::OSSuspended() const {
@@ -302,7 +317,7 @@ void ReadyQueueForm::MovieRSTimerTick() {
   bool active = false;
   for (int16_t cpuNo = 0; cpuNo < Picture::kCPUCount; ++cpuNo) {
     const CPUTableEntry& cpu = Sim.CPUTable[static_cast<size_t>(cpuNo)];
-    if (!cpu.InUse) continue;
+    if (!cpu.InUse || !ServesCPU(cpuNo)) continue;
     if (!cpu.Busy) {
       CPUMovieVisible_[static_cast<size_t>(cpuNo)] = false;
       continue;

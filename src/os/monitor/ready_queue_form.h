@@ -70,6 +70,8 @@ class ReadyQueueForm : public ToolForm {
   // Draws that CPU's running area in the active (or inactive) colours of the key.
   void ActivateCPUShape(int16_t CPUNo);
   void DeActivateCPUShape(int16_t CPUNo);
+  // Whether this view's OS schedules processes on that CPU.
+  bool ServesCPU(int16_t CPUNo) const;
 
   // ---- What the picture shows ----
   bool CPUShapeActive(int16_t CPUNo) const { return RunningStateActive_.at(static_cast<size_t>(CPUNo)); }

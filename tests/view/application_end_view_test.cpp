@@ -1,0 +1,122 @@
+// Closing CPU 0's window with its close box ends the application's event loop, even while
+// an OS session holds a wait open beside a second CPU, and no window is left behind.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "app/view/application.h"
+#include "os/kernel/os_user_form.h"
+#include "os/monitor/process_list_form.h"
+#include "os/monitor/ready_queue_form.h"
+#include "shell/view/form_window.h"
+#include "support/program_code.h"
+#include "support/steady_variates.h"
+#include "view_tests.h"
+
+namespace pentavore {
+namespace {
+
+int FormWindowsLeft() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  int left = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (qobject_cast<FormWindow*>(widget)) ++left;
+  return left;
+}
+
+// Presses Yes, or OK, on every message box that comes up, as a person who wants to go on.
+void PressYesOnEveryBox() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) return;
+  QAbstractButton* yes = box->button(QMessageBox::Yes);
+  if (!yes) yes = box->button(QMessageBox::Ok);
+  if (yes) yes->click();
+}
+
+class ApplicationEndViewTests : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ClosingCpu0EndsTheEventLoopWhileASessionWaits() {
+    auto app = std::make_unique<Application>();  // its end is the event loop's own exit
+    app->Start();
+    Simulator& sim = app->Sim();
+    SimForm& cpu0 = *sim.Cpu(0);
+    cpu0.CouplingLooseOption.SetValue(true);
+    cpu0.NewCPUCommand.RaiseClick();
+    SimForm& cpu1 = *sim.Cpu(1);
+    for (SimForm* cpu : {&cpu0, &cpu1}) {
+      CreateProgram(*cpu, "LOOP" + std::to_string(cpu->MyProcessorNo), cpu->MyProcessorNo * 200);
+      AppendCode(*cpu, {"L:", "NOP", "JMP $L"});
+      OSUserForm& os = *cpu->OSUserFrm;
+      os.Show();
+      os.ReadyQueueFrm->Show();
+      os.ReadyQueueFrm->AnimateCheck.SetValue(1);
+      os.RROptionButton.SetValue(true);
+      os.RROptionButton.RaiseClick();
+      // An arrival of one page on every other workload tick, and no disturbance.
+      os.UniformVariates = std::make_unique<SteadyVariates>(0.99);
+      os.ExponentialVariates = std::make_unique<SteadyVariates>(0.1);
+      os.MaxAutoPagesComboBox.SetListIndex(0);
+      os.MaxProcsCombo.SetListIndex(0);
+      os.AutoRunCheckBox.SetValue(1);
+    }
+    sim.ProcessListWindow().Show();
+    OSUserForm& os0 = *cpu0.OSUserFrm;
+    // OS 0 stops at its first dispatch and waits there for RESUME.
+    os0.SuspendOnRunCheckBox.SetValue(1);
+
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, &PressYesOnEveryBox);
+    answerer.start(20);
+    bool closed = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (closed || !os0.SuspendRun || os0.NestedWaits == 0) return;
+      closed = true;
+      app->Host().WindowOf(cpu0)->close();  // the window's close box
+    });
+    closer.start(10);
+    // Timers of the test's own, so that none fires once the test is over.
+    bool gaveUp = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      gaveUp = true;
+      // The waits that did not end are ended here, so that the test fails rather than hangs.
+      for (const CPUTableEntry& entry : sim.CPUTable)
+        if (entry.OSWindow) entry.OSWindow->CPUClosing = true;
+      QCoreApplication::exit(1);
+    });
+    guard.start(30000);
+    QTimer starter;
+    starter.setSingleShot(true);
+    QObject::connect(&starter, &QTimer::timeout, [&] {
+      os0.StartCommandButton.RaiseClick();
+    });
+    starter.start(0);
+
+    const int code = QApplication::exec();
+    QVERIFY(!gaveUp);
+    QVERIFY(closed);
+    QCOMPARE(code, 0);
+    QCOMPARE(sim.Cpu(0), nullptr);
+    QCOMPARE(FormWindowsLeft(), 0);
+    app.reset();
+  }
+};
+
+}  // namespace
+
+PENTAVORE_VIEW_TESTS(ApplicationEndViewTests)
+
+}  // namespace pentavore
+
+#include "application_end_view_test.moc"
