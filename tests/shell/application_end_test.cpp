@@ -48,7 +48,8 @@ TEST_P(AeApplicationEnd, EveryWindowGoesEveryTimerStopsAndEveryWaitReturns) {
   if (!when.StartOS0Inside) StartShown(*OS0);
   ArmClose(when);
   if (when.StartOS0Inside) StartShown(*OS0);  // returns only once its wait has ended
-  for (int second = 0; second < 60 && !Closed; ++second) Platform.Advance(1000);
+  // Short steps, so that the time still to pass after the close is a wait's, not the loop's.
+  for (int step = 0; step < 6000 && !Closed; ++step) Platform.Advance(10);
   ASSERT_TRUE(Closed) << "the moment never came";
   Platform.Advance(10);
 
