@@ -15,23 +15,11 @@
 #include "os/kernel/os_user_form.h"
 #include "shell/view/form_window.h"
 #include "support/program_code.h"
+#include "support/steady_variates.h"
 #include "view_tests.h"
 
 namespace pentavore {
 namespace {
-
-// Draws that make an arrival on every other tick (E = 0.1 counts down from 1) and never disturb the running process,
-// so that the pictures do not depend on chance.
-class CalmVariates : public RandomVariates {
- public:
-  explicit CalmVariates(double Value) : Value_(Value) {}
-  bool Configure(const std::string&) override { return true; }
-  void Seed(uint32_t) override {}
-  double Draw() override { return Value_; }
-
- private:
-  double Value_;
-};
 
 class OSAutorunViewTests : public QObject {
   Q_OBJECT
@@ -48,8 +36,8 @@ class OSAutorunViewTests : public QObject {
     SimForm& cpu = *Sim().Cpu(0);
     OSUserForm& os = *Sim().CPUTable[0].OSWindow;
     // u = 99 never forces a wait; E = 0.1 makes an arrival every other tick.
-    os.UniformVariates = std::make_unique<CalmVariates>(0.99);
-    os.ExponentialVariates = std::make_unique<CalmVariates>(0.1);
+    os.UniformVariates = std::make_unique<SteadyVariates>(0.99);
+    os.ExponentialVariates = std::make_unique<SteadyVariates>(0.1);
     CreateProgram(cpu, "COUNT", 0);
     AppendCode(cpu, {"MOV #7, R03", "L:", "OUT R03, 0", "JMP $L"});
 
