@@ -45,11 +45,6 @@ class CoupledCpuViewTests : public QObject {
     }
     OS.LoadProgramButton.RaiseClick();
   }
-  static int Count(const std::string& Text, const std::string& Part) {
-    int count = 0;
-    for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++count;
-    return count;
-  }
 
  private slots:
   void init() {
@@ -92,10 +87,10 @@ class CoupledCpuViewTests : public QObject {
     CreateProcessOfA(os);
     os.StartCommandButton.RaiseClick();
     QVERIFY(QTest::qWaitFor([&] { return os.StopOS; }, 20000));
-    QCOMPARE(Count(Sim().OSLogFrm->LogTextBox.Text(), "  terminated normally"), 3);
-    QCOMPARE(Count(Sim().OSLogFrm->LogTextBox.Text(), "to RUNNING state on CPU 1"), 1);
+    QCOMPARE(Occurrences(Sim().OSLogFrm->LogTextBox.Text(), "  terminated normally"), 3);
+    QCOMPARE(Occurrences(Sim().OSLogFrm->LogTextBox.Text(), "to RUNNING state on CPU 1"), 1);
     std::string console = Sim().IODeviceFrm->OutputTextBox.Text();
-    QCOMPARE(Count(console, "7"), 3);
+    QCOMPARE(Occurrences(console, "7"), 3);
   }
 };
 

@@ -38,11 +38,6 @@ class OSSessionViewTests : public QObject {
     OS.SpeedSlider.SetValue(1);
     OS.StartCommandButton.RaiseClick();
   }
-  static int LinesEndingWith(const std::string& Text, const std::string& Ending) {
-    int count = 0;
-    for (size_t at = Text.find(Ending); at != std::string::npos; at = Text.find(Ending, at + 1)) ++count;
-    return count;
-  }
 
  private slots:
   void init() { App = StartedApplication(); }
@@ -73,7 +68,7 @@ class OSSessionViewTests : public QObject {
     OSLogForm& log = *Sim().OSLogFrm;
     FormWindow* logWindow = ShownWindow(*App, log);
     QVERIFY(logWindow);
-    QCOMPARE(LinesEndingWith(log.LogTextBox.Text(), "  terminated normally"), 2);
+    QCOMPARE(Occurrences(log.LogTextBox.Text(), "  terminated normally"), 2);
     QVERIFY(SaveWidgetPicture(*logWindow, ScreenshotPath("os_session_log.png")));
   }
 };

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/view/application.h"
@@ -70,6 +71,13 @@ inline FormWindow* ShownWindow(Application& app, Form& form) {
   auto* window = qobject_cast<FormWindow*>(app.Host().WindowOf(form));
   if (!window || !QTest::qWaitForWindowExposed(window) || !Refreshed(*window)) return nullptr;
   return window;
+}
+
+// How many times Part stands in Text (a log line's ending, a console's digit).
+inline int Occurrences(const std::string& Text, const std::string& Part) {
+  int count = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++count;
+  return count;
 }
 
 // Where the tests leave pictures of the windows for a person to look at.
