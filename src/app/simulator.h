@@ -18,7 +18,7 @@
 #include "memory/pseudo_random.h"
 #include "os/monitor/pcb_windows.h"
 #include "os/monitor/profile_windows.h"
-#include "programs/process_record.h"
+#include "programs/process_table.h"
 #include "programs/undo_record.h"
 #include "shell/shell_services.h"
 
@@ -117,7 +117,7 @@ class Simulator : public ShellServices {
 
   // ---- Module-level state ----
   std::array<CPUTableEntry, kMaxCPUs> CPUTable{};
-  std::vector<ProcessRecord> ProcessTable;
+  ProcessTableType ProcessTable;
   OpcodeTableType OpcodeTable;  // built by the instruction dialog's Initialise
 
   int16_t RegisterCount = 32;

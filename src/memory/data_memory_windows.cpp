@@ -31,9 +31,8 @@ void DataMemoryWindows::Release(ProcessRecord& Record) {
   Record.DataMemoryWindow = nullptr;
   // A process slot is used again by later processes: none of them may find this one's
   // bytes in a data cache. The lines are dropped, not written back, as the memory is gone.
-  const std::ptrdiff_t slot = &Record - Sim.ProcessTable.data();
-  if (slot >= 0 && slot < static_cast<std::ptrdiff_t>(Sim.ProcessTable.size()))
-    DiscardCachedLines(static_cast<int16_t>(slot));
+  const int16_t slot = PidOfRecord(Sim.ProcessTable, Record);
+  if (slot >= 0) DiscardCachedLines(slot);
   // A window that never got its pages has no users to count.
   const bool neverAllocated = window->ReferenceCounter <= 0;
   if (window->DeAllocateMemory() || neverAllocated) {

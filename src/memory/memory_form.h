@@ -94,6 +94,10 @@ class MemoryForm : public ToolForm {
   int32_t PictureHeight = 0, PictureWidth = 0, FrameHeight = 1;  // twips
   bool CompactingRequired = false;
   bool Compacting = false;
+  // Swap-ins under way. A swap-in pauses after every page and other OS cycles run
+  // meanwhile: while one is under way no OS dispatches or gives a new process frames, so
+  // that the frames freed for it are not taken from under it.
+  int SwapInsUnderway = 0;
   MainMemoryListeners Listeners;
 
   // ---- Frames and blocks ----

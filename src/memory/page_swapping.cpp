@@ -9,6 +9,7 @@
 #include "memory/memory_page_form.h"
 #include "memory/process_pages.h"
 #include "programs/process_table.h"
+#include "shell/scoped_value.h"
 
 namespace pentavore {
 namespace {
@@ -85,6 +86,7 @@ bool PageSwapping::SwapProcessIn(int16_t PIndex) {
     OS.WriteProcessLog(owner, " memory failed to swap in", kSwapLogLevel);
     return false;
   }
+  const ScopedValue underway(Memory.SwapInsUnderway, Memory.SwapInsUnderway + 1);
   int16_t cameIn = 0;
   for (int16_t page = 0; page < process.AllocatedPages && cameIn < count; ++page) {
     if (!process.PageEntries[page].SwappedOut) continue;
@@ -110,6 +112,7 @@ bool PageSwapping::SwapProcessIn(int16_t PIndex) {
 // Compaction is tried only when it is asked for and memory is fragmented; room is made
 // for all the record's pages; there is no further attempt.
 bool PageSwapping::SwapProcessPagesIn(int16_t PIndex) {
+  const ScopedValue underway(Memory.SwapInsUnderway, Memory.SwapInsUnderway + 1);
   bool ok = SwapProcessIn(PIndex);
   if (!ok && Memory.CompactingRequired && !Memory.IsCompacted()) {
     Memory.CompactMemoryBlocks(OS.OSNo());

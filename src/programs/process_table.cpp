@@ -20,6 +20,12 @@ int16_t Reset(ProcessTableType& Table, int16_t Slot) {
 
 }  // namespace
 
+int16_t PidOfRecord(const ProcessTableType& Table, const ProcessRecord& Record) {
+  for (int16_t pid = 0; pid < ProcessTableSize(Table); ++pid)
+    if (&Table[pid] == &Record) return pid;
+  return -1;
+}
+
 bool IsValidPid(const ProcessTableType& Table, int16_t Pid) {
   return Pid >= 0 && Pid < ProcessTableSize(Table) && Table[Pid].InUse;
 }

@@ -3,15 +3,20 @@
 // use, free slots are reused before the table grows, and it grows one slot at a time.
 
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "programs/process_record.h"
 
 namespace pentavore {
 
-using ProcessTableType = std::vector<ProcessRecord>;
+// A record keeps its address while the table grows: many operations hold a record across a
+// yield to the event loop, where another OS or the workload generator may create processes.
+using ProcessTableType = std::deque<ProcessRecord>;
 
 inline int16_t ProcessTableSize(const ProcessTableType& Table) { return static_cast<int16_t>(Table.size()); }
+
+// The pid of a record of the table, or -1 when it is not one of them.
+int16_t PidOfRecord(const ProcessTableType& Table, const ProcessRecord& Record);
 
 // Whether Pid names a record in use.
 bool IsValidPid(const ProcessTableType& Table, int16_t Pid);

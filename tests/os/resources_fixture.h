@@ -35,7 +35,7 @@ class RecordingResourceOS : public ResourceEvents {
   std::vector<ResourceEvent> Events;
   // The processes marked deadlocked, in the order they were marked.
   std::vector<int16_t> Marks;
-  const std::vector<ProcessRecord>* Processes = nullptr;
+  const ProcessTableType* Processes = nullptr;
   std::function<bool(int16_t, int16_t, int16_t)> React;
 };
 

@@ -8,6 +8,7 @@
 #include "app/simulator.h"
 #include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
+#include "memory/memory_form.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
@@ -24,6 +25,9 @@ constexpr int16_t kTimedWaitException = 12;
 
 bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   NoProcessCPU = false;
+  // A process is being brought in (by another OS, or a system call) and its swap pauses
+  // between pages: the frames it frees are spoken for, and this CPU waits a cycle.
+  if (Sim.MemoryFrm->SwapInsUnderway > 0) return true;
   int readyRow = -1;
   for (int row = 0; row < Ready.Count(); ++row) {
     const int16_t pid = Ready.Entry(row).Pid;

@@ -99,7 +99,9 @@ int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t 
   if (ProfileOnExit) process.ProfileWindow = &Sim.ProfileFrms.Create(pid);
   process.Lifetime = Lifetime;
   process.LifetimeInSeconds = LifeTimeSecsOption.Value();
-  SwapProcessIn(pid);
+  // While another process is being brought in, the new one waits swapped out in READY
+  // rather than take the frames freed for that one.
+  if (Sim.MemoryFrm->SwapInsUnderway == 0) SwapProcessIn(pid);
   AdmitToReadyQueue(pid);
   NextProcessNo = static_cast<int16_t>(NextProcessNo + 1 >= 1000 ? 1 : NextProcessNo + 1);
   ProcessNameTextBox.SetText("P" + std::to_string(NextProcessNo));

@@ -110,7 +110,6 @@ void OSUserForm::RunningToWaitingState(int16_t PidIndex, int16_t WaitTimeout, in
   const QueueEntry running = Running.Entry(row);
   const int16_t pid = running.Pid;
   RProcessListView.SetEnabled(false);
-  ReadyQueueFrm->QueueProcessWaiting(pid);
   ProcessRecord& process = Sim.ProcessTable[pid];
   QueueEntry waiting = MovedEntry(running, CountBurst(pid));
   waiting.Tag = std::to_string(WaitTimeout);
@@ -130,6 +129,9 @@ void OSUserForm::RunningToWaitingState(int16_t PidIndex, int16_t WaitTimeout, in
   Waiting.Append(std::move(waiting));
   process.WaitTimeoutState = ExpOnWaitTimeout ? 1 : 0;
   if (WaitTimeout > 0 && !WaitingQTimeoutTimer.Enabled()) WaitingQTimeoutTimer.SetEnabled(true);
+  // The move is shown once it is whole: the animation lets events run, and they must find
+  // the process in one queue and in the state that queue stands for.
+  ReadyQueueFrm->QueueProcessWaiting(pid);
   DisplayProcessList();
   RProcessListView.SetEnabled(true);
   StopOnStateChange(pid, " changing state to WAITING", SuspendOnWaitCheckBox.Ticked());
@@ -137,21 +139,20 @@ void OSUserForm::RunningToWaitingState(int16_t PidIndex, int16_t WaitTimeout, in
 
 void OSUserForm::RunningToReadyState(int16_t PidIndex) {
   const int row = RunningRowOf(PidIndex);
-  // The animation below lets events run: what is needed of the RUNNING entry is taken first.
-  const QueueEntry& running = Running.Entry(row);
+  const QueueEntry running = Running.Entry(row);
   const int16_t pid = running.Pid;
-  const auto cpuNo = static_cast<int16_t>(NumberIn(running[kCPUColumn]));
   RProcessListView.SetEnabled(false);
-  // The view follows READY's order, so it hears of the process once READY holds it.
   ReadyQueueFrm->DestroyAliasProcessShapes(pid, false);
   Ready.Append(MovedEntry(running, CountBurst(pid)));
-  ReadyQueueFrm->QueueProcess(pid, false);
   ProcessRecord& process = Sim.ProcessTable[pid];
   EnterReady(pid);
-  LeaveCPU(pid, cpuNo);
+  LeaveCPU(pid, static_cast<int16_t>(NumberIn(running[kCPUColumn])));
   WriteProcessLog(pid, " moved from RUNNING to READY state", 1);
   process.ProcessState = ProcessStates::Ready;
-  Running.Remove(Running.Find(pid));
+  Running.Remove(row);
+  // Shown once the move is whole: while the animation lets events run, another CPU may
+  // take the process from READY, and nothing below may undo that.
+  ReadyQueueFrm->QueueProcess(pid, false);
   ReadyQRSTimer.SetEnabled(true);
   DisplayProcessList();
   RProcessListView.SetEnabled(true);
@@ -165,14 +166,16 @@ void OSUserForm::WaitingToReadyState(int16_t PIndex) {
   const int16_t pid = waiting.Pid;
   WProcessListView.SetEnabled(false);
   Ready.Append(MovedEntry(waiting, waiting[kBurstColumn]));
-  ReadyQueueFrm->QueueProcess(pid, true);
   ProcessRecord& process = Sim.ProcessTable[pid];
   EnterReady(pid);
   WriteProcessLog(pid, " moved from WAITING to READY state", 1);
   process.ProcessState = ProcessStates::Ready;
-  Waiting.Remove(Waiting.Find(pid));
+  Waiting.Remove(row);
+  const int burst = NumberIn(waiting[kBurstColumn]), priority = process.Priority;
+  // Shown once the move is whole: the animation lets events run, and a CPU may take the
+  // process from READY meanwhile.
+  ReadyQueueFrm->QueueProcess(pid, true);
   if (PPEOptionButton.Value()) {
-    const int burst = NumberIn(waiting[kBurstColumn]), priority = process.Priority;
     const bool byBurst = SJFOptionButton.Value();
     PreemptFirstRunning([=](const QueueEntry& running) {
       return byBurst ? burst < NumberIn(running[kBurstColumn]) : NumberIn(running[kPriorityColumn]) > priority;

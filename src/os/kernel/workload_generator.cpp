@@ -11,6 +11,7 @@
 #include "os/kernel/os_user_form.h"
 #include "os/monitor/resources_form.h"
 #include "programs/process_table.h"
+#include "shell/scoped_value.h"
 
 namespace pentavore {
 namespace {
@@ -33,18 +34,6 @@ int RowOf(const ComboBox& List, int Number) {
   return -1;
 }
 
-// Clears a flag on every way out.
-class FlagGuard {
- public:
-  explicit FlagGuard(bool& Flag) : Flag_(Flag) { Flag_ = true; }
-  ~FlagGuard() { Flag_ = false; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool& Flag_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -65,7 +54,7 @@ void OSUserForm::PercentComboClick(ComboBox& Chosen, ComboBox& Other, bool CPUBo
   const auto chosen = static_cast<int16_t>(NumberIn(Chosen.Text()));
   CPUBoundPercent = CPUBound ? chosen : static_cast<int16_t>(100 - chosen);
   IOBoundPercent = static_cast<int16_t>(100 - CPUBoundPercent);
-  FlagGuard following(FollowingPercentList_);
+  ScopedValue following(FollowingPercentList_, true);
   Other.SetListIndex(kLastPercentRow - row);
 }
 
@@ -86,7 +75,7 @@ void OSUserForm::WorkloadTypeComboClick() {
 void OSUserForm::AutoRunTimerTick() {
   // Creating a process may yield to the event loop, where the next tick can fall due.
   if (AutoRunBusy) return;
-  FlagGuard busy(AutoRunBusy);
+  ScopedValue busy(AutoRunBusy, true);
   if (SuspendRun) return;
   DisturbRunningProcess();
   WorkloadArrival();

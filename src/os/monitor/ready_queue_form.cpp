@@ -156,10 +156,15 @@ void ReadyQueueForm::DestroyAliasProcessShapes(int16_t Pid, bool WaitingProcess)
 // ---------------------------------------------------------------------------
 // The displayed READY queue
 
+// The animation lets events run: a CPU may take the process meanwhile, and then its shape
+// stays where the dispatch put it.
 void ReadyQueueForm::QueueProcess(int16_t Pid, bool FromWaiting) {
   if (ProcessShapeExists(Pid)) {
     AnimateAlongPath(Pid, FromWaiting ? Path(Picture::kWToQLine) : Path(Picture::kCPU0ToQLine));
-    if (ProcessShape* shape = MutableShape(Pid)) {
+    ProcessShape* shape = MutableShape(Pid);
+    const bool stillReady = !OSUserFrm_ || OSUserFrm_->Ready.Find(Pid) >= 0;
+    if (shape && stillReady &&
+        std::find(ReadyQueuePids_.begin(), ReadyQueuePids_.end(), Pid) == ReadyQueuePids_.end()) {
       ReadyQueuePids_.push_back(Pid);
       shape->Visible = false;
       ProcessShapes_[static_cast<size_t>(Pid)].State = ShapeStates::Queued;
@@ -335,7 +340,8 @@ void ReadyQueueForm::MovieRSTimerTick() {
 void ReadyQueueForm::QueueProcessWaiting(int16_t Pid) {
   if (ProcessShapeExists(Pid)) {
     AnimateAlongPath(Pid, Picture::kCPU0ToWLine);
-    if (ProcessShapeExists(Pid)) {
+    // The wait may have ended while the animation let events run.
+    if (ProcessShapeExists(Pid) && (!OSUserFrm_ || OSUserFrm_->Waiting.Find(Pid) >= 0)) {
       PlaceInWaitingArea(Pid);
       ProcessShapes_[static_cast<size_t>(Pid)].State = ShapeStates::Waiting;
       ++WaitingCount_;

@@ -4,7 +4,7 @@
 
 namespace pentavore {
 
-ResourceTable::ResourceTable(std::vector<ProcessRecord>& Processes, std::vector<int16_t>& DeadlockedPids,
+ResourceTable::ResourceTable(ProcessTableType& Processes, std::vector<int16_t>& DeadlockedPids,
                              int16_t& DeadlockedPidCount, int16_t ResourceCount)
     : Processes(Processes),
       DeadlockedPids(DeadlockedPids),

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "os/resources/resource_events.h"
-#include "programs/process_record.h"
+#include "programs/process_table.h"
 
 namespace pentavore {
 
@@ -61,7 +61,7 @@ enum class ResourceColour { Available, AllocatedOnly, AllocatedRequested };
 
 class ResourceTable {
  public:
-  ResourceTable(std::vector<ProcessRecord>& Processes, std::vector<int16_t>& DeadlockedPids,
+  ResourceTable(ProcessTableType& Processes, std::vector<int16_t>& DeadlockedPids,
                 int16_t& DeadlockedPidCount, int16_t ResourceCount);
 
   // ---- Allocation and release ----
@@ -129,7 +129,7 @@ class ResourceTable {
   void UnmarkDeadlockedProcesses();
   void MarkCycle(const std::vector<int16_t>& Cycle);
 
-  std::vector<ProcessRecord>& Processes;
+  ProcessTableType& Processes;
   std::vector<int16_t>& DeadlockedPids;
   int16_t& DeadlockedPidCount;
   std::vector<ResourceSlot> Slots;
