@@ -94,6 +94,8 @@ void TextModel::CompactFormats() {
     number = static_cast<uint16_t>(renumbered[number]);
   }
   Palette_ = std::move(kept);
+  // The characters shown so far have new numbers: the change under way rewrites them.
+  RewrittenAt_ = Revision_ + 1;
 }
 
 void TextModel::SplitFormats() {
@@ -134,7 +136,7 @@ void TextModel::SetRangeFormat(int32_t Start, int32_t Length, const TextFormat& 
     SplitFormats();
     std::fill_n(Formats_.begin() + Start, Length, number);
   }
-  ++Revision_;
+  RewrittenAt_ = ++Revision_;
   TextModelChanged(TextChange::Format);
 }
 
@@ -146,7 +148,7 @@ void TextModel::SetSelectionBackColour(int32_t Colour) {
     format.BackColour = Colour;
     Formats_[static_cast<size_t>(at)] = NumberOf(format);
   }
-  ++Revision_;
+  RewrittenAt_ = ++Revision_;
   TextModelChanged(TextChange::Format);
 }
 
@@ -184,8 +186,9 @@ void TextModel::Replace(int32_t Start, int32_t Length, std::string_view Text, co
     next = LineStarts_.insert(next, Start + static_cast<int32_t>(i) + 1) + 1;
 }
 
-void TextModel::TextAltered() {
+void TextModel::TextAltered(bool AppendedOnly) {
   ++Revision_;
+  if (!AppendedOnly) RewrittenAt_ = Revision_;
   FirstVisibleLine_ = std::min(FirstVisibleLine_, LineCount() - 1);
   TextModelChanged(TextChange::Text);
 }
@@ -252,7 +255,7 @@ void TextModel::AppendFormatted(std::string_view Text, const TextFormat& Format)
   Replace(TextLength(), 0, Text, Format);
   Anchor_ = Active_ = TextLength();
   KeepCaretInView();
-  TextAltered();
+  TextAltered(true);
 }
 
 void TextModel::InsertAtCaret(const std::string& Text) { ReplaceSelection(Text, CaretFormat()); }

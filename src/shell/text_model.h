@@ -83,6 +83,9 @@ class TextModel {
   // Counts every change of the text or of its formats, so that a view can tell whether it
   // must look again.
   uint64_t Revision() const { return Revision_; }
+  // The revision of the last change that did more than append at the end: a view showing
+  // this revision or a later one has only to add what was appended since.
+  uint64_t RewrittenAt() const { return RewrittenAt_; }
   // The format number of a character and the format of a number, for views that compare
   // what they show with the text character by character.
   uint16_t FormatNumber(int32_t Position) const {
@@ -187,7 +190,7 @@ class TextModel {
   void MoveCaret(int32_t Position, bool Extend);
   bool KeepCaretInView();
   void CaretMoved();
-  void TextAltered();
+  void TextAltered(bool AppendedOnly = false);
   int32_t NextPosition(int32_t Position) const;
   int32_t PreviousPosition(int32_t Position) const;
   int32_t WordLeft(int32_t Position) const;
@@ -213,6 +216,7 @@ class TextModel {
   bool Locked_ = false;
   int RedrawPauses_ = 0;
   uint64_t Revision_ = 0;
+  uint64_t RewrittenAt_ = 0;
   // The positions at which lines start, built when first asked for after a change.
   mutable std::vector<int32_t> LineStarts_;
   mutable bool LineStartsValid_ = false;

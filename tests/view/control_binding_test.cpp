@@ -121,6 +121,37 @@ class ControlBindingTests : public QObject {
     QCOMPARE(log->toPlainText(), QString("Process 2 started again"));
   }
 
+  // A log grows by appends between refreshes; a recolouring, a carriage return that
+  // becomes half of a line break, and a clear come between them.
+  void RichTextKeepsUpWithALogThatGrows() {
+    auto* log = WidgetOf<QTextEdit>(Editor->LogText);
+    RichText& text = Editor->LogText;
+    text.Append({"P1 ready\r\n", 0});
+    QVERIFY(Refreshed(*Window));
+    text.Append({"P1 ", 0});
+    text.Append({"ended\r\n", 0x0000FF, true});
+    QVERIFY(Refreshed(*Window));
+    QCOMPARE(log->toPlainText(), QString("P1 ready\nP1 ended\n"));
+    QCOMPARE(PaintedFormat(*log->document(), 12).foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(PaintedFormat(*log->document(), 12).fontWeight(), int(QFont::Bold));
+
+    text.Append({"P2 ready\r", 0});
+    QVERIFY(Refreshed(*Window));
+    text.Append({"\nP2 runs", 0});
+    text.SetRangeFormat(0, 2, {0x00FF00});
+    QVERIFY(Refreshed(*Window));
+    QCOMPARE(log->toPlainText(), QString("P1 ready\nP1 ended\nP2 ready\nP2 runs"));
+    QCOMPARE(log->document()->blockCount(), 4);
+    QCOMPARE(PaintedFormat(*log->document(), 0).foreground().color(), QColor(0, 255, 0));
+    QCOMPARE(PaintedFormat(*log->document(), 12).foreground().color(), QColor(255, 0, 0));
+
+    text.Clear();
+    text.Append({"P3 ready", 0});
+    QVERIFY(Refreshed(*Window));
+    QCOMPARE(log->toPlainText(), QString("P3 ready"));
+    QCOMPARE(PaintedFormat(*log->document(), 0).foreground().color(), QColor(0, 0, 0));
+  }
+
   void OptionsAndRangesReachTheCore() {
     auto* little = WidgetOf<QRadioButton>(Editor->LittleOption);
     auto* big = WidgetOf<QRadioButton>(Editor->BigOption);

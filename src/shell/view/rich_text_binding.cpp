@@ -170,27 +170,71 @@ class RichTextBinding : public CaptionedBinding {
       area.unsetCursor();
   }
 
+  // The model's characters from From on as the widget shows them, with their format
+  // numbers and the model positions of the lines that start among them.
+  struct Converted {
+    QString Text;
+    std::vector<uint16_t> Formats;
+    std::vector<int32_t> LineStarts;
+    size_t PaletteSize = 0;
+  };
+  Converted Convert(size_t From) const {
+    Converted out;
+    const std::string& source = Text_.Text();
+    out.Text.reserve(static_cast<qsizetype>(source.size() - From));
+    out.Formats.reserve(source.size() - From);
+    for (size_t at = From; at < source.size(); ++at) {
+      const auto byte = static_cast<unsigned char>(source[at]);
+      const uint16_t number = Text_.FormatNumber(static_cast<int32_t>(at));
+      out.PaletteSize = std::max<size_t>(out.PaletteSize, number + 1u);
+      if (byte == '\r' && at + 1 < source.size() && source[at + 1] == '\n') continue;
+      // A carriage return of its own breaks no line here.
+      out.Text.append(byte == '\n' ? QChar('\n') : byte == '\r' ? QChar(' ') : ShownChar(byte));
+      out.Formats.push_back(number);
+      if (byte == '\n') out.LineStarts.push_back(static_cast<int32_t>(at + 1));
+    }
+    return out;
+  }
+
+  void SyncText() {
+    if (!AppendText()) ReplaceText();
+    OutOfStep_ = false;
+    ShownRevision_ = Text_.Revision();
+    ShownLength_ = Text_.Text().size();
+  }
+
+  // Text only appended since the last refresh (a log): the new part is added, and the cost
+  // does not grow with what is shown already.
+  bool AppendText() {
+    const std::string& source = Text_.Text();
+    if (OutOfStep_ || ShownRevision_ == ~uint64_t{0} || Text_.RewrittenAt() > ShownRevision_ ||
+        source.size() < ShownLength_)
+      return false;
+    // A carriage return shown on its own may have become the first half of a line break.
+    if (ShownLength_ > 0 && source[ShownLength_ - 1] == '\r') return false;
+    Converted added = Convert(ShownLength_);
+    Shown_->TakePalette(Text_, std::max(added.PaletteSize, Shown_->Palette.size()));
+    Shown_->Formats.insert(Shown_->Formats.end(), added.Formats.begin(), added.Formats.end());
+    Shown_->LineStarts.insert(Shown_->LineStarts.end(), added.LineStarts.begin(), added.LineStarts.end());
+    Shown_->Text.append(added.Text);
+    Syncing_ = true;
+    QTextCursor cursor(Field().document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(added.Text);
+    Syncing_ = false;
+    return true;
+  }
+
   // Replaces only what differs from what is shown: a progress box that grows at its end
   // costs little. Characters outside the replaced part whose format changed are painted
   // again.
-  void SyncText() {
-    QString text;
-    std::vector<uint16_t> formats;
+  void ReplaceText() {
+    Converted converted = Convert(0);
+    QString& text = converted.Text;
+    std::vector<uint16_t>& formats = converted.Formats;
     std::vector<int32_t> lineStarts{0};
-    const std::string& source = Text_.Text();
-    text.reserve(static_cast<qsizetype>(source.size()));
-    formats.reserve(source.size());
-    size_t paletteSize = 0;
-    for (size_t at = 0; at < source.size(); ++at) {
-      const auto byte = static_cast<unsigned char>(source[at]);
-      const uint16_t number = Text_.FormatNumber(static_cast<int32_t>(at));
-      paletteSize = std::max<size_t>(paletteSize, number + 1u);
-      if (byte == '\r' && at + 1 < source.size() && source[at + 1] == '\n') continue;
-      // A carriage return of its own breaks no line here.
-      text.append(byte == '\n' ? QChar('\n') : byte == '\r' ? QChar(' ') : ShownChar(byte));
-      formats.push_back(number);
-      if (byte == '\n') lineStarts.push_back(static_cast<int32_t>(at + 1));
-    }
+    lineStarts.insert(lineStarts.end(), converted.LineStarts.begin(), converted.LineStarts.end());
+    const size_t paletteSize = converted.PaletteSize;
     const QString old = OutOfStep_ ? Field().toPlainText() : Shown_->Text;
     const qsizetype common = std::min(old.size(), text.size());
     qsizetype prefix = 0;
@@ -233,8 +277,6 @@ class RichTextBinding : public CaptionedBinding {
       Shown_->rehighlightBlock(block);
     }
     Syncing_ = false;
-    OutOfStep_ = false;
-    ShownRevision_ = Text_.Revision();
   }
 
   // Model positions and widget positions, line by line.
@@ -353,6 +395,7 @@ class RichTextBinding : public CaptionedBinding {
   RichText& Text_;
   ShownText* Shown_;  // owned by the document
   uint64_t ShownRevision_ = ~uint64_t{0};
+  size_t ShownLength_ = 0;  // model characters shown
   bool Syncing_ = false;
   bool OutOfStep_ = false;
   int WantedScroll_ = -1;
