@@ -40,12 +40,8 @@ void SetGoing(SimForm& Cpu) {
 }
 
 void BM_FourCpusWithViews(benchmark::State& State) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  Arguments arguments("bench_four_cpus_views");
-  QApplication qt(arguments.argc, arguments.argv);
-  Application app;
-  app.Start();
-  Simulator& sim = app.Sim();
+  OffscreenApplication offscreen("bench_four_cpus_views");
+  Simulator& sim = offscreen.App.Sim();
   SimForm& cpu0 = *sim.Cpu(0);
   LoadLoopProgram(sim, cpu0);
   for (int n = 1; n < kCpus; ++n) cpu0.NewCPUCommand.RaiseClick();

@@ -19,13 +19,9 @@ namespace pentavore {
 namespace {
 
 void BM_RunStepWithViews(benchmark::State& State) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  Arguments arguments("bench_run_step_views");
-  QApplication qt(arguments.argc, arguments.argv);
-  Application app;
-  app.Start();
-  SimForm& cpu = *app.Sim().Cpu(0);
-  LoadLoopProgram(app.Sim(), cpu);
+  OffscreenApplication offscreen("bench_run_step_views");
+  SimForm& cpu = *offscreen.App.Sim().Cpu(0);
+  LoadLoopProgram(offscreen.App.Sim(), cpu);
   InstPipelineForm& pipeline = *cpu.InstPipelineFrm;
   pipeline.NoInstPipelineCheck.SetValue(0);
   pipeline.OpndFwdCheck.SetValue(1);

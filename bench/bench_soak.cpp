@@ -102,12 +102,8 @@ bool CompileAndLoad(Simulator& Sim) {
 void BM_Soak(benchmark::State& State) {
   const int warmUp = SecondsFrom("PENTAVORE_SOAK_WARMUP", 60);
   const int measure = SecondsFrom("PENTAVORE_SOAK_MEASURE", 120);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  Arguments arguments("bench_soak");
-  QApplication qt(arguments.argc, arguments.argv);
-  Application app;
-  app.Start();
-  Simulator& sim = app.Sim();
+  OffscreenApplication offscreen("bench_soak");
+  Simulator& sim = offscreen.App.Sim();
   SimForm& cpu0 = *sim.Cpu(0);
   OSUserForm& os = *sim.CPUTable[0].OSWindow;
   OSLogForm& log = *sim.OSLogFrm;

@@ -1,12 +1,16 @@
 #pragma once
 // What the window benchmarks share: the processor time of this process, the command line
-// an application is made with, and a second of the real event loop.
+// an application is made with, the application on the offscreen platform, and a second of
+// the real event loop.
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
+
+#include "app/view/application.h"
 
 namespace pentavore {
 
@@ -22,6 +26,20 @@ struct Arguments {
   int argc = 1;
   char name[64] = {};
   char* argv[2] = {name, nullptr};
+};
+
+// The whole application on the offscreen platform, started as a user starts it.
+struct OffscreenApplication {
+  explicit OffscreenApplication(const char* Program) : Args(Offscreen(Program)), Qt(Args.argc, Args.argv) {
+    App.Start();
+  }
+  static const char* Offscreen(const char* Program) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return Program;
+  }
+  Arguments Args;
+  QApplication Qt;
+  Application App;
 };
 
 // Lets the event loop run for a second; returns the wall time it took, in seconds.
