@@ -8,6 +8,7 @@
 #include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/number_text.h"
+#include "shell/scoped_value.h"
 
 namespace pentavore {
 namespace {
@@ -24,15 +25,6 @@ void ForEachSharingCpu(const Simulator& Sim, int16_t CPUNumber, Visit VisitCpu) 
     if (VisitCpu(cpu, *entry.CPUWindow)) return;
   }
 }
-
-// Marks a load under way while it lives.
-struct LoadingMark {
-  CompilerUserForm& Window;
-  explicit LoadingMark(CompilerUserForm& window) : Window(window) { Window.LoadingProgram = true; }
-  ~LoadingMark() { Window.LoadingProgram = false; }
-  LoadingMark(const LoadingMark&) = delete;
-  LoadingMark& operator=(const LoadingMark&) = delete;
-};
 
 bool Busy(const CompilerUserForm& Window) { return Window.LoadingProgram || Window.CompilingSourceCode; }
 
@@ -74,7 +66,7 @@ std::optional<UploadOutcome> TransferCompiledCode(Simulator& Sim, int16_t* ProgB
                                                   int16_t CPUNo) {
   CompilerUserForm* window = Sim.CompilerUserFrm.get();
   if (!window || Busy(*window)) return std::nullopt;
-  const LoadingMark mark(*window);
+  const ScopedValue loading(window->LoadingProgram, true);
   if (const SourceTab* tab = CurrentTab(*window); tab && tab->SourceChanged) {
     Sim.ShowMessage("Source changed. Please re-compile.", MessageStyle::Exclamation);
     SetLoadButtons(Sim, *window, CPUNo, false);
