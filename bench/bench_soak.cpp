@@ -4,8 +4,11 @@
 // the OS window, the process list and the process-states view shown. After a warm-up the
 // resident memory is sampled every second while the generator keeps making processes and
 // ending them. Reports the growth of the resident memory in MiB a minute (the slope of the
-// samples), the growth of the log's own text over the same time, the processes ended, and,
-// once the OS is suspended, what the log's CLEAR gives back.
+// samples), the growth of the log's own text over the same time, the processes ended, the
+// share of a core the process used (its processor seconds over the wall seconds of the
+// measure) and, once the OS is suspended, what the log's CLEAR gives back. BM_Soak runs the
+// session with the process-states view still; BM_SoakAnimated with its "Animate" ticked, so
+// that every move walks its path while the OS waits for it.
 //
 // The warm-up and the measure default to one and two minutes; PENTAVORE_SOAK_WARMUP and
 // PENTAVORE_SOAK_MEASURE (seconds) shorten them for a quick look, PENTAVORE_SOAK_SHOW_LOG=1
@@ -99,7 +102,7 @@ bool CompileAndLoad(Simulator& Sim) {
          UploadOutcome::Loaded;
 }
 
-void BM_Soak(benchmark::State& State) {
+void RunSoak(benchmark::State& State, bool Animate) {
   const int warmUp = SecondsFrom("PENTAVORE_SOAK_WARMUP", 60);
   const int measure = SecondsFrom("PENTAVORE_SOAK_MEASURE", 120);
   OffscreenApplication offscreen("bench_soak");
@@ -126,6 +129,7 @@ void BM_Soak(benchmark::State& State) {
   if (SecondsFrom("PENTAVORE_SOAK_SHOW_LOG", 0) == 1) log.Show();
   sim.ProcessListWindow().Show();
   os.ReadyQueueFrm->Show();
+  os.ReadyQueueFrm->AnimateCheck.SetValue(Animate ? 1 : 0);
   // START returns once the generator has made its first process.
   os.StartCommandButton.RaiseClick();
 
@@ -133,9 +137,11 @@ void BM_Soak(benchmark::State& State) {
     for (int second = 0; second < warmUp && !os.StopOS; ++second) RunEventLoopForASecond();
     const double logBefore = log.LogTextBox.TextLength();
     std::vector<double> samples{ResidentMiB()};
+    const double processorBefore = ProcessSeconds();
+    double wallSeconds = 0;
     const double inUseBefore = HeapInUseMiB(), heldBefore = HeapHeldMiB();
     for (int second = 0; second < measure && !os.StopOS; ++second) {
-      RunEventLoopForASecond();
+      wallSeconds += RunEventLoopForASecond();
       samples.push_back(ResidentMiB());
       if (std::getenv("PENTAVORE_SOAK_TRACE"))
         std::fprintf(stderr, "%3d s: resident %.2f, in use %.2f, held %.2f, mapped %.2f MiB, log %d\n", second,
@@ -146,7 +152,9 @@ void BM_Soak(benchmark::State& State) {
       State.SkipWithError("the OS session ended");
       return;
     }
+    const double processorSeconds = ProcessSeconds() - processorBefore;
     const double minutes = static_cast<double>(samples.size() - 1) / 60.0;
+    State.counters["cpu_share"] = wallSeconds > 0 ? processorSeconds / wallSeconds : 0.0;
     State.counters["growth_MiB_per_min"] = SlopePerMinute(samples);
     State.counters["log_text_MiB_per_min"] = (log.LogTextBox.TextLength() - logBefore) / kMiB / minutes;
     State.counters["resident_MiB"] = samples.back();
@@ -154,10 +162,12 @@ void BM_Soak(benchmark::State& State) {
     State.counters["heap_held_MiB_per_min"] = (HeapHeldMiB() - heldBefore) / minutes;
     State.counters["processes_ended_per_min"] = EndedSince(log, static_cast<size_t>(logBefore)) / minutes;
     if (SecondsFrom("PENTAVORE_SOAK_EXIT", 0) == 1) {
-      std::fprintf(stderr, "growth %.2f MiB/min, log text %.3f, heap in use %.3f, held %.3f MiB/min, %.0f ended/min\n",
+      std::fprintf(stderr,
+                   "growth %.2f MiB/min, log text %.3f, heap in use %.3f, held %.3f MiB/min, %.0f ended/min, "
+                   "%.2f of a core\n",
                    State.counters["growth_MiB_per_min"].value, State.counters["log_text_MiB_per_min"].value,
                    State.counters["heap_in_use_MiB_per_min"].value, State.counters["heap_held_MiB_per_min"].value,
-                   State.counters["processes_ended_per_min"].value);
+                   State.counters["processes_ended_per_min"].value, State.counters["cpu_share"].value);
       if (const char* path = std::getenv("PENTAVORE_SOAK_LOG")) std::ofstream(path) << log.LogTextBox.Text();
       std::_Exit(0);
     }
@@ -175,7 +185,11 @@ void BM_Soak(benchmark::State& State) {
   os.AutoRunCheckBox.SetValue(0);
 }
 
+void BM_Soak(benchmark::State& State) { RunSoak(State, false); }
+void BM_SoakAnimated(benchmark::State& State) { RunSoak(State, true); }
+
 BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SoakAnimated)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace pentavore
