@@ -71,13 +71,15 @@ double HeapHeldMiB() {
   return static_cast<double>(info.arena + info.hblkhd) / kMiB;
 }
 
-// The least-squares slope of the samples, one a second, in MiB a minute.
-double SlopePerMinute(const std::vector<double>& Samples) {
+// The least-squares slope of the samples over the wall seconds they were taken at, in MiB
+// a minute. A second of the event loop lasts longer while a wait nested in it (an
+// animation) has still to end, so the samples are not a second apart.
+double SlopePerMinute(const std::vector<double>& Seconds, const std::vector<double>& Samples) {
   const auto n = static_cast<double>(Samples.size());
   if (Samples.size() < 2) return 0.0;
   double sumX = 0, sumY = 0, sumXY = 0, sumXX = 0;
   for (size_t i = 0; i < Samples.size(); ++i) {
-    const auto x = static_cast<double>(i);
+    const double x = Seconds[i];
     sumX += x, sumY += Samples[i], sumXY += x * Samples[i], sumXX += x * x;
   }
   return (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX) * 60.0;
@@ -136,13 +138,14 @@ void RunSoak(benchmark::State& State, bool Animate) {
   for (auto _ : State) {
     for (int second = 0; second < warmUp && !os.StopOS; ++second) RunEventLoopForASecond();
     const double logBefore = log.LogTextBox.TextLength();
-    std::vector<double> samples{ResidentMiB()};
+    std::vector<double> samples{ResidentMiB()}, sampledAt{0.0};
     const double processorBefore = ProcessSeconds();
     double wallSeconds = 0;
     const double inUseBefore = HeapInUseMiB(), heldBefore = HeapHeldMiB();
     for (int second = 0; second < measure && !os.StopOS; ++second) {
       wallSeconds += RunEventLoopForASecond();
       samples.push_back(ResidentMiB());
+      sampledAt.push_back(wallSeconds);
       if (std::getenv("PENTAVORE_SOAK_TRACE"))
         std::fprintf(stderr, "%3d s: resident %.2f, in use %.2f, held %.2f, mapped %.2f MiB, log %d\n", second,
                      samples.back(), HeapInUseMiB(), HeapHeldMiB(), static_cast<double>(mallinfo2().hblkhd) / kMiB,
@@ -153,9 +156,9 @@ void RunSoak(benchmark::State& State, bool Animate) {
       return;
     }
     const double processorSeconds = ProcessSeconds() - processorBefore;
-    const double minutes = static_cast<double>(samples.size() - 1) / 60.0;
+    const double minutes = wallSeconds / 60.0;
     State.counters["cpu_share"] = wallSeconds > 0 ? processorSeconds / wallSeconds : 0.0;
-    State.counters["growth_MiB_per_min"] = SlopePerMinute(samples);
+    State.counters["growth_MiB_per_min"] = SlopePerMinute(sampledAt, samples);
     State.counters["log_text_MiB_per_min"] = (log.LogTextBox.TextLength() - logBefore) / kMiB / minutes;
     State.counters["resident_MiB"] = samples.back();
     State.counters["heap_in_use_MiB_per_min"] = (HeapInUseMiB() - inUseBefore) / minutes;
