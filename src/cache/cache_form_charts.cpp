@@ -10,16 +10,6 @@
 namespace pentavore {
 namespace {
 
-// Lets the event loop run for a while, so that a closed dialog is gone and the window
-// has painted itself again before its picture is taken.
-void LetEventsRun(Platform& Host, int Milliseconds) {
-  const int64_t start = Host.TickCount();
-  while (static_cast<int64_t>(Host.TickCount()) - start < Milliseconds) {
-    Host.DoEvents();
-    Host.Sleep(10);
-  }
-}
-
 constexpr int kBitmapFilter = 1;
 
 }  // namespace
@@ -113,22 +103,7 @@ void CacheForm::SaveChartCommandClick() {
     Sim.ShowMessage("File format not implemented yet!", MessageStyle::Information);
 }
 
-// A bitmap, whatever the file name's extension. Events run while the dialog clears away;
-// should the window be closed meanwhile (its CPU closed), nothing more is done.
-void CacheForm::SaveWindowImage(const std::string& FileName) {
-  Platform& host = Sim.Host();
-  host.SetMousePointer(MousePointer::Hourglass);
-  auto closed = std::make_shared<bool>(false);
-  const int watch = Subscribe([closed](Event What) { *closed = *closed || What == Event::Destroyed; });
-  LetEventsRun(host, 500);
-  if (*closed) {
-    host.SetMousePointer(MousePointer::Default);
-    return;
-  }
-  Unsubscribe(watch);
-  const bool saved = host.SaveWindowBitmap(*this, FileName);
-  host.SetMousePointer(MousePointer::Default);
-  if (!saved) Sim.ShowMessage("Image save error: Cannot write the file " + FileName, MessageStyle::Exclamation);
-}
+// A bitmap, whatever the file name's extension, taken once the dialog has cleared away.
+void CacheForm::SaveWindowImage(const std::string& FileName) { Sim.SaveWindowImage(*this, FileName); }
 
 }  // namespace pentavore

@@ -40,16 +40,6 @@ bool ReadByteBox(const std::string& Text, uint8_t& Byte) {
   return true;
 }
 
-// The memory delay: lets the other windows' events and timers run until it has passed.
-void WaitMilliseconds(Platform& Host, int Milliseconds) {
-  const int32_t start = Host.TickCount();
-  while (Host.TickCount() - start < Milliseconds) {
-    const int32_t before = Host.TickCount();
-    Host.DoEvents();
-    if (Host.TickCount() == before) Host.Sleep(1);
-  }
-}
-
 }  // namespace
 
 MemoryPageForm::MemoryPageForm(Simulator& sim) : ToolForm(sim, "MemoryPageForm") {
@@ -439,7 +429,8 @@ void MemoryPageForm::ShowMemoryData(uint8_t Data) {
 }
 
 void MemoryPageForm::WaitMemoryDelay() {
-  if (Sim.RamAccessDelay > 0) WaitMilliseconds(Sim.Host(), Sim.RamAccessDelay);
+  // The memory delay: the other windows' events and timers run while it passes.
+  if (Sim.RamAccessDelay > 0) Sim.Host().WaitFor(Sim.RamAccessDelay);
 }
 
 void MemoryPageForm::ReportAccessError(const SimError& Error) {

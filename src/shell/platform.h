@@ -111,6 +111,13 @@ class Platform {
 
   // Lets pending events (clicks, timer ticks) run once.
   virtual void DoEvents() = 0;
+  // Waits until Done holds, letting the events of every window run meanwhile: with none
+  // pending it sleeps until the next one (a timer falling due, a click, a key, a datagram)
+  // instead of polling. Done is tested first and after every wake; since only an event can
+  // change what it tests, it must be a condition that some event can make true.
+  virtual void WaitUntil(const std::function<bool()>& Done) = 0;
+  // Lets the events run, sleeping between them, until Milliseconds have passed.
+  virtual void WaitFor(int Milliseconds) = 0;
   // Waits without letting any event run.
   virtual void Sleep(int Milliseconds) = 0;
   // Milliseconds since some fixed moment; wraps like a 32-bit counter.

@@ -124,11 +124,7 @@ void ShellServices::SaveWindowImage(Form& Window, const std::string& FileName) {
   // Events run while the dialog clears away; a window closed meanwhile is not pictured.
   auto closed = std::make_shared<bool>(false);
   const int watch = Window.Subscribe([closed](Form::Event What) { *closed = *closed || What == Form::Event::Destroyed; });
-  const int64_t start = Platform_.TickCount();
-  while (static_cast<int64_t>(Platform_.TickCount()) - start < 500 && !*closed) {
-    Platform_.DoEvents();
-    Platform_.Sleep(10);
-  }
+  Platform_.WaitFor(500);
   if (*closed) {
     Platform_.SetMousePointer(MousePointer::Default);
     return;

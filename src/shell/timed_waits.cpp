@@ -20,17 +20,10 @@ void WaitSeconds(Platform& Host, int16_t Seconds) {
   }
 }
 
-// Events run between short sleeps, so the window stays alive while the time passes.
+// Events run while the time passes, so the window stays alive.
 void PauseWithHourglass(Platform& Host, int Milliseconds) {
-  constexpr int kSlice = 10;
   Host.SetMousePointer(MousePointer::Hourglass);
-  const int32_t start = Host.TickCount();
-  for (;;) {
-    Host.DoEvents();
-    const int32_t left = Milliseconds - (Host.TickCount() - start);
-    if (left <= 0) break;
-    Host.Sleep(left < kSlice ? left : kSlice);
-  }
+  Host.WaitFor(Milliseconds);
   Host.SetMousePointer(MousePointer::Default);
 }
 

@@ -241,7 +241,7 @@ TEST_F(Scheduler, ThrashingStopsTheSessionAndALaterStepLeavesTheCountAlone) {
 TEST_F(Scheduler, StartsWaitForTheGeneratorEndsWhenAutoRunIsUnticked) {
   LoadLoopProgram("A", 0);
   OS.AutoRunCheckBox.SetValue(1);
-  ClickAt(500, OS.AutoRunCheckBox);  // the click unticks it
+  ClickAt(100, OS.AutoRunCheckBox);  // the click unticks it before the generator's first tick
   BeforeClick = [this] { OS.AutoRunCheckBox.SetValue(0); };
   OS.AutoRunCheckBox.Click = nullptr;
   OS.StartCommandButton.RaiseClick();

@@ -148,12 +148,13 @@ TEST_F(Workload, TheBoxesSwitchTheSliderAndTheTimer) {
 TEST_F(Workload, StartWaitsForTheFirstArrivalMadeFromTheDrawnProgram) {
   LoadEndless("ONE", 0);
   const int16_t two = LoadEndless("TWO", 200, 3);
-  // u (no process runs yet), then E, j, pages, priority.
+  // u (no process runs yet), then j, pages, priority: with nothing queued, the tick START
+  // waits on makes a process at once, drawing no interval.
   U->Values = {0.5, 0.9, 0.01, 0.99};
-  E->Values = {0.05};
-  // START returns once the first tick, at 300 ms, has made the first process.
+  // START returns at the first tick, at 300 ms, which has made the first process.
   OS.AutoRunCheckBox.SetValue(1);
   Start();
+  EXPECT_LT(Platform.TickCount(), 2 * OS.AutoRunTimer.Interval());
   EXPECT_EQ(Sim.ActiveSchedulerCount, 1);
   EXPECT_TRUE(OS.FirstProcessCreated);
   ASSERT_EQ(OS.Ready.Count(), 1);
@@ -178,7 +179,7 @@ class WlArrivals : public Workload, public ::testing::WithParamInterface<WlArriv
 TEST_P(WlArrivals, FollowTenTimesTheExponentialDrawPlusOneTicks) {
   LoadEndless("LOOP", 0);
   U->Values = {0.5, 0.5, 0.5, 0.5};
-  E->Values = {0.01, GetParam().Drawn};
+  E->Values = {GetParam().Drawn};
   StartAutoRun();
   ASSERT_EQ(OS.Running.Count(), 1);
   const int ticks = GetParam().TicksToNext;
@@ -212,25 +213,109 @@ TEST_F(Workload, NoArrivalBeyondMaxProcessesButTheRunningAreStillDisturbed) {
   ExpectScriptUsedUp();
 }
 
-TEST_F(Workload, ARefusedCreationLeavesStartWaitingForTheNextArrival) {
+// A refused arrival with a process queued does not hold START up: the session runs what is
+// queued, and a later tick makes the process that fits.
+TEST_F(Workload, ARefusedArrivalWithAProcessQueuedStartsTheSessionAndALaterOneFits) {
   LoadEndless("LOOP", 0);
   Pick(OS.MaxAutoPagesComboBox, "10");
   MemoryForm& memory = *Sim.MemoryFrm;
   memory.VMRequiredCheck.SetValue(0);
-  CreateProcess("X");  // takes a frame: fewer than 10 are left
+  const int16_t x = CreateProcess("X");  // takes a frame: fewer than 10 are left
   ASSERT_LT(memory.GetFreeMemoryPageCount(), 10);
-  // 300 ms: u, E, j, 10 pages (refused), priority; 600 ms: u, E, j, 1 page, priority.
-  U->Values = {0.5, 0.5, 0.99, 0.5, 0.5, 0.5, 0.01, 0.5};
-  E->Values = {0.01, 0.01};
+  // 300 ms: u, E, j, 10 pages (refused), priority.
+  U->Values = {0.5, 0.5, 0.99, 0.5};
+  E->Values = {0.01};
   OS.AutoRunCheckBox.SetValue(1);
   Start();
   EXPECT_EQ(NoticeTexts(),
             std::vector<std::string>{"No Virtual Memory - Not enough memory space for the new process"});
-  ASSERT_EQ(OS.Ready.Count(), 2);
-  EXPECT_EQ(OS.Ready.Entry(1)[kMemoryColumn], "1");
-  EXPECT_GE(Platform.TickCount(), 2 * OS.AutoRunTimer.Interval());  // START waited for the second tick
+  EXPECT_LT(Platform.TickCount(), 2 * OS.AutoRunTimer.Interval());
+  EXPECT_EQ(Sim.ActiveSchedulerCount, 1);
+  // 600 ms: u and k of X, now running, then E, j, 1 page, priority.
+  U->Values = {0.5, 0.5, 0.5, 0.01, 0.5};
+  E->Values = {0.01};
+  NextTick();
+  EXPECT_EQ(Pids(OS.Running), std::vector<int16_t>{x});
+  ASSERT_EQ(OS.Ready.Count(), 1);
+  EXPECT_EQ(OS.Ready.Entry(0)[kMemoryColumn], "1");
   ExpectScriptUsedUp();
 }
+
+// START never waits for an arrival that cannot come: with the queues full at "Max.
+// Processes" (as a thrashing stop leaves them) it returns at the generator's first tick
+// and runs what is queued.
+TEST_F(Workload, StartWithTheQueuesFullRunsThemFromTheFirstTick) {
+  LoadEndless("LOOP", 0);
+  for (const char* name : {"A", "B", "C", "D", "E"}) CreateProcess(name);
+  Pick(OS.MaxProcsCombo, "5");
+  U->Values = {0.5};  // u; nothing runs yet, and there is no room for an arrival
+  OS.AutoRunCheckBox.SetValue(1);
+  Start();
+  EXPECT_LT(Platform.TickCount(), 2 * OS.AutoRunTimer.Interval());
+  EXPECT_EQ(Sim.ActiveSchedulerCount, 1);
+  EXPECT_FALSE(OS.StartCommandButton.Enabled());
+  OSCycles(2);
+  EXPECT_EQ(OS.Running.Count(), 1);
+  EXPECT_EQ(InQueues(), 5);
+  EXPECT_TRUE(Platform.Boxes.empty());
+  ExpectScriptUsedUp();
+}
+
+// With nothing queued and no process to be made, START says why and leaves the OS as it
+// was: the generator's timer off, the CPU its own, the buttons as before.
+struct WlNoProcessCase {
+  const char* What;
+  bool MemoryTooSmall;  // else the program list holds only an empty program
+  std::vector<std::string> Notices;
+  bool WaitedForATick;
+};
+
+class WlNoProcess : public Workload, public ::testing::WithParamInterface<WlNoProcessCase> {};
+
+TEST_P(WlNoProcess, StartSaysWhyAndLeavesTheOSAsItWas) {
+  const WlNoProcessCase& c = GetParam();
+  MemoryForm& memory = *Sim.MemoryFrm;
+  if (c.MemoryTooSmall) {
+    LoadEndless("LOOP", 0);
+    Pick(OS.MaxAutoPagesComboBox, "10");
+    memory.VMRequiredCheck.SetValue(0);
+    while (memory.GetFreeMemoryPageCount() >= 10) memory.AllocateMemoryBlock(1);
+    U->Values = {0.5, 0.5, 0.99, 0.5};  // u, j, 10 pages, priority
+  } else {
+    CreateProgram(Cpu0, "EMPTY", 0);
+  }
+  OS.AutoRunCheckBox.SetValue(1);
+  Start();
+  EXPECT_EQ(NoticeTexts(), c.Notices);
+  EXPECT_EQ(Platform.TickCount(), c.WaitedForATick ? OS.AutoRunTimer.Interval() : 0);
+  EXPECT_TRUE(OS.StopOS);
+  EXPECT_EQ(Sim.ActiveSchedulerCount, 0);
+  EXPECT_FALSE(OS.AutoRunTimer.Enabled());
+  EXPECT_FALSE(OS.OSCycleTimer.Enabled());
+  for (const Control* enabled : std::initializer_list<const Control*>{
+           &OS.StartCommandButton, &OS.StepCommand, &OS.LoadProgCommand, &OS.RemoveProgCommand, &Cpu0.RunCommand,
+           &memory.FitStrategyCombo})
+    EXPECT_TRUE(enabled->Enabled()) << enabled->Name();
+  EXPECT_FALSE(OS.SuspendCommand.Enabled());
+  Platform.Advance(10 * OS.AutoRunTimer.Interval());
+  EXPECT_EQ(InQueues(), 0);
+  EXPECT_EQ(NoticeTexts(), c.Notices);
+  ExpectScriptUsedUp();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workload, WlNoProcess,
+    ::testing::Values(
+        WlNoProcessCase{"only an empty program",
+                        false,
+                        {"No process can be made: the program list holds only libraries and empty programs!"},
+                        false},
+        WlNoProcessCase{"too little memory",
+                        true,
+                        {"No Virtual Memory - Not enough memory space for the new process",
+                         "No process could be made: there is not enough memory space for a process of program LOOP "
+                         "with 10 pages! The scheduler has not started."},
+                        true}));
 
 // ---------------------------------------------------------------------------
 // Disturbing the running process
@@ -254,7 +339,7 @@ TEST_P(WlDisturbance, TheRunningProcessWaitsOrAsksForResourcesAsDrawn) {
   OS.AllowResourceAllocCheck.SetValue(c.AllowResources ? 1 : 0);
   OS.ResourceReqSlider.SetValue(c.Level);
   U->Values = {0.5, 0.5, 0.5, 0.5};
-  E->Values = {0.01, 5.0};  // the first arrival, then 50 ticks to the next
+  E->Values = {5.0};  // after the first arrival, 50 ticks to the next
   StartAutoRun();
   ASSERT_EQ(OS.Running.Count(), 1);
   const int16_t pid = OS.Running.Entry(0).Pid;
@@ -290,7 +375,7 @@ TEST_F(Workload, AReleaseDrawGivesUpEveryResourceHeld) {
   OS.AllowResourceAllocCheck.SetValue(1);
   OS.ResourceReqSlider.SetValue(60);
   U->Values = {0.5, 0.5, 0.5, 0.5};
-  E->Values = {0.01, 5.0};
+  E->Values = {5.0};
   StartAutoRun();
   const int16_t pid = OS.Running.Entry(0).Pid;
   U->Values = {0.5, 0.5, 0.1, 0.2, 0.0, 0.5, 0.5, 0.1, 0.2, 0.99};  // asks for 0, then for 5
@@ -352,7 +437,6 @@ TEST_F(Workload, AnIOWaitDoesNotReplaceAResourceWaitStillToCome) {
 TEST_F(Workload, ASuspendedOSsTicksChangeNothing) {
   LoadEndless("LOOP", 0);
   U->Values = {0.5, 0.5, 0.5, 0.5};
-  E->Values = {0.01};
   StartAutoRun();
   OS.SuspendCommand.RaiseClick();
   ASSERT_TRUE(OS.SuspendRun);

@@ -1,5 +1,5 @@
 // The virtual time every test runs on: timers fire in order, a tick may wait in its turn,
-// and a wait always ends or fails the test.
+// a wait sleeps from one event to the next, and a wait always ends or fails the test.
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -76,6 +76,44 @@ TEST_F(VirtualTime, AWaitThatCanNeverEndFailsTheTest) {
     }
   };
   EXPECT_NONFATAL_FAILURE(waitForever(), "A wait made no progress");
+}
+
+// A wait goes from one timer that falls due to the next, never a millisecond at a time.
+TEST_F(VirtualTime, AWaitSleepsFromOneTickToTheNextUntilItsConditionHolds) {
+  Clock.SetEnabled(false);
+  Cycle.Tick = [this] { ++CycleTicks; };
+  Cycle.SetEnabled(true);
+  Platform.WaitUntil([this] { return CycleTicks == 3; });
+  EXPECT_EQ(Platform.TickCount(), 30);
+  EXPECT_EQ(Platform.WaitWakes, 3);
+  // Already true: no sleep at all.
+  Platform.WaitUntil([] { return true; });
+  EXPECT_EQ(Platform.WaitWakes, 3);
+  // A timed wait ends on time between two ticks, having let the ticks in it run.
+  Platform.WaitFor(25);
+  EXPECT_EQ(Platform.TickCount(), 55);
+  EXPECT_EQ(CycleTicks, 5);
+}
+
+TEST_F(VirtualTime, AWaitThatNothingCanEndFailsTheTest) {
+  struct Case {
+    const char* What;
+    bool ClockRuns;
+    const char* Failure;
+  };
+  for (const Case& c : {Case{"no timer runs", false, "A wait can never end"},
+                        Case{"the condition never comes true", true, "without its condition coming true"}}) {
+    SCOPED_TRACE(c.What);
+    Clock.SetEnabled(c.ClockRuns);
+    Platform.WaitLimit = 1000;
+    const auto waitForever = [this] {
+      try {
+        Platform.WaitUntil([] { return false; });
+      } catch (const FakePlatform::StalledWait&) {
+      }
+    };
+    EXPECT_NONFATAL_FAILURE(waitForever(), c.Failure);
+  }
 }
 
 }  // namespace

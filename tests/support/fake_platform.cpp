@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <string>
 #include <utility>
 
 #include "shell/controls.h"
@@ -68,6 +70,40 @@ void FakePlatform::DoEvents() {
   DeliverKeys();
   Advance(DoEventsStep == 0 && !TimerDueWithin(0) && TimerDueWithin(1) ? 1 : DoEventsStep);
   CountIdleYield(keys || TicksFired_ != ticksBefore);
+}
+
+void FakePlatform::WaitUntil(const std::function<bool()>& Done) {
+  const int64_t start = Now_;
+  while (!Done()) {
+    if (Now_ - start >= WaitLimit)
+      FailStalledWait("A wait went on for " + std::to_string(WaitLimit) + " virtual ms without its condition coming true");
+    RunNextEvents(std::numeric_limits<int64_t>::max());
+  }
+}
+
+void FakePlatform::WaitFor(int Milliseconds) {
+  const int64_t until = Now_ + std::max(0, Milliseconds);
+  while (Now_ < until) RunNextEvents(until);
+}
+
+void FakePlatform::RunNextEvents(int64_t Until) {
+  ++WaitWakes;
+  if (!PendingKeys.empty()) {
+    DeliverKeys();
+    FireDue(Now_);
+    return;
+  }
+  int64_t next = Until;
+  for (const auto& [timer, scheduled] : Timers_) next = std::min(next, scheduled.Due);
+  if (next == std::numeric_limits<int64_t>::max())
+    FailStalledWait("A wait can never end: no timer runs and no key is pending (virtual time " +
+                    std::to_string(Now_) + " ms)");
+  FireDue(std::max(next, Now_));
+}
+
+void FakePlatform::FailStalledWait(const std::string& Why) {
+  ADD_FAILURE() << Why;
+  throw StalledWait{};
 }
 
 // A wait that spins on DoEvents ends only through a timer or a key. When nothing of the

@@ -44,6 +44,10 @@ class FakePlatform : public Platform {
   void TimerChanged(Timer& Which) override;
   void TimerRemoved(Timer& Which) override;
   void DoEvents() override;
+  // Virtual time moves on to each next timer that falls due (or key that is pending) and
+  // fires it, until Done holds: see WaitLimit.
+  void WaitUntil(const std::function<bool()>& Done) override;
+  void WaitFor(int Milliseconds) override;
   // Time passes, but no timer fires until events are let run again.
   void Sleep(int Milliseconds) override { Now_ += Milliseconds; }
   int32_t TickCount() const override { return static_cast<int32_t>(Now_); }
@@ -147,6 +151,12 @@ class FakePlatform : public Platform {
   // error handlers let it pass.
   struct StalledWait {};
   int64_t IdleYieldLimit = 1'000'000;
+  // A WaitUntil fails the test in the same way when no timer runs and no key is pending
+  // (nothing can ever wake it), or when it has gone on for WaitLimit virtual milliseconds
+  // with its condition still false.
+  int64_t WaitLimit = 10 * 60 * 1000;
+  // How many times a wait went to sleep until the next event.
+  int64_t WaitWakes = 0;
 
   // ---- Datagrams ----
   // Sockets that record what they send; a test feeds datagrams to a bound one.
@@ -177,6 +187,9 @@ class FakePlatform : public Platform {
   };
   void FireDue(int64_t until);
   void CountIdleYield(bool Progressed);
+  // Sleeps until the next timer due (not beyond Until) or a pending key, and lets it run.
+  void RunNextEvents(int64_t Until);
+  [[noreturn]] void FailStalledWait(const std::string& Why);
   int64_t TicksFired_ = 0;
   int64_t IdleYields_ = 0;
   void DeliverKeys();

@@ -3,6 +3,7 @@
 // enough for work that never asks and never waits, such as a fast compilation. The fuzz
 // targets and the benchmarks use it; tests that look at boxes or time use FakePlatform.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,9 @@ class NullPlatform : public Platform {
   void TimerChanged(Timer&) override {}
   void TimerRemoved(Timer&) override {}
   void DoEvents() override {}
+  // No event ever comes, so a wait that is not over at once never ends: it is given up.
+  void WaitUntil(const std::function<bool()>&) override {}
+  void WaitFor(int) override {}
   void Sleep(int) override {}
   int32_t TickCount() const override { return 0; }
   void BeginTimerResolution(int) override {}

@@ -1,5 +1,6 @@
 // The Qt host: message boxes answer with the button pressed, timers tick while their
-// control runs (late ticks made up) and stop with it, and window order and the pointer reach Qt.
+// control runs (late ticks made up) and stop with it, waits sleep until the event that ends
+// them, and window order and the pointer reach Qt.
 
 #include "shell/view/qt_platform.h"
 
@@ -146,6 +147,37 @@ class QtPlatformTests : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!platform.TimerActive(timer), 5000);
     QTest::qWait(10);
     QCOMPARE(ticks, stoppedAt);
+  }
+
+  // A wait sleeps in the event loop and ends with the event that makes its condition true:
+  // a timer's tick (also while the wait runs inside another timer's tick) or a posted
+  // event, as a click is; a timed wait ends once its time has passed.
+  void AWaitEndsWithTheEventThatMakesItsConditionTrue() {
+    QtPlatform platform;
+    Timer clock("Clock", 1), outer("Outer", 1);
+    int ticks = 0;
+    bool waited = false;
+    clock.Tick = [&ticks] { ++ticks; };
+    outer.Tick = [&] {
+      outer.SetEnabled(false);
+      platform.WaitUntil([&ticks] { return ticks >= 20; });
+      waited = true;
+    };
+    clock.Attach(platform);
+    outer.Attach(platform);
+    clock.SetEnabled(true);
+    outer.SetEnabled(true);
+    QTRY_VERIFY(waited);
+    QVERIFY(ticks >= 20);
+
+    clock.SetEnabled(false);
+    bool clicked = false;
+    QMetaObject::invokeMethod(qApp, [&clicked] { clicked = true; }, Qt::QueuedConnection);
+    platform.WaitUntil([&clicked] { return clicked; });
+
+    const int32_t start = platform.TickCount();
+    platform.WaitFor(30);
+    QVERIFY(platform.TickCount() - start >= 30);
   }
 
   void FindsAndOrdersTheWindowOfAForm() {

@@ -121,7 +121,7 @@ bool BinaryCodeForm::WaitForStepGo(bool SkipIt) {
     SkipToNextCommand.SetEnabled(false);
     SkipToPreviousCommand.SetEnabled(false);
     EnableStepping(true);
-    while (!StepGo && generation == DecodeGeneration_) Sim.Host().DoEvents();
+    Sim.Host().WaitUntil([this, generation] { return StepGo || generation != DecodeGeneration_; });
     // The reset that abandoned the decode has put the buttons back already.
     if (generation != DecodeGeneration_) return false;
     Waiting_ = false;

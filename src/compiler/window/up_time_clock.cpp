@@ -19,8 +19,9 @@ void CompilerUserForm::SystemUpRSTimerTimer() {
     if (slot > 0) --slot;
 }
 
-// A precise wait holds a slot and lets the event loop run until the clock has counted it
-// down; a wait started meanwhile takes the next slot and must end before this one can.
+// A precise wait holds a slot and sleeps in the event loop until the clock's ticks have
+// counted it down; a wait started meanwhile takes the next slot and must end before this
+// one can.
 void CompilerUserForm::Wait(int32_t WaitTime, bool DoPrecision) {
   // Nothing waits any more once the application is ending.
   if (WaitTime < 0 || Sim.Ending()) return;
@@ -34,7 +35,7 @@ void CompilerUserForm::Wait(int32_t WaitTime, bool DoPrecision) {
   if (free == WaitSlots.end()) return;
   const auto slot = static_cast<size_t>(free - WaitSlots.begin());
   WaitSlots[slot] = WaitTime;
-  while (WaitSlots[slot] > 0 && !Sim.Ending()) host.DoEvents();
+  host.WaitUntil([this, slot] { return WaitSlots[slot] <= 0 || Sim.Ending(); });
 }
 
 }  // namespace pentavore

@@ -3,7 +3,6 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
-#include "compiler/window/compiler_user_form.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/kernel/stop_reasons.h"
@@ -58,12 +57,11 @@ void OSUserForm::ToggleSuspendResumeStates() {
     ResumeRunningProcess();
 }
 
-void OSUserForm::WaitWhileSuspended(bool Precise) {
+// Sleeps in the event loop until RESUME (or the end of the session or of the CPU), so that
+// the resume takes effect at once and the suspended OS costs no processor time.
+void OSUserForm::WaitWhileSuspended() {
   ++NestedWaits;
-  while (SuspendRun && !StopOS && !CPUClosing) {
-    Sim.CompilerUserFrm->Wait(100, Precise);
-    Sim.Host().DoEvents();
-  }
+  Sim.Host().WaitUntil([this] { return !SuspendRun || StopOS || CPUClosing; });
   --NestedWaits;
 }
 
@@ -73,7 +71,7 @@ void OSUserForm::StopOnStateChange(int16_t Pid, const std::string& ClosingText, 
   Sim.ShowMessage("OS " + std::to_string(OSNo()) + " scheduler is suspended on process " + std::to_string(Pid) +
                       ClosingText,
                   MessageStyle::Information);
-  WaitWhileSuspended(true);
+  WaitWhileSuspended();
 }
 
 void OSUserForm::RunDebugSuspendedNotification(int16_t CPUNo, int16_t SuspendReason, int16_t DataInfo) {

@@ -394,6 +394,8 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void WorkloadArrival();
   // A process of a drawn program, with drawn pages and priority.
   void CreateWorkloadProcess();
+  // Whether a process can be made of the program: neither a library nor an empty program.
+  bool CanBecomeProcess(int16_t ProgramPid) const;
   // Int(U x Scale + Offset) from the uniform source, within Low to High.
   int16_t DrawUniform(int Scale, int Offset, int Low, int High);
   // Set while one percentage list follows the other, so that the two do not chase.
@@ -573,6 +575,10 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   int16_t WorkloadType = 2;
   int16_t ArrivalCountdown = 0;
   bool FirstProcessCreated = false;
+  // Ticks of the workload timer so far (START's wait ends at the next one), and why the
+  // last arrival it tried made no process: empty when it made one or tried none.
+  int32_t WorkloadTicks = 0;
+  std::string ArrivalRefusal;
   bool CycleInProgress = false;
   int32_t ChartCycleCount = 0;
   bool AutoRunBusy = false;
@@ -600,9 +606,17 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void ServeScanRange();
   bool RunStepOn(int16_t CPUNo, int16_t Pid);
   void EndSession();
+  // START with "Auto Random Run": waits for the generator's next tick; false when START
+  // goes no further (the CPU closed meanwhile, or no process could be made).
+  bool WaitForFirstWorkloadTick();
+  // Puts the OS back as it was before START, saying why.
+  void CancelStart(const std::string& Why);
+  // START waits on the generator's first tick: with nothing queued, the first arrival is
+  // due at once.
+  bool StartWaitsForArrival_ = false;
   void MarkRunningInstructions(bool Marked);
-  // Yields, 100 ms at a time, while the OS stays suspended and neither stops nor closes.
-  void WaitWhileSuspended(bool Precise);
+  // Waits while the OS stays suspended and neither stops nor closes.
+  void WaitWhileSuspended();
   void ReleaseCPUIfClosed();
   int16_t OSNumber_ = -1;
   ControlLayout Layout;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
@@ -18,6 +19,7 @@
 #include "os/kernel/scheduling_policy.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "programs/process_table.h"
+#include "shell/scoped_value.h"
 #include "shell/sim_error.h"
 
 namespace pentavore {
@@ -77,6 +79,10 @@ constexpr int16_t kUnexpectedOSFault = 5;
 
 bool QueuesEmpty(const OSUserForm& OS) { return OS.Running.Empty() && OS.Ready.Empty() && OS.Waiting.Empty(); }
 
+int16_t ProgramPidOf(const ListView& Programs, int Row) {
+  return static_cast<int16_t>(std::atoi(Programs.Item(Row).Tag.c_str()));
+}
+
 }  // namespace
 
 void OSUserForm::StartScheduler() {
@@ -84,6 +90,14 @@ void OSUserForm::StartScheduler() {
     return Sim.ShowMessage("There are no programs in the program list!", MessageStyle::Exclamation);
   if (Ready.Empty() && !AutoRunCheckBox.Ticked())
     return Sim.ShowMessage("There are no processes in the ready queue!", MessageStyle::Exclamation);
+  if (AutoRunCheckBox.Ticked() && QueuesEmpty(*this)) {
+    bool anyCanRun = false;
+    for (int row = 0; row < ProgramsListView.Count() && !anyCanRun; ++row)
+      anyCanRun = CanBecomeProcess(ProgramPidOf(ProgramsListView, row));
+    if (!anyCanRun)
+      return Sim.ShowMessage("No process can be made: the program list holds only libraries and empty programs!",
+                             MessageStyle::Exclamation);
+  }
 
   StopOS = SuspendRun = StepRun = false;
   StepCommand.SetEnabled(false);
@@ -110,12 +124,7 @@ void OSUserForm::StartScheduler() {
     ExponentialVariates->Seed(static_cast<uint32_t>(Sim.UpTimeTicks));
     ArrivalCountdown = 0;
     AutoRunTimer.SetEnabled(true);
-    // The generator's first process; the wait also ends when the user gives up on it.
-    ++NestedWaits;
-    while (!FirstProcessCreated && AutoRunCheckBox.Ticked() && !StopOS && !CPUClosing) Sim.Host().DoEvents();
-    --NestedWaits;
-    // A CPU closed meanwhile starts no session: it goes now that nothing waits on it.
-    if (CPUClosing) return ReleaseCPUIfClosed();  // may destroy this window: nothing may follow
+    if (!WaitForFirstWorkloadTick()) return;  // the window may be gone: nothing may follow
   }
 
   bool tight = false;
@@ -130,6 +139,47 @@ void OSUserForm::StartScheduler() {
   memory.VMRequiredCheck.SetEnabled(false);
   OSCycleTimer.SetEnabled(true);
   if (SimFrm && SimFrm->InstPipelineFrm) SimFrm->InstPipelineFrm->InitPipelineHistory();
+}
+
+// The wait ends at the generator's first tick whatever it does, so that START never waits
+// for an arrival that cannot come (the queues full at "Max. Processes", say); the session
+// then runs what is queued, and the generator adds to it when there is room. With nothing
+// queued that tick tries an arrival at once: when that made no process for a reason that
+// will not go away by itself, START goes no further. The wait also ends when the user gives
+// up on it. START pressed while a tick of this OS is still under way (waiting on an
+// animation of its own) counts that tick: the timer cannot tick again before it returns.
+bool OSUserForm::WaitForFirstWorkloadTick() {
+  const int32_t ticksBefore = WorkloadTicks;
+  ArrivalRefusal.clear();
+  ++NestedWaits;
+  if (!AutoRunBusy) {
+    ScopedValue waiting(StartWaitsForArrival_, true);
+    Sim.Host().WaitUntil([this, ticksBefore] {
+      return WorkloadTicks != ticksBefore || !AutoRunCheckBox.Ticked() || StopOS || CPUClosing;
+    });
+  }
+  --NestedWaits;
+  // A CPU closed meanwhile starts no session: it goes now that nothing waits on it.
+  if (CPUClosing) {
+    ReleaseCPUIfClosed();  // may destroy this window
+    return false;
+  }
+  if (!QueuesEmpty(*this) || ArrivalRefusal.empty()) return true;
+  CancelStart("No process could be made: " + ArrivalRefusal + "! The scheduler has not started.");
+  return false;
+}
+
+void OSUserForm::CancelStart(const std::string& Why) {
+  AutoRunTimer.SetEnabled(false);
+  StopOS = true;
+  Sim.MemoryFrm->EnableMemoryControls(true);
+  StartCommandButton.SetEnabled(true);
+  SuspendCommand.SetEnabled(false);
+  StepCommand.SetEnabled(true);
+  LoadProgCommand.SetEnabled(true);
+  RemoveProgCommand.SetEnabled(true);
+  if (Sim.OSLogFrm) Sim.OSLogFrm->WriteToLog(ProcessorNo, Why);
+  Sim.ShowMessage(Why, MessageStyle::Exclamation);
 }
 
 void OSUserForm::OSCycleTimerTick() {
@@ -232,7 +282,7 @@ bool OSUserForm::RunStepOn(int16_t CPUNo, int16_t Pid) {
     Sim.ShowMessage("OS " + std::to_string(OSNo()) + " scheduler is suspended on process " + std::to_string(Pid) +
                         ": Entry to interrupt routine",
                     MessageStyle::Information);
-    WaitWhileSuspended(false);
+    WaitWhileSuspended();
   }
   return true;
 }

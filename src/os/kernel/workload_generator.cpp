@@ -73,6 +73,7 @@ void OSUserForm::WorkloadTypeComboClick() {
 // The workload timer's tick
 
 void OSUserForm::AutoRunTimerTick() {
+  ++WorkloadTicks;
   // Creating a process may yield to the event loop, where the next tick can fall due.
   if (AutoRunBusy) return;
   ScopedValue busy(AutoRunBusy, true);
@@ -123,7 +124,11 @@ void OSUserForm::DisturbRunningProcess() {
 void OSUserForm::WorkloadArrival() {
   const int inQueues = Running.Count() + Ready.Count() + Waiting.Count();
   if (NumberIn(MaxProcsCombo.Text()) <= inQueues || ProgramsListView.Count() == 0) return;
-  if (ArrivalCountdown > 0) {
+  // START waits on this tick with nothing to run: the first process comes now, so that
+  // START knows at once whether the generator can make one.
+  if (StartWaitsForArrival_ && inQueues == 0) {
+    ArrivalCountdown = 0;
+  } else if (ArrivalCountdown > 0) {
     --ArrivalCountdown;
   } else {
     const double ticks = std::floor(ExponentialVariates->Draw() * 10);
@@ -140,18 +145,32 @@ void OSUserForm::CreateWorkloadProcess() {
   int16_t pages = DrawUniform(maxPages, 1, 1, maxPages);
   const int16_t priority = DrawUniform(kHighestWorkloadPriority, 1, 1, kHighestWorkloadPriority);
 
-  // Only a program that can run becomes a process: not a library, not an empty program,
-  // and its code must be in memory as for CREATE NEW PROCESS.
-  if (!IsValidPid(Sim.ProcessTable, programPid)) return;
+  // Only a program that can run becomes a process, and its code must be in memory as for
+  // CREATE NEW PROCESS.
+  ArrivalRefusal.clear();
+  if (!CanBecomeProcess(programPid)) return;
   const ProcessRecord& program = Sim.ProcessTable[programPid];
-  if (program.IsLibrary != 0 || (program.CodeSize == 0 && !program.SwappedOut)) return;
+  const std::string name = program.ProgramName;
   pages = std::max(pages, program.AllocatedPages);
-  if (!SimFrm || !SimFrm->SwapProgramIn(programPid, false)) return;
+  if (!SimFrm || !SimFrm->SwapProgramIn(programPid, false)) {
+    ArrivalRefusal = "program " + name + " cannot be swapped into memory";
+    return;
+  }
 
   const int16_t pid = CreateProcess(programPid, priority, pages, 0, false);
-  if (pid == -1) return;
+  if (pid == -1) {
+    ArrivalRefusal = "there is not enough memory space for a process of program " + name + " with " +
+                     std::to_string(pages) + (pages == 1 ? " page" : " pages");
+    return;
+  }
   Sim.ProcessTable[pid].OSNo = OSNo();
   FirstProcessCreated = true;
+}
+
+bool OSUserForm::CanBecomeProcess(int16_t ProgramPid) const {
+  if (!IsValidPid(Sim.ProcessTable, ProgramPid)) return false;
+  const ProcessRecord& program = Sim.ProcessTable[ProgramPid];
+  return program.IsLibrary == 0 && (program.CodeSize != 0 || program.SwappedOut);
 }
 
 }  // namespace pentavore

@@ -389,7 +389,7 @@ void ReadyQueueForm::AnimateAlongPath(int16_t Pid, Path Line) {
 void ReadyQueueForm::WaitForAnimation() {
   OSUserForm* os = OSUserFrm_;
   if (os) ++os->NestedWaits;
-  while (AnimatedPid_ != -1 && !WaitMustEnd()) Sim.Host().DoEvents();
+  Sim.Host().WaitUntil([this] { return AnimatedPid_ == -1 || WaitMustEnd(); });
   if (os) --os->NestedWaits;
   if (AnimatedPid_ != -1) EndAnimation();
   // Nothing else holds the closed CPU: it goes once this call has returned.

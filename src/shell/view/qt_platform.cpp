@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrinter>
@@ -196,6 +197,28 @@ void QtPlatform::DoEvents() {
     EventsRanInTick_ = now;
   }
   QCoreApplication::processEvents();
+}
+
+void QtPlatform::RunNextEvents() {
+  if (TicksUnderWay_ > 0) EventsRanInTick_ = Clock_.elapsed();
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A wait needs no throttle: it has nothing to do until an event comes, so it sleeps in the
+// event loop, also inside a tick.
+void QtPlatform::WaitUntil(const std::function<bool()>& Done) {
+  while (!Done()) RunNextEvents();
+}
+
+// A single-shot timer of its own ends the sleep when the time is up, if no other event
+// has come by then.
+void QtPlatform::WaitFor(int Milliseconds) {
+  if (Milliseconds <= 0) return;
+  QTimer wake;
+  wake.setTimerType(Qt::PreciseTimer);
+  wake.setSingleShot(true);
+  wake.start(Milliseconds);
+  while (wake.isActive()) RunNextEvents();
 }
 
 void QtPlatform::Sleep(int Milliseconds) { QThread::msleep(static_cast<unsigned long>(std::max(0, Milliseconds))); }

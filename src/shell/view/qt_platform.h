@@ -46,6 +46,8 @@ class QtPlatform : public Platform {
   bool TimerActive(const Timer& Which) const;
 
   void DoEvents() override;
+  void WaitUntil(const std::function<bool()>& Done) override;
+  void WaitFor(int Milliseconds) override;
   void Sleep(int Milliseconds) override;
   int32_t TickCount() const override;
   void BeginTimerResolution(int Milliseconds) override;
@@ -105,6 +107,8 @@ class QtPlatform : public Platform {
   // The window that keys are sent to: the active window of the application, else the one
   // brought to the foreground last.
   QWidget* KeyTarget() const;
+  // Lets the pending events run, or sleeps until the next one comes and lets it run.
+  void RunNextEvents();
   std::unique_ptr<QPrinter> Printer_;
   QPointer<QWidget> LastForeground_;
   std::vector<WindowExtra> WindowExtras_;
