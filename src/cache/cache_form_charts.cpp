@@ -2,7 +2,6 @@
 // picture of the window that SAVE IMAGE... writes.
 
 #include <cstdint>
-#include <memory>
 
 #include "app/simulator.h"
 #include "cache/cache_form.h"

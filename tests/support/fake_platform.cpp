@@ -113,10 +113,9 @@ void FakePlatform::CountIdleYield(bool Progressed) {
   IdleYields_ = Progressed ? 0 : IdleYields_ + 1;
   if (IdleYields_ < IdleYieldLimit) return;
   IdleYields_ = 0;
-  ADD_FAILURE() << "A wait made no progress: DoEvents was called " << IdleYieldLimit
-                << " times in a row without a timer falling due or a key arriving (virtual time " << Now_
-                << " ms, " << Timers_.size() << " timers running)";
-  throw StalledWait{};
+  FailStalledWait("A wait made no progress: DoEvents was called " + std::to_string(IdleYieldLimit) +
+                  " times in a row without a timer falling due or a key arriving (virtual time " +
+                  std::to_string(Now_) + " ms, " + std::to_string(Timers_.size()) + " timers running)");
 }
 
 bool FakePlatform::TimerDueWithin(int64_t Milliseconds) const {

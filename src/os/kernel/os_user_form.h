@@ -394,8 +394,11 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void WorkloadArrival();
   // A process of a drawn program, with drawn pages and priority.
   void CreateWorkloadProcess();
+  // The pid of the program on a row of the program list.
+  int16_t ProgramPidAt(int Row) const;
   // Whether a process can be made of the program: neither a library nor an empty program.
   bool CanBecomeProcess(int16_t ProgramPid) const;
+  bool AnyProgramCanBecomeProcess() const;
   // Int(U x Scale + Offset) from the uniform source, within Low to High.
   int16_t DrawUniform(int Scale, int Offset, int Low, int High);
   // Set while one percentage list follows the other, so that the two do not chase.

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
@@ -79,10 +78,6 @@ constexpr int16_t kUnexpectedOSFault = 5;
 
 bool QueuesEmpty(const OSUserForm& OS) { return OS.Running.Empty() && OS.Ready.Empty() && OS.Waiting.Empty(); }
 
-int16_t ProgramPidOf(const ListView& Programs, int Row) {
-  return static_cast<int16_t>(std::atoi(Programs.Item(Row).Tag.c_str()));
-}
-
 }  // namespace
 
 void OSUserForm::StartScheduler() {
@@ -90,14 +85,9 @@ void OSUserForm::StartScheduler() {
     return Sim.ShowMessage("There are no programs in the program list!", MessageStyle::Exclamation);
   if (Ready.Empty() && !AutoRunCheckBox.Ticked())
     return Sim.ShowMessage("There are no processes in the ready queue!", MessageStyle::Exclamation);
-  if (AutoRunCheckBox.Ticked() && QueuesEmpty(*this)) {
-    bool anyCanRun = false;
-    for (int row = 0; row < ProgramsListView.Count() && !anyCanRun; ++row)
-      anyCanRun = CanBecomeProcess(ProgramPidOf(ProgramsListView, row));
-    if (!anyCanRun)
-      return Sim.ShowMessage("No process can be made: the program list holds only libraries and empty programs!",
-                             MessageStyle::Exclamation);
-  }
+  if (AutoRunCheckBox.Ticked() && QueuesEmpty(*this) && !AnyProgramCanBecomeProcess())
+    return Sim.ShowMessage("No process can be made: the program list holds only libraries and empty programs!",
+                           MessageStyle::Exclamation);
 
   StopOS = SuspendRun = StepRun = false;
   StepCommand.SetEnabled(false);

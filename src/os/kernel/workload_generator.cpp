@@ -140,7 +140,7 @@ void OSUserForm::WorkloadArrival() {
 void OSUserForm::CreateWorkloadProcess() {
   const int programs = ProgramsListView.Count();
   const int16_t j = DrawUniform(programs, 1, 1, programs);
-  const auto programPid = static_cast<int16_t>(NumberIn(ProgramsListView.Item(j - 1).Tag));
+  const int16_t programPid = ProgramPidAt(j - 1);
   const int maxPages = std::max(NumberIn(MaxAutoPagesComboBox.Text()), 1);
   int16_t pages = DrawUniform(maxPages, 1, 1, maxPages);
   const int16_t priority = DrawUniform(kHighestWorkloadPriority, 1, 1, kHighestWorkloadPriority);
@@ -165,6 +165,16 @@ void OSUserForm::CreateWorkloadProcess() {
   }
   Sim.ProcessTable[pid].OSNo = OSNo();
   FirstProcessCreated = true;
+}
+
+int16_t OSUserForm::ProgramPidAt(int Row) const {
+  return static_cast<int16_t>(NumberIn(ProgramsListView.Item(Row).Tag));
+}
+
+bool OSUserForm::AnyProgramCanBecomeProcess() const {
+  for (int row = 0; row < ProgramsListView.Count(); ++row)
+    if (CanBecomeProcess(ProgramPidAt(row))) return true;
+  return false;
 }
 
 bool OSUserForm::CanBecomeProcess(int16_t ProgramPid) const {
