@@ -457,6 +457,11 @@ bool TextModel::KeyDown(int Code, int Shift) {
 }
 
 void TextModel::KeyDownEffect(int Code, int Shift) {
+  // Ctrl with Alt is AltGr on some keyboards, which types a character.
+  if (Code == KeyCode::A && (Shift & (KeyCode::CtrlMask | KeyCode::AltMask)) == KeyCode::CtrlMask) {
+    SetSelection(0, TextLength());
+    return;
+  }
   if (Code != KeyCode::Delete) {
     MoveByKey(Code, Shift);
     return;
@@ -488,7 +493,7 @@ void TextModel::TypeEffect(int KeyAscii) {
   std::string typed;
   if (KeyAscii == KeyCode::Return)
     typed = "\r\n";
-  else if (KeyAscii == KeyCode::Tab || KeyAscii >= 32)
+  else if (KeyAscii == KeyCode::Tab || Printable(KeyAscii))
     typed.assign(1, static_cast<char>(KeyAscii));
   if (typed.empty() || !RoomFor(static_cast<int32_t>(typed.size()))) return;
   ReplaceSelection(typed, CaretFormat());

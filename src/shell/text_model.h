@@ -46,6 +46,7 @@ inline constexpr int Up = 38;
 inline constexpr int Right = 39;
 inline constexpr int Down = 40;
 inline constexpr int Delete = 46;
+inline constexpr int A = 65;  // with Ctrl: selects the whole text
 inline constexpr int ShiftMask = 1;
 inline constexpr int CtrlMask = 2;
 inline constexpr int AltMask = 4;
@@ -160,9 +161,11 @@ class TextModel {
   // Told once a key event has had its ordinary effect (after each KeyDown, TypeCharacter
   // and KeyUp), so that a form can tell where the handling of one key ends.
   std::function<void()> KeyDoneEvent;
-  // A key goes down (moves the caret, or deletes with Delete), types a character
-  // (KeyAscii 0 to 255: Backspace, Tab, Enter and the printable characters), goes up.
-  // KeyDown tells whether the key kept its ordinary effect (no handler swallowed it).
+  // A key goes down (moves the caret, deletes with Delete, selects everything with
+  // Ctrl+A), types a character (KeyAscii 0 to 255: Backspace, Tab, Enter and the printable
+  // characters; the other control codes, such as the 1 that Ctrl+A types, put nothing in),
+  // goes up. KeyDown tells whether the key kept its ordinary effect (no handler swallowed
+  // it).
   bool KeyDown(int KeyCode, int Shift = 0);
   void TypeCharacter(int KeyAscii);
   void KeyUp(int KeyCode, int Shift = 0);
@@ -172,6 +175,9 @@ class TextModel {
   // Types each character as a person does on a US keyboard: "\r\n", "\r" and "\n" are
   // Enter, "\b" Backspace, "\t" Tab.
   void Type(std::string_view Keys);
+  // A typed character that goes into the text as it is: 32 to 255, but not 127 (the DEL
+  // that Ctrl+Backspace or Delete may type).
+  static bool Printable(int KeyAscii) { return KeyAscii >= 32 && KeyAscii <= 255 && KeyAscii != 127; }
 
  protected:
   enum class TextChange { Text, Format, Caret, Look };

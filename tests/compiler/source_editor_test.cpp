@@ -136,6 +136,39 @@ TEST_F(SourceEditor, ClipboardKeysCopyCutAndPasteWithUndo) {
   EXPECT_EQ(Box().Text(), "one two");
 }
 
+// A Ctrl key goes down and then types its control code, as a keyboard does: Ctrl+A types 1.
+TEST_F(SourceEditor, CtrlASelectsEverythingAndNoKeyPutsAControlCharacterIntoTheSource) {
+  const auto ctrlKey = [&](char letter) {
+    Box().KeyDown(letter, KeyCode::CtrlMask);
+    Box().TypeCharacter(letter - 'A' + 1);
+    Box().KeyUp(letter, KeyCode::CtrlMask);
+  };
+  Box().Type("ab\rcd");
+  Box().SetSelection(1);
+  ctrlKey('A');
+  EXPECT_EQ(Box().Text(), "ab\r\ncd");
+  EXPECT_EQ(Box().SelAnchor(), 0);
+  EXPECT_EQ(Box().SelActive(), 6);
+  Ctrl('C');
+  EXPECT_EQ(Platform.Clipboard, "ab\r\ncd");
+
+  // The Ctrl letters without a use of their own, Escape, the last control code and the
+  // DEL that Ctrl+Backspace or Delete may type: nothing goes in and nothing is recorded.
+  Box().SetSelection(2);
+  const int16_t recorded = Tab(Current()).UndoCount;
+  for (const char letter : std::string("BDEFGJKLNOPQRSTUWY")) ctrlKey(letter);
+  for (const int code : {27, 31, 127}) Box().TypeCharacter(code);
+  EXPECT_EQ(Box().Text(), "ab\r\ncd");
+  EXPECT_EQ(Tab(Current()).UndoCount, recorded);
+
+  // Tab still goes in; a typed character replaces what Ctrl+A selected.
+  Box().Type("\t");
+  EXPECT_EQ(Box().Text(), "ab\t\r\ncd");
+  ctrlKey('A');
+  Box().Type("x");
+  EXPECT_EQ(Box().Text(), "x");
+}
+
 TEST_F(SourceEditor, EmptyingTheBoxDisablesTheSourceCommandsAndOneCharacterEnablesThem) {
   const std::vector<Button*> group{&Window.SaveCommandButton, &Window.CompileCommandButton,
                                    &Window.RunCommandButton, &Window.PrintSrcCommand};

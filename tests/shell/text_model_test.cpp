@@ -42,6 +42,8 @@ TEST(TextModel, KeysMoveTheCaretOverLineBreaksAsOneStep) {
        1,
        0},
       {"page down moves by the lines shown", 0, {{KeyCode::PageDown, 0}}, 9, 0},
+      {"ctrl+a selects the whole text", 7, {{KeyCode::A, kCtrl}}, 0, 14},
+      {"ctrl+alt+a is a character key (AltGr) and selects nothing", 7, {{KeyCode::A, kCtrl | KeyCode::AltMask}}, 7, 0},
   };
   for (const CaretCase& c : cases) {
     RichText box("Source");

@@ -236,7 +236,8 @@ void CompilerUserForm::SourceTextBoxKeyPress(int16_t, int& KeyAscii) {
     box.SetSelection(caret);
     return;
   }
-  if (KeyAscii < 32 || KeyAscii > 255) return;
+  // Tab, Backspace and the other control codes are the box's own.
+  if (!TextModel::Printable(KeyAscii)) return;
   const std::string typed(1, static_cast<char>(KeyAscii));
   KeyAscii = 0;
   if (StepsOverClosingQuote(box, typed[0])) {
