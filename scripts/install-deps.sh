@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any of them is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev
           libgl1-mesa-dev libqt6opengl6-dev fonts-dejavu-core fonts-urw-base35 clang lld)
 missing=()
 for p in "${packages[@]}"; do

@@ -70,10 +70,12 @@ void Simulator::EndApplication() {
   ReleaseWindowsWhenIdle();
 }
 
-bool Simulator::InProgress() const {
+// A task that waits is on its way out too: every wait ends once the application is ending.
+bool Simulator::InProgress() {
+  if (Host().Tasks().WaitingCount() > 0) return true;
   for (const auto& cpu : CpuWindows_)
     if (cpu && (cpu->TickInProgress || (cpu->OSUserFrm && cpu->OSUserFrm->InCycleOrWait()))) return true;
-  return CompilerWorkspaceBusy || DemoModeActive;
+  return CompilerWorkspaceBusy || DemoModeActive || (BinaryCodeFrm && BinaryCodeFrm->SteppingDecodeUnderway());
 }
 
 void Simulator::ReleaseWindowsWhenIdle() {

@@ -761,7 +761,7 @@ void SimForm::CPUCycleTimerTimer() {
   RunOneCycle();
   TickInProgress = false;
   if (Sim.Ending()) return Sim.ReleaseWindowsWhenIdle();  // may destroy this window: nothing may follow
-  if (ReleaseWhenTickEnds_ && !OSUserFrm->InCycleOrWait()) Sim.ReleaseCpu(MyProcessorNo);  // destroys this window: nothing may follow
+  if (ReleaseWhenTickEnds_) OSUserFrm->ReleaseCPUIfClosed();  // may destroy this window: nothing may follow
 }
 
 void SimForm::FileBackupTimerTimer() {

@@ -27,9 +27,18 @@
 
 namespace pentavore {
 
-Simulator::Simulator(Platform& platform) : ShellServices(platform) {}
+// Once the application is ending, the last wait to return lets the windows go.
+Simulator::Simulator(Platform& platform) : ShellServices(platform) {
+  Host().Tasks().AfterEachResume = [this] {
+    ReleaseWindowsWhenIdle();
+    ReleaseClosedCpusWhenIdle();
+  };
+}
 
 Simulator::~Simulator() {
+  Host().Tasks().AfterEachResume = nullptr;
+  // A task still waiting refers to the windows: it is unwound while they are all there.
+  Host().Tasks().EndWaiting();
   // CPU windows first: their tool windows still reach the once-only windows as they go.
   for (auto& window : CpuWindows_) window.reset();
   if (IODeviceFrm) IODeviceFrm->Connections = nullptr;
@@ -53,6 +62,15 @@ SimForm* Simulator::StartCpu() {
   const int16_t number = window->MyProcessorNo;
   CpuWindows_[number] = std::move(window);
   return CpuWindows_[number].get();
+}
+
+// A closed CPU whose release waited for the last task to return goes now.
+void Simulator::ReleaseClosedCpusWhenIdle() {
+  if (Ending_) return;
+  for (int16_t number = 1; number < kMaxCPUs; ++number) {
+    const SimForm* cpu = CpuWindows_[static_cast<size_t>(number)].get();
+    if (cpu && cpu->OSUserFrm && cpu->OSUserFrm->CPUClosing) cpu->OSUserFrm->ReleaseCPUIfClosed();
+  }
 }
 
 // The window owns its tool windows, so nothing of the closed CPU stays behind.

@@ -200,7 +200,8 @@ class Simulator : public ShellServices {
  private:
   std::array<std::unique_ptr<SimForm>, kMaxCPUs> CpuWindows_;
   bool Ending_ = false;
-  bool InProgress() const;
+  bool InProgress();
+  void ReleaseClosedCpusWhenIdle();
   void StopEveryTimer();
   void ReleaseWindows();
 

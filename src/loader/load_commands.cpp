@@ -67,6 +67,8 @@ std::optional<UploadOutcome> TransferCompiledCode(Simulator& Sim, int16_t* ProgB
   CompilerUserForm* window = Sim.CompilerUserFrm.get();
   if (!window || Busy(*window)) return std::nullopt;
   const ScopedValue loading(window->LoadingProgram, true);
+  // A run step already waiting on the stopped CPU goes on once its program is back.
+  const CooperativeTasks::HoldOthers heldTasks(Sim.Host().Tasks());
   if (const SourceTab* tab = CurrentTab(*window); tab && tab->SourceChanged) {
     Sim.ShowMessage("Source changed. Please re-compile.", MessageStyle::Exclamation);
     SetLoadButtons(Sim, *window, CPUNo, false);

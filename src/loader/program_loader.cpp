@@ -421,6 +421,8 @@ UploadOutcome Upload(Simulator& Sim, CompilerUserForm& Window, const UploadReque
 UploadOutcome UploadProgram(Simulator& Sim, const UploadRequest& Request) {
   CompilerUserForm* window = Sim.CompilerUserFrm.get();
   if (!window) return UploadOutcome::Failed;
+  // The OSs it suspends for the load, and their cycles already waiting, go on once it is done.
+  const CooperativeTasks::HoldOthers heldTasks(Sim.Host().Tasks());
   const LoadScope scope(Sim);
   try {
     return Upload(Sim, *window, Request);

@@ -86,7 +86,7 @@ bool PageSwapping::SwapProcessIn(int16_t PIndex) {
     OS.WriteProcessLog(owner, " memory failed to swap in", kSwapLogLevel);
     return false;
   }
-  const ScopedValue underway(Memory.SwapInsUnderway, Memory.SwapInsUnderway + 1);
+  const ScopedCount underway(Memory.SwapInsUnderway);
   int16_t cameIn = 0;
   for (int16_t page = 0; page < process.AllocatedPages && cameIn < count; ++page) {
     if (!process.PageEntries[page].SwappedOut) continue;
@@ -112,7 +112,7 @@ bool PageSwapping::SwapProcessIn(int16_t PIndex) {
 // Compaction is tried only when it is asked for and memory is fragmented; room is made
 // for all the record's pages; there is no further attempt.
 bool PageSwapping::SwapProcessPagesIn(int16_t PIndex) {
-  const ScopedValue underway(Memory.SwapInsUnderway, Memory.SwapInsUnderway + 1);
+  const ScopedCount underway(Memory.SwapInsUnderway);
   bool ok = SwapProcessIn(PIndex);
   if (!ok && Memory.CompactingRequired && !Memory.IsCompacted()) {
     Memory.CompactMemoryBlocks(OS.OSNo());

@@ -339,6 +339,8 @@ bool LoadSimContent(SimForm& Cpu, std::string_view Content, int16_t& NewBaseAddr
   Simulator& sim = Cpu.Simulation();
   FileLoad load{Cpu, sim, CpusSharingCodeWith(sim, Cpu.MyProcessorNo),
                 sim.CPUTable[Cpu.MyProcessorNo].LooselyCoupled != 1};
+  // The OSs' cycles already waiting go on once the load has given them back.
+  const CooperativeTasks::HoldOthers heldTasks(sim.Host().Tasks());
   const SuspendedSchedulers held(load.Placing);
   ProgramItemReader reader(Content);
   const int16_t requested = NewBaseAddress;

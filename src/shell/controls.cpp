@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/cooperative_tasks.h"
 #include "shell/form.h"
 #include "shell/platform.h"
 
@@ -430,6 +431,20 @@ void Timer::SetEnabled(bool enabled) {
   if (Enabled() == enabled) return;
   Control::SetEnabled(enabled);
   if (Scheduler_) Scheduler_->TimerChanged(*this);
+}
+
+void Timer::Fire(CooperativeTasks& Tasks) {
+  if (*TickUnderWay_ || !Tick) return;
+  *TickUnderWay_ = true;
+  Tasks.Start(
+      [this, underWay = TickUnderWay_] {
+        struct EndOfTick {
+          bool& UnderWay;
+          ~EndOfTick() { UnderWay = false; }
+        } end{*underWay};
+        Tick();
+      },
+      CooperativeTasks::Origin::Timer);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 namespace pentavore {
 
 class Container;
+class CooperativeTasks;
 class CTooltip;
 // The mouse pointers of platform.h; a control may show its own while the mouse is over it.
 enum class MousePointer : int;
@@ -515,10 +517,16 @@ class Timer : public Control {
   bool Running() const { return Enabled() && Interval_ > 0; }
   void SetEnabled(bool enabled) override;
   EventHandler Tick;
+  // Runs one tick as a task of its own. While a tick waits, the timer's next ticks are let
+  // pass: a timer's tick never runs beside its own.
+  void Fire(CooperativeTasks& Tasks);
+  bool TickUnderWay() const { return *TickUnderWay_; }
 
  private:
   Platform* Scheduler_ = nullptr;
   int Interval_;
+  // Shared with the tick's task, which may end after the timer has gone.
+  std::shared_ptr<bool> TickUnderWay_ = std::make_shared<bool>(false);
 };
 
 // ---- A tree of keyed nodes ----

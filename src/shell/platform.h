@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/cooperative_tasks.h"
 #include "shell/printed_document.h"
 #include "shell/window_picture.h"
 
@@ -111,10 +112,12 @@ class Platform {
 
   // Lets pending events (clicks, timer ticks) run once.
   virtual void DoEvents() = 0;
-  // Waits until Done holds, letting the events of every window run meanwhile: with none
-  // pending it sleeps until the next one (a timer falling due, a click, a key, a datagram)
-  // instead of polling. Done is tested first and after every wake; since only an event can
-  // change what it tests, it must be a condition that some event can make true.
+  // Waits until Done holds, letting the events of every window run meanwhile. Inside a task
+  // the task is suspended and the event loop resumes it once Done holds, so waits end in
+  // whatever order their conditions come true; elsewhere the wait sleeps in the event loop
+  // until the next event (a timer falling due, a click, a key, a datagram) instead of
+  // polling. Done is tested first and after every event; since only an event can change
+  // what it tests, it must be a condition that some event can make true.
   virtual void WaitUntil(const std::function<bool()>& Done) = 0;
   // Lets the events run, sleeping between them, until Milliseconds have passed.
   virtual void WaitFor(int Milliseconds) = 0;
@@ -185,6 +188,13 @@ class Platform {
   // ---- Datagrams ----
   // A new, unbound UDP socket; nothing where the host offers none.
   virtual std::unique_ptr<UdpSocket> OpenUdpSocket() { return nullptr; }
+
+  // ---- Tasks ----
+  // What timers and the user start runs as a task of these (see cooperative_tasks.h).
+  CooperativeTasks& Tasks() { return Tasks_; }
+
+ private:
+  CooperativeTasks Tasks_;
 };
 
 }  // namespace pentavore

@@ -19,4 +19,18 @@ class ScopedValue {
   T Old_;
 };
 
+// Counts one more for the length of a scope. Unlike a saved value put back, the count stays
+// right when the scopes of two tasks end in another order than they began.
+template <class T>
+class ScopedCount {
+ public:
+  explicit ScopedCount(T& Counter) : Counter_(Counter) { ++Counter_; }
+  ~ScopedCount() { --Counter_; }
+  ScopedCount(const ScopedCount&) = delete;
+  ScopedCount& operator=(const ScopedCount&) = delete;
+
+ private:
+  T& Counter_;
+};
+
 }  // namespace pentavore

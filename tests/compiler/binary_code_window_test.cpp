@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,38 @@ TEST_F(BinaryCodeWindow, ResetDuringAWaitAbandonsTheDecode) {
   Binary.NextInstructionCommand.RaiseClick();
   EXPECT_EQ(Binary.DecodePosition, 6);
   EXPECT_EQ(Binary.Opnd2Text.Text(), "R01");
+}
+
+// CPU 0's close while the decoder waits for "-->" ends the application: the wait returns
+// at once, the decode writes nothing more, and the windows go only after it has returned.
+TEST_F(BinaryCodeWindow, ClosingCpuZeroDuringAWaitEndsTheDecodeAndThenEveryWindowGoes) {
+  ShowFortyBytes();
+  Binary.ResetCommand.RaiseClick();
+  bool closed = false, writtenAfterClose = false, windowGone = false;
+  for (Control* field : std::initializer_list<Control*>{&Binary.AddressText, &Binary.OpCodeText, &Binary.Opnd1Text,
+                                                        &Binary.GoCommand, &Binary.NextInstructionCommand,
+                                                        &Binary.Opnd1Option[0]})
+    field->Subscribe([&](Control&, Change) { writtenAfterClose = writtenAfterClose || closed; });
+  Binary.Subscribe([&](Form::Event what) { windowGone = windowGone || what == Form::Event::Destroyed; });
+  // The user closes CPU 0's window while the decoder waits, and says Yes to stopping.
+  Timer closer{"Closer", 1};
+  closer.Attach(Platform);
+  closer.Tick = [&] {
+    if (closed || !Binary.GoCommand.Enabled()) return;
+    closed = true;
+    closer.SetEnabled(false);
+    Platform.ScriptAnswer(Answer::Yes);
+    Cpu0.QueryClose();
+    EXPECT_FALSE(windowGone) << "the windows went while the decoder still waited";
+  };
+  closer.SetEnabled(true);
+  Binary.NextInstructionCommand.RaiseClick();  // MOV #5, R01 at 0 waits after its opcode
+  ASSERT_TRUE(closed);
+  EXPECT_FALSE(writtenAfterClose);
+  EXPECT_TRUE(windowGone);
+  EXPECT_EQ(Sim.Cpu(0), nullptr);
+  EXPECT_EQ(Sim.CompilerUserFrm, nullptr);
+  EXPECT_EQ(Sim.BinaryCodeFrm, nullptr);
 }
 
 TEST_F(BinaryCodeWindow, SkippingWalksTheCodeBothWays) {

@@ -45,23 +45,30 @@ TEST_F(UpTimeClock, WaitsThatCannotTakeASlotReturnAtOnceWithoutYielding) {
   EXPECT_EQ(Ticks(), start);
   EXPECT_TRUE(AllSlotsFree());
 
-  Window.WaitSlots.fill(1000);
+  Window.WaitSlotTaken.fill(true);
   Window.Wait(5);
   EXPECT_EQ(Platform.TickCount(), time);
 }
 
-TEST_F(UpTimeClock, AWaitStartedDuringAnotherMustEndBeforeIt) {
+// A tick's wait begun during another wait takes a slot of its own, and each ends when its
+// own ticks have passed, the longer one last.
+TEST_F(UpTimeClock, AWaitStartedDuringAnotherEndsOnItsOwnTime) {
   Timer event{"Event", 10};
   event.Attach(Platform);
+  int32_t eventWaitEnded = -1;
+  const int32_t start = Ticks();
   event.Tick = [&] {
     event.SetEnabled(false);
     EXPECT_EQ(Window.WaitSlots[0], 290);
     Window.Wait(500);  // takes the next free slot
+    eventWaitEnded = Ticks() - start;
   };
   event.SetEnabled(true);
-  const int32_t start = Ticks();
   Window.Wait(300);
-  EXPECT_EQ(Ticks() - start, 510);
+  EXPECT_EQ(Ticks() - start, 300);
+  EXPECT_EQ(eventWaitEnded, -1);
+  Platform.Advance(300);
+  EXPECT_EQ(eventWaitEnded, 510);
   EXPECT_TRUE(AllSlotsFree());
 }
 

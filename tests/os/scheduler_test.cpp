@@ -156,7 +156,9 @@ TEST_F(Scheduler, AMarkedProcessHoldsItsDispatchUntilResume) {
   bool busyDuringStop = true;
   BeforeClick = [&] { busyDuringStop = Sim.CPUTable[0].Busy; };
   ClickAt(1000, OS.SuspendCommand);
-  Cycles(1);
+  // The first cycle stops at the dispatch; the person presses RESUME a little later.
+  Platform.Advance(1000);
+  Platform.FinishTick(OS.OSCycleTimer);
   EXPECT_EQ(Platform.LastNotice(),
             (Notice{"OS 0 scheduler is suspended on process " + std::to_string(p) + " changing state to RUNNING", 64}));
   EXPECT_FALSE(busyDuringStop);

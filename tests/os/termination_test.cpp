@@ -218,8 +218,7 @@ TEST_F(Families, UntickedTheThreadsMoveToTheGrandparentAndKeepTheMemoryAndItsSto
   // T1 is killed; T2 goes on with the same memory, the store still in it.
   OS.ForceKillCheck.SetValue(1);
   PressKill(T1);
-  RunCycles(1);
-  EXPECT_TRUE(Ended(T1));
+  EXPECT_TRUE(RunUntil([&] { return Ended(T1); }, 3));
   EXPECT_EQ(Sim.ProcessTable[T2].DataMemoryWindow, window);
   EXPECT_EQ(window->Memory.PeekByte(0, 120), 65);
 }

@@ -373,7 +373,8 @@ TEST_F(Transitions, AStateChangeStopHoldsTheMoveUntilResume) {
     readyDuringStop = OS.Ready.Find(a) >= 0 && OS.SuspendRun;
     click();
   };
-  Cycles(10);
+  Platform.Advance(3000);
+  Platform.FinishTick(OS.OSCycleTimer);
   EXPECT_EQ(Platform.LastNotice(),
             (Notice{"OS 0 scheduler is suspended on process " + std::to_string(a) + " changing state to READY", 64}));
   EXPECT_TRUE(readyDuringStop);

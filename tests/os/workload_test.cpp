@@ -58,7 +58,11 @@ class Workload : public OSSession {
     Platform.Advance(OS.AutoRunTimer.Interval() / 2);
   }
   // Lets time run on past the next workload tick and the OS cycle after it.
-  void NextTick() { Platform.Advance(OS.AutoRunTimer.Interval()); }
+  // The next workload tick, with the waits of the process it makes.
+  void NextTick() {
+    Platform.Advance(OS.AutoRunTimer.Interval());
+    Platform.FinishTick(OS.AutoRunTimer);
+  }
   static void Pick(ComboBox& List, const std::string& Text) {
     for (int row = 0; row < List.ListCount(); ++row)
       if (List.List()[static_cast<size_t>(row)] == Text) return List.SetListIndex(row);

@@ -116,5 +116,55 @@ TEST_F(VirtualTime, AWaitThatNothingCanEndFailsTheTest) {
   }
 }
 
+// Each tick runs as a task: a tick that waits hands control back to the loop, so a wait
+// begun later can end first, and each ends as soon as its own condition holds.
+TEST_F(VirtualTime, TicksThatWaitEndInTheOrderTheirConditionsComeTrue) {
+  Clock.SetEnabled(false);
+  bool firstMayGo = false, secondMayGo = false;
+  std::vector<std::string> ended;
+  Cycle.Tick = [&] {
+    ++CycleTicks;
+    Platform.WaitUntil([&] { return firstMayGo; });
+    ended.push_back("first at " + std::to_string(Platform.TickCount()));
+  };
+  Timer second{"Second", 15};
+  second.Attach(Platform);
+  second.Tick = [&] {
+    Platform.WaitUntil([&] { return secondMayGo; });
+    ended.push_back("second at " + std::to_string(Platform.TickCount()));
+  };
+  Cycle.SetEnabled(true);
+  second.SetEnabled(true);
+  Platform.Advance(20);
+  EXPECT_EQ(Platform.Tasks().WaitingCount(), 2u);
+
+  secondMayGo = true;
+  Platform.Advance(5);
+  EXPECT_EQ(ended, std::vector<std::string>{"second at 20"}) << "the later wait ends while the earlier one goes on";
+  secondMayGo = false;
+  Platform.Advance(40);
+  EXPECT_EQ(CycleTicks, 1) << "a timer's tick never runs beside its own";
+
+  firstMayGo = true;
+  Platform.Advance(1);
+  EXPECT_EQ(ended, (std::vector<std::string>{"second at 20", "first at 65"}));
+  Platform.Advance(10);
+  EXPECT_EQ(CycleTicks, 2) << "the timer ticks again once its tick has ended";
+}
+
+// A timed wait inside a tick ends when its time comes, whether or not a timer falls due then.
+TEST_F(VirtualTime, ATimedWaitInATickEndsOnTime) {
+  Clock.SetEnabled(false);
+  std::vector<int32_t> woke;
+  Cycle.Tick = [&] {
+    Cycle.SetEnabled(false);
+    Platform.WaitFor(25);
+    woke.push_back(Platform.TickCount());
+  };
+  Cycle.SetEnabled(true);
+  Platform.Advance(100);
+  EXPECT_EQ(woke, std::vector<int32_t>{35});
+}
+
 }  // namespace
 }  // namespace pentavore

@@ -33,6 +33,10 @@ int FakePlatform::ShowPopupMenu(const PopupMenu& Menu) {
 
 Answer FakePlatform::MessageBox(const std::string& Prompt, int Style, const std::string& Title, bool) {
   Boxes.push_back({Prompt, Style, Title});
+  if (NoticeClosesWhen) {
+    WaitUntil(NoticeClosesWhen);
+    NoticeClosedAt = Now_;
+  }
   const int buttons = Style & 7;
   if (buttons == MessageStyle::OkOnly) return Answer::Ok;
   if (Answers_.empty()) {
@@ -68,37 +72,52 @@ void FakePlatform::DoEvents() {
   const int64_t ticksBefore = TicksFired_;
   const bool keys = !PendingKeys.empty();
   DeliverKeys();
-  Advance(DoEventsStep == 0 && !TimerDueWithin(0) && TimerDueWithin(1) ? 1 : DoEventsStep);
+  const int64_t step = DoEventsStep == 0 && !TimerDueWithin(0) && TimerDueWithin(1) ? 1 : DoEventsStep;
+  DeliverKeys();
+  FireDue(Now_ + step, false);
   CountIdleYield(keys || TicksFired_ != ticksBefore);
 }
 
+// As on the screen, a task's wait gives control back to whoever started or resumed the
+// task, and the loop resumes it once its condition holds; any other wait runs the loop.
 void FakePlatform::WaitUntil(const std::function<bool()>& Done) {
+  if (Tasks().InsideTask()) return Tasks().Suspend(Done);
   const int64_t start = Now_;
-  while (!Done()) {
+  for (;;) {
+    Tasks().ResumeReady();
+    if (Done()) return;
     if (Now_ - start >= WaitLimit)
       FailStalledWait("A wait went on for " + std::to_string(WaitLimit) + " virtual ms without its condition coming true");
     RunNextEvents(std::numeric_limits<int64_t>::max());
   }
 }
 
+// A task that waits for a time is woken when it comes, timer or not.
 void FakePlatform::WaitFor(int Milliseconds) {
   const int64_t until = Now_ + std::max(0, Milliseconds);
-  while (Now_ < until) RunNextEvents(until);
+  if (!Tasks().InsideTask()) {
+    while (Now_ < until) RunNextEvents(until);
+    return;
+  }
+  const auto wake = Wakes_.insert(until);
+  Tasks().Suspend([this, until] { return Now_ >= until; });
+  Wakes_.erase(wake);
 }
 
 void FakePlatform::RunNextEvents(int64_t Until) {
   ++WaitWakes;
   if (!PendingKeys.empty()) {
     DeliverKeys();
-    FireDue(Now_);
+    RunLoop(Now_);
     return;
   }
   int64_t next = Until;
   for (const auto& [timer, scheduled] : Timers_) next = std::min(next, scheduled.Due);
+  if (const auto wake = Wakes_.upper_bound(Now_); wake != Wakes_.end()) next = std::min(next, *wake);
   if (next == std::numeric_limits<int64_t>::max())
     FailStalledWait("A wait can never end: no timer runs and no key is pending (virtual time " +
                     std::to_string(Now_) + " ms)");
-  FireDue(std::max(next, Now_));
+  RunLoop(std::max(next, Now_));
 }
 
 void FakePlatform::FailStalledWait(const std::string& Why) {
@@ -135,13 +154,32 @@ bool FakePlatform::SaveWindowBitmap(Form&, const std::string& Path) {
   return true;
 }
 
-void FakePlatform::Advance(int64_t Milliseconds) {
-  DeliverKeys();
-  FireDue(Now_ + Milliseconds);
+void FakePlatform::FinishTick(const Timer& Which, int64_t Limit) {
+  for (int64_t passed = 0; Which.TickUnderWay(); ++passed) {
+    if (passed >= Limit) {
+      ADD_FAILURE() << "The tick of " << Which.Name() << " still waits after " << Limit << " virtual ms";
+      return;
+    }
+    Advance(1);
+  }
 }
 
-void FakePlatform::FireDue(int64_t until) {
+void FakePlatform::Advance(int64_t Milliseconds) {
+  DeliverKeys();
+  RunLoop(Now_ + Milliseconds);
+}
+
+// The event loop: before each event (and at the end), as before it would sleep, the tasks
+// whose waits have ended are resumed. A yield inside a task lets the timers fire but
+// resumes no task, as the event loop does not sleep in it.
+void FakePlatform::RunLoop(int64_t until) {
+  if (Tasks().InsideTask()) return FireDue(until, false);
+  FireDue(until, true);
+}
+
+void FakePlatform::FireDue(int64_t until, bool ResumeTasks) {
   for (;;) {
+    if (ResumeTasks) Tasks().ResumeReady();
     Timer* next = nullptr;
     int64_t due = until + 1;
     for (auto& [timer, scheduled] : Timers_) {
@@ -150,15 +188,22 @@ void FakePlatform::FireDue(int64_t until) {
         next = timer;
       }
     }
+    // A task's time to wake is an event of its own: time stops there, and the loop's top
+    // resumes the task.
+    if (const auto wake = Wakes_.upper_bound(Now_); wake != Wakes_.end() && *wake < due && *wake <= until) {
+      Now_ = *wake;
+      continue;
+    }
     if (!next) break;
     Now_ = std::max(Now_, due);
     Timers_[next].Due = due + std::max(1, next->Interval());
     ++TicksFired_;
-    if (next->Tick) next->Tick();
+    next->Fire(Tasks());
   }
   // A tick may have waited, and its wait moved time past the end of this advance: time
   // never goes back, or the timers it re-armed would fall due later than their period.
   Now_ = std::max(Now_, until);
+  if (ResumeTasks) Tasks().ResumeReady();
 }
 
 namespace {

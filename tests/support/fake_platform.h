@@ -126,9 +126,16 @@ class FakePlatform : public Platform {
 
   // Moves virtual time forward, firing due timers in order of their due time.
   void Advance(int64_t Milliseconds);
+  // Lets time pass, a millisecond at a time, until the timer's tick that is under way (its
+  // waits included) has ended; fails the test after Limit milliseconds.
+  void FinishTick(const Timer& Which, int64_t Limit = 60 * 1000);
   // The answer the next question gets; a question without a scripted answer fails the test.
   void ScriptAnswer(Answer answer) { Answers_.push_back(answer); }
 
+  // A box stays open, as a person reads it, until this holds: it waits as any wait does.
+  // None: every box is answered at once.
+  std::function<bool()> NoticeClosesWhen;
+  int64_t NoticeClosedAt = -1;
   // Boxes shown, in order: notices (OK only) and questions alike.
   std::vector<Notice> Boxes;
   Notice LastNotice() const { return Boxes.empty() ? Notice{} : Boxes.back(); }
@@ -185,7 +192,10 @@ class FakePlatform : public Platform {
   struct Scheduled {
     int64_t Due = 0;
   };
-  void FireDue(int64_t until);
+  void FireDue(int64_t until, bool ResumeTasks);
+  void RunLoop(int64_t until);
+  // The times that tasks waiting for a time are woken at.
+  std::multiset<int64_t> Wakes_;
   void CountIdleYield(bool Progressed);
   // Sleeps until the next timer due (not beyond Until) or a pending key, and lets it run.
   void RunNextEvents(int64_t Until);

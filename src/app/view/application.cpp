@@ -45,7 +45,7 @@ void Application::Start() {
 
 // Each window starts hidden or shown as its form is, and deletes itself with its form.
 void Application::MakeWindow(Form& form) {
-  auto* window = new FormWindow(form);
+  auto* window = new FormWindow(form, nullptr, &Host_.Tasks());
   Host_.RegisterWindow(form, *window);
 }
 

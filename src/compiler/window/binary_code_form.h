@@ -114,6 +114,9 @@ class BinaryCodeForm : public ToolForm {
   int16_t GetLastVisibleEditBoxLine(int16_t MaxLines);
   // Fills the instruction statistics window's list from the counts.
   void DisplayInstructionStats();
+  // A stepping decode is on its way (waiting for "-->" or returning from its wait): the
+  // application's end releases the windows only once it has returned.
+  bool SteppingDecodeUnderway() const { return SteppingDecodes_ > 0; }
 
   // ---- The user's events ----
   void Command1Click();
@@ -136,7 +139,7 @@ class BinaryCodeForm : public ToolForm {
   // Selects the hex digits of Length bytes from byte position Address, or says why not.
   void HighlightCodeBytes(int32_t Address, int32_t Length);
   // Waits for "-->" unless SkipIt; false when a reset or a new program abandoned the
-  // decode that waits.
+  // decode that waits, or the application is ending.
   bool WaitForStepGo(bool SkipIt);
   void ResetDecodePosition();
   void DecodeAtCurrentPosition();
@@ -176,6 +179,8 @@ class BinaryCodeForm : public ToolForm {
   // Counts resets and new programs: a step wait that sees it change gives its decode up.
   uint32_t DecodeGeneration_ = 0;
   bool Waiting_ = false;
+  // Stepping decodes on their way; a click while one waits may start another after a reset.
+  int SteppingDecodes_ = 0;
 };
 
 }  // namespace pentavore

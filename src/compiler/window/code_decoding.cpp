@@ -14,6 +14,7 @@
 #include "programs/rounded_number.h"
 #include "shell/number_text.h"
 #include "shell/platform.h"
+#include "shell/scoped_value.h"
 #include "shell/sim_error.h"
 
 namespace pentavore {
@@ -27,7 +28,8 @@ constexpr int16_t kDirectModeButton = 2;
 
 std::string AddressTextOf(int32_t Position) { return SupportModule::PaddedNumber(Position, 4); }
 
-// A reset or a new program while a decode waits: the decode gives up without showing more.
+// A reset, a new program or the application's end while a decode waits: the decode gives
+// up without showing more.
 struct DecodeAbandoned {};
 
 // A position typed in "GO" or "FIND", rounded; nothing when the text is no number. A
@@ -114,6 +116,7 @@ void BinaryCodeForm::EnableStepping(bool Waiting) {
 
 bool BinaryCodeForm::WaitForStepGo(bool SkipIt) {
   if (!SkipIt) {
+    if (Sim.Ending()) return false;
     const uint32_t generation = DecodeGeneration_;
     // Cleared before "-->" is enabled, so that a press as soon as it is enabled counts.
     StepGo = false;
@@ -121,9 +124,10 @@ bool BinaryCodeForm::WaitForStepGo(bool SkipIt) {
     SkipToNextCommand.SetEnabled(false);
     SkipToPreviousCommand.SetEnabled(false);
     EnableStepping(true);
-    Sim.Host().WaitUntil([this, generation] { return StepGo || generation != DecodeGeneration_; });
-    // The reset that abandoned the decode has put the buttons back already.
-    if (generation != DecodeGeneration_) return false;
+    Sim.Host().WaitUntil([this, generation] { return StepGo || generation != DecodeGeneration_ || Sim.Ending(); });
+    // The reset that abandoned the decode has put the buttons back already; at the
+    // application's end the window is about to go and is left as it is.
+    if (generation != DecodeGeneration_ || Sim.Ending()) return false;
     Waiting_ = false;
     SkipToNextCommand.SetEnabled(true);
     SkipToPreviousCommand.SetEnabled(true);
@@ -155,7 +159,15 @@ void BinaryCodeForm::ResetDecodePosition() {
 // ---------------------------------------------------------------------------
 // Decoding commands
 
-void BinaryCodeForm::NextInstructionCommandClick() { DecodeNextInstruction(false); }
+// The one decode that waits. The application's end may come during its waits: the windows
+// go once it has returned, here, unless something else is still on its way out.
+void BinaryCodeForm::NextInstructionCommandClick() {
+  {
+    const ScopedCount underway(SteppingDecodes_);
+    DecodeNextInstruction(false);
+  }
+  if (Sim.Ending()) Sim.ReleaseWindowsWhenIdle();  // may destroy this window: nothing may follow
+}
 
 void BinaryCodeForm::DecodeAtCurrentPosition() { DecodeNextInstruction(true); }
 
@@ -174,7 +186,7 @@ void BinaryCodeForm::DecodeNextInstruction(bool SkipIt) {
   int16_t position = DecodePosition;
   int16_t length = 0;
   const std::string text = DisassembleCode(position, length, SkipIt);
-  if (generation != DecodeGeneration_) return;
+  if (generation != DecodeGeneration_ || Sim.Ending()) return;
   DecodePosition = position;
   if (text.empty()) return;
   CodeListVScrollBar.SetValue(CurrentInstructionAddress / kBytesPerLine);

@@ -51,6 +51,8 @@ bool CompilerUserForm::CompileCurrentSource() {
 
 bool CompilerUserForm::CompileSource() {
   if (CompilingSourceCode || static_cast<size_t>(CurrentSourceIndex) >= SourceTabs.size()) return false;
+  // Marked at once: a second compilation asked for during the first yield is refused.
+  CompilingSourceCode = true;
   CompilerState& s = Sim.Compiler;
   // The tab compiled is the one current now, whatever the user does while it runs.
   const int16_t index = CurrentSourceIndex;
@@ -114,7 +116,6 @@ bool CompilerUserForm::CompileSource() {
     UploadProgressBar.SetValue(0);
     UploadMsgText.SetCaption("");
     tab().SavedSymbolCount = 0;
-    CompilingSourceCode = true;
 
     const bool generate = GenCodeCheck.Ticked();
     SourceCompiler(Sim).CompileProgram(source.Text(), !generate,

@@ -251,8 +251,10 @@ class CompilerUserForm : public Form {
   // ---- The up-time clock and Wait ----
   // Ticks every millisecond while the event loop runs, hidden or not.
   Timer SystemUpRSTimer{"SystemUpRSTimer", 1};
-  // Countdowns of the precise waits pending; 0 is a free slot.
+  // Countdowns of the precise waits pending (0: counted down), and the slots a wait holds
+  // until it has returned.
   std::array<int32_t, 16> WaitSlots{};
+  std::array<bool, 16> WaitSlotTaken{};
   // Lets the event loop run for WaitTime ticks (precise) or yields once and then sleeps
   // WaitTime milliseconds. With all slots taken, or a negative time, it returns at once.
   void Wait(int32_t WaitTime, bool DoPrecision = true);

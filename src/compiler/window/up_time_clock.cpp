@@ -20,8 +20,8 @@ void CompilerUserForm::SystemUpRSTimerTimer() {
 }
 
 // A precise wait holds a slot and sleeps in the event loop until the clock's ticks have
-// counted it down; a wait started meanwhile takes the next slot and must end before this
-// one can.
+// counted it down. The slot stays its own until it has returned: a wait started after the
+// count ran out, but before this one was resumed, takes another.
 void CompilerUserForm::Wait(int32_t WaitTime, bool DoPrecision) {
   // Nothing waits any more once the application is ending.
   if (WaitTime < 0 || Sim.Ending()) return;
@@ -31,11 +31,13 @@ void CompilerUserForm::Wait(int32_t WaitTime, bool DoPrecision) {
     host.Sleep(WaitTime);
     return;
   }
-  const auto free = std::find(WaitSlots.begin(), WaitSlots.end(), 0);
-  if (free == WaitSlots.end()) return;
-  const auto slot = static_cast<size_t>(free - WaitSlots.begin());
+  const auto free = std::find(WaitSlotTaken.begin(), WaitSlotTaken.end(), false);
+  if (free == WaitSlotTaken.end()) return;
+  const auto slot = static_cast<size_t>(free - WaitSlotTaken.begin());
+  WaitSlotTaken[slot] = true;
   WaitSlots[slot] = WaitTime;
   host.WaitUntil([this, slot] { return WaitSlots[slot] <= 0 || Sim.Ending(); });
+  WaitSlotTaken[slot] = false;
 }
 
 }  // namespace pentavore

@@ -82,7 +82,8 @@ void MemoryFramesView::paintEvent(QPaintEvent*) {
 
 void MemoryFramesView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !Memory_) return;
-  if (const int index = BlockAt(event->position().toPoint())) Memory_->AMemoryBlockClick(index);
+  if (const int index = BlockAt(event->position().toPoint()))
+    FormWindow::PerformIn(*this, [memory = Memory_, index] { memory->AMemoryBlockClick(index); });
 }
 
 void AttachMemoryFrames(QWidget& Window) {

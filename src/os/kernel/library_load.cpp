@@ -34,7 +34,8 @@ struct CpuProgramState {
 
 class CurrentProgramsKept {
  public:
-  explicit CurrentProgramsKept(Simulator& Sim) : Sim_(Sim), Vectors_(Sim.InterruptVectorTable) {
+  explicit CurrentProgramsKept(Simulator& Sim)
+      : Sim_(Sim), Vectors_(Sim.InterruptVectorTable), HeldTasks_(Sim.Host().Tasks()) {
     for (CPUTableEntry& entry : Sim.CPUTable) {
       if (!entry.InUse || !entry.CPUWindow) continue;
       SimForm& cpu = *entry.CPUWindow;
@@ -93,6 +94,8 @@ class CurrentProgramsKept {
  private:
   Simulator& Sim_;
   const std::array<InterruptVectorEntry, kInterruptVectorCount> Vectors_;
+  // A cycle of another OS already waiting goes on only once every CPU has its own again.
+  const CooperativeTasks::HoldOthers HeldTasks_;
   std::vector<CpuProgramState> States_;
   std::vector<OSUserForm*> Paused_;
 };

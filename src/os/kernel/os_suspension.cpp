@@ -8,6 +8,7 @@
 #include "os/kernel/stop_reasons.h"
 #include "programs/process_table.h"
 #include "shell/number_text.h"
+#include "shell/scoped_value.h"
 
 namespace pentavore {
 
@@ -102,6 +103,8 @@ void OSUserForm::RunDebugSuspendedNotification(int16_t CPUNo, int16_t SuspendRea
 
 void OSUserForm::StepCommandClick() {
   if (Running.Empty()) return Sim.ShowMessage("There are no running processes!", MessageStyle::Exclamation);
+  // A step runs a cycle inside the suspended one: that cycle goes on only after the step.
+  const CooperativeTasks::HoldOthers heldTasks(Sim.Host().Tasks());
   const bool startWasEnabled = StartCommandButton.Enabled(), suspendWasEnabled = SuspendCommand.Enabled();
   for (Button* button : {&StartCommandButton, &SuspendCommand, &LoadProgCommand, &RemoveProgCommand})
     button->SetEnabled(false);
@@ -127,15 +130,8 @@ void OSUserForm::GenerateException(int16_t ExceptionNo, int16_t CPUNo) {
   if (!interrupts) return;
   // Without a handler the exception ends the process even where the CPU is stopped (a
   // dispatch): the end of run that comes back is the OS's own.
-  const bool outer = RaisingException_;
-  RaisingException_ = true;
-  try {
-    interrupts->TriggerInt3(ExceptionNo);
-  } catch (...) {
-    RaisingException_ = outer;
-    throw;
-  }
-  RaisingException_ = outer;
+  const ScopedCount raising(RaisingException_);
+  interrupts->TriggerInt3(ExceptionNo);
 }
 
 bool OSUserForm::InCycleOrWait() const { return CycleInProgress || NestedWaits > 0; }
@@ -148,7 +144,7 @@ void OSUserForm::CloseWhenIdle() {
 void OSUserForm::ReleaseCPUIfClosed() {
   if (Sim.Ending()) return Sim.ReleaseWindowsWhenIdle();
   if (!CPUClosing || InCycleOrWait() || ProcessorNo <= 0) return;
-  if (SimFrm && SimFrm->TickInProgress) return;
+  if ((SimFrm && SimFrm->TickInProgress) || Sim.Host().Tasks().WaitingCount() > 0) return;
   Sim.ReleaseCpu(ProcessorNo);
 }
 

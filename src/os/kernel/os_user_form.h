@@ -179,6 +179,8 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   bool InCycleOrWait() const;
   // The CPU window was closed: the CPU goes now, or once the cycle or wait has ended.
   void CloseWhenIdle();
+  // Releases the closed CPU once nothing is on its way out any more.
+  void ReleaseCPUIfClosed();
 
   // ---- Leaving RUNNING and waking (transitions.cpp) ----
   // The caller has saved the CPU context and written its stop line; it sets StopReason
@@ -268,9 +270,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void ResetNameWhenIdle();
   // Action on the CPU window of each CPU whose programs share memory with this OS's CPU.
   void OnCPUsOfScanRange(const std::function<void(SimForm&)>& Action);
-  // Set while the OS raises an exception itself: the end of run that comes back from a
+  // How many exceptions the OS is raising itself: the end of run that comes back from a
   // missing handler is the OS's own.
-  bool RaisingException_ = false;
+  int RaisingException_ = 0;
 
  public:
 
@@ -620,7 +622,6 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void MarkRunningInstructions(bool Marked);
   // Waits while the OS stays suspended and neither stops nor closes.
   void WaitWhileSuspended();
-  void ReleaseCPUIfClosed();
   int16_t OSNumber_ = -1;
   ControlLayout Layout;
 };

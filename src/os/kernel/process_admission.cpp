@@ -67,6 +67,8 @@ void OSUserForm::LoadProgramProcess() {
   const long roundedLifetime = std::lround(*lifetime);
   if (roundedLifetime < 0) return refuse("Lifetime value must be a positive value");
 
+  // A cycle already waiting goes on only once the timer is as it was.
+  const CooperativeTasks::HoldOthers heldTasks(Sim.Host().Tasks());
   const bool cycleWasOn = OSCycleTimer.Enabled();
   OSCycleTimer.SetEnabled(false);
   const auto restoreCycle = [this, cycleWasOn](void*) { OSCycleTimer.SetEnabled(cycleWasOn); };

@@ -33,7 +33,7 @@ void OSUserForm::EndOfRunNotification(int16_t ProcNo, bool ForceKill) {
   if (!ValidCPU(Sim, ProcNo)) return;
   // A stopped CPU or OS ignores the CPU's report, unless the OS raised the exception itself.
   const bool stopped = Sim.CPUTable[static_cast<size_t>(ProcNo)].CPUWindow->StopRun || StopOS;
-  if (stopped && !StepRun && !RaisingException_) return;
+  if (stopped && !StepRun && RaisingException_ == 0) return;
   // A thread stopped by its CPU ends as a thread, so that a parent waiting for it wakes.
   const int16_t pid = Sim.CPUTable[static_cast<size_t>(ProcNo)].CurrentProcess;
   if (IsValidPid(Sim.ProcessTable, pid) && Sim.ProcessTable[pid].IsThread && ForceKill)

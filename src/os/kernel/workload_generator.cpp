@@ -72,8 +72,12 @@ void OSUserForm::WorkloadTypeComboClick() {
 // ---------------------------------------------------------------------------
 // The workload timer's tick
 
+// A tick counts once it has ended, with whatever process it made (START waits for one).
 void OSUserForm::AutoRunTimerTick() {
-  ++WorkloadTicks;
+  struct CountedAtEnd {
+    int32_t& Ticks;
+    ~CountedAtEnd() { ++Ticks; }
+  } counted{WorkloadTicks};
   // Creating a process may yield to the event loop, where the next tick can fall due.
   if (AutoRunBusy) return;
   ScopedValue busy(AutoRunBusy, true);

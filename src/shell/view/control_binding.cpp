@@ -70,9 +70,9 @@ void ControlBinding::Refresh() {
     FitCaption();
 }
 
-void ControlBinding::Act(const std::function<void()>& action) {
+void ControlBinding::Act(std::function<void()> action) {
   if (Host_.Refreshing() || !Host_.FormAlive()) return;
-  action();
+  Host_.Perform(std::move(action));
   if (Host_.FormAlive()) Host_.Noted(*this, kContentChanges);
 }
 

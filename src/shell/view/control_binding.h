@@ -36,6 +36,9 @@ class BindingHost {
   // are echoes of the core's own state and must not go back to it.
   virtual bool Refreshing() const = 0;
   virtual void Noted(ControlBinding& binding, Changes changes) = 0;
+  // Runs a person's action on the core, as a task where the window has tasks: an action
+  // that waits gives control back at once. What it captures must outlive the wait.
+  virtual void Perform(std::function<void()> action) = 0;
   // What the core's font sizes are multiplied by in this window: the core laid its windows
   // out for a narrower face than the desktop's, so its sizes are drawn a little smaller.
   virtual double FontScale() const = 0;
@@ -64,7 +67,7 @@ class ControlBinding : public QObject {
   // Passes a person's action to the core, unless the window is refreshing or the form
   // has gone. Afterwards the widget is brought back in line with the core, which may
   // have refused the action.
-  void Act(const std::function<void()>& action);
+  void Act(std::function<void()> action);
   bool FormAlive() const { return Host_.FormAlive(); }
   // Shows the control's own content; changes says what was noted.
   virtual void ShowContent(Changes changes) = 0;

@@ -22,8 +22,8 @@ double DesignFontScale(const QFont& face) {
   return average > kDesignLetterWidth ? kDesignLetterWidth / average : 1.0;
 }
 
-FormWindow::FormWindow(Form& form, QWidget* parent)
-    : QWidget(parent, Qt::Window), Form_(&form), FontScale_(DesignFontScale(font())) {
+FormWindow::FormWindow(Form& form, QWidget* parent, CooperativeTasks* Tasks)
+    : QWidget(parent, Qt::Window), Tasks_(Tasks), Form_(&form), FontScale_(DesignFontScale(font())) {
   RefreshTimer_.setSingleShot(true);
   connect(&RefreshTimer_, &QTimer::timeout, this, &FormWindow::Refresh);
   setWindowTitle(ToQt(form.Caption()));
@@ -53,6 +53,20 @@ QWidget* FormWindow::WidgetOf(const Control& control) const {
 }
 
 void FormWindow::RefreshNow() { Refresh(); }
+
+void FormWindow::Perform(std::function<void()> action) {
+  if (Tasks_)
+    Tasks_->Start(std::move(action));
+  else
+    action();
+}
+
+void FormWindow::PerformIn(QWidget& widget, std::function<void()> action) {
+  if (auto* window = qobject_cast<FormWindow*>(widget.window()))
+    window->Perform(std::move(action));
+  else
+    action();
+}
 
 void FormWindow::Build(Control& control, QWidget& parent) {
   std::unique_ptr<ControlBinding> made = BindControl(control, parent, *this);
@@ -217,27 +231,28 @@ void FormWindow::moveEvent(QMoveEvent* event) {
 
 void FormWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && Form_) Form_->FormActivate();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && Form_)
+    Perform([form = Form_] { form->FormActivate(); });
 }
 
 // Keys that no control took reach the window, and through it the form.
 void FormWindow::keyPressEvent(QKeyEvent* event) {
   const int key = VirtualKeyOf(event->key());
   if (!Form_ || key == 0) return QWidget::keyPressEvent(event);
-  Form_->FormKeyDown(key);
+  Perform([form = Form_, key] { form->FormKeyDown(key); });
 }
 
 void FormWindow::keyReleaseEvent(QKeyEvent* event) {
   const int key = VirtualKeyOf(event->key());
   if (!Form_ || key == 0) return QWidget::keyReleaseEvent(event);
-  Form_->FormKeyUp(key);
+  Perform([form = Form_, key] { form->FormKeyUp(key); });
 }
 
 // Closing asks the form; the window follows what the form then does (hides, stays, or
 // goes away with it).
 void FormWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
-  if (Form_) Form_->QueryClose();
+  if (Form_) Perform([form = Form_] { form->QueryClose(); });
 }
 
 bool SaveWidgetPicture(QWidget& window, const QString& path) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/form.h"
+#include "shell/cooperative_tasks.h"
 #include "shell/view/control_binding.h"
 
 namespace pentavore {
@@ -25,7 +26,8 @@ class FormWindow : public QWidget, private BindingHost {
   // The shortest time between two refreshes: about fifty a second.
   static constexpr int kRefreshSpacingMs = 20;
 
-  explicit FormWindow(Form& form, QWidget* parent = nullptr);
+  // A person's actions on the window run as tasks of Tasks, where given (see Perform).
+  explicit FormWindow(Form& form, QWidget* parent = nullptr, CooperativeTasks* Tasks = nullptr);
   ~FormWindow() override;
 
   // The form shown, or nullptr once it has been destroyed.
@@ -36,6 +38,10 @@ class FormWindow : public QWidget, private BindingHost {
   bool RefreshPending() const { return !Dirty_.empty(); }
   // Shows every pending change now, for a caller that must see the window as it is.
   void RefreshNow();
+  // Runs a person's action on the form (a click, a key, a drag on a drawn picture).
+  void Perform(std::function<void()> action) override;
+  // Runs the action through the form window that holds the widget, or at once without one.
+  static void PerformIn(QWidget& widget, std::function<void()> action);
   // How many refreshes have run since the window was built (for tests).
   int RefreshCount() const { return RefreshCount_; }
 
@@ -71,6 +77,7 @@ class FormWindow : public QWidget, private BindingHost {
   bool Refreshing() const override { return Refreshing_; }
   void Noted(ControlBinding& binding, Changes changes) override;
   double FontScale() const override { return FontScale_; }
+  CooperativeTasks* Tasks_;
 
   Form* Form_;
   int FormSubscription_ = 0;

@@ -180,12 +180,14 @@ class ListViewBinding : public ControlBinding {
 
   // True when the list swallowed the key.
   bool KeyPressed(const QKeyEvent& key) {
-    bool swallowed = false;
+    // The handler may wait (a notice) and end after this event: a key it has not taken by
+    // then moves the list.
+    auto swallowed = std::make_shared<bool>(false);
     if (const int code = VirtualKeyOf(key.key()); code && View_.KeyDownEvent)
-      Act([this, code, &swallowed] {
-        if (View_.KeyDownEvent) swallowed = View_.KeyDownEvent(code);
+      Act([this, code, swallowed] {
+        if (View_.KeyDownEvent) *swallowed = View_.KeyDownEvent(code);
       });
-    if (swallowed || !FormAlive()) return true;
+    if (*swallowed || !FormAlive()) return true;
     const QString text = key.text();
     if (!text.isEmpty() && text.at(0).unicode() <= 255 && View_.KeyPress)
       Act([this, typed = static_cast<int>(text.at(0).unicode())] {

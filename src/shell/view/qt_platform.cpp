@@ -1,5 +1,6 @@
 #include "shell/view/qt_platform.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -71,12 +72,23 @@ Answer AnswerOf(int pressed, int style) {
 
 }  // namespace
 
+// The event loop resumes the tasks whose waits have ended each time it has run the events
+// pending and is about to sleep, whichever loop it is: the application's, or a dialog's.
+// A pass of the events that does not sleep (a yield) resumes them too, unless a task
+// yields: a yield inside a task lets events run, not other tasks.
 QtPlatform::QtPlatform() : AskForPrinter(AskWithPrintDialog) {
   Clock_.start();
   WorkingFolder_ = ToCore(QDir::currentPath());
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    Resumers_[0] = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { Tasks().ResumeReady(); });
+    Resumers_[1] = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] {
+      if (!Tasks().InsideTask()) Tasks().ResumeReady();
+    });
+  }
 }
 
 QtPlatform::~QtPlatform() {
+  for (const QMetaObject::Connection& resumer : Resumers_) QObject::disconnect(resumer);
   SetMousePointer(MousePointer::Default);
   for (auto& [timer, qtTimer] : Timers_) qtTimer->stop();
 }
@@ -92,6 +104,8 @@ QWidget* QtPlatform::WindowOf(const Form& form) const {
   return found == Windows_.end() ? nullptr : found->second.data();
 }
 
+// Inside a task the box is shown and waited for as any wait is, so that what runs meanwhile
+// (another OS's cycle, an animation) needs no loop of the box's own to end first.
 Answer QtPlatform::MessageBox(const std::string& Prompt, int Style, const std::string& Title, bool Foreground) {
   QMessageBox box(IconOf(Style), ToQt(Title), ToQt(Prompt), ButtonsOf(Style), QApplication::activeWindow());
   if (Foreground) {
@@ -100,7 +114,13 @@ Answer QtPlatform::MessageBox(const std::string& Prompt, int Style, const std::s
     box.raise();
     box.activateWindow();
   }
-  return AnswerOf(box.exec(), Style);
+  if (!Tasks().InsideTask()) return AnswerOf(box.exec(), Style);
+  std::optional<int> pressed;
+  QObject::connect(&box, &QDialog::finished, [&pressed](int result) { pressed = result; });
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  WaitUntil([&pressed] { return pressed.has_value(); });
+  return AnswerOf(*pressed, Style);
 }
 
 void QtPlatform::SetMousePointer(MousePointer Pointer) {
@@ -150,14 +170,13 @@ void QtPlatform::TimerChanged(Timer& Which) {
     // restarted when its period changed) are looked at before the next.
     const QPointer<QTimer> qtTimer(timer.get());
     QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, &Which, qtTimer] {
-      if (TicksUnderWay_++ == 0) EventsRanInTick_ = Clock_.elapsed();
+      if (!Tasks().InsideTask()) EventsRanInTick_ = Clock_.elapsed();
       const int interval = qtTimer->interval();
       const int ticks = Schedules_[&Which].TicksDue(Clock_.nsecsElapsed());
       for (int tick = 0; tick < ticks; ++tick) {
         if (tick > 0 && (!qtTimer || !qtTimer->isActive() || qtTimer->interval() != interval)) break;
-        if (Which.Tick) Which.Tick();
+        Which.Fire(Tasks());
       }
-      --TicksUnderWay_;
     });
   }
   if (!Which.Running()) {
@@ -191,7 +210,7 @@ bool QtPlatform::TimerActive(const Timer& Which) const {
 // tick does not pay for a pass of the event loop in every clock.
 void QtPlatform::DoEvents() {
   constexpr qint64 kEventsPeriodInTick = 20;
-  if (TicksUnderWay_ > 0) {
+  if (InsideTick()) {
     const qint64 now = Clock_.elapsed();
     if (now - EventsRanInTick_ < kEventsPeriodInTick) return;
     EventsRanInTick_ = now;
@@ -199,14 +218,17 @@ void QtPlatform::DoEvents() {
   QCoreApplication::processEvents();
 }
 
+bool QtPlatform::InsideTick() { return Tasks().InsideTask() && Tasks().CurrentOrigin() == CooperativeTasks::Origin::Timer; }
+
 void QtPlatform::RunNextEvents() {
-  if (TicksUnderWay_ > 0) EventsRanInTick_ = Clock_.elapsed();
+  EventsRanInTick_ = Clock_.elapsed();
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// A wait needs no throttle: it has nothing to do until an event comes, so it sleeps in the
-// event loop, also inside a tick.
+// A wait needs no throttle: it has nothing to do until an event comes. A task hands
+// control back to the event loop; anything else sleeps in a loop of its own.
 void QtPlatform::WaitUntil(const std::function<bool()>& Done) {
+  if (Tasks().InsideTask()) return Tasks().Suspend(Done);
   while (!Done()) RunNextEvents();
 }
 
@@ -218,7 +240,7 @@ void QtPlatform::WaitFor(int Milliseconds) {
   wake.setTimerType(Qt::PreciseTimer);
   wake.setSingleShot(true);
   wake.start(Milliseconds);
-  while (wake.isActive()) RunNextEvents();
+  WaitUntil([&wake] { return !wake.isActive(); });
 }
 
 void QtPlatform::Sleep(int Milliseconds) { QThread::msleep(static_cast<unsigned long>(std::max(0, Milliseconds))); }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -121,9 +122,13 @@ class QtPlatform : public Platform {
   int ResolutionRequests_ = 0;
   std::string WorkingFolder_;
 
-  // Timer ticks under way, and when the events last ran inside them (see DoEvents).
-  int TicksUnderWay_ = 0;
+  // Whether the code running now is a timer's tick, and when the events last ran inside
+  // one (see DoEvents).
+  bool InsideTick();
   qint64 EventsRanInTick_ = 0;
+  // Resume the tasks whose waits have ended each time the event loop is about to sleep or
+  // has run its events.
+  std::array<QMetaObject::Connection, 2> Resumers_;
 };
 
 }  // namespace pentavore

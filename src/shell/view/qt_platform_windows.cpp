@@ -126,17 +126,18 @@ void QtPlatform::SetFocus(Control& Which) {
 
 // Runs the event loop until the form is hidden or goes away; the other windows take no
 // input meanwhile.
+// The wait for the window to close is a wait like any other: inside a task it lets the
+// event loop and the other tasks go on.
 void QtPlatform::ShowModal(Form& Window) {
-  QEventLoop loop;
-  bool gone = false;
+  bool gone = false, closed = false;
   const int watch = Window.Subscribe([&](Form::Event event) {
     if (event == Form::Event::Destroyed) gone = true;
-    if (gone || (event == Form::Event::Visibility && !Window.Visible())) loop.quit();
+    if (gone || (event == Form::Event::Visibility && !Window.Visible())) closed = true;
   });
   QPointer<QWidget> window = WindowOf(Window);
   if (window) window->setWindowModality(Qt::ApplicationModal);
   Window.Show();
-  if (!gone && Window.Visible()) loop.exec();
+  if (!gone && Window.Visible()) WaitUntil([&closed] { return closed; });
   if (gone) return;
   Window.Unsubscribe(watch);
   if (window) window->setWindowModality(Qt::NonModal);

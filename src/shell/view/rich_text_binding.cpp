@@ -322,16 +322,20 @@ class RichTextBinding : public CaptionedBinding {
   void TakeKey(const QKeyEvent& key) {
     const int code = VirtualKeyOf(key.key());
     const int shift = ShiftOf(key.modifiers());
-    bool copy = false;
-    Act([&] {
+    // The action may wait (a notice) and end after this event: it owns what it needs.
+    auto copy = std::make_shared<bool>(false);
+    Act([this, code, shift, text = key.text(), copyKey = key.matches(QKeySequence::Copy), copy] {
       const bool kept = code == 0 || Text_.KeyDown(code, shift);
-      for (const QChar c : key.text()) {
+      // A Ctrl key types its control code (Ctrl+A types 1) or nothing: a platform that gives
+      // it its plain letter as text has the letter left out.
+      const bool ctrl = (shift & (KeyCode::CtrlMask | KeyCode::AltMask)) == KeyCode::CtrlMask;
+      for (const QChar c : text) {
         const int byte = ByteOf(c);
-        if (byte >= 0) Text_.TypeCharacter(byte);
+        if (byte >= 0 && !(ctrl && TextModel::Printable(byte))) Text_.TypeCharacter(byte);
       }
-      copy = kept && key.matches(QKeySequence::Copy);
+      *copy = kept && copyKey;
     });
-    if (copy) Field().copy();
+    if (*copy) Field().copy();
   }
 
   // The character the mouse is over: the caret position nearest to the point, less one
@@ -353,7 +357,7 @@ class RichTextBinding : public CaptionedBinding {
       if (type == QEvent::KeyRelease) {
         const auto& key = *static_cast<QKeyEvent*>(event);
         if (const int code = VirtualKeyOf(key.key()); code != 0)
-          Act([&] { Text_.KeyUp(code, ShiftOf(key.modifiers())); });
+          Act([this, code, shift = ShiftOf(key.modifiers())] { Text_.KeyUp(code, shift); });
         return true;
       }
       return false;
@@ -374,7 +378,9 @@ class RichTextBinding : public CaptionedBinding {
       if (mouse.button() == Qt::RightButton) {
         if (type == QEvent::MouseButtonPress && Text_.MouseDownEvent) {
           const QPoint at = mouse.position().toPoint();
-          Act([&] { Text_.MouseDownEvent(2, ShiftOf(mouse.modifiers()), TwipsOf(at.x()), TwipsOf(at.y())); });
+          Act([this, shift = ShiftOf(mouse.modifiers()), at] {
+            Text_.MouseDownEvent(2, shift, TwipsOf(at.x()), TwipsOf(at.y()));
+          });
         }
         return true;
       }

@@ -192,12 +192,12 @@ void ProcessStatesView::mouseReleaseEvent(QMouseEvent* event) {
   update();
   if (!rect().contains(event->position().toPoint())) return;
   const QPoint at = TwipsOf(event->position());
-  Window_->PictureDragDrop(at.x(), at.y());
+  FormWindow::PerformIn(*this, [states = Window_, at] { states->PictureDragDrop(at.x(), at.y()); });
 }
 
 void ProcessStatesView::keyPressEvent(QKeyEvent* event) {
   if (!Window_ || FocusPid_ < 0 || event->key() != Qt::Key_F1) return QWidget::keyPressEvent(event);
-  Window_->ProcessShapeKeyDown(FocusPid_, 112);
+  FormWindow::PerformIn(*this, [states = Window_, pid = FocusPid_] { states->ProcessShapeKeyDown(pid, 112); });
 }
 
 void AttachProcessStates(QWidget& Window) {

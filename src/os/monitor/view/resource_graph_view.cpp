@@ -73,8 +73,9 @@ void ResourceGraphView::paintEvent(QPaintEvent*) {
 void ResourceGraphView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!Window_ || width() <= 0 || height() <= 0) return;
   const QPointF at = event->position();
-  Window_->GraphPictureDblClick(static_cast<int>(std::lround(at.x() * DeadlockGraph::kWidth / width())),
-                                static_cast<int>(std::lround(at.y() * DeadlockGraph::kHeight / height())));
+  const int x = static_cast<int>(std::lround(at.x() * DeadlockGraph::kWidth / width()));
+  const int y = static_cast<int>(std::lround(at.y() * DeadlockGraph::kHeight / height()));
+  FormWindow::PerformIn(*this, [graph = Window_, x, y] { graph->GraphPictureDblClick(x, y); });
 }
 
 void AttachResourceGraph(QWidget& Window) {

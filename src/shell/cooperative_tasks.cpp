@@ -1,0 +1,161 @@
+#include "shell/cooperative_tasks.h"
+
+#include <algorithm>
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+#include <exception>
+#include <utility>
+
+namespace pentavore {
+
+namespace {
+
+namespace context = boost::context;
+
+// As much as a thread's own stack: a compilation of a long source recurses deeply. The
+// pages are taken only as they are touched, and a worker keeps its stack for the next task.
+constexpr size_t kStackSize = 8 * 1024 * 1024;
+
+}  // namespace
+
+// A worker is a stack with a loop on it that runs one task after another.
+struct CooperativeTasks::Worker {
+  context::fiber Fiber;   // the worker, while it does not run
+  context::fiber Caller;  // whoever started or resumed it, while it runs
+  std::function<void()> Job;
+  std::function<bool()> Done;
+  std::exception_ptr Error;
+  Origin From = Origin::User;
+  uint64_t Born = 0;
+  bool Ended = false;
+};
+
+CooperativeTasks::CooperativeTasks() = default;
+
+CooperativeTasks::~CooperativeTasks() { EndWaiting(); }
+
+// Destroying a waiting worker's stack unwinds it from its wait: the destructors of what its
+// task holds run, and nothing after the wait does.
+void CooperativeTasks::EndWaiting() {
+  while (!Waiting_.empty()) {
+    Worker* waiting = Waiting_.back();
+    Waiting_.pop_back();
+    Running_.push_back(waiting);
+    { const context::fiber unwound = std::move(waiting->Fiber); }
+    Running_.pop_back();
+    std::erase_if(Workers_, [waiting](const std::unique_ptr<Worker>& worker) { return worker.get() == waiting; });
+  }
+}
+
+void CooperativeTasks::Work(Worker& Which) {
+  for (;;) {
+    try {
+      Which.Job();
+    } catch (const context::detail::forced_unwind&) {
+      throw;
+    } catch (...) {
+      Which.Error = std::current_exception();
+    }
+    Which.Job = nullptr;
+    Which.Ended = true;
+    Which.Caller = std::move(Which.Caller).resume();
+  }
+}
+
+CooperativeTasks::Worker& CooperativeTasks::IdleWorker() {
+  if (!Idle_.empty()) {
+    Worker* idle = Idle_.back();
+    Idle_.pop_back();
+    return *idle;
+  }
+  auto worker = std::make_unique<Worker>();
+  Worker* which = worker.get();
+  which->Fiber = context::fiber(std::allocator_arg, context::protected_fixedsize_stack(kStackSize),
+                                [which](context::fiber&& caller) {
+                                  which->Caller = std::move(caller);
+                                  Work(*which);
+                                  return std::move(which->Caller);
+                                });
+  Workers_.push_back(std::move(worker));
+  return *which;
+}
+
+void CooperativeTasks::Start(std::function<void()> Work, Origin From) {
+  Worker& worker = IdleWorker();
+  worker.Job = std::move(Work);
+  worker.From = From;
+  worker.Born = NextBirth_++;
+  Run(worker);
+}
+
+CooperativeTasks::Origin CooperativeTasks::CurrentOrigin() const {
+  return Running_.empty() ? Origin::User : Running_.back()->From;
+}
+
+// Control comes back here when the worker waits or its task has ended.
+void CooperativeTasks::Run(Worker& Which) {
+  Running_.push_back(&Which);
+  Which.Fiber = std::move(Which.Fiber).resume();
+  Running_.pop_back();
+  if (Which.Ended) {
+    Which.Ended = false;
+    Idle_.push_back(&Which);
+  }
+  if (Which.Error) std::rethrow_exception(std::exchange(Which.Error, nullptr));
+}
+
+void CooperativeTasks::Suspend(std::function<bool()> Done) {
+  if (Running_.empty() || Done()) return;
+  Worker& self = *Running_.back();
+  self.Done = std::move(Done);
+  Waiting_.push_back(&self);
+  self.Caller = std::move(self.Caller).resume();
+  self.Done = nullptr;
+}
+
+bool CooperativeTasks::ResumeReady() {
+  bool resumed = false;
+  for (;;) {
+    const auto ready = std::find_if(Waiting_.rbegin(), Waiting_.rend(),
+                                    [this](Worker* waiting) { return MayResume(*waiting) && waiting->Done(); });
+    if (ready == Waiting_.rend()) return resumed;
+    Worker& worker = **ready;
+    Waiting_.erase(std::next(ready).base());
+    resumed = true;
+    Run(worker);
+    if (AfterEachResume) AfterEachResume();
+  }
+}
+
+bool CooperativeTasks::MayResume(const Worker& Which) const {
+  return std::all_of(Holds_.begin(), Holds_.end(), [&Which](const Hold& hold) {
+    return hold.Holder == &Which || Which.Born >= hold.FirstBornInside;
+  });
+}
+
+// A hold outside any task holds every task waiting now.
+CooperativeTasks::HoldOthers::HoldOthers(CooperativeTasks& Tasks) : Tasks_(Tasks) {
+  Tasks_.Holds_.push_back({Tasks_.Running_.empty() ? nullptr : Tasks_.Running_.back(), Tasks_.NextBirth_});
+}
+
+CooperativeTasks::HoldOthers::~HoldOthers() {
+  const Worker* holder = Tasks_.Running_.empty() ? nullptr : Tasks_.Running_.back();
+  const auto mine = std::find_if(Tasks_.Holds_.rbegin(), Tasks_.Holds_.rend(),
+                                 [holder](const Hold& hold) { return hold.Holder == holder; });
+  if (mine != Tasks_.Holds_.rend()) Tasks_.Holds_.erase(std::next(mine).base());
+}
+
+}  // namespace pentavore
+
+#if defined(BOOST_USE_UCONTEXT)
+// The sanitizer build switches stacks through ucontext, which the sanitizers are told of;
+// the library's packaged build has no record of the running context for that, so it is
+// kept here, one per thread. The thread's own record is never destroyed: a platform that
+// outlives the thread's other objects (a static one) still switches to it as it goes.
+namespace boost::context::detail {
+fiber_activation_record*& fiber_activation_record::current() noexcept {
+  thread_local fiber_activation_record* running = new fiber_activation_record();
+  return running;
+}
+}  // namespace boost::context::detail
+#endif
