@@ -4,6 +4,7 @@
 // on the four CPUs, by 100 slots with the log at "Low" and by 1 slot with the log at "High";
 // then round robin by 100 slots again with the process list and tree windows open, which
 // are brought up to date at every change of state.
+// The first two also run each cycle as the cycle timer's tick, in a task as in the application.
 // Reports pipeline clocks per second over all CPUs, to set against BM_RunStepCachesOn (the
 // run step alone), and context switches (dispatches) per second. Last, one process on one CPU
 // does a semaphore WAIT and SIGNAL on a count of 1 over and over: system calls per second.
@@ -96,13 +97,18 @@ struct OSMachine {
   OSUserForm& os = *cpu.OSUserFrm;
 };
 
-void OSCycles(benchmark::State& State, int Cpus, int Processes, const Scheme& Chosen = {}) {
+// AsTick runs each cycle as the application does, as the cycle timer's tick in a task of
+// its own; otherwise RunOSCycle is called directly.
+void OSCycles(benchmark::State& State, int Cpus, int Processes, const Scheme& Chosen = {}, bool AsTick = false) {
   OSMachine machine(Cpus, Processes, Chosen);
   for (int warm = 0; warm < 4; ++warm) machine.os.RunOSCycle();  // every CPU gets its process
   const int64_t clocksBefore = machine.Clocks();
   const int32_t dispatchesBefore = machine.os.DispatchCount;
   for (auto _ : State) {
-    machine.os.RunOSCycle();
+    if (AsTick)
+      machine.os.OSCycleTimer.Fire(machine.platform.Tasks());
+    else
+      machine.os.RunOSCycle();
     if (machine.os.StopOS) State.SkipWithError("the session ended");
   }
   const auto clocks = static_cast<double>(machine.Clocks() - clocksBefore);
@@ -114,7 +120,9 @@ void OSCycles(benchmark::State& State, int Cpus, int Processes, const Scheme& Ch
 }
 
 void BM_OSCycleOneCPU(benchmark::State& State) { OSCycles(State, 1, 4); }
+void BM_OSCycleOneCPUAsTick(benchmark::State& State) { OSCycles(State, 1, 4, {}, true); }
 void BM_OSCycleFourCPUs(benchmark::State& State) { OSCycles(State, 4, 8); }
+void BM_OSCycleFourCPUsAsTick(benchmark::State& State) { OSCycles(State, 4, 8, {}, true); }
 void BM_OSCycleFourCPUsRR100(benchmark::State& State) { OSCycles(State, 4, 8, {.Slots = 100, .LogDetail = 1}); }
 void BM_OSCycleFourCPUsRR1High(benchmark::State& State) { OSCycles(State, 4, 8, {.Slots = 1, .LogDetail = 3}); }
 void BM_OSCycleFourCPUsRR100Lists(benchmark::State& State) {
@@ -137,7 +145,9 @@ void BM_OSSemaphoreCalls(benchmark::State& State) {
 }
 
 BENCHMARK(BM_OSCycleOneCPU);
+BENCHMARK(BM_OSCycleOneCPUAsTick);
 BENCHMARK(BM_OSCycleFourCPUs);
+BENCHMARK(BM_OSCycleFourCPUsAsTick);
 BENCHMARK(BM_OSCycleFourCPUsRR100);
 BENCHMARK(BM_OSCycleFourCPUsRR1High);
 BENCHMARK(BM_OSCycleFourCPUsRR100Lists);

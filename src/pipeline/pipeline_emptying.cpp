@@ -92,6 +92,9 @@ int16_t PipelineControl::FinishExecuted() {
   if (!Pipelined()) return NextToComplete();
   // A write-result waits at most a memory write's clocks; the bound only guards the loop.
   constexpr int kMostClocks = 64;
+  // A run step of this CPU already waiting (a memory delay) goes on only once the pipeline
+  // has its own stop and clocks back.
+  const CooperativeTasks::HoldOthers heldTasks(Cpu_.Simulation().Host().Tasks());
   const bool stopRun = Cpu_.StopRun;
   Cpu_.StopRun = false;
   FinishingExecuted_ = true;

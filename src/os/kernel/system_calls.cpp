@@ -159,7 +159,8 @@ void OSUserForm::DateCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
   const bool wasStopped = StopOS;
   window->Memory.WriteMemoryString(0, address, text, false);
   if (fits) return;
-  StopOS = wasStopped;
+  // The write's error stopped the OS; the application's end, come meanwhile, still does.
+  StopOS = wasStopped || Sim.Ending();
   EndProcessOnCPU(CPUNo, true);
 }
 
