@@ -144,6 +144,22 @@ void BM_OSSemaphoreCalls(benchmark::State& State) {
   State.counters["calls/s"] = benchmark::Counter(calls, benchmark::Counter::kIsRate);
 }
 
+// What running a tick as a task adds: a tick that does nothing, called, or run as a task.
+void BM_EmptyTick(benchmark::State& State) {
+  NullPlatform platform;
+  Timer timer("Empty", 1);
+  int ticks = 0;
+  timer.Tick = [&ticks] { ++ticks; };
+  for (auto _ : State) {
+    if (State.range(0) != 0)
+      timer.Fire(platform.Tasks());
+    else
+      timer.Tick();
+  }
+  benchmark::DoNotOptimize(ticks);
+}
+
+BENCHMARK(BM_EmptyTick)->ArgName("AsTask")->Arg(0)->Arg(1);
 BENCHMARK(BM_OSCycleOneCPU);
 BENCHMARK(BM_OSCycleOneCPUAsTick);
 BENCHMARK(BM_OSCycleFourCPUs);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/cooperative_tasks.h"
 #include "shell/form.h"
 #include "shell/platform.h"
 
@@ -413,6 +412,7 @@ void ListView::SetSelectedIndex(int row) {
 }
 
 Timer::~Timer() {
+  if (FiredBy_) FiredBy_->Forget(*this);
   if (Scheduler_) Scheduler_->TimerRemoved(*this);
 }
 
@@ -434,18 +434,14 @@ void Timer::SetEnabled(bool enabled) {
 }
 
 void Timer::Fire(CooperativeTasks& Tasks) {
-  if (*TickUnderWay_ || !Tick) return;
-  *TickUnderWay_ = true;
-  Tasks.Start(
-      [this, underWay = TickUnderWay_] {
-        struct EndOfTick {
-          bool& UnderWay;
-          ~EndOfTick() { UnderWay = false; }
-        } end{*underWay};
-        Tick();
-      },
-      CooperativeTasks::Origin::Timer);
+  if (FiredBy_ || !Tick) return;
+  FiredBy_ = &Tasks;
+  Tasks.Start(*this, CooperativeTasks::Origin::Timer);
 }
+
+void Timer::Run() { Tick(); }
+
+void Timer::Ended() { FiredBy_ = nullptr; }
 
 // ---------------------------------------------------------------------------
 // Pop-up menus

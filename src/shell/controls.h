@@ -7,18 +7,17 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shell/cooperative_tasks.h"
 #include "shell/text_model.h"
 
 namespace pentavore {
 
 class Container;
-class CooperativeTasks;
 class CTooltip;
 // The mouse pointers of platform.h; a control may show its own while the mouse is over it.
 enum class MousePointer : int;
@@ -503,7 +502,7 @@ class WebBrowser : public Control {
 };
 
 // A periodic timer. The platform schedules it; each tick calls Tick.
-class Timer : public Control {
+class Timer : public Control, private TaskJob {
  public:
   // Timers start disabled; a form enables the ones that run from the start.
   explicit Timer(std::string name, int interval = 0)
@@ -520,13 +519,15 @@ class Timer : public Control {
   // Runs one tick as a task of its own. While a tick waits, the timer's next ticks are let
   // pass: a timer's tick never runs beside its own.
   void Fire(CooperativeTasks& Tasks);
-  bool TickUnderWay() const { return *TickUnderWay_; }
+  bool TickUnderWay() const { return FiredBy_ != nullptr; }
 
  private:
+  void Run() override;
+  void Ended() override;
   Platform* Scheduler_ = nullptr;
   int Interval_;
-  // Shared with the tick's task, which may end after the timer has gone.
-  std::shared_ptr<bool> TickUnderWay_ = std::make_shared<bool>(false);
+  // The tasks that run the tick under way; told when the timer goes before its tick ends.
+  CooperativeTasks* FiredBy_ = nullptr;
 };
 
 // ---- A tree of keyed nodes ----

@@ -23,6 +23,8 @@ struct CooperativeTasks::Worker {
   context::fiber Fiber;   // the worker, while it does not run
   context::fiber Caller;  // whoever started or resumed it, while it runs
   std::function<void()> Job;
+  TaskJob* Item = nullptr;  // the job when it is not Job, until it is forgotten
+  bool RunsItem = false;
   std::function<bool()> Done;
   std::exception_ptr Error;
   Origin From = Origin::User;
@@ -50,12 +52,17 @@ void CooperativeTasks::EndWaiting() {
 void CooperativeTasks::Work(Worker& Which) {
   for (;;) {
     try {
-      Which.Job();
+      if (Which.RunsItem)
+        Which.Item->Run();
+      else
+        Which.Job();
     } catch (const context::detail::forced_unwind&) {
       throw;
     } catch (...) {
       Which.Error = std::current_exception();
     }
+    if (Which.RunsItem && Which.Item) std::exchange(Which.Item, nullptr)->Ended();
+    Which.RunsItem = false;
     Which.Job = nullptr;
     Which.Ended = true;
     Which.Caller = std::move(Which.Caller).resume();
@@ -83,9 +90,25 @@ CooperativeTasks::Worker& CooperativeTasks::IdleWorker() {
 void CooperativeTasks::Start(std::function<void()> Work, Origin From) {
   Worker& worker = IdleWorker();
   worker.Job = std::move(Work);
-  worker.From = From;
-  worker.Born = NextBirth_++;
-  Run(worker);
+  StartWorker(worker, From);
+}
+
+void CooperativeTasks::Start(TaskJob& Job, Origin From) {
+  Worker& worker = IdleWorker();
+  worker.Item = &Job;
+  worker.RunsItem = true;
+  StartWorker(worker, From);
+}
+
+void CooperativeTasks::StartWorker(Worker& Which, Origin From) {
+  Which.From = From;
+  Which.Born = NextBirth_++;
+  Run(Which);
+}
+
+void CooperativeTasks::Forget(const TaskJob& Job) {
+  for (const std::unique_ptr<Worker>& worker : Workers_)
+    if (worker->Item == &Job) worker->Item = nullptr;
 }
 
 CooperativeTasks::Origin CooperativeTasks::CurrentOrigin() const {

@@ -13,6 +13,17 @@
 
 namespace pentavore {
 
+// Work a task runs that the task does not own (a timer's tick): starting it allocates
+// nothing. Ended follows Run, whichever way Run left, unless the job was forgotten meanwhile.
+class TaskJob {
+ public:
+  virtual void Run() = 0;
+  virtual void Ended() = 0;
+
+ protected:
+  ~TaskJob() = default;
+};
+
 class CooperativeTasks {
  public:
   // What started a task: a timer's tick runs with the event loop let in less often.
@@ -26,6 +37,9 @@ class CooperativeTasks {
   // Runs Work as a task of its own until it ends or waits. An exception that leaves Work is
   // thrown again here, or where the task is resumed.
   void Start(std::function<void()> Work, Origin From = Origin::User);
+  void Start(TaskJob& Job, Origin From);
+  // The job is going away while its task still waits: its Ended is not called.
+  void Forget(const TaskJob& Job);
 
   // Whether the code running now is a task, and what started it.
   bool InsideTask() const { return !Running_.empty(); }
@@ -73,6 +87,7 @@ class CooperativeTasks {
   };
   bool MayResume(const Worker& Which) const;
   Worker& IdleWorker();
+  void StartWorker(Worker& Which, Origin From);
   void Run(Worker& Which);
   static void Work(Worker& Which);
 
