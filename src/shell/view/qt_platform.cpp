@@ -170,6 +170,9 @@ void QtPlatform::TimerChanged(Timer& Which) {
     // restarted when its period changed) are looked at before the next.
     const QPointer<QTimer> qtTimer(timer.get());
     QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, &Which, qtTimer] {
+      // While its last tick waits the timer does not tick: the ticks that fall due
+      // meanwhile are made up once that tick has ended, as those of a late host timer are.
+      if (Which.TickUnderWay()) return;
       if (!Tasks().InsideTask()) EventsRanInTick_ = Clock_.elapsed();
       const int interval = qtTimer->interval();
       const int ticks = Schedules_[&Which].TicksDue(Clock_.nsecsElapsed());
