@@ -203,9 +203,9 @@ void SimForm::QueryClose() {
     Sim.EndApplication();  // may destroy this window: nothing may follow
     return;
   }
-  if (TickInProgress || OSUserFrm->InCycleOrWait() || Sim.Host().Tasks().WaitingCount() > 0) {
-    // The run step, the OS's cycle and every wait end first (a waiting task may be about
-    // this CPU); whichever ends last releases the CPU.
+  if (OSUserFrm->ReleaseMustWait()) {
+    // The run step, the OS's cycle and every wait end first; whichever ends last releases
+    // the CPU.
     ReleaseWhenTickEnds_ = true;
     Hide();
     OSUserFrm->CloseWhenIdle();

@@ -172,10 +172,7 @@ void FakePlatform::Advance(int64_t Milliseconds) {
 // The event loop: before each event (and at the end), as before it would sleep, the tasks
 // whose waits have ended are resumed. A yield inside a task lets the timers fire but
 // resumes no task, as the event loop does not sleep in it.
-void FakePlatform::RunLoop(int64_t until) {
-  if (Tasks().InsideTask()) return FireDue(until, false);
-  FireDue(until, true);
-}
+void FakePlatform::RunLoop(int64_t until) { FireDue(until, !Tasks().InsideTask()); }
 
 void FakePlatform::FireDue(int64_t until, bool ResumeTasks) {
   for (;;) {

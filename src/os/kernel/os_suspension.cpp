@@ -141,10 +141,13 @@ void OSUserForm::CloseWhenIdle() {
   if (!InCycleOrWait()) ReleaseCPUIfClosed();
 }
 
+bool OSUserForm::ReleaseMustWait() {
+  return InCycleOrWait() || (SimFrm && SimFrm->TickInProgress) || Sim.Host().Tasks().WaitingCount() > 0;
+}
+
 void OSUserForm::ReleaseCPUIfClosed() {
   if (Sim.Ending()) return Sim.ReleaseWindowsWhenIdle();
-  if (!CPUClosing || InCycleOrWait() || ProcessorNo <= 0) return;
-  if ((SimFrm && SimFrm->TickInProgress) || Sim.Host().Tasks().WaitingCount() > 0) return;
+  if (!CPUClosing || ProcessorNo <= 0 || ReleaseMustWait()) return;
   Sim.ReleaseCpu(ProcessorNo);
 }
 

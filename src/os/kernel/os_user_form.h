@@ -177,6 +177,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void StopOnStateChange(int16_t Pid, const std::string& ClosingText, bool Requested);
   // ---- Closing the CPU while the OS is inside a cycle or a wait ----
   bool InCycleOrWait() const;
+  // Whether a closed CPU must wait before it goes: its run step or this OS's cycle or wait
+  // is on its way out, or a task waits (it may be about this CPU).
+  bool ReleaseMustWait();
   // The CPU window was closed: the CPU goes now, or once the cycle or wait has ended.
   void CloseWhenIdle();
   // Releases the closed CPU once nothing is on its way out any more.

@@ -221,7 +221,8 @@ void QtPlatform::DoEvents() {
   QCoreApplication::processEvents();
 }
 
-bool QtPlatform::InsideTick() { return Tasks().InsideTask() && Tasks().CurrentOrigin() == CooperativeTasks::Origin::Timer; }
+// Outside any task the origin is a person's.
+bool QtPlatform::InsideTick() { return Tasks().CurrentOrigin() == CooperativeTasks::Origin::Timer; }
 
 void QtPlatform::RunNextEvents() {
   EventsRanInTick_ = Clock_.elapsed();
