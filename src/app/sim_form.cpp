@@ -424,9 +424,8 @@ void SimForm::InitialiseCPUInstance() {
 
 // The lowest free slot of the CPU table becomes this CPU's number.
 CPUTableEntry& SimForm::TakeFreeCPUSlot() {
-  int16_t slot = 0;
-  while (slot < kMaxCPUs && Sim.CPUTable[slot].InUse) ++slot;
-  auto& entry = Sim.CPUTable.at(slot);
+  const int16_t slot = Sim.FreeCpuSlot();
+  auto& entry = Sim.CPUTable.at(static_cast<size_t>(slot));
   entry = CPUTableEntry{};
   entry.InUse = true;
   entry.CPUWindow = this;

@@ -181,6 +181,8 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   // Asks the close questions and releases the CPU; true lets the window close.
   bool CloseCPUWindow();
   bool CPUIsBusy() const;
+  // This CPU's windows: its own and every tool window it owns.
+  std::vector<Form*> OwnWindows() const;
 
   // ---- Register panel, register-set size and watches (sim_form_registers.cpp) ----
   void RegSetListViewClick();

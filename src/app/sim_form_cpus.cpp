@@ -6,9 +6,15 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "cache/data_cache_form.h"
+#include "cache/inst_cache_form.h"
 #include "compiler/window/compiler_user_form.h"
+#include "cpu/interrupt_vectors_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/monitor/cpu_utilisation_form.h"
+#include "os/monitor/ready_queue_form.h"
+#include "pipeline/inst_pipeline_form.h"
+#include "pipeline/jpredict_table_form.h"
 #include "programs/new_instruction_form.h"
 #include "programs/process_table.h"
 #include "shell/force_fore.h"
@@ -32,7 +38,7 @@ int RowToMakeCurrent(const SimForm& Cpu, const std::string& SelectedTag) {
 }  // namespace
 
 void SimForm::NewCPUCommandClick() {
-  if (Sim.CountActiveCPUs() >= kMaxCPUs) {
+  if (Sim.FreeCpuSlot() < 0) {
     Sim.ShowMessage("Number of CPUs cannot exceed " + std::to_string(kMaxCPUs), MessageStyle::Exclamation);
     return;
   }
@@ -138,6 +144,16 @@ void SimForm::CPUListComboClick() {
   if (SimForm* window = Sim.Cpu(number)) ShowToolWindow(window);
 }
 
+std::vector<Form*> SimForm::OwnWindows() const {
+  std::vector<Form*> windows{const_cast<SimForm*>(this), InterruptsWindow_.get(), InstCacheWindow_.get(),
+                             DataCacheWindow_.get(), JumpPredictWindow_.get(), InstructionsWindow_.get(),
+                             OSWindow_.get()};
+  if (OSWindow_) windows.push_back(OSWindow_->ReadyQueueFrm.get());
+  for (const PipelineUnit& unit : Pipelines) windows.push_back(unit.Window.get());
+  std::erase(windows, nullptr);
+  return windows;
+}
+
 // Busy: running, or, while its OS neither cycles nor steps, holding a process of the OS.
 bool SimForm::CPUIsBusy() const {
   if (!StopRun) return true;
@@ -159,10 +175,19 @@ bool SimForm::CloseCPUWindow() {
         Answer::Yes)
       return false;
     if (!StopRun) StopSimRun();
-    for (const auto& cpu : Sim.CPUTable)
-      if (cpu.InUse && cpu.OSWindow) cpu.OSWindow->RequeueFromClosingCPU(MyProcessorNo);
+    // The CPU stops at once: no OS dispatches to it, every wait of its own OS ends, and none
+    // of its windows shows, ticks or takes an action again while what still runs on it returns.
     auto& entry = Sim.CPUTable[MyProcessorNo];
     entry.InUse = false;
+    OSUserFrm->CPUClosing = true;
+    for (Form* window : OwnWindows()) window->Close();
+    // Its running process goes back to its OS's queue. A move may be animated: the table is
+    // read afresh after each, since an OS may have gone meanwhile.
+    for (size_t number = 0; number < Sim.CPUTable.size(); ++number) {
+      const CPUTableEntry& cpu = Sim.CPUTable[number];
+      if ((cpu.InUse || number == static_cast<size_t>(MyProcessorNo)) && cpu.OSWindow)
+        cpu.OSWindow->RequeueFromClosingCPU(MyProcessorNo);
+    }
     entry.Busy = false;
     // The tool windows go with this window (it owns them); the other CPUs' OS views and
     // lists stop naming it.
@@ -204,10 +229,9 @@ void SimForm::QueryClose() {
     return;
   }
   if (OSUserFrm->ReleaseMustWait()) {
-    // The run step, the OS's cycle and every wait end first; whichever ends last releases
-    // the CPU.
+    // The run step, the OS's cycle and every wait that stands on this CPU end first;
+    // whichever ends last releases the CPU.
     ReleaseWhenTickEnds_ = true;
-    Hide();
     OSUserFrm->CloseWhenIdle();
     return;
   }

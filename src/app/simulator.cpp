@@ -33,6 +33,11 @@ Simulator::Simulator(Platform& platform) : ShellServices(platform) {
     ReleaseWindowsWhenIdle();
     ReleaseClosedCpusWhenIdle();
   };
+  ReleaseTimer_.Attach(Host());
+  ReleaseTimer_.Tick = [this] {
+    ReleaseTimer_.SetEnabled(false);
+    ReleaseClosedCpusWhenIdle();
+  };
 }
 
 Simulator::~Simulator() {
@@ -45,7 +50,7 @@ Simulator::~Simulator() {
 }
 
 SimForm* Simulator::StartCpu() {
-  if (CountActiveCPUs() >= kMaxCPUs) {
+  if (FreeCpuSlot() < 0) {
     ShowMessage("Number of CPUs cannot exceed " + std::to_string(kMaxCPUs), MessageStyle::Exclamation);
     return nullptr;
   }
@@ -60,9 +65,18 @@ SimForm* Simulator::StartCpu() {
     throw;
   }
   const int16_t number = window->MyProcessorNo;
+  for (Form* own : window->OwnWindows()) own->CPUNumber = number;
   CpuWindows_[number] = std::move(window);
   return CpuWindows_[number].get();
 }
+
+int16_t Simulator::FreeCpuSlot() const {
+  for (int16_t number = 0; number < kMaxCPUs; ++number)
+    if (!CPUTable[number].InUse && !CpuWindows_[number]) return number;
+  return -1;
+}
+
+void Simulator::ReleaseClosedCpusSoon() { ReleaseTimer_.SetEnabled(true); }
 
 // A closed CPU whose release waited for the last task to return goes now.
 void Simulator::ReleaseClosedCpusWhenIdle() {

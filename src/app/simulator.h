@@ -102,6 +102,11 @@ class Simulator : public ShellServices {
   // ---- Closing a CPU other than CPU 0: its slot is freed and its window destroyed ----
   void ReleaseCpu(int16_t number);
   int16_t CountActiveCPUs() const;
+  // The lowest slot free for a new CPU, -1 when none is: a closed CPU's slot is free only
+  // once its windows have gone.
+  int16_t FreeCpuSlot() const;
+  // A closed CPU that nothing holds any more goes once the code running now has returned.
+  void ReleaseClosedCpusSoon();
   // ---- The end of the application: CPU 0's window was closed ----
   // Every run, OS session, timer and wait stops; the windows are released once no run step,
   // OS cycle or wait is left on the way out (at once when none is).
@@ -199,6 +204,7 @@ class Simulator : public ShellServices {
 
  private:
   std::array<std::unique_ptr<SimForm>, kMaxCPUs> CpuWindows_;
+  Timer ReleaseTimer_{"ReleaseTimer", 1};
   bool Ending_ = false;
   bool InProgress();
   void ReleaseClosedCpusWhenIdle();

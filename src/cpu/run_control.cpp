@@ -42,6 +42,8 @@ bool RunControl::ProgramChosen() const {
 
 bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
   Simulator& sim = Cpu_.Simulation();
+  // Whatever runs this CPU's instructions (its own tick, an OS's cycle) stands on it.
+  sim.Host().Tasks().StandOn(Cpu_.MyProcessorNo);
   bool result = false;
   try {
     // Under an OS nothing else reports the end of the code: the process ends here, with the
@@ -141,6 +143,8 @@ void RunControl::StopSequence(bool Breakpoint, bool SuspendOnIntr) {
   if (!Breakpoint && !Cpu_.HaltInstruction)
     for (int16_t number = 0; number < kPipelineCount; ++number) Cpu_.PipelineCtl.EndPipelineCycle(number);
   StopSimRun();
+  // A run step that returns to a closed CPU ends quietly: nobody is looking at it any more.
+  if (Cpu_.Closed()) return;
   Simulator& sim = Cpu_.Simulation();
   std::string notice = CpuPrefix() + "Run time = " +
                        OSLogForm::WriteTimeElapsed(Cpu_.RunStartTime, sim.OSLogFrm->GetSystemUpTime());

@@ -427,16 +427,18 @@ void Timer::SetInterval(int milliseconds) {
   if (Scheduler_) Scheduler_->TimerChanged(*this);
 }
 
+// A closed CPU's timers stay off, whatever its waits that return still ask.
 void Timer::SetEnabled(bool enabled) {
-  if (Enabled() == enabled) return;
+  if (Enabled() == enabled || (enabled && Owner() && Owner()->Closed())) return;
   Control::SetEnabled(enabled);
   if (Scheduler_) Scheduler_->TimerChanged(*this);
 }
 
+// A tick of a CPU's window stands on that CPU.
 void Timer::Fire(CooperativeTasks& Tasks) {
-  if (FiredBy_ || !Tick) return;
+  if (FiredBy_ || !Tick || (Owner() && Owner()->Closed())) return;
   FiredBy_ = &Tasks;
-  Tasks.Start(*this, CooperativeTasks::Origin::Timer);
+  Tasks.Start(*this, CooperativeTasks::Origin::Timer, Owner() ? Owner()->CPUNumber : CooperativeTasks::kNowhere);
 }
 
 void Timer::Run() { Tick(); }

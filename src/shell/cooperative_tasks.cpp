@@ -30,7 +30,16 @@ struct CooperativeTasks::Worker {
   Origin From = Origin::User;
   uint64_t Born = 0;
   bool Ended = false;
+  uint32_t Places = 0;  // one bit for each place the task stands on
 };
+
+namespace {
+
+uint32_t PlaceBit(int Place) {
+  return Place >= 0 && Place < CooperativeTasks::kPlaces ? uint32_t{1} << Place : 0;
+}
+
+}  // namespace
 
 CooperativeTasks::CooperativeTasks() = default;
 
@@ -65,6 +74,7 @@ void CooperativeTasks::Work(Worker& Which) {
     Which.RunsItem = false;
     Which.Job = nullptr;
     Which.Ended = true;
+    Which.Places = 0;
     Which.Caller = std::move(Which.Caller).resume();
   }
 }
@@ -87,23 +97,36 @@ CooperativeTasks::Worker& CooperativeTasks::IdleWorker() {
   return *which;
 }
 
-void CooperativeTasks::Start(std::function<void()> Work, Origin From) {
+void CooperativeTasks::Start(std::function<void()> Work, Origin From, int StandsOn) {
   Worker& worker = IdleWorker();
   worker.Job = std::move(Work);
-  StartWorker(worker, From);
+  StartWorker(worker, From, StandsOn);
 }
 
-void CooperativeTasks::Start(TaskJob& Job, Origin From) {
+void CooperativeTasks::Start(TaskJob& Job, Origin From, int StandsOn) {
   Worker& worker = IdleWorker();
   worker.Item = &Job;
   worker.RunsItem = true;
-  StartWorker(worker, From);
+  StartWorker(worker, From, StandsOn);
 }
 
-void CooperativeTasks::StartWorker(Worker& Which, Origin From) {
+void CooperativeTasks::StartWorker(Worker& Which, Origin From, int StandsOn) {
   Which.From = From;
   Which.Born = NextBirth_++;
+  Which.Places = PlaceBit(StandsOn);
   Run(Which);
+}
+
+void CooperativeTasks::StandOn(int Place) {
+  if (!Running_.empty()) Running_.back()->Places |= PlaceBit(Place);
+}
+
+// The tasks that resumed the one running now are still on their way, as are those waiting.
+bool CooperativeTasks::OthersStandOn(int Place) const {
+  const uint32_t bit = PlaceBit(Place);
+  const auto standsOn = [bit](const Worker* task) { return (task->Places & bit) != 0; };
+  return std::any_of(Waiting_.begin(), Waiting_.end(), standsOn) ||
+         (!Running_.empty() && std::any_of(Running_.begin(), std::prev(Running_.end()), standsOn));
 }
 
 void CooperativeTasks::Forget(const TaskJob& Job) {

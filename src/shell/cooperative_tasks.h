@@ -35,9 +35,10 @@ class CooperativeTasks {
   CooperativeTasks& operator=(const CooperativeTasks&) = delete;
 
   // Runs Work as a task of its own until it ends or waits. An exception that leaves Work is
-  // thrown again here, or where the task is resumed.
-  void Start(std::function<void()> Work, Origin From = Origin::User);
-  void Start(TaskJob& Job, Origin From);
+  // thrown again here, or where the task is resumed. A task may stand on a place from its
+  // start (see StandOn).
+  void Start(std::function<void()> Work, Origin From = Origin::User, int StandsOn = kNowhere);
+  void Start(TaskJob& Job, Origin From, int StandsOn = kNowhere);
   // The job is going away while its task still waits: its Ended is not called.
   void Forget(const TaskJob& Job);
 
@@ -58,6 +59,17 @@ class CooperativeTasks {
 
   // How many tasks wait now.
   size_t WaitingCount() const { return Waiting_.size(); }
+
+  // ---- Places a task stands on ----
+  // A place is a small number (a CPU's). A task stands on each place it has touched, from
+  // then until it ends, so that what it stands on does not go while it waits; whoever would
+  // take a place away waits until no other task stands on it.
+  static constexpr int kNowhere = -1;
+  static constexpr int kPlaces = 32;
+  // The task running now stands on Place from now on; nothing outside a task.
+  void StandOn(int Place);
+  // Whether a task other than the one running now stands on Place.
+  bool OthersStandOn(int Place) const;
 
   // While it lasts, the tasks that were already waiting when it began stay suspended, as
   // they would behind a wait that ran the event loop itself: for a task that takes things
@@ -87,7 +99,7 @@ class CooperativeTasks {
   };
   bool MayResume(const Worker& Which) const;
   Worker& IdleWorker();
-  void StartWorker(Worker& Which, Origin From);
+  void StartWorker(Worker& Which, Origin From, int StandsOn);
   void Run(Worker& Which);
   static void Work(Worker& Which);
 

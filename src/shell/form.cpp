@@ -1,5 +1,6 @@
 #include "shell/form.h"
 
+#include "shell/cooperative_tasks.h"
 #include "shell/window_services.h"
 
 namespace pentavore {
@@ -15,7 +16,7 @@ void Form::SetCaption(std::string caption) {
 }
 
 void Form::Show() {
-  if (Visible_) return;
+  if (Visible_ || Closed_) return;
   Visible_ = true;
   Notify(Event::Visibility);
 }
@@ -24,6 +25,21 @@ void Form::Hide() {
   if (!Visible_) return;
   Visible_ = false;
   Notify(Event::Visibility);
+}
+
+void Form::Close() {
+  Closed_ = true;
+  Hide();
+  for (Control* control : Controls_)
+    if (control->Kind() == ControlKind::Timer) static_cast<Timer*>(control)->SetEnabled(false);
+}
+
+void Form::Perform(CooperativeTasks* Tasks, std::function<void()> Action) {
+  if (Closed_) return;
+  if (Tasks)
+    Tasks->Start(std::move(Action), CooperativeTasks::Origin::User, CPUNumber);
+  else
+    Action();
 }
 
 void Form::Resize(int scaleWidth, int scaleHeight) {

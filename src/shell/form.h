@@ -31,6 +31,19 @@ class Form {
   void Hide();
   // Tool windows are hidden, not destroyed, when the user closes them.
   bool HideOnClose = true;
+
+  // ---- The CPU a window belongs to ----
+  // A CPU's windows (its CPU window and the tool windows it owns) carry its number: a
+  // person's action or a timer's tick on one of them stands on that CPU, which does not go
+  // while they wait. -1 for the windows that exist once.
+  int16_t CPUNumber = -1;
+  // Once its CPU is closed a window stays hidden, takes no action and its timers tick no
+  // more, while what still waits on the CPU returns.
+  bool Closed() const { return Closed_; }
+  void Close();
+  // Runs a person's action on this window as a task of Tasks (at once without any): a
+  // closed CPU's window takes none, and the action stands on the window's CPU.
+  void Perform(CooperativeTasks* Tasks, std::function<void()> Action);
   bool Resizable = true;
 
   // Inner size in twips.
@@ -100,6 +113,7 @@ class Form {
   std::string Name_;
   std::string Caption_;
   bool Visible_ = false;
+  bool Closed_ = false;
   std::vector<Control*> Controls_;
   std::vector<Control*> TopLevel_;
   std::map<int, std::function<void(Event)>> Observers_;

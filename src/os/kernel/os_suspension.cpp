@@ -141,8 +141,9 @@ void OSUserForm::CloseWhenIdle() {
   if (!InCycleOrWait()) ReleaseCPUIfClosed();
 }
 
+// What waits elsewhere (another OS's stop, a decode) holds this CPU only if it stands on it.
 bool OSUserForm::ReleaseMustWait() {
-  return InCycleOrWait() || (SimFrm && SimFrm->TickInProgress) || Sim.Host().Tasks().WaitingCount() > 0;
+  return InCycleOrWait() || (SimFrm && SimFrm->TickInProgress) || Sim.Host().Tasks().OthersStandOn(ProcessorNo);
 }
 
 void OSUserForm::ReleaseCPUIfClosed() {

@@ -35,17 +35,13 @@ ReadyQueueForm::ReadyQueueForm(Simulator& sim)
   Add(AnimateCheck).Move(5280, row + 60, 1320, 315);
   Add(StayOnTopCheck).Move(6720, row + 60, 1800, 315);
   Add(StatusBar1).Move(0, ScaleHeight - 360, ScaleWidth, 360);
-  for (Timer* timer : {&ProcessPathTimer, &MovieRSTimer, &WaitingMovieRSTimer, &ReleaseTimer}) {
+  for (Timer* timer : {&ProcessPathTimer, &MovieRSTimer, &WaitingMovieRSTimer}) {
     timer->Attach(sim.Host());
     Add(*timer);
   }
   ProcessPathTimer.Tick = [this] { ProcessPathTimerTick(); };
   MovieRSTimer.Tick = [this] { MovieRSTimerTick(); };
   WaitingMovieRSTimer.Tick = [this] { WaitingMovieRSTimerTick(); };
-  ReleaseTimer.Tick = [this] {
-    ReleaseTimer.SetEnabled(false);
-    if (OSUserFrm_) OSUserFrm_->CloseWhenIdle();  // may destroy this window: nothing may follow
-  };
   CreateProcessCommand.Click = [this] { CreateProcessCommandClick(); };
   OSCommand.Click = [this] { OSCommandClick(); };
   CPUCommand.Click = [this] { CPUCommandClick(); };
@@ -393,7 +389,7 @@ void ReadyQueueForm::WaitForAnimation() {
   if (os) --os->NestedWaits;
   if (AnimatedPid_ != -1) EndAnimation();
   // Nothing else holds the closed CPU: it goes once this call has returned.
-  if (os && os->CPUClosing && !os->InCycleOrWait()) ReleaseTimer.SetEnabled(true);
+  if (os && os->CPUClosing && !os->InCycleOrWait()) Sim.ReleaseClosedCpusSoon();
 }
 
 bool ReadyQueueForm::WaitMustEnd() const {

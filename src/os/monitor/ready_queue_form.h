@@ -117,8 +117,6 @@ class ReadyQueueForm : public ToolForm {
   Timer ProcessPathTimer{"ProcessPathTimer", 80};
   Timer MovieRSTimer{"MovieRSTimer", 200};
   Timer WaitingMovieRSTimer{"WaitingMovieRSTimer", 400};
-  // Releases a CPU closed during an animation once the animating call has returned.
-  Timer ReleaseTimer{"ReleaseTimer", 1};
 
   // ---- Handlers ----
   void CreateProcessCommandClick();

@@ -55,7 +55,9 @@ QWidget* FormWindow::WidgetOf(const Control& control) const {
 void FormWindow::RefreshNow() { Refresh(); }
 
 void FormWindow::Perform(std::function<void()> action) {
-  if (Tasks_)
+  if (Form_)
+    Form_->Perform(Tasks_, std::move(action));
+  else if (Tasks_)
     Tasks_->Start(std::move(action));
   else
     action();
