@@ -650,12 +650,9 @@ void SimForm::ClearCPUSimState() {
 void SimForm::EnableSimControls(bool EnableIt) {
   auto& compiler = *Sim.CompilerUserFrm;
   const auto osStopped = [this] { return OSUserFrm->StopOS; };
-  if (osStopped() && !EnableIt) {
-    SavedCompilerRunEnabled = compiler.RunCommandButton.Enabled();
-    SavedCompilerLoadEnabled = compiler.TransferCommandButton.Enabled();
-  }
   // While this CPU's OS scheduler runs, the controls stay disabled.
   if (EnableIt) EnableIt = osStopped();
+  const bool putBack = HoldCompilerCommands(!EnableIt);
 
   for (int page = 0; page < TabStripInstructions.TabCount(); ++page)
     SupportModule::EnableIndexedContainerControls(*this, "InstructionFrame", page, EnableIt);
@@ -669,11 +666,12 @@ void SimForm::EnableSimControls(bool EnableIt) {
   ResetCommandButton.SetEnabled(EnableIt);
   NewCPUCommand.SetEnabled(EnableIt);
 
-  if (EnableIt) {
-    compiler.RunCommandButton.SetEnabled(SavedCompilerRunEnabled && osStopped());
-    compiler.TransferCommandButton.SetEnabled(SavedCompilerLoadEnabled && osStopped());
+  if (putBack) {
+    // A button that the compiler enabled meanwhile (a compilation ended) stays enabled.
+    compiler.RunCommandButton.SetEnabled(compiler.RunCommandButton.Enabled() || SavedCompilerRunEnabled);
+    compiler.TransferCommandButton.SetEnabled(compiler.TransferCommandButton.Enabled() || SavedCompilerLoadEnabled);
     compiler.SetCPUTransferCommandButtonState(MyProcessorNo, compiler.TransferCommandButton.Enabled());
-  } else {
+  } else if (!EnableIt || AnyCpuHoldsCompilerCommands()) {
     compiler.RunCommandButton.SetEnabled(false);
     compiler.TransferCommandButton.SetEnabled(false);
   }
@@ -687,6 +685,34 @@ void SimForm::EnableSimControls(bool EnableIt) {
   EnableCacheControls(*InstCacheFrm, InstCacheFrm->InstCacheType(), EnableIt);
   EnableCacheControls(*DataCacheFrm, DataCacheFrm->DataCacheType(), EnableIt);
   SupportModule::EnableContainerControls(*DataCacheFrm, "WritePolicyFrame", EnableIt);
+}
+
+// The compiler's RUN and LOAD stay disabled while any CPU runs, steps or is driven by its OS.
+// Their states are taken by the first CPU to hold them and put back by the last to let go,
+// whatever the order in which the CPUs start and stop; each CPU takes and lets go once,
+// however often its controls are disabled meanwhile. True when this call let the last hold go.
+bool SimForm::HoldCompilerCommands(bool Hold) {
+  if (Hold == HoldsCompilerCommands) return false;
+  HoldsCompilerCommands = Hold;
+  const SimForm* holder = nullptr;
+  for (const CPUTableEntry& entry : Sim.CPUTable)
+    if (entry.InUse && entry.CPUWindow && entry.CPUWindow != this && entry.CPUWindow->HoldsCompilerCommands)
+      holder = entry.CPUWindow;
+  if (!Hold) return holder == nullptr;
+  if (holder) {
+    SavedCompilerRunEnabled = holder->SavedCompilerRunEnabled;
+    SavedCompilerLoadEnabled = holder->SavedCompilerLoadEnabled;
+  } else {
+    SavedCompilerRunEnabled = Sim.CompilerUserFrm->RunCommandButton.Enabled();
+    SavedCompilerLoadEnabled = Sim.CompilerUserFrm->TransferCommandButton.Enabled();
+  }
+  return false;
+}
+
+bool SimForm::AnyCpuHoldsCompilerCommands() const {
+  for (const CPUTableEntry& entry : Sim.CPUTable)
+    if (entry.InUse && entry.CPUWindow && entry.CPUWindow->HoldsCompilerCommands) return true;
+  return false;
 }
 
 // The sets list applies only to a set associative cache, the replacement options to any

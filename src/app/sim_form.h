@@ -70,6 +70,8 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   bool ClearSimState(bool NewRegSet, bool Initializing);
   void ClearCPUSimState();
   void EnableSimControls(bool EnableIt);
+  bool HoldCompilerCommands(bool Hold);
+  bool AnyCpuHoldsCompilerCommands() const;
 
   // ---- Registers, status flags and stack ----
   // Shows SR's bits in the flag boxes, then the boxes and the SR box from the model.
@@ -264,8 +266,11 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   int CyclePeriod = 0;
   bool CyclePeriodIsMinimum = false;
   int TempUniqueIdCounter = 0;  // numbers the program-list rows
+  // The compiler window's RUN and LOAD states from before the first of the CPUs that hold
+  // them disabled (running, stepping or driven by an OS) took them; put back by the last.
   bool SavedCompilerRunEnabled = false;
   bool SavedCompilerLoadEnabled = false;
+  bool HoldsCompilerCommands = false;
   int16_t PCRegister = 0;  // the address of the next instruction to complete
   PendingStatusTableType PendingStatusTable{};
   MemoryPageForm* MemoryPageFrm = nullptr;  // the current program's data memory
@@ -382,6 +387,12 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void StopSimRun() { Run.StopSimRun(); }
   void StepRunCPU(bool ByInstruction) { Run.StepRunCPU(ByInstruction); }
   void ResetCommandButtonClick() { Run.ResetCommandButtonClick(); }
+  // A run step or a step (STEP, FETCH, DECODE, EXECUTE) is under way on this CPU, perhaps
+  // waiting on the memory delay or a notice: the program, its code and the pipelines are
+  // in the middle of an instruction.
+  bool StepUnderway() const { return Run.StepUnderway(); }
+  // Running, or a step under way: the program may not be changed or another chosen.
+  bool MachineBusy() const { return !StopRun || StepUnderway(); }
 
   // ---- The decoded instruction, for other windows ----
   const std::string& GetOpCode() const { return CurrentDecoded().OpCode; }

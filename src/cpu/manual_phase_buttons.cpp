@@ -7,6 +7,8 @@
 #include "cpu/decoded_instruction.h"
 #include "cpu/register_file.h"
 #include "cpu/run_control.h"
+#include "os/kernel/os_user_form.h"
+#include "shell/scoped_value.h"
 #include "shell/sim_error.h"
 
 namespace pentavore {
@@ -33,19 +35,36 @@ bool RunControl::FetchInstructionStep() {
   }
 }
 
+// Each phase button holds the CPU as STEP does while its run step may wait on the memory,
+// and leaves the phase buttons for the next phase.
+void RunControl::PhaseStep(const std::function<bool()>& Step, bool Fetch, bool Decode, bool Execute) {
+  if (StepUnderway()) return;
+  const ScopedCount<int> step(Steps_);
+  const bool fetch = Cpu_.FetchCommand.Enabled(), decode = Cpu_.DecodeCommand.Enabled(),
+             execute = Cpu_.ExecuteCommand.Enabled();
+  HoldForStep();
+  const bool done = Step();
+  ReleaseAfterStep();
+  // Under a running OS the buttons stay as the OS left them.
+  if (Cpu_.OSUserFrm && !Cpu_.OSUserFrm->StopOS) return;
+  Cpu_.FetchCommand.SetEnabled(done ? Fetch : fetch);
+  Cpu_.DecodeCommand.SetEnabled(done ? Decode : decode);
+  Cpu_.ExecuteCommand.SetEnabled(done ? Execute : execute);
+}
+
 void RunControl::FetchCommandClick() {
-  if (!FetchInstructionStep()) return;
-  Cpu_.FetchCommand.SetEnabled(false);
-  Cpu_.DecodeCommand.SetEnabled(true);
+  PhaseStep([this] { return FetchInstructionStep(); }, false, true, false);
 }
 
 void RunControl::DecodeCommandClick() {
-  if (!ShowDecodedInstruction()) return;
-  Cpu_.DecodeCommand.SetEnabled(false);
-  Cpu_.ExecuteCommand.SetEnabled(true);
+  PhaseStep([this] { return ShowDecodedInstruction(); }, false, false, true);
 }
 
 void RunControl::ExecuteCommandClick() {
+  PhaseStep([this] { return ExecuteInstructionStep(); }, true, false, false);
+}
+
+bool RunControl::ExecuteInstructionStep() {
   try {
     Cpu_.StopRun = false;
     while (!RunOneCycle() && !Cpu_.StopRun) {
@@ -54,8 +73,7 @@ void RunControl::ExecuteCommandClick() {
     Cpu_.Simulation().ReportProgramError(error.Number, error.Description);
   }
   StopSimRun();
-  Cpu_.ExecuteCommand.SetEnabled(false);
-  Cpu_.FetchCommand.SetEnabled(true);
+  return true;
 }
 
 // One run step, then the instruction as it was taken apart: the opcode, each operand's

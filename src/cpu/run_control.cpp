@@ -11,6 +11,7 @@
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "shell/number_text.h"
+#include "shell/scoped_value.h"
 #include "shell/sim_error.h"
 
 namespace pentavore {
@@ -41,6 +42,7 @@ bool RunControl::ProgramChosen() const {
 // The run step
 
 bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
+  const ScopedCount<int> step(RunSteps_);
   Simulator& sim = Cpu_.Simulation();
   // Whatever runs this CPU's instructions (its own tick, an OS's cycle) stands on it.
   sim.Host().Tasks().StandOn(Cpu_.MyProcessorNo);
@@ -98,7 +100,17 @@ void RunControl::NoteEndOfCode() {
   Cpu_.EndOfInstructions = true;
 }
 
+// The run-time notice is shown once the step is over: while it is open the CPU is stopped
+// and may be given another program.
 bool RunControl::RunOneCycle() {
+  std::string notice;
+  const bool result = RunStep(notice);
+  if (!notice.empty()) Cpu_.Simulation().ShowMessage(notice, MessageStyle::Information);
+  return result;
+}
+
+bool RunControl::RunStep(std::string& Notice) {
+  const ScopedCount<int> step(RunSteps_);
   bool breakpoint = false;
   bool suspend = false;
   bool result = false;
@@ -128,7 +140,7 @@ bool RunControl::RunOneCycle() {
   } catch (const SimError& error) {
     ReportRunStepError(error.Number, error.Description);
   }
-  StopSequence(breakpoint, suspend);
+  Notice = StopSequence(breakpoint, suspend);
   return result;
 }
 
@@ -137,7 +149,7 @@ void RunControl::ReportRunStepError(int16_t Number, const std::string& Descripti
   Cpu_.StopRun = true;
 }
 
-void RunControl::StopSequence(bool Breakpoint, bool SuspendOnIntr) {
+std::string RunControl::StopSequence(bool Breakpoint, bool SuspendOnIntr) {
   Cpu_.CPUCycleTimer.SetEnabled(false);
   EnableOSCommands(true);
   if (!Breakpoint && !Cpu_.HaltInstruction)
@@ -153,7 +165,7 @@ void RunControl::StopSequence(bool Breakpoint, bool SuspendOnIntr) {
                             : " - Stopped at instruction breakpoint (Addr=";
     notice += SupportModule::PaddedNumber(Cpu_.Registers.PCRegisterVirtual, 4) + ")";
   }
-  sim.ShowMessage(notice, MessageStyle::Information);
+  return notice;
 }
 
 void RunControl::EnableOSCommands(bool Enable) {
@@ -172,7 +184,7 @@ void RunControl::ClearPCMarker() {
 }
 
 void RunControl::RunCommandClick() {
-  if (!ProgramChosen()) return;
+  if (StepUnderway() || !ProgramChosen()) return;
   const int row = Cpu_.ProgramInfoListView.SelectedIndex();
   // The run starts at the PC's row even where the view lost its selection.
   if (Cpu_.MemoryListView.SelectedIndex() < 0) Cpu_.Code.SelectRowAtPC();
@@ -218,7 +230,26 @@ void RunControl::StepCommandClick() {
   if (ProgramChosen()) StepRunCPU(Cpu_.ByInstOption.Value());
 }
 
+void RunControl::HoldForStep() {
+  Cpu_.RunCommand.SetEnabled(false);
+  Cpu_.StepCommand.SetEnabled(false);
+  EnableOSCommands(false);
+  Cpu_.EnableSimControls(false);
+}
+
+void RunControl::ReleaseAfterStep() {
+  Cpu_.RunCommand.SetEnabled(true);
+  Cpu_.StepCommand.SetEnabled(true);
+  Cpu_.StopCommandButton.SetEnabled(false);
+  EnableOSCommands(true);
+  Cpu_.EnableSimControls(true);
+}
+
 void RunControl::StepRunCPU(bool ByInstruction) {
+  // A step never runs beside another step, or inside a run step, of this CPU: the double
+  // click, Enter and STEP would otherwise work on one instruction from two sides.
+  if (StepUnderway()) return;
+  const ScopedCount<int> step(Steps_);
   // A step starts at the PC's row; where no row holds the PC it says so.
   if (Cpu_.MemoryListView.SelectedIndex() < 0 && !Cpu_.Code.SelectRowAtPC()) {
     ReportRunStepError(FetchErrors::BadInstructionAddress,
@@ -228,6 +259,7 @@ void RunControl::StepRunCPU(bool ByInstruction) {
   Cpu_.HaltInstruction = false;
   Cpu_.StopRun = false;
   ClearPCMarker();
+  HoldForStep();
   Cpu_.StepRun = true;
   if (ByInstruction) {
     while (!RunOneCycle() && !Cpu_.StopRun) {
@@ -242,7 +274,7 @@ void RunControl::StepRunCPU(bool ByInstruction) {
 
 void RunControl::ResetCommandButtonClick() {
   Simulator& sim = Cpu_.Simulation();
-  if (!Cpu_.StopRun) {
+  if (Cpu_.MachineBusy()) {
     sim.ShowMessage("Stop currently running program first, before selecting another", MessageStyle::Information);
     return;
   }

@@ -7,6 +7,7 @@
 // how long the run took and why it stopped.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace pentavore {
@@ -37,6 +38,8 @@ class RunControl {
   // (the console, which every CPU shares, is left as it is).
   void ResetProgramForRun(int16_t PIndex);
   void SpeedSliderChange();
+  // A run step or a step is under way (it may be waiting).
+  bool StepUnderway() const { return RunSteps_ > 0 || Steps_ > 0; }
 
   // ---- The manual phase buttons ----
   bool FetchInstructionStep();
@@ -46,7 +49,9 @@ class RunControl {
   void ExecuteCommandClick();
 
  private:
-  void StopSequence(bool Breakpoint, bool SuspendOnIntr);
+  bool RunStep(std::string& Notice);
+  // The stop of a run; what the notice is to say.
+  std::string StopSequence(bool Breakpoint, bool SuspendOnIntr);
   void ReportRunStepError(int16_t Number, const std::string& Description);
   void EnableOSCommands(bool Enable);
   void ClearPCMarker();
@@ -56,8 +61,16 @@ class RunControl {
   std::string CpuPrefix() const;
   SimError EndOfCodeError() const;
   bool ProgramChosen() const;
+  // A step holds the CPU as a run does, so that nothing edits, resets or steps it while the
+  // step waits; its end leaves the CPU stopped.
+  void HoldForStep();
+  void ReleaseAfterStep();
+  void PhaseStep(const std::function<bool()>& Step, bool Fetch, bool Decode, bool Execute);
+  bool ExecuteInstructionStep();
 
   SimForm& Cpu_;
+  int RunSteps_ = 0;
+  int Steps_ = 0;
 };
 
 }  // namespace pentavore

@@ -118,10 +118,30 @@ void MarkUndoActionTaken(Simulator& Sim, int16_t CPUNo) {
   if (Sim.UndoStackCount > 0 && CPUNo >= 0 && CPUNo < kUndoCpuSlots) Newest(Sim).PendingOn[CPUNo] = true;
 }
 
+namespace {
+
+void PopUndoAction(Simulator& Sim, UndoRecord& R) {
+  R.Valid = false;
+  --Sim.UndoStackCount;
+  if (!AnyValid(Sim)) Sim.UndoStackCount = 0;
+  EnableUndoCommands(Sim);
+}
+
+}  // namespace
+
 void UndoLastAction(SimForm& Clicked) {
   Simulator& sim = Clicked.Simulation();
-  if (sim.UndoStackCount <= 0) return;
+  // One undo at a time: a second UNDO while the first waits on a notice would take back the
+  // same edit twice. Nor is code taken back under a CPU that runs or steps it.
+  if (sim.UndoStackCount <= 0 || sim.UndoReplayInProgress) return;
   UndoRecord& R = Newest(sim);
+  for (int16_t cpu = 0; cpu < kUndoCpuSlots; ++cpu) {
+    const CPUTableEntry& entry = sim.CPUTable[cpu];
+    if (R.Valid && R.PendingOn[cpu] && entry.InUse && entry.CPUWindow->MachineBusy()) {
+      sim.ShowMessage("CPU" + std::to_string(cpu) + ": Please stop running program first", MessageStyle::Information);
+      return;
+    }
+  }
   bool completed = true;
   if (R.Valid) {
     sim.UndoReplayInProgress = true;
@@ -145,17 +165,20 @@ void UndoLastAction(SimForm& Clicked) {
       R.PendingOn[cpu] = false;
     }
     sim.UndoReplayInProgress = false;
+    // The stack is settled before the notice waits: an UNDO pressed meanwhile takes the
+    // next edit, not this one again.
+    const int16_t base = R.BaseAddress;
+    if (completed)
+      PopUndoAction(sim, R);
+    else
+      EnableUndoCommands(sim);
     if (stale)
       sim.ShowMessage("The last edit cannot be undone: the code of the program at base address " +
-                          SupportModule::PaddedNumber(R.BaseAddress, 4) + " has changed since",
+                          SupportModule::PaddedNumber(base, 4) + " has changed since",
                       MessageStyle::Exclamation);
+    return;
   }
-  if (completed) {
-    R.Valid = false;
-    --sim.UndoStackCount;
-  }
-  if (!AnyValid(sim)) sim.UndoStackCount = 0;
-  EnableUndoCommands(sim);
+  PopUndoAction(sim, R);
 }
 
 void UndoCommandClick(SimForm& Clicked) {

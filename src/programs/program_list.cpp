@@ -45,7 +45,7 @@ bool ProgramList::DrivenByRunningOS() const {
 // Selection
 
 void ProgramList::SelectProgramFromList(bool SelMemEntry) {
-  if (DrivenByRunningOS() || !Cpu_.StopRun) return;
+  if (DrivenByRunningOS() || Cpu_.MachineBusy()) return;
   if (Cpu_.ProgramInfoListView.SelectedIndex() < 0) return;
   int16_t pid = -1;
   ProcessRecord* record = SelectedRecord(pid);
@@ -171,7 +171,8 @@ bool ProgramList::ConfirmProgramRemoval() {
 // List events
 
 void ProgramList::ProgramInfoListViewClick() {
-  if (!Cpu_.StopRun) {
+  // Also after STOP, until the run step that was under way has ended.
+  if (Cpu_.MachineBusy()) {
     Sim().ShowMessage("Stop currently running program first, before selecting another", MessageStyle::Information);
     return;
   }

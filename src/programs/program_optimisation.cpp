@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/sim_form.h"
@@ -216,8 +217,23 @@ bool PlaceRows(SimForm& Cpu, int16_t Root, const std::vector<StoredInstruction>&
   return true;
 }
 
+// What the compiler's tables hold, enough to tell whether another action has put a
+// compilation of its own into them.
+struct TablesMark {
+  std::string ProgramName;
+  int16_t CodeCount = 0;
+  int16_t StartAddress = 0;
+  std::vector<uint8_t> Code;
+  bool operator==(const TablesMark&) const = default;
+};
+
+TablesMark MarkOf(const CompilerState& S) {
+  return {S.ProgramName, S.CodeCount, S.ProgramStartAddress, CodeBufferBytes(S)};
+}
+
 // What a failed re-lay puts back: the program's start, stored rows and code, each CPU's
-// STARTADDRESS cell and rows, and the compiler's tables.
+// STARTADDRESS cell and rows, and the compiler's tables, unless another action (a
+// compilation while a notice of the re-lay was open) has filled them since: that stays.
 class ProgramKeeper {
  public:
   ProgramKeeper(Simulator& Sim, int16_t Root, const std::vector<SimForm*>& Cpus)
@@ -230,16 +246,27 @@ class ProgramKeeper {
 
   void RowsTouched() { RowsTouched_ = true; }
 
+  // PlaceRows, noting tables that another action filled while a refusal's notice was open
+  // (a refused placement assembles nothing after its notice).
+  bool Place(SimForm& Cpu, const std::vector<StoredInstruction>& Rows, bool Loading) {
+    const TablesMark before = MarkOf(Sim_.Compiler);
+    const bool placed = PlaceRows(Cpu, Root_, Rows, Loading);
+    if (!placed && !(MarkOf(Sim_.Compiler) == before)) Theirs_ = Sim_.Compiler;
+    return placed;
+  }
+
   void Restore() {
     ProcessRecord& program = Sim_.ProcessTable[Root_];
     // The rows went in before, so they go in again; a CPU that refused all the same
-    // has said why, and the others still get theirs.
+    // has said why, and the others still get theirs. The errors are shown once
+    // everything is back.
+    std::vector<SimError> errors;
     if (RowsTouched_)
       for (SimForm* cpu : Cpus_) {
         try {
-          PlaceRows(*cpu, Root_, Program_.StoredInstructions, true);
+          Place(*cpu, Program_.StoredInstructions, true);
         } catch (const SimError& error) {
-          Sim_.ReportProgramError(error.Number, error.Description, error.Source);
+          errors.push_back(error);
         }
       }
     program.StartAddress = Program_.StartAddress;
@@ -248,7 +275,8 @@ class ProgramKeeper {
     program.CodeSize = Program_.CodeSize;
     program.CodeCRC = Program_.CodeCRC;
     for (size_t i = 0; i < Cpus_.size(); ++i) ShowStart(*Cpus_[i], StartCells_[i]);
-    Sim_.Compiler = Compiler_;
+    Sim_.Compiler = Theirs_ ? *Theirs_ : Compiler_;
+    for (const SimError& error : errors) Sim_.ReportProgramError(error.Number, error.Description, error.Source);
   }
 
   // The program's STARTADDRESS cell on Cpu shows Text.
@@ -267,6 +295,7 @@ class ProgramKeeper {
   const CompilerState Compiler_;
   std::vector<std::string> StartCells_;
   bool RowsTouched_ = false;
+  std::optional<CompilerState> Theirs_;
 };
 
 }  // namespace
@@ -329,7 +358,7 @@ void ReloadOptimizedProgram(SimForm& Cpu, int16_t Pid, const OptimisedCodeReader
     for (SimForm* cpu : cpus) keeper.ShowStart(*cpu, SupportModule::PaddedNumber(s.ProgramStartAddress, 4));
     keeper.RowsTouched();
     for (SimForm* cpu : cpus)
-      if (!PlaceRows(*cpu, root, rows, cpu != &Cpu))
+      if (!keeper.Place(*cpu, rows, cpu != &Cpu))
         throw SimError(kCodeAddressError, "Cannot find space for " + program.ProgramName);
     if (tablesOwned) FollowHandlers(s, program, cpus);
     // A PC saved in the old code means nothing in the new: the program starts afresh.
