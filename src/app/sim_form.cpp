@@ -667,10 +667,7 @@ void SimForm::EnableSimControls(bool EnableIt) {
   NewCPUCommand.SetEnabled(EnableIt);
 
   if (putBack) {
-    // A button that the compiler enabled meanwhile (a compilation ended) stays enabled.
-    compiler.RunCommandButton.SetEnabled(compiler.RunCommandButton.Enabled() || SavedCompilerRunEnabled);
-    compiler.TransferCommandButton.SetEnabled(compiler.TransferCommandButton.Enabled() || SavedCompilerLoadEnabled);
-    compiler.SetCPUTransferCommandButtonState(MyProcessorNo, compiler.TransferCommandButton.Enabled());
+    PutBackCompilerCommands();
   } else if (!EnableIt || AnyCpuHoldsCompilerCommands()) {
     compiler.RunCommandButton.SetEnabled(false);
     compiler.TransferCommandButton.SetEnabled(false);
@@ -707,6 +704,14 @@ bool SimForm::HoldCompilerCommands(bool Hold) {
     SavedCompilerLoadEnabled = Sim.CompilerUserFrm->TransferCommandButton.Enabled();
   }
   return false;
+}
+
+// A button that the compiler enabled meanwhile (a compilation ended) stays enabled.
+void SimForm::PutBackCompilerCommands() {
+  auto& compiler = *Sim.CompilerUserFrm;
+  compiler.RunCommandButton.SetEnabled(compiler.RunCommandButton.Enabled() || SavedCompilerRunEnabled);
+  compiler.TransferCommandButton.SetEnabled(compiler.TransferCommandButton.Enabled() || SavedCompilerLoadEnabled);
+  compiler.SetCPUTransferCommandButtonState(MyProcessorNo, compiler.TransferCommandButton.Enabled());
 }
 
 bool SimForm::AnyCpuHoldsCompilerCommands() const {

@@ -71,6 +71,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void ClearCPUSimState();
   void EnableSimControls(bool EnableIt);
   bool HoldCompilerCommands(bool Hold);
+  void PutBackCompilerCommands();
   bool AnyCpuHoldsCompilerCommands() const;
 
   // ---- Registers, status flags and stack ----

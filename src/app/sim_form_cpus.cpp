@@ -175,6 +175,8 @@ bool SimForm::CloseCPUWindow() {
         Answer::Yes)
       return false;
     if (!StopRun) StopSimRun();
+    // The compiler's RUN and LOAD that this CPU held come back once no other CPU holds them.
+    if (HoldCompilerCommands(false)) PutBackCompilerCommands();
     // The CPU stops at once: no OS dispatches to it, every wait of its own OS ends, and none
     // of its windows shows, ticks or takes an action again while what still runs on it returns.
     auto& entry = Sim.CPUTable[MyProcessorNo];

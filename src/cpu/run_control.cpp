@@ -156,7 +156,7 @@ std::string RunControl::StopSequence(bool Breakpoint, bool SuspendOnIntr) {
     for (int16_t number = 0; number < kPipelineCount; ++number) Cpu_.PipelineCtl.EndPipelineCycle(number);
   StopSimRun();
   // A run step that returns to a closed CPU ends quietly: nobody is looking at it any more.
-  if (Cpu_.Closed()) return;
+  if (Cpu_.Closed()) return {};
   Simulator& sim = Cpu_.Simulation();
   std::string notice = CpuPrefix() + "Run time = " +
                        OSLogForm::WriteTimeElapsed(Cpu_.RunStartTime, sim.OSLogFrm->GetSystemUpTime());
