@@ -155,10 +155,9 @@ void ReadyQueueForm::DropOnCPU(int16_t Pid, int16_t CPUNo, int X, int Y) {
   process.RunningCPU = CPUNo;
   MoveDragged(X, Y);
   if (OSUserFrm_->StopOS) return OSUserFrm_->StartScheduler();
+  // The dispatch sets the CPU running, before any stop it makes on the change of state.
   bool noProcessCPU = false;
   OSUserFrm_->ReadyToRunningState(CPUNo, noProcessCPU);
-  if (noProcessCPU) return;
-  if (SimForm* cpu = Sim.CPUTable[static_cast<size_t>(CPUNo)].CPUWindow) cpu->StopRun = false;
 }
 
 // The pointer says whether a drop here would be taken: a WAITING shape over the waiting
