@@ -186,6 +186,34 @@ TEST_F(AbwOneCpu, SuspendIsAvailableOnlyOnceStartHasDoneWaiting) {
   EXPECT_EQ(OS.SuspendCommand.Caption(), "RESUME");
 }
 
+// The head of READY is picked up; while it is dragged the OS dispatches it to CPU 0, and
+// CPU 1 falls idle. Dropped on CPU 1, it is refused: the process runs on CPU 0 and stays
+// there, not pinned to a CPU it does not run on.
+TEST_F(AbwOneCpu, ADropIsRefusedOnceTheProcessHasLeftTheStateItWasPickedUpIn) {
+  Cpu0.NewCPUCommand.RaiseClick();
+  ASSERT_NE(Sim.Cpu(1), nullptr);
+  LoadProgram("A", 0, {"NOP", "HLT"});
+  LoadProgram("B", 4, {"L:", "NOP", "JMP $L"});
+  OS.ProgramsListView.SetSelectedIndex(0);
+  CreateProcess("P1");
+  CreateProcess("P2");
+  OS.ProgramsListView.SetSelectedIndex(1);
+  const int16_t endless = CreateProcess("P3");
+  Start();
+  ASSERT_TRUE(RunUntil([this] { return OS.Running.Count() == 2; }));
+  ReadyQueueForm& view = *OS.ReadyQueueFrm;
+  view.ProcessShapeMouseDown(endless, 300, 500);
+  ASSERT_TRUE(view.Dragging());
+  ASSERT_TRUE(RunUntil([&] { return Pids(OS.Running) == std::vector<int16_t>{endless} && !Sim.CPUTable[1].Busy; }));
+  const int16_t ranOn = Sim.ProcessTable[endless].RunningCPU;
+  const auto& cpu1 = ProcessStatesPicture::kRunningStateShape[1];
+  view.PictureDragDrop(cpu1.Left + cpu1.Width / 2, cpu1.Top + cpu1.Height / 2);
+  EXPECT_EQ(view.StatusBar1.Text(), "*** ERROR: Illegal state transition!");
+  EXPECT_FALSE(Sim.ProcessTable[endless].CPUPinned);
+  EXPECT_EQ(Sim.ProcessTable[endless].RunningCPU, ranOn);
+  EXPECT_EQ(Sim.CPUTable[static_cast<size_t>(ranOn)].CurrentProcess, endless);
+}
+
 // CPU 1 is closed while OS 0 waits in a stop, so its release waits too. Whatever of CPU 1's
 // OS is still there makes no process for the CPU that has left the table: its workload
 // ticks and CREATE NEW PROCESS are refused, and nothing uses a process number of -1.

@@ -98,6 +98,12 @@ void ReadyQueueForm::DropProcessShape(int X, int Y) {
   if (!IsValidPid(Sim.ProcessTable, pid) || !OSUserFrm_) return EndDrag();
   ProcessRecord& process = Sim.ProcessTable[pid];
   const auto refuse = [this] { ShowStateError("Illegal state transition!"); };
+  // The OS went on while the shape was dragged: a drop asks for a change from the state the
+  // process had when it was picked up, and is refused once the process has left it.
+  if (process.ProcessState != DragState || (DragState == ProcessStates::Running && process.RunningCPU != DragCPU)) {
+    refuse();
+    return EndDrag();
+  }
   if (Picture::kWaitingStateShape.Contains(X, Y)) {
     if (DragState == ProcessStates::Waiting) {
       MoveDragged(X, Y);
