@@ -153,15 +153,16 @@ TEST_F(Scheduler, AMarkedProcessHoldsItsDispatchUntilResume) {
   OS.QProcessListView.ItemCheck(0);
   EXPECT_TRUE(Sim.ProcessTable[p].SuspendOnStateChange);
   OS.StartCommandButton.RaiseClick();
-  bool busyDuringStop = true;
-  BeforeClick = [&] { busyDuringStop = Sim.CPUTable[0].Busy; };
+  // The held process has taken the CPU already, so that nothing else is put on it.
+  bool takenDuringStop = false;
+  BeforeClick = [&] { takenDuringStop = Sim.CPUTable[0].Busy && Sim.CPUTable[0].CurrentProcess == p; };
   ClickAt(1000, OS.SuspendCommand);
   // The first cycle stops at the dispatch; the person presses RESUME a little later.
   Platform.Advance(1000);
   Platform.FinishTick(OS.OSCycleTimer);
   EXPECT_EQ(Platform.LastNotice(),
             (Notice{"OS 0 scheduler is suspended on process " + std::to_string(p) + " changing state to RUNNING", 64}));
-  EXPECT_FALSE(busyDuringStop);
+  EXPECT_TRUE(takenDuringStop);
   EXPECT_TRUE(Sim.CPUTable[0].Busy);
   EXPECT_FALSE(OS.SuspendRun);
   EXPECT_EQ(OS.SuspendCommand.Caption(), "SUSPEND");

@@ -106,8 +106,10 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   if (process.DataMemoryWindow) process.DataMemoryWindow->SetProcessorNo(cpuNo);
   const int16_t shape = ReadyQueueFrm->DequeueProcessPreAmble(pid);
   DisplayProcessList();
-  StopOnStateChange(pid, " changing state to RUNNING", process.SuspendOnStateChange || SuspendOnRunCheckBox.Ticked());
 
+  // The process takes the CPU before any stop on its change of state: while the stop holds
+  // this dispatch, a STEP's cycle or another OS serving the CPU sees it taken, runs the
+  // process there (a STEP) or leaves it alone, and never puts a second process on it.
   SimForm& cpu = *entry.CPUWindow;
   if (const int row = cpu.MemoryListView.SelectedIndex(); row >= 0) cpu.MemoryListView.SetItemIcon(row, {}, {});
   cpu.RestoreProgramContext(pid);
@@ -124,6 +126,12 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   process.WaitTimeoutState = 0;
   if (process.Lifetime > 0 && process.LifetimeInSeconds) LifeTimeTimer.SetEnabled(true);
   if (process.FirstRunTime == -1) process.FirstRunTime = Sim.UpTimeTicks;
+  // The CPU runs the process; the stop ends the transition. An exception raised above may
+  // have ended the process already, which leaves the CPU stopped.
+  if (entry.CurrentProcess == pid && process.ProcessState == ProcessStates::Running) {
+    cpu.StopRun = false;
+    StopOnStateChange(pid, " changing state to RUNNING", process.SuspendOnStateChange || SuspendOnRunCheckBox.Ticked());
+  }
   QProcessListView.SetEnabled(true);
   return true;
 }

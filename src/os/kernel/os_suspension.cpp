@@ -102,26 +102,43 @@ void OSUserForm::RunDebugSuspendedNotification(int16_t CPUNo, int16_t SuspendRea
 }
 
 void OSUserForm::StepCommandClick() {
-  if (Running.Empty()) return Sim.ShowMessage("There are no running processes!", MessageStyle::Exclamation);
+  // One STEP at a time: its button stays disabled until its cycle, waits included, is done.
+  if (StepUnderway_) return;
+  {
+    const ScopedValue stepping(StepUnderway_, true);
+    if (Running.Empty()) return Sim.ShowMessage("There are no running processes!", MessageStyle::Exclamation);
+    StepOneCycle();
+  }
+  ReleaseCPUIfClosed();  // may destroy this window: nothing may follow
+}
+
+void OSUserForm::StepOneCycle() {
   // A step runs a cycle inside the suspended one: that cycle goes on only after the step.
   const CooperativeTasks::HoldOthers heldTasks(Sim.Host().Tasks());
   const bool startWasEnabled = StartCommandButton.Enabled(), suspendWasEnabled = SuspendCommand.Enabled();
-  for (Button* button : {&StartCommandButton, &SuspendCommand, &LoadProgCommand, &RemoveProgCommand})
+  for (Button* button : {&StepCommand, &StartCommandButton, &SuspendCommand, &LoadProgCommand, &RemoveProgCommand})
     button->SetEnabled(false);
-  StepRun = CycleInProgress = true;
-  RunOSCycle();
-  CycleInProgress = StepRun = false;
-  StartCommandButton.SetEnabled(startWasEnabled);
-  SuspendCommand.SetEnabled(suspendWasEnabled);
-  LoadProgCommand.SetEnabled(startWasEnabled);
-  RemoveProgCommand.SetEnabled(startWasEnabled);
+  StepRun = true;
+  {
+    const ScopedCount cycle(CycleInProgress);
+    RunOSCycle();
+  }
+  StepRun = false;
+  // A cycle that ended the session has set the buttons as a stopped OS has them: nothing
+  // remembered from before goes back over that.
+  if (!StopOS) {
+    StartCommandButton.SetEnabled(startWasEnabled);
+    SuspendCommand.SetEnabled(suspendWasEnabled);
+    LoadProgCommand.SetEnabled(startWasEnabled);
+    RemoveProgCommand.SetEnabled(startWasEnabled);
+  }
+  StepCommand.SetEnabled(SuspendRun || StopOS);
   if (SimFrm && !CPUClosing) {
     SimFrm->EnableSimControls(false);
     for (Button* button : {&SimFrm->StepCommand, &SimFrm->RunCommand, &SimFrm->StopCommandButton})
       button->SetEnabled(false);
     SimFrm->StopRun = false;
   }
-  ReleaseCPUIfClosed();  // may destroy this window: nothing may follow
 }
 
 void OSUserForm::GenerateException(int16_t ExceptionNo, int16_t CPUNo) {

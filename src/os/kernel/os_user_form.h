@@ -587,7 +587,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // last arrival it tried made no process: empty when it made one or tried none.
   int32_t WorkloadTicks = 0;
   std::string ArrivalRefusal;
-  bool CycleInProgress = false;
+  // OS cycles under way: the timer's own, and a STEP's inside a suspended one. Counted, as
+  // a STEP's cycle may begin and end while the timer's cycle it steps inside still waits.
+  int16_t CycleInProgress = 0;
   int32_t ChartCycleCount = 0;
   bool AutoRunBusy = false;
   // This session's START raised the count of running schedulers.
@@ -622,6 +624,14 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // START waits on the generator's first tick: with nothing queued, the first arrival is
   // due at once.
   bool StartWaitsForArrival_ = false;
+  // A STEP is under way (it may wait on an animation): a second one is refused.
+  bool StepUnderway_ = false;
+  // STEP's cycle and the buttons around it.
+  void StepOneCycle();
+  // CREATE NEW PROCESS is under way (a notice, a swap-in, the walk to READY may wait): a
+  // second one is refused. While it makes its process the cycle timer's tick runs no cycle.
+  bool CreateUnderway_ = false;
+  int16_t CreationsUnderway_ = 0;
   void MarkRunningInstructions(bool Marked);
   // Waits while the OS stays suspended and neither stops nor closes.
   void WaitWhileSuspended();

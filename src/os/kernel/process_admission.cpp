@@ -13,6 +13,7 @@
 #include "os/monitor/prog_profile_form.h"
 #include "os/kernel/os_user_form.h"
 #include "programs/process_table.h"
+#include "shell/scoped_value.h"
 
 namespace pentavore {
 namespace {
@@ -54,6 +55,10 @@ void OSUserForm::LoadProgramProcess() {
   const auto resetLifetime = [this](void*) { LifeTimeText.SetText("0"); };
   const std::unique_ptr<void, decltype(resetLifetime)> lifetimeBack(this, resetLifetime);
 
+  // A closed CPU's OS makes no processes; one creation from the form at a time, as the
+  // second would take the same name while the first's process walks to its queue.
+  if (CPUClosing || !Sim.Cpu(ProcessorNo) || CreateUnderway_) return;
+  const ScopedValue underway(CreateUnderway_, true);
   if (ProgramsListView.Count() == 0) return refuse("No program(s) loaded");
   if (Trimmed(ProcessNameTextBox.Text()).empty()) return refuse("Process name is required");
   const int16_t programPid = SelectedProgramPid(ProgramsListView);
@@ -67,12 +72,11 @@ void OSUserForm::LoadProgramProcess() {
   const long roundedLifetime = std::lround(*lifetime);
   if (roundedLifetime < 0) return refuse("Lifetime value must be a positive value");
 
-  // A cycle already waiting goes on only once the timer is as it was.
+  // No OS cycle runs during the creation: the cycle timer's ticks pass it by while the count
+  // is up, and a cycle already waiting goes on only after it. The timer itself is left
+  // alone, so that START or SUSPEND pressed while the new process walks to its queue stands.
   const CooperativeTasks::HoldOthers heldTasks(Sim.Host().Tasks());
-  const bool cycleWasOn = OSCycleTimer.Enabled();
-  OSCycleTimer.SetEnabled(false);
-  const auto restoreCycle = [this, cycleWasOn](void*) { OSCycleTimer.SetEnabled(cycleWasOn); };
-  const std::unique_ptr<void, decltype(restoreCycle)> cycleBack(this, restoreCycle);
+  const ScopedCount creating(CreationsUnderway_);
 
   if (!SimFrm || !SimFrm->SwapProgramIn(programPid, false))
     return refuse("Failed to swap in program " + Sim.ProcessTable[programPid].ProgramName);
@@ -80,9 +84,8 @@ void OSUserForm::LoadProgramProcess() {
   const int16_t pages = std::max(chosenPages, Sim.ProcessTable[programPid].AllocatedPages);
   const bool profile = DispProfileOnExitCheck.Ticked() && DispProfileOnExitCheck.Enabled();
   const auto priority = static_cast<int16_t>(std::atoi(PriorityComboBox.Text().c_str()));
-  const int16_t pid = CreateProcess(programPid, priority, pages, static_cast<int32_t>(roundedLifetime), profile);
-  if (pid == -1) return refuse("Failed to create a new process");
-  Sim.ProcessTable[pid].OSNo = OSNo();
+  if (CreateProcess(programPid, priority, pages, static_cast<int32_t>(roundedLifetime), profile) == -1)
+    return refuse("Failed to create a new process");
 }
 
 int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t NoOfPages, int32_t Lifetime,
@@ -92,10 +95,19 @@ int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t 
     Sim.ShowMessage("No Virtual Memory - Not enough memory space for the new process", MessageStyle::Exclamation);
     return -1;
   }
+  // No record is made for a CPU that has left the CPU table.
   const int16_t pid = CreateSharedProgramCode(Sim, ProcessorNo, ProgramPid, NoOfPages, Priority);
+  if (!IsValidPid(Sim.ProcessTable, pid)) return -1;
   if (SimFrm) SimFrm->ProgramInfoListViewClickProg();
   ProcessRecord& process = Sim.ProcessTable[pid];
+  // The process is this OS's before anything can wait: a STEP's cycle may dispatch it while
+  // it walks to its queue.
+  process.OSNo = OSNo();
   process.ProcessName = ProcessNameTextBox.Text();
+  // The name is taken before the swap-in and the walk to READY can wait, so that a process
+  // made meanwhile (by the workload generator) takes the next one.
+  NextProcessNo = static_cast<int16_t>(NextProcessNo + 1 >= 1000 ? 1 : NextProcessNo + 1);
+  ProcessNameTextBox.SetText("P" + std::to_string(NextProcessNo));
   process.ProfilingOn = ProfileOnExit;
   process.ProfileWindow = nullptr;
   if (ProfileOnExit) process.ProfileWindow = &Sim.ProfileFrms.Create(pid);
@@ -105,8 +117,6 @@ int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t 
   // rather than take the frames freed for that one.
   if (Sim.MemoryFrm->SwapInsUnderway == 0) SwapProcessIn(pid);
   AdmitToReadyQueue(pid);
-  NextProcessNo = static_cast<int16_t>(NextProcessNo + 1 >= 1000 ? 1 : NextProcessNo + 1);
-  ProcessNameTextBox.SetText("P" + std::to_string(NextProcessNo));
   return pid;
 }
 
@@ -162,8 +172,13 @@ void OSUserForm::RemoveProgCommandClick() {
   if (ProgramsListView.Count() == 0) return Sim.ShowMessage("No program(s) loaded", MessageStyle::Exclamation);
   const int16_t programPid = SelectedProgramPid(ProgramsListView);
   if (programPid < 0) return Sim.ShowMessage("Select a program first", MessageStyle::Exclamation);
+  const bool removeWasAvailable = RemoveProgCommand.Enabled();
   if (Sim.Ask("Do you really wish to remove the selected program?", MessageStyle::YesNo + MessageStyle::Exclamation) !=
       Answer::Yes)
+    return;
+  // While the question was open, timers went on: the program may have gone, or the
+  // scheduler started (a drop on a CPU), which disables REMOVE as it runs the processes.
+  if (!IsValidPid(Sim.ProcessTable, programPid) || CPUClosing || (removeWasAvailable && !RemoveProgCommand.Enabled()))
     return;
   MemoryForm& memory = *Sim.MemoryFrm;
   for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {

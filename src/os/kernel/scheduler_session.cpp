@@ -92,7 +92,6 @@ void OSUserForm::StartScheduler() {
   StopOS = SuspendRun = StepRun = false;
   StepCommand.SetEnabled(false);
   StartCommandButton.SetEnabled(false);
-  SuspendCommand.SetEnabled(true);
   LoadProgCommand.SetEnabled(false);
   RemoveProgCommand.SetEnabled(false);
   ChartCycleCount = TickCount = TotalDispatchWait = DispatchCount = 0;
@@ -116,6 +115,9 @@ void OSUserForm::StartScheduler() {
     AutoRunTimer.SetEnabled(true);
     if (!WaitForFirstWorkloadTick()) return;  // the window may be gone: nothing may follow
   }
+  // SUSPEND only once START no longer waits: a suspension pressed during the wait would
+  // stop the generator START waits for, and the timer START turns on below would undo it.
+  SuspendCommand.SetEnabled(true);
 
   bool tight = false;
   SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
@@ -173,10 +175,12 @@ void OSUserForm::CancelStart(const std::string& Why) {
 }
 
 void OSUserForm::OSCycleTimerTick() {
-  if (CycleInProgress) return;
-  CycleInProgress = true;
-  RunOSCycle();
-  CycleInProgress = false;
+  // A creation from the form under way holds the cycles back until it is done.
+  if (CycleInProgress > 0 || CreationsUnderway_ > 0) return;
+  {
+    const ScopedCount cycle(CycleInProgress);
+    RunOSCycle();
+  }
   ReleaseCPUIfClosed();  // may destroy this window: nothing may follow
 }
 
@@ -228,10 +232,9 @@ void OSUserForm::ServeScanRange() {
         StepRun = false;
         return;
       }
-      if (noProcessCPU && cpu.RunCommand.Enabled())
-        SchedulerSession::TakeCPUOver(Sim, cpuNo, false);
-      else if (!noProcessCPU && entry.Busy)  // a process ended at dispatch leaves the CPU stopped
-        cpu.StopRun = false;
+      // The dispatch may have waited (an animation, a stop): the CPU may have gone since.
+      if (CPUClosing || !entry.InUse || entry.CPUWindow != &cpu) return;
+      if (noProcessCPU && cpu.RunCommand.Enabled()) SchedulerSession::TakeCPUOver(Sim, cpuNo, false);
     }
     if (!AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);
     Sim.Host().DoEvents();

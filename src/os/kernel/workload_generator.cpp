@@ -81,7 +81,8 @@ void OSUserForm::AutoRunTimerTick() {
   // Creating a process may yield to the event loop, where the next tick can fall due.
   if (AutoRunBusy) return;
   ScopedValue busy(AutoRunBusy, true);
-  if (SuspendRun) return;
+  // A CPU that has left the CPU table gets no more processes.
+  if (SuspendRun || CPUClosing || !Sim.Cpu(ProcessorNo)) return;
   DisturbRunningProcess();
   WorkloadArrival();
 }
@@ -167,7 +168,6 @@ void OSUserForm::CreateWorkloadProcess() {
                      std::to_string(pages) + (pages == 1 ? " page" : " pages");
     return;
   }
-  Sim.ProcessTable[pid].OSNo = OSNo();
   FirstProcessCreated = true;
 }
 

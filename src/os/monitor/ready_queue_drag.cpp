@@ -98,6 +98,12 @@ void ReadyQueueForm::DropProcessShape(int X, int Y) {
   if (!IsValidPid(Sim.ProcessTable, pid) || !OSUserFrm_) return EndDrag();
   ProcessRecord& process = Sim.ProcessTable[pid];
   const auto refuse = [this] { ShowStateError("Illegal state transition!"); };
+  // The OS went on while the shape was dragged: a drop asks for a change from the state the
+  // process had when it was picked up, and is refused once the process has left it.
+  if (process.ProcessState != DragState || (DragState == ProcessStates::Running && process.RunningCPU != DragCPU)) {
+    refuse();
+    return EndDrag();
+  }
   if (Picture::kWaitingStateShape.Contains(X, Y)) {
     if (DragState == ProcessStates::Waiting) {
       MoveDragged(X, Y);
@@ -155,10 +161,9 @@ void ReadyQueueForm::DropOnCPU(int16_t Pid, int16_t CPUNo, int X, int Y) {
   process.RunningCPU = CPUNo;
   MoveDragged(X, Y);
   if (OSUserFrm_->StopOS) return OSUserFrm_->StartScheduler();
+  // The dispatch sets the CPU running, before any stop it makes on the change of state.
   bool noProcessCPU = false;
   OSUserFrm_->ReadyToRunningState(CPUNo, noProcessCPU);
-  if (noProcessCPU) return;
-  if (SimForm* cpu = Sim.CPUTable[static_cast<size_t>(CPUNo)].CPUWindow) cpu->StopRun = false;
 }
 
 // The pointer says whether a drop here would be taken: a WAITING shape over the waiting

@@ -164,7 +164,7 @@ class ReadyQueueForm : public ToolForm {
   int16_t WaitingCount_ = 0;
   Path PathLines_;
   int16_t PathStep_ = 0;
-  int16_t AnimatedPid_ = 0;
+  int16_t AnimatedPid_ = -1;  // -1: no shape walks a path
   int16_t CPUMovieFrame_ = 0, WaitingMovieFrame_ = 0;
   std::array<bool, ProcessStatesPicture::kCPUCount> RunningStateActive_{true, false, false, false};
   std::array<bool, ProcessStatesPicture::kCPUCount> CPUMovieVisible_{};
