@@ -64,6 +64,8 @@ void Simulator::EndApplication() {
       os->SuspendRun = false;
     }
   }
+  // The demo's note goes, and the demo ends at its next step.
+  if (MessageFrm) MessageFrm->EndWithApplication();
   // The precise pauses end now rather than when the clock has counted them down.
   if (CompilerUserFrm) std::fill(CompilerUserFrm->WaitSlots.begin(), CompilerUserFrm->WaitSlots.end(), 0);
   StopEveryTimer();

@@ -17,6 +17,7 @@
 #include "shell/force_fore.h"
 #include "shell/list_view_values.h"
 #include "shell/number_text.h"
+#include "shell/scoped_value.h"
 
 namespace pentavore {
 
@@ -765,19 +766,25 @@ void SimForm::FormKeyDown(int KeyCode) {
     Sim.ShowMessage("Demo mode can only be entered from CPU 0", MessageStyle::Exclamation);
     return;
   }
-  bool unsavedSource = false;
-  for (const SourceTab& tab : Sim.CompilerUserFrm->SourceTabs)
-    unsavedSource = unsavedSource || (tab.InUse && !tab.NoSource && tab.ModifiedSinceSave);
-  // The demo starts from an empty machine: work that would be lost is asked about first.
-  if ((ProgramInfoListView.Count() > 0 || unsavedSource) &&
-      !ConfirmRemoveAllPrograms(Sim, ProgramInfoListView, unsavedSource))
-    return;
-  ClearSimState(false, false);
-  // The first notes point at the "Program" page's controls: that page is the one shown.
-  TabStripInstructions.SelectTab(1);
-  Sim.DemoModeActive = true;
-  RunDemoMode();
-  Sim.DemoModeActive = false;
+  // One demo at a time: F9 does nothing while one is under way, its first question included.
+  if (DemoUnderWay_) return;
+  {
+    const ScopedValue<bool> underWay(DemoUnderWay_, true);
+    bool unsavedSource = false;
+    for (const SourceTab& tab : Sim.CompilerUserFrm->SourceTabs)
+      unsavedSource = unsavedSource || (tab.InUse && !tab.NoSource && tab.ModifiedSinceSave);
+    // The demo starts from an empty machine: work that would be lost is asked about first.
+    if ((ProgramInfoListView.Count() > 0 || unsavedSource) &&
+        !ConfirmRemoveAllPrograms(Sim, ProgramInfoListView, unsavedSource))
+      return;
+    ClearSimState(false, false);
+    // The first notes point at the "Program" page's controls: that page is the one shown.
+    TabStripInstructions.SelectTab(1);
+    const ScopedValue<bool> active(Sim.DemoModeActive, true);
+    RunDemoMode();
+  }
+  // The application's end may have come during the demo: the windows go once it has returned.
+  if (Sim.Ending()) Sim.ReleaseWindowsWhenIdle();  // may destroy this window: nothing may follow
 }
 
 void SimForm::FormResize() {

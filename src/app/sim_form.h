@@ -654,6 +654,8 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   template <typename Action>
   void WithRegisterErrors(Action action);
   bool ReleaseWhenTickEnds_ = false;
+  // F9's demo is under way, from its first question to its last notice.
+  bool DemoUnderWay_ = false;
   void BeginLayoutSwitch(const ControlLayout& From, bool Advanced);
   void FormLoad();
   CPUTableEntry& TakeFreeCPUSlot();

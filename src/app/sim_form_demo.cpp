@@ -26,6 +26,8 @@ void SimForm::RunDemoMode() {
   } catch (const SimError&) {
     // A cancelled note, or any other fault, ends the demo; the notice below tells which.
   }
+  // The application's end ends the demo without a word: its windows are about to go.
+  if (Sim.Ending()) return;
   if (notes.CancelMessage) {
     Sim.ShowMessage("Demo is cancelled", MessageStyle::Information);
     notes.CancelMessage = false;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shell/platform.h"
+#include "shell/scoped_value.h"
 #include "shell/shell_services.h"
 #include "shell/sim_error.h"
 #include "shell/timed_waits.h"
@@ -57,25 +59,52 @@ void MessageForm::SetActiveForm(Form& Window, CheckBox* EnablerCtrl) {
 
 bool MessageForm::NotesEnabled() const { return !EnablerCheck || EnablerCheck->Value() == 1; }
 
-void MessageForm::Pause(int Milliseconds) { SupportModule::PauseWithHourglass(Shell.Host(), Milliseconds); }
+// A pause is half a second at most: the guide ends at its end when the application is ending.
+void MessageForm::Pause(int Milliseconds) {
+  SupportModule::PauseWithHourglass(Shell.Host(), Milliseconds);
+  EndIfApplicationEnding();
+}
+
+void MessageForm::EndIfApplicationEnding() const {
+  if (ApplicationEnding_) throw SimError(kCancelledError, "");
+}
+
+void MessageForm::WaitForOpenBoxes() {
+  Platform& host = Shell.Host();
+  if (host.BoxesOpen() > 0) host.WaitUntil([this, &host] { return host.BoxesOpen() == 0 || ApplicationEnding_; });
+  EndIfApplicationEnding();
+}
+
+void MessageForm::EndWithApplication() {
+  ApplicationEnding_ = true;
+  ToolTipTimer.SetEnabled(false);
+  Hide();
+}
 
 void MessageForm::EnterTextInTextBox(TextBox& TxtBx, const std::string& Txt) {
+  WaitForOpenBoxes();
   TxtBx.SetText(Txt);
   Pause(kTypingPause);
 }
 
 void MessageForm::SelectFromListBox(ComboBox& List, int16_t Index) {
+  WaitForOpenBoxes();
   List.SetListIndex(Index);
   Pause(kTypingPause);
 }
 
 void MessageForm::SelectFromListView(ListView& List, int16_t Index) {
+  WaitForOpenBoxes();
   List.SetSelectedIndex(Index - 1);
   Pause(kTypingPause);
 }
 
 void MessageForm::ClickAButton(Button& Btn) {
-  SupportModule::PressButtonVisibly(Shell.Host(), Btn);
+  WaitForOpenBoxes();
+  {
+    const ScopedCount pressing(PressingButton_);
+    SupportModule::PressButtonVisibly(Shell.Host(), Btn);
+  }
   Pause(kClickPause);
 }
 
@@ -88,6 +117,8 @@ void MessageForm::ShowNote(Control& Ctrl, const std::string& Text, int Left, int
   MoveTo(Left, Top);
   MessageText.SetText(Text);
   Shell.Host().ShowModal(*this);
+  // The application's end hid the note: its control may be going too.
+  if (ApplicationEnding_) return;
   if (Focus.value_or(true)) Shell.Host().SetFocus(Ctrl);
 }
 
@@ -95,6 +126,7 @@ void MessageForm::ShowNote(Control& Ctrl, const std::string& Text, int Left, int
 // top of the screen.
 void MessageForm::DoAMessage(Control& Ctrl, const std::string& Msg, const Control* ParentCtrl1,
                              const Control* ParentCtrl2, const Control*, std::optional<bool> Focus) {
+  WaitForOpenBoxes();
   int16_t offsetX = 0, offsetY = 0;
   for (const Control* parent : {ParentCtrl1, ParentCtrl1 ? ParentCtrl2 : nullptr}) {
     if (!parent) continue;
@@ -113,6 +145,7 @@ void MessageForm::DoAMessage(Control& Ctrl, const std::string& Msg, const Contro
     CancelMessage = false;
     ShowNote(Ctrl, Msg, left, top, Focus);
   }
+  EndIfApplicationEnding();
   if (CancelMessage) throw SimError(kCancelledError, "");
 }
 
@@ -149,8 +182,7 @@ void MessageForm::DoToolTip(Control& Ctrl, const std::string& Text, float Left, 
   ToolTipTimer.SetEnabled(true);
 }
 
-void MessageForm::DoToolTipX(Control& Ctrl, const std::string& Text, float Left, float Top,
-                             std::optional<bool> Focus) {
+void MessageForm::DoToolTipX(Control& Ctrl, const std::string& Text, float Left, float Top, std::optional<bool> Focus) {
   if (Visible() || Text.empty() || !NotesEnabled()) return;
   MoveTo(static_cast<int>(std::lround(Left)), static_cast<int>(std::lround(Top)));
   MessageText.SetText(Text);

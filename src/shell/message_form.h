@@ -40,6 +40,13 @@ class MessageForm : public Form {
   // Set by "Cancel"; cleared before every note is shown.
   bool CancelMessage = false;
 
+  // The application is ending: the note shown goes, and the guide's next step, or the
+  // return from the wait it is in, ends the guide (error 9000, with CancelMessage clear).
+  void EndWithApplication();
+  // The guide itself is pressing a button (ClickAButton): a window opened by that press
+  // belongs to the guide, one opened by the user meanwhile does not.
+  bool PressingButton() const { return PressingButton_ > 0; }
+
   // Notes are placed against this window; with an enabler box, they show only while it
   // is ticked.
   void SetActiveForm(Form& Window, CheckBox* EnablerCtrl = nullptr);
@@ -77,6 +84,12 @@ class MessageForm : public Form {
   int NoteLeft(const Form& Window, const Control& Ctrl, int OffsetX) const;
   void ShowNote(Control& Ctrl, const std::string& Text, int Left, int Top, std::optional<bool> Focus);
   void Pause(int Milliseconds);
+  // Each step of the guide first waits while a message box of another action waits for the
+  // user's answer (CPU 0's close asking whether to stop, say): a note shown meanwhile would
+  // cover the box and take the input it waits for. Raises error 9000 once the application
+  // is ending.
+  void WaitForOpenBoxes();
+  void EndIfApplicationEnding() const;
   // Forgets a window that goes, so that no note points at it afterwards.
   void Watch(Form& Window);
   void Forget(Form& Window);
@@ -95,6 +108,8 @@ class MessageForm : public Form {
   std::string ToolTipText;
   float ToolTipX = 0, ToolTipY = 0;
   std::vector<std::pair<Form*, int>> Watches_;
+  bool ApplicationEnding_ = false;
+  int PressingButton_ = 0;
 };
 
 }  // namespace pentavore

@@ -192,6 +192,13 @@ class Platform {
   // ---- Tasks ----
   // What timers and the user start runs as a task of these (see cooperative_tasks.h).
   CooperativeTasks& Tasks() { return Tasks_; }
+  // How many message boxes wait for the user's answer now: what would cover one (a demo's
+  // next note, say) waits until it is answered.
+  int BoxesOpen() const { return BoxesOpen_; }
+
+ protected:
+  // Counted by each MessageBox for as long as its box is shown.
+  int BoxesOpen_ = 0;
 
  private:
   CooperativeTasks Tasks_;

@@ -421,5 +421,94 @@ TEST_F(BinaryCodeWindow, TheCpuWindowDecodesAWholeProgramWithoutAView) {
   EXPECT_TRUE(Platform.Boxes.empty());
 }
 
+// Every control that moves the decode, used while "DECODE NEXT INSTRUCTION" waits for "-->"
+// after ADD's opcode, each started as a task as the application starts it: it is refused
+// (the waiting decode goes on with "-->"), or it gives the waiting decode up as RESET does,
+// or it does not touch the decode (GO). Either way the fields, the position and the
+// highlight end up describing one instruction.
+struct DecodeMoverCase {
+  const char* Name;
+  std::function<void(BinaryCodeForm&)> Act;
+  // What the window shows once "-->" has been pressed while it is enabled.
+  const char *Opcode, *Opnd1, *Opnd2, *Address;
+  int16_t Position;
+  int HighlightFrom, HighlightLength;  // length 0: the dump is empty
+};
+void PrintTo(const DecodeMoverCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class DecodeMovers : public BinaryCodeWindow, public ::testing::WithParamInterface<DecodeMoverCase> {};
+
+TEST_P(DecodeMovers, NeverMixTwoInstructions) {
+  const DecodeMoverCase& c = GetParam();
+  ShowFortyBytes();  // MOV #5, R01 is decoded: the next decode is ADD R01, R02 at 6
+  Platform.Tasks().Start([this] { Binary.NextInstructionCommand.RaiseClick(); });
+  Platform.Advance(10);
+  ASSERT_TRUE(Binary.GoCommand.Enabled());
+  ASSERT_EQ(Binary.OpCodeText.Text(), "ADD");
+  Platform.Tasks().Start([&] { c.Act(Binary); });
+  Platform.Advance(10);
+  for (int press = 0; press < 5 && Binary.GoCommand.Enabled(); ++press) {
+    Platform.Tasks().Start([this] { Binary.GoCommand.RaiseClick(); });
+    Platform.Advance(10);
+  }
+  EXPECT_FALSE(Binary.GoCommand.Enabled());
+  EXPECT_EQ(Platform.Tasks().WaitingCount(), 0u);
+  EXPECT_EQ(Binary.OpCodeText.Text(), c.Opcode);
+  EXPECT_EQ(Binary.Opnd1Text.Text(), c.Opnd1);
+  EXPECT_EQ(Binary.Opnd2Text.Text(), c.Opnd2);
+  EXPECT_EQ(Binary.AddressText.Text(), c.Address);
+  EXPECT_EQ(Binary.DecodePosition, c.Position);
+  if (c.HighlightLength > 0) EXPECT_EQ(SelectedDigits(), DigitsOf(c.HighlightFrom, c.HighlightLength));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhileADecodeWaits, DecodeMovers,
+    ::testing::Values(
+        DecodeMoverCase{"Find",
+                        [](BinaryCodeForm& w) {
+                          w.FindInstAtAddrText.SetText("14");
+                          w.FindInstCommand.RaiseClick();
+                        },
+                        "PSH", "#7", "", "0014", 18, 14, 4},
+        DecodeMoverCase{"DecodeNextAgain", [](BinaryCodeForm& w) { w.NextInstructionCommand.RaiseClick(); }, "ADD",
+                        "R01", "R02", "0006", 11, 6, 5},
+        DecodeMoverCase{"SkipToNext", [](BinaryCodeForm& w) { w.SkipToNextCommand.RaiseClick(); }, "ADD", "R01", "R02",
+                        "0006", 11, 6, 5},
+        DecodeMoverCase{"SkipToPrevious", [](BinaryCodeForm& w) { w.SkipToPreviousCommand.RaiseClick(); }, "ADD", "R01",
+                        "R02", "0006", 11, 6, 5},
+        DecodeMoverCase{"Go",
+                        [](BinaryCodeForm& w) {
+                          w.GoToAddrText.SetText("30");
+                          w.GoToAddrCommand.RaiseClick();
+                        },
+                        "ADD", "R01", "R02", "0006", 11, 6, 5},
+        DecodeMoverCase{"Reset", [](BinaryCodeForm& w) { w.ResetCommand.RaiseClick(); }, "", "", "", "0000", 0, 0, 1},
+        // A compilation or a code file loaded meanwhile shows its program from the start.
+        DecodeMoverCase{"NewDisplay", [](BinaryCodeForm& w) { w.DisplayCodeData(false, 40); }, "MOV", "#5", "R01",
+                        "0000", 6, 0, 6},
+        // The last source tab closed.
+        DecodeMoverCase{"EmptiedView", [](BinaryCodeForm& w) { w.ResetCodeView(); }, "", "", "", "0000", 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Closing the window only hides it: the decode that waits goes on once it is shown again.
+TEST_F(BinaryCodeWindow, ADecodeWaitsThroughTheWindowsCloseAndGoesOnWhenItIsShownAgain) {
+  ShowFortyBytes();
+  Binary.Show();
+  Platform.Tasks().Start([this] { Binary.NextInstructionCommand.RaiseClick(); });
+  Platform.Advance(10);
+  Platform.Tasks().Start([this] { Binary.CloseCommand.RaiseClick(); });
+  Platform.Advance(10);
+  EXPECT_FALSE(Binary.Visible());
+  EXPECT_TRUE(Binary.GoCommand.Enabled());
+  Platform.Tasks().Start([this] { Sim.CompilerUserFrm->ShowCodeCommandClick(); });
+  for (int press = 0; press < 5 && Binary.GoCommand.Enabled(); ++press) {
+    Platform.Tasks().Start([this] { Binary.GoCommand.RaiseClick(); });
+    Platform.Advance(10);
+  }
+  EXPECT_TRUE(Binary.Visible());
+  EXPECT_EQ(Binary.Opnd2Text.Text(), "R02");
+  EXPECT_EQ(Binary.DecodePosition, 11);
+}
+
 }  // namespace
 }  // namespace pentavore::testing

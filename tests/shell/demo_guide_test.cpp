@@ -1,6 +1,8 @@
 // The demo guide on F9: notes 101 to 104 in CPU 0's window, then the instruction dialog's
 // notes 105 to 109 while it composes "ADD #10, R06".
 
+#include <algorithm>
+
 #include "programs/new_instruction_form.h"
 #include "shell/demo_notes.h"
 #include "shell/message_form.h"
@@ -60,9 +62,8 @@ TEST_F(DemoGuide, FunctionKeyNineAsksBeforeItRemovesTheProgramsAndClearsEveryReg
   ASSERT_TRUE(stopped);
   Cpu0.TabStripInstructions.SelectTab(2);
   const auto boxes = [this] {
-    return std::vector<std::string>{Cpu0.PCRegTextBox.Text(), Cpu0.BaseRegTextBox.Text(),
-                                    Cpu0.MemAddrRegText.Text(), Cpu0.MemDataRegText.Text(),
-                                    Cpu0.IRRegTextBox.Text()};
+    return std::vector<std::string>{Cpu0.PCRegTextBox.Text(), Cpu0.BaseRegTextBox.Text(), Cpu0.MemAddrRegText.Text(),
+                                    Cpu0.MemDataRegText.Text(), Cpu0.IRRegTextBox.Text()};
   };
   const std::vector<std::string> before = boxes();
   ASSERT_EQ(before[1], "50");
@@ -108,6 +109,162 @@ TEST_F(DemoGuide, CancellingInTheInstructionDialogEndsItsWalkthrough) {
   EXPECT_NE(std::find(Platform.Boxes.begin(), Platform.Boxes.end(), Notice{"Demo is cancelled", 64}),
             Platform.Boxes.end());
   EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
+}
+
+// The demo beside the user's other actions, each started as the application starts it: as
+// a task, with virtual time moving on. A person reads each note for a second, and can
+// click it only while no box waits for an answer (the box lies over it).
+class DemoBesideOtherActions : public DemoGuide {
+ protected:
+  void ReadNotes(int count) {
+    for (int k = 0; k < count; ++k)
+      Platform.ModalActions.push_back([this](Form& note) {
+        Shown.push_back(Notes.MessageText.Text());
+        CoveredABox = CoveredABox || Platform.BoxesOpen() > 0;
+        Platform.WaitFor(1000);
+        Platform.WaitUntil([&] { return Platform.BoxesOpen() == 0 || !note.Visible(); });
+        if (note.Visible()) Notes.ContinueCommandClick();
+      });
+  }
+  void PressF9() {
+    Platform.Tasks().Start([this] { Cpu0.FormKeyDown(120); });
+  }
+  bool DemoEnded() const { return Platform.LastNotice() == Notice{"End of demo mode", 64}; }
+  int BoxesSaying(const std::string& Text) const {
+    return static_cast<int>(std::count_if(Platform.Boxes.begin(), Platform.Boxes.end(),
+                                          [&](const Notice& box) { return box.Text == Text; }));
+  }
+
+  bool CoveredABox = false;
+};
+
+// F9 pressed again and again while the demo runs (its notes, its typing, its clicks and the
+// instruction dialog's notes) starts no second demo: the first one runs to its end as if
+// alone, with one program and the dialog's instruction.
+TEST_F(DemoBesideOtherActions, FunctionKeyNineDoesNothingWhileADemoRuns) {
+  ReadNotes(9);
+  PressF9();
+  Timer presser{"F9Presser", 100};
+  presser.Attach(Platform);
+  int presses = 0;
+  presser.Tick = [&] {
+    if (DemoEnded()) return presser.SetEnabled(false);
+    ++presses;
+    Cpu0.FormKeyDown(120);
+  };
+  presser.SetEnabled(true);
+  for (int step = 0; step < 600 && !DemoEnded(); ++step) Platform.Advance(100);
+  ASSERT_TRUE(DemoEnded());
+  EXPECT_GT(presses, 50);
+  EXPECT_EQ(Shown, Texts(101, 109));
+  EXPECT_EQ(BoxesSaying("Starting demo mode."), 1);
+  EXPECT_EQ(Platform.Boxes.size(), 2u) << Platform.Boxes[1].Text;
+  ASSERT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Cell(0, "PROGNAME"), "TestProg");
+  ASSERT_TRUE(Cpu0.NewInstructionFrm->ComposeInstruction());
+  EXPECT_EQ(Cpu0.NewInstructionFrm->NewInstruction, "ADD #10, R06");
+  EXPECT_FALSE(Sim.DemoModeActive);
+}
+
+// Its first question is part of it: a second F9 while the question waits asks nothing.
+TEST_F(DemoBesideOtherActions, FunctionKeyNineDoesNothingWhileTheDemosQuestionWaits) {
+  CreateProgram(Cpu0, "Mine", 50);
+  bool answered = false;
+  Platform.NoticeClosesWhen = [&] { return answered; };
+  Platform.ScriptAnswer(Answer::No);
+  PressF9();
+  PressF9();
+  Platform.Advance(1000);
+  answered = true;
+  Platform.Advance(1000);
+  // One question, answered No: nothing else happened.
+  ASSERT_EQ(Platform.Boxes.size(), 1u);
+  EXPECT_NE(Platform.Boxes[0].Text.find("remove all programs?"), std::string::npos) << Platform.Boxes[0].Text;
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
+}
+
+// Closing CPU 0 while the demo reads a note or pauses between its steps: the question
+// waits over the demo, which takes no step and shows no note until it is answered. Yes
+// ends the demo and the application within two seconds; No lets the demo go on.
+struct DemoCloseCase {
+  const char* Name;
+  int CloseAt;  // virtual ms after F9: note 101 is read until 1000, the name typed until 1500
+  Answer Reply;
+};
+void PrintTo(const DemoCloseCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ClosingCpuZeroDuringTheDemo : public DemoBesideOtherActions,
+                                    public ::testing::WithParamInterface<DemoCloseCase> {};
+
+TEST_P(ClosingCpuZeroDuringTheDemo, TheQuestionWaitsOverTheDemoAndYesEndsEverything) {
+  const DemoCloseCase& c = GetParam();
+  ReadNotes(9);
+  PressF9();
+  Platform.Advance(c.CloseAt);
+  ASSERT_EQ(Shown.size(), 1u);
+  bool answered = false;
+  Platform.NoticeClosesWhen = [&] { return answered; };
+  Platform.ScriptAnswer(c.Reply);
+  Platform.Tasks().Start([this] { Cpu0.QueryClose(); });
+  const Notice question{"Stopping the simulator. Do you wish to continue?", 4 + 48};
+  EXPECT_EQ(Platform.LastNotice(), question);
+  Platform.Advance(3000);
+  // Nothing moved on behind the question.
+  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_NE(Cpu0.ProgBaseAddrText.Text(), "100");
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 0);
+
+  answered = true;
+  const size_t boxesAtAnswer = Platform.Boxes.size();
+  if (c.Reply == Answer::Yes) {
+    Platform.Advance(2000);
+    EXPECT_EQ(Sim.Cpu(0), nullptr);
+    EXPECT_EQ(Sim.MessageFrm, nullptr);
+    EXPECT_EQ(Sim.CompilerUserFrm, nullptr);
+    EXPECT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Platform.Boxes.size(), boxesAtAnswer);
+  } else {
+    Platform.NoticeClosesWhen = nullptr;
+    for (int step = 0; step < 600 && !DemoEnded(); ++step) Platform.Advance(100);
+    EXPECT_TRUE(DemoEnded());
+    EXPECT_EQ(Shown, Texts(101, 109));
+    EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
+  }
+  EXPECT_FALSE(CoveredABox);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ClosingCpuZeroDuringTheDemo,
+                         ::testing::Values(DemoCloseCase{"WhileANoteIsRead", 500, Answer::Yes},
+                                           DemoCloseCase{"WhileANoteIsReadNo", 500, Answer::No},
+                                           DemoCloseCase{"DuringAPause", 1200, Answer::Yes},
+                                           DemoCloseCase{"DuringAPauseNo", 1200, Answer::No}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The walkthrough belongs to the demo: the dialog the user opens between the demo's notes
+// shows none, the one the demo opens does; closing it during a pause ends the walkthrough.
+TEST_F(DemoBesideOtherActions, TheDialogsNotesComeOnlyWithTheDemosOwnAddNew) {
+  ReadNotes(6);
+  PressF9();
+  Platform.Advance(5100);  // the demo pauses after pressing ADD
+  ASSERT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
+  NewInstructionForm& dialog = *Cpu0.NewInstructionFrm;
+  Platform.Tasks().Start([&] { Cpu0.AddNewCommand.RaiseClick(); });
+  Platform.Advance(10);
+  EXPECT_TRUE(dialog.Visible());
+  EXPECT_FALSE(dialog.DemoWalkthroughRun);
+  EXPECT_EQ(Shown.size(), 2u);
+  Platform.Tasks().Start([&] { dialog.CancelCommandButtonClick(); });
+  // The demo's own "ADD NEW..." runs the walkthrough; the user closes the dialog while it
+  // pauses after choosing ADD.
+  for (int step = 0; step < 600 && Shown.size() < 6; ++step) Platform.Advance(100);
+  ASSERT_EQ(Shown.size(), 6u);
+  EXPECT_EQ(Shown.back(), DemoNote(106));
+  EXPECT_TRUE(dialog.DemoWalkthroughRun);
+  Platform.Advance(1100);
+  Platform.Tasks().Start([&] { dialog.CancelCommandButtonClick(); });
+  for (int step = 0; step < 600 && !DemoEnded(); ++step) Platform.Advance(100);
+  EXPECT_TRUE(DemoEnded());
+  EXPECT_EQ(Shown.size(), 6u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "shell/controls.h"
 #include "shell/form.h"
+#include "shell/scoped_value.h"
 
 namespace pentavore {
 
@@ -33,6 +34,7 @@ int FakePlatform::ShowPopupMenu(const PopupMenu& Menu) {
 
 Answer FakePlatform::MessageBox(const std::string& Prompt, int Style, const std::string& Title, bool) {
   Boxes.push_back({Prompt, Style, Title});
+  const ScopedCount open(BoxesOpen_);
   if (NoticeClosesWhen) {
     WaitUntil(NoticeClosesWhen);
     NoticeClosedAt = Now_;

@@ -121,7 +121,7 @@ void BinaryCodeForm::DisplayCodeData(bool UpdateTotal, int16_t CodeBytesSize) {
 
 void BinaryCodeForm::InitialiseCodeDataArea(int16_t CodeSize) {
   // A decode that waits on the old bytes would go on reading the new ones.
-  ++DecodeGeneration_;
+  AbandonWaitingDecode();
   CopyCodeBytes(CodeSize);
 }
 

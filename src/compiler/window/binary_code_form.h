@@ -142,6 +142,8 @@ class BinaryCodeForm : public ToolForm {
   // decode that waits, or the application is ending.
   bool WaitForStepGo(bool SkipIt);
   void ResetDecodePosition();
+  // Gives up a decode that waits for "-->": it writes nothing more, and the decoder is idle.
+  void AbandonWaitingDecode();
   void DecodeAtCurrentPosition();
   // The stepping and non-stepping decodes of "DECODE NEXT INSTRUCTION" and "SKIP TO NEXT".
   void DecodeNextInstruction(bool SkipIt);

@@ -69,6 +69,8 @@ class BinaryCodeForm::DecodeSteps : public WindowDecodeSteps {
 // The decoder and its effects on the window
 
 std::string BinaryCodeForm::DisassembleCode(int16_t& Address, int16_t& Length, bool& SkipIt, bool Silent) {
+  // Another decode that waits for "-->" would go on with this one's fields: it is given up.
+  if (Waiting_) AbandonWaitingDecode();
   const int16_t start = Address;
   DecodeSteps steps(*this, SkipIt, Silent);
   try {
@@ -137,8 +139,8 @@ bool BinaryCodeForm::WaitForStepGo(bool SkipIt) {
   return true;
 }
 
-void BinaryCodeForm::ResetDecodePosition() {
-  // A decode waiting for "-->" is given up: the reset leaves the decoder idle.
+// The decode that waits for "-->" writes nothing more, and the decoder is idle again.
+void BinaryCodeForm::AbandonWaitingDecode() {
   ++DecodeGeneration_;
   if (Waiting_) {
     Waiting_ = false;
@@ -146,8 +148,12 @@ void BinaryCodeForm::ResetDecodePosition() {
     SkipToPreviousCommand.SetEnabled(true);
   }
   StepGo = true;
-  DecodePosition = 0;
   EnableStepping(false);
+}
+
+void BinaryCodeForm::ResetDecodePosition() {
+  AbandonWaitingDecode();
+  DecodePosition = 0;
   AddressText.SetText("0000");
   for (TextBox* field : {&OpCodeText, &Opnd1Text, &Opnd2Text}) field->SetText("");
   for (auto* group : {&Opnd1Option, &Opnd2Option})
@@ -172,6 +178,8 @@ void BinaryCodeForm::NextInstructionCommandClick() {
 void BinaryCodeForm::DecodeAtCurrentPosition() { DecodeNextInstruction(true); }
 
 void BinaryCodeForm::DecodeNextInstruction(bool SkipIt) {
+  // Its buttons are disabled while a decode waits: the waiting one goes on with "-->".
+  if (Waiting_) return;
   if (DecodePosition == -1) {
     Sim.ShowMessage("Bad instruction address", MessageStyle::Critical);
     return;
@@ -218,6 +226,7 @@ void BinaryCodeForm::ShowFoundInstruction(const FoundInstruction& Instruction) {
 }
 
 void BinaryCodeForm::SkipToPreviousCommandClick() {
+  if (Waiting_) return;
   if (DecodePosition == -1) {
     Sim.ShowMessage("Bad instruction address ", MessageStyle::Critical);
     return;
@@ -240,6 +249,9 @@ void BinaryCodeForm::FindInstCommandClick() {
     Sim.ShowMessage("Value must be >= 0", MessageStyle::Exclamation);
     return;
   }
+  // The search takes the decoder over, as a reset does: a decode that waits for "-->" is
+  // given up rather than finished with the found instruction's parts.
+  AbandonWaitingDecode();
   if (const auto found = ScanInstructions(false, *value)) ShowFoundInstruction(*found);
 }
 

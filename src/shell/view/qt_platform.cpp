@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "shell/controls.h"
+#include "shell/scoped_value.h"
 #include "shell/view/form_window.h"
 #include "shell/view/qt_conversions.h"
 
@@ -107,6 +108,7 @@ QWidget* QtPlatform::WindowOf(const Form& form) const {
 // Inside a task the box is shown and waited for as any wait is, so that what runs meanwhile
 // (another OS's cycle, an animation) needs no loop of the box's own to end first.
 Answer QtPlatform::MessageBox(const std::string& Prompt, int Style, const std::string& Title, bool Foreground) {
+  const ScopedCount open(BoxesOpen_);
   QMessageBox box(IconOf(Style), ToQt(Title), ToQt(Prompt), ButtonsOf(Style), QApplication::activeWindow());
   if (Foreground) {
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
