@@ -256,7 +256,7 @@ void CompilerUserForm::BindHandlers() {
   BindEditorHandlers();
   BindSourceBox(*SourceTextBox[0], 0);
   CompilerTabStrip.Click = [this] { SupportModule::SelectTabPage(CompilerTabStrip, CompilerFrame, *this); };
-  // A tab action waits for an editing step under way, and is refused during a compilation.
+  // A tab action is refused during a compilation; a command waits for an editing step under way.
   TabStrip1.Click = [this] {
     TabStripClick(TabStrip1, CurrentSourceIndex, [this](int16_t Slot) { SwitchSourceTab(Slot); });
   };

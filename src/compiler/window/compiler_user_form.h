@@ -410,7 +410,8 @@ class CompilerUserForm : public Form {
   // A click on a tab strip: Switch goes to the slot of the tab clicked. Refused during a
   // compilation, the strip shows Current's tab again.
   void TabStripClick(TabStrip& Strip, int16_t Current, const std::function<void(int16_t)>& Switch);
-  // NEW, CLEAR, CLOSE and the LOAD commands.
+  // NEW, CLEAR, CLOSE and the LOAD commands: refused during a compilation, otherwise run once
+  // an editing step under way has ended.
   void TabCommand(const std::function<void()>& Action);
 
   // ---- The source editor's own steps ----

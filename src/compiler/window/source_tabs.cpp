@@ -362,7 +362,8 @@ void CompilerUserForm::TabStripClick(TabStrip& Strip, int16_t Current, const std
     Strip.SelectTab(Current + 1);
     return;
   }
-  Editing.RunWhenIdle([Switch, slot] { Switch(slot); });
+  // At once: a tab operation selects tabs itself and goes on only once the switch is made.
+  Switch(slot);
 }
 
 void CompilerUserForm::TabCommand(const std::function<void()>& Action) {
