@@ -6,10 +6,13 @@
 
 namespace pentavore {
 
+SimError CompilerBusyError() {
+  return SimError(kCompilerBusyError,
+                  "The compiler is busy compiling a program. Please wait until it has finished, or cancel it.");
+}
+
 void CompilerWorkspaceClaim::RefuseWhileBusy(const Simulator& sim) {
-  if (sim.CompilerWorkspaceBusy)
-    throw SimError(kCompilerBusyError,
-                   "The compiler is busy compiling a program. Please wait until it has finished, or cancel it.");
+  if (sim.CompilerWorkspaceBusy) throw CompilerBusyError();
 }
 
 CompilerWorkspaceClaim::CompilerWorkspaceClaim(Simulator& sim) : Sim(sim) {
@@ -19,5 +22,9 @@ CompilerWorkspaceClaim::CompilerWorkspaceClaim(Simulator& sim) : Sim(sim) {
 }
 
 CompilerWorkspaceClaim::~CompilerWorkspaceClaim() { Sim.CompilerWorkspaceBusy = false; }
+
+CompilerWorkspaceHold::CompilerWorkspaceHold(Simulator& sim) : Sim(sim) { Sim.CompilerWorkspaceBusy = true; }
+
+CompilerWorkspaceHold::~CompilerWorkspaceHold() { Sim.CompilerWorkspaceBusy = false; }
 
 }  // namespace pentavore

@@ -13,6 +13,11 @@ class Simulator;
 
 inline constexpr int16_t kCompilerBusyError = 1299;
 
+class SimError;
+
+// What a request refused while the compiler is busy is told.
+SimError CompilerBusyError();
+
 class CompilerWorkspaceClaim {
  public:
   // Raises error 1299 when the workspace is held already.
@@ -22,6 +27,20 @@ class CompilerWorkspaceClaim {
   ~CompilerWorkspaceClaim();
   CompilerWorkspaceClaim(const CompilerWorkspaceClaim&) = delete;
   CompilerWorkspaceClaim& operator=(const CompilerWorkspaceClaim&) = delete;
+
+ private:
+  Simulator& Sim;
+};
+
+// The compile driver lists the program it has just compiled from the tables, waiting between
+// rows: it keeps them held meanwhile, as the compilation did, so that nothing fills them
+// under the listing.
+class CompilerWorkspaceHold {
+ public:
+  explicit CompilerWorkspaceHold(Simulator& sim);
+  ~CompilerWorkspaceHold();
+  CompilerWorkspaceHold(const CompilerWorkspaceHold&) = delete;
+  CompilerWorkspaceHold& operator=(const CompilerWorkspaceHold&) = delete;
 
  private:
   Simulator& Sim;

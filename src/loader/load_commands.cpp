@@ -44,6 +44,31 @@ int16_t SelectedCpu(const CompilerUserForm& Window) {
   return static_cast<int16_t>(std::nearbyint(value));
 }
 
+int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
+
+// A running CPU paused for the load: its window, the program its list showed and the
+// process it ran.
+struct PausedCpu {
+  int16_t Number = -1;
+  const SimForm* Window = nullptr;
+  int16_t SelectedPid = -1;
+  int16_t Process = -1;
+};
+
+// The paused CPU runs its program again, if it is still there and still running: a STOP or
+// a close during the load stands, and the row selected again is its program's own, wherever
+// the rows have moved meanwhile.
+void GoOnRunning(Simulator& Sim, const PausedCpu& Paused) {
+  if (Paused.Number < 0 || Paused.Process == -1) return;
+  SimForm* cpu = Sim.Cpu(Paused.Number);
+  if (!cpu || cpu != Paused.Window || cpu->StopRun) return;
+  ListView& list = cpu->ProgramInfoListView;
+  for (int row = 0; row < list.Count(); ++row)
+    if (Paused.SelectedPid != -1 && PidOfRow(list, row) == Paused.SelectedPid) list.SetSelectedIndex(row);
+  cpu->ProgramInfoListViewClickProg();
+  cpu->CPUCycleTimer.SetEnabled(true);
+}
+
 }  // namespace
 
 void SetCPUTransferCommandButtonState(Simulator& Sim, int16_t CPUNumber, bool Enabled) {
@@ -77,20 +102,21 @@ std::optional<UploadOutcome> TransferCompiledCode(Simulator& Sim, int16_t* ProgB
 
   // A running CPU that shares the memory stops executing while the code goes in.
   const std::optional<int16_t> running = FindRunningCPU(Sim, CPUNo);
-  int rememberedRow = -1;
-  int16_t rememberedProcess = -1;
+  PausedCpu paused;
   if (running) {
     SimForm& cpu = *Sim.CPUTable[static_cast<size_t>(*running)].CPUWindow;
-    rememberedRow = cpu.ProgramInfoListView.SelectedIndex();
-    rememberedProcess = Sim.CPUTable[static_cast<size_t>(*running)].CurrentProcess;
+    const int row = cpu.ProgramInfoListView.SelectedIndex();
+    paused = PausedCpu{.Number = *running,
+                       .Window = &cpu,
+                       .SelectedPid = row >= 0 ? PidOfRow(cpu.ProgramInfoListView, row) : int16_t{-1},
+                       .Process = Sim.CPUTable[static_cast<size_t>(*running)].CurrentProcess};
     cpu.CPUCycleTimer.SetEnabled(false);
   }
   window->UploadMsgText.SetCaption("Uploading...");
   SetLoadButtons(Sim, *window, CPUNo, false);
 
-  const UploadOutcome outcome =
-      UploadProgram(Sim, UploadRequest{.ProgBaseAddress = ProgBaseAddress, .NoNotUploadedMsg = NoNotUploadedMsg,
-                                       .CPUNumber = CPUNo});
+  const UploadOutcome outcome = UploadProgram(
+      Sim, UploadRequest{.ProgBaseAddress = ProgBaseAddress, .NoNotUploadedMsg = NoNotUploadedMsg, .CPUNumber = CPUNo});
   if (outcome == UploadOutcome::Loaded) {
     if (SimForm* cpu = Sim.Cpu(CPUNo)) cpu->ProgramInfoListViewClickProg();
     window->UploadMsgText.SetCaption("Upload ok...");
@@ -99,23 +125,17 @@ std::optional<UploadOutcome> TransferCompiledCode(Simulator& Sim, int16_t* ProgB
     window->UploadMsgText.SetCaption("Upload failed...");
     Sim.ShowMessage("Code failed to load in memory", MessageStyle::Critical);
   }
-  SetLoadButtons(Sim, *window, CPUNo, true);
-
-  if (running && rememberedProcess != -1) {
-    SimForm* cpu = Sim.Cpu(*running);
-    if (cpu) {
-      ListView& list = cpu->ProgramInfoListView;
-      if (rememberedRow >= 0 && rememberedRow < list.Count()) list.SetSelectedIndex(rememberedRow);
-      cpu->ProgramInfoListViewClickProg();
-      cpu->CPUCycleTimer.SetEnabled(true);
-    }
-  }
+  // What the tab shown now allows: the user may have changed tab, or the CPUs' registers,
+  // while the load waited.
+  SetLoadButtons(Sim, *window, CPUNo, window->CurrentCodeLoadable());
+  GoOnRunning(Sim, paused);
   return outcome;
 }
 
 void RunCompiledCode(Simulator& Sim) {
   CompilerUserForm* window = Sim.CompilerUserFrm.get();
-  if (!window || Busy(*window)) return;
+  if (!window || Busy(*window) || window->RunUnderWay) return;
+  const ScopedValue underWay(window->RunUnderWay, true);
   const SourceTab* tab = CurrentTab(*window);
   if (!tab || tab->SavedCodeCount < 1 || tab->SourceChanged) {
     Sim.Host().SetMousePointer(MousePointer::Hourglass);
@@ -124,6 +144,10 @@ void RunCompiledCode(Simulator& Sim) {
     if (!compiled) return;
   }
   const int16_t cpuNumber = SelectedCpu(*window);
+  // The program run is the one loaded: the load waits, and meanwhile another tab may give
+  // the compiler's tables another program.
+  const std::string name = Sim.Compiler.ProgramName;
+  const int16_t startAddress = Sim.Compiler.ProgramStartAddress;
   int16_t base = 0;
   const std::optional<UploadOutcome> outcome = TransferCompiledCode(Sim, &base, true, cpuNumber);
   if (!outcome || *outcome == UploadOutcome::Failed) return;
@@ -135,11 +159,11 @@ void RunCompiledCode(Simulator& Sim) {
   const std::string baseText = SupportModule::PaddedNumber(base, 4);
   int row = -1;
   for (int r = 0; r < list.Count() && row < 0; ++r)
-    if (list.Cell(r, "BASEADDRESS") == baseText && list.Item(r).Text() == Sim.Compiler.ProgramName) row = r;
+    if (list.Cell(r, "BASEADDRESS") == baseText && list.Item(r).Text() == name) row = r;
   if (row < 0) return;
   list.SetSelectedIndex(row);
   cpu->ProgramInfoListViewClickProg();
-  cpu->Registers.PCRegisterVirtual = Sim.Compiler.ProgramStartAddress;
+  cpu->Registers.PCRegisterVirtual = startAddress;
   cpu->ShowInstAtPCAddress(true);
   Sim.Host().BringToForeground(*cpu);
   cpu->ResetCommandButtonClick();

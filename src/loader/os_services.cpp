@@ -7,6 +7,8 @@ namespace pentavore::LoaderOS {
 
 bool IsRunning(const OSUserForm* OS) { return OS && !OS->StopOS; }
 
+bool IsSuspended(const OSUserForm& OS) { return OS.SuspendCommand.Tag() == "1"; }
+
 void ToggleSuspendResumeStates(OSUserForm& OS) { OS.ToggleSuspendResumeStates(); }
 
 int16_t GetAncestorId(const ProcessTableType& Table, int16_t Pid) { return AncestorId(Table, Pid); }

@@ -15,6 +15,8 @@ namespace LoaderOS {
 
 // Whether the OS runs its scheduler (and so must not dispatch while code is placed).
 bool IsRunning(const OSUserForm* OS);
+// Whether the OS's scheduler is suspended (its SUSPEND shows RESUME).
+bool IsSuspended(const OSUserForm& OS);
 // Suspends a running OS scheduler, or resumes a suspended one.
 void ToggleSuspendResumeStates(OSUserForm& OS);
 // The root program of a process: follows the parent links to a record of the root kind.

@@ -19,6 +19,7 @@
 #include "memory/data_memory_windows.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
+#include "os/monitor/ready_queue_form.h"
 #include "programs/process_context.h"
 #include "programs/program_creation.h"
 #include "shell/number_text.h"
@@ -133,6 +134,14 @@ std::string InstructionText(const CodeEntry& Entry) {
   return text;
 }
 
+// CPU Number is still in the table with this window: not closed during a wait of the load.
+// The window is only compared, never reached: a CPU released meanwhile has none.
+bool CpuStillInUse(const Simulator& Sim, int16_t Number, const SimForm* Window) {
+  if (Number < 0 || Number >= kMaxCPUs) return false;
+  const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(Number)];
+  return entry.InUse && entry.CPUWindow == Window;
+}
+
 int16_t PageCount(int16_t DataTop) {
   return static_cast<int16_t>(std::max(1, (std::max<int>(DataTop, 0) + kDataPageSize - 1) / kDataPageSize));
 }
@@ -153,6 +162,13 @@ struct LoadOnCpu {
   void TakeBack();
 
  private:
+  // The load waits (the memory delay, a yield, a notice): a CPU closed meanwhile gets no
+  // more of the program, and what it has is taken back.
+  void CheckCpuStillInUse() const {
+    if (!CpuStillInUse(Sim, Cpu.MyProcessorNo, &Cpu)) throw SimError(kUploadFailedError, "Program upload failed!");
+  }
+  void SuspendOS();
+  void ResumeOS();
   void FillRecord(ProcessRecord& Record, int16_t Pages);
   void GiveData(int16_t Pages);
   void List(bool Running);
@@ -174,8 +190,10 @@ void LoadOnCpu::FillRecord(ProcessRecord& Record, int16_t Pages) {
   Record.DataStringCount = static_cast<int16_t>(Program.Literals.size());
   Record.StoredInstructions.clear();
   for (const CodeEntry& entry : Program.Code)
-    Record.StoredInstructions.push_back(StoredInstruction{.BreakPoint = false, .Instruction = InstructionText(entry),
-                                                          .InstType = 0, .RAWDependency = entry.RawDependency,
+    Record.StoredInstructions.push_back(StoredInstruction{.BreakPoint = false,
+                                                          .Instruction = InstructionText(entry),
+                                                          .InstType = 0,
+                                                          .RAWDependency = entry.RawDependency,
                                                           .WAWDependency = entry.WawDependency,
                                                           .RAWRefDependency = entry.RawReference,
                                                           .WAWRefDependency = entry.WawReference});
@@ -237,9 +255,9 @@ void LoadOnCpu::List(bool Running) {
   Listed = true;
   list.SetCell(row, "TEMPUNIQUEID", std::to_string(Cpu.TempUniqueIdCounter++));
   if (Program.IsLibrary) {
-    for (Button* button : {&Cpu.ResetCommandButton, &Cpu.ShowPCBCommand, &Cpu.ShareCommandButton,
-                           &Cpu.DeleteCommandButton, &Cpu.ShowMemoryCommand, &Cpu.ResetCommand, &Cpu.RemProgCommand,
-                           &Cpu.StepCommand, &Cpu.RunCommand})
+    for (Button* button :
+         {&Cpu.ResetCommandButton, &Cpu.ShowPCBCommand, &Cpu.ShareCommandButton, &Cpu.DeleteCommandButton,
+          &Cpu.ShowMemoryCommand, &Cpu.ResetCommand, &Cpu.RemProgCommand, &Cpu.StepCommand, &Cpu.RunCommand})
       button->SetEnabled(false);
   } else if (OSUserForm* os = Cpu.OSUserFrm) {
     os->AddProgramEntry(Program.Name, Pid);
@@ -269,8 +287,8 @@ void LoadOnCpu::Enable() {
   Cpu.ShowInstAtPCAddress(true);
   if (!library)
     for (Button* button : {&Cpu.RunCommand, &Cpu.StepCommand}) button->SetEnabled(true);
-  for (Button* button : {&Cpu.SaveCommand, &Cpu.FetchCommand, &Cpu.AddNewCommand, &Cpu.AssembleCommand,
-                         &Cpu.OptimizeCommand})
+  for (Button* button :
+       {&Cpu.SaveCommand, &Cpu.FetchCommand, &Cpu.AddNewCommand, &Cpu.AssembleCommand, &Cpu.OptimizeCommand})
     button->SetEnabled(true);
   for (Button* button : {&Cpu.DecodeCommand, &Cpu.ExecuteCommand}) button->SetEnabled(false);
 }
@@ -283,20 +301,23 @@ void LoadOnCpu::Run() {
     throw SimError(kLibraryPagesError, "Compiler limitation - Library can only have one data page");
   Pid = TakeLowestFreeSlot(Sim.ProcessTable);
   {
+    // The slot is taken at once: the data memory waits, and meanwhile another load or a new
+    // process must neither take this slot nor place code over this program's range.
     ProcessRecord& record = Sim.ProcessTable[static_cast<size_t>(Pid)];
+    record.InUse = true;
+    record.ProgramName = Program.Name;
     record.BaseAddress = Base;
+    record.CodeSize = Program.CodeSize;
+    record.RunningCPU = record.OSNo = Sharing ? int16_t{-1} : *CPUNumber;
     record.DataPages = pages;
     record.AllocatedPages = 0;
   }
   GiveData(pages);
+  CheckCpuStillInUse();
   FillRecord(Sim.ProcessTable[static_cast<size_t>(Pid)], pages);
 
   const bool running = !Cpu.StopRun;
-  OSUserForm* os = Cpu.OSUserFrm;
-  if (!running && LoaderOS::IsRunning(os)) {
-    LoaderOS::ToggleSuspendResumeStates(*os);
-    SuspendedOS = true;
-  }
+  if (!running) SuspendOS();
   ProgressLine(kLineBreak + "Uploading code to code memory of CPU " + std::to_string(Cpu.MyProcessorNo) +
                "...Please wait" + kLineBreak);
   if (!running) {
@@ -308,14 +329,17 @@ void LoadOnCpu::Run() {
   List(running);
   if (!TransferProcessInstToMem(Cpu, Pid, TransferOptions{}) || !Cpu.Code.UpdateMemoryInstructions(true))
     throw SimError(kUploadFailedError, "Program upload failed!");
+  CheckCpuStillInUse();
   Cpu.ValidateJumpAddresses(Base);
   Cpu.ProgramListComboItemData.push_back(Pid);
   Cpu.ProgramListCombo.AddItem(Program.Name);
   Cpu.ProgramListCombo.SetListIndex(Cpu.ProgramListCombo.ListCount() - 1);
-  if (!running) {
+  // A CPU started during the load keeps its run: the program is only listed there.
+  if (!running && Cpu.StopRun) {
     for (int16_t i = 0; i < 6; ++i)
       if (Program.Vectors[static_cast<size_t>(i)] != -1 && Cpu.IntVectorsFrm)
-        Cpu.IntVectorsFrm->SetInterruptVectorAddress(static_cast<int16_t>(i + 1), Program.Vectors[static_cast<size_t>(i)]);
+        Cpu.IntVectorsFrm->SetInterruptVectorAddress(static_cast<int16_t>(i + 1),
+                                                     Program.Vectors[static_cast<size_t>(i)]);
     // The program that was current keeps its context.
     CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(Cpu.MyProcessorNo)];
     if (entry.CurrentProcess != Pid && IsValidPid(Sim.ProcessTable, entry.CurrentProcess))
@@ -330,17 +354,31 @@ void LoadOnCpu::Run() {
   }
   Cpu.Code.UpdateCodeSpaceInfo();
   ProgressLine("Completed..." + kLineBreak);
-  if (SuspendedOS) {
-    LoaderOS::ToggleSuspendResumeStates(*os);
-    SuspendedOS = false;
-  }
+  ResumeOS();
   Enable();
+}
+
+// An OS that runs its scheduler is suspended while the code goes in; one the user had
+// suspended already stays as it is.
+void LoadOnCpu::SuspendOS() {
+  OSUserForm* os = Cpu.OSUserFrm;
+  if (!LoaderOS::IsRunning(os) || LoaderOS::IsSuspended(*os)) return;
+  LoaderOS::ToggleSuspendResumeStates(*os);
+  SuspendedOS = true;
+}
+
+// Resumes only what the load suspended and is suspended still: a RESUME, or a stop of the
+// OS, pressed during the load stands.
+void LoadOnCpu::ResumeOS() {
+  OSUserForm* os = Cpu.OSUserFrm;
+  if (SuspendedOS && os && LoaderOS::IsRunning(os) && LoaderOS::IsSuspended(*os))
+    LoaderOS::ToggleSuspendResumeStates(*os);
+  SuspendedOS = false;
 }
 
 // A load that failed on this CPU leaves nothing of itself there.
 void LoadOnCpu::TakeBack() {
-  if (SuspendedOS && Cpu.OSUserFrm) LoaderOS::ToggleSuspendResumeStates(*Cpu.OSUserFrm);
-  SuspendedOS = false;
+  ResumeOS();
   if (Pid < 0 || Pid >= ProcessTableSize(Sim.ProcessTable)) return;
   ProcessRecord& record = Sim.ProcessTable[static_cast<size_t>(Pid)];
   if (Listed && record.InUse) Cpu.RemoveProgram(Pid);
@@ -348,14 +386,49 @@ void LoadOnCpu::TakeBack() {
   record = ProcessRecord{};
 }
 
-void SetScanRange(Simulator& Sim, const UploadRequest& Request) {
+// The CPU windows the load places the program on, taken before its first wait: the scan
+// range it leaves for the OS is shared, and another action may set it while the load waits.
+struct CpuToLoad {
+  int16_t Number;
+  SimForm* Window;
+};
+std::vector<CpuToLoad> CpusToLoad(Simulator& Sim, const UploadRequest& Request, bool Sharing) {
   Sim.ScanStartCPUNo = 0;
   Sim.ScanEndCPUNo = kMaxCPUs - 1;
-  if (!Request.CPUNumber) return;
-  const int16_t cpu = *Request.CPUNumber;
-  if (cpu >= 0 && cpu < kMaxCPUs && Sim.CPUTable[static_cast<size_t>(cpu)].LooselyCoupled == 1)
-    Sim.ScanStartCPUNo = Sim.ScanEndCPUNo = cpu;
+  if (Request.CPUNumber) {
+    const int16_t cpu = *Request.CPUNumber;
+    if (cpu >= 0 && cpu < kMaxCPUs && Sim.CPUTable[static_cast<size_t>(cpu)].LooselyCoupled == 1)
+      Sim.ScanStartCPUNo = Sim.ScanEndCPUNo = cpu;
+  }
+  std::vector<CpuToLoad> cpus;
+  for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu) {
+    const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpu)];
+    if (entry.InUse && entry.CPUWindow && !(Sharing && entry.LooselyCoupled == 1))
+      cpus.push_back(CpuToLoad{cpu, entry.CPUWindow});
+  }
+  return cpus;
 }
+
+// While the load places code on a CPU, that CPU's window stays even if the user closes the
+// CPU meanwhile: the load notices the close after its wait and takes its part back. A CPU
+// closed meanwhile goes once the load has let it go.
+class CpuHeldByLoad {
+ public:
+  explicit CpuHeldByLoad(SimForm& Cpu) : OS_(Cpu.OSUserFrm) {
+    if (OS_) ++OS_->NestedWaits;
+  }
+  ~CpuHeldByLoad() {
+    if (!OS_) return;
+    --OS_->NestedWaits;
+    if (OS_->CPUClosing && !OS_->InCycleOrWait() && OS_->ReadyQueueFrm)
+      OS_->ReadyQueueFrm->ReleaseTimer.SetEnabled(true);
+  }
+  CpuHeldByLoad(const CpuHeldByLoad&) = delete;
+  CpuHeldByLoad& operator=(const CpuHeldByLoad&) = delete;
+
+ private:
+  OSUserForm* OS_;
+};
 
 // Puts the pointer back whichever way the load ends.
 struct LoadScope {
@@ -367,9 +440,8 @@ struct LoadScope {
 };
 
 UploadOutcome Upload(Simulator& Sim, CompilerUserForm& Window, const UploadRequest& Request) {
-  const bool sharing =
-      !Request.CPUNumber || *Request.CPUNumber < 0 || *Request.CPUNumber >= kMaxCPUs ||
-      Sim.CPUTable[static_cast<size_t>(*Request.CPUNumber)].LooselyCoupled == 0;
+  const bool sharing = !Request.CPUNumber || *Request.CPUNumber < 0 || *Request.CPUNumber >= kMaxCPUs ||
+                       Sim.CPUTable[static_cast<size_t>(*Request.CPUNumber)].LooselyCoupled == 0;
   const auto codeIndex = static_cast<size_t>(std::max<int16_t>(Window.CurrentCodeIndex, 0));
   if (codeIndex >= Window.CodeListView.size() || Window.CodeListView[codeIndex]->Count() == 0)
     return UploadOutcome::Loaded;
@@ -383,7 +455,8 @@ UploadOutcome Upload(Simulator& Sim, CompilerUserForm& Window, const UploadReque
   if (Request.ProgBaseAddress) *Request.ProgBaseAddress = base;
 
   const int16_t c = sharing ? int16_t{0} : *Request.CPUNumber;
-  const int16_t index = ProgramIsInProgramList(Sim, c, program.Name, program.CodeSize, program.StartAddress, program.CRC);
+  const int16_t index =
+      ProgramIsInProgramList(Sim, c, program.Name, program.CodeSize, program.StartAddress, program.CRC);
   const SimForm* listing = Sim.Cpu(c);
   const int16_t listed =
       listing ? UploadedProgramPid(Sim, *listing, program.Name, program.StartAddress, program.CRC) : int16_t{-1};
@@ -396,16 +469,16 @@ UploadOutcome Upload(Simulator& Sim, CompilerUserForm& Window, const UploadReque
       if (Request.ProgBaseAddress) *Request.ProgBaseAddress = foundBase;
       return UploadOutcome::AlreadyLoaded;
     }
-    throw SimError(kAlreadyUploadedError, "Program " + program.Name + " code is already uploaded [Base Addr = " +
-                                              std::to_string(foundBase) +
+    throw SimError(kAlreadyUploadedError, "Program " + program.Name +
+                                              " code is already uploaded [Base Addr = " + std::to_string(foundBase) +
                                               " Start Addr = " + std::to_string(program.StartAddress) + "]");
   }
 
-  SetScanRange(Sim, Request);
-  for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu) {
-    const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpu)];
-    if (!entry.InUse || !entry.CPUWindow || (sharing && entry.LooselyCoupled == 1)) continue;
-    LoadOnCpu load{Sim, *entry.CPUWindow, program, base, sharing, Request.CPUNumber};
+  for (const CpuToLoad& cpu : CpusToLoad(Sim, Request, sharing)) {
+    // A CPU closed while the load waited on an earlier one is passed over.
+    if (!CpuStillInUse(Sim, cpu.Number, cpu.Window)) continue;
+    const CpuHeldByLoad held(*cpu.Window);
+    LoadOnCpu load{Sim, *cpu.Window, program, base, sharing, Request.CPUNumber};
     try {
       load.Run();
     } catch (...) {

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/simulator.h"
+#include "compiler/compiler_workspace.h"
 #include "compiler/front/rich_text_writing.h"
 #include "compiler/front/source_compiler.h"
 #include "compiler/window/binary_code_form.h"
@@ -33,7 +36,12 @@ void CompilerUserForm::CompileCommandButtonClick() {
 }
 
 bool CompilerUserForm::CompileCurrentSource() {
-  if (CompilingSourceCode) return false;
+  // A load copies the program from the tables and places it while it waits: a compilation
+  // then would empty the code list it reads and fill the tables it borrows.
+  if (CompilingSourceCode || LoadingProgram) return false;
+  // The compilation is an editing step: a key or an editing command that arrives while it
+  // yields waits until it has ended, so the source compiled is the source it lists.
+  const DeferredActions::Step editing(Editing);
   TransferCommandButton.SetEnabled(false);
   SetCPUTransferCommandButtonState(TransferCPU(), false);
   ShowCodeCommand.SetEnabled(false);
@@ -59,8 +67,8 @@ bool CompilerUserForm::CompileSource() {
   auto tab = [&]() -> SourceTab& { return SourceTabs[static_cast<size_t>(index)]; };
   RichText& source = *SourceTextBox[static_cast<size_t>(index)];
   RichText& progress = *ProgressTextBox[static_cast<size_t>(index)];
-  ListView& code = *CodeListView[static_cast<size_t>(std::clamp<int16_t>(
-      CurrentCodeIndex, 0, static_cast<int16_t>(CodeListView.size() - 1)))];
+  ListView& code = *CodeListView[static_cast<size_t>(
+      std::clamp<int16_t>(CurrentCodeIndex, 0, static_cast<int16_t>(CodeListView.size() - 1)))];
 
   // The compilation records its variables in the tab as it goes; only a success keeps
   // them, otherwise the tab keeps those of its last successful compilation.
@@ -74,6 +82,8 @@ bool CompilerUserForm::CompileSource() {
   Sim.Host().DoEvents();
 
   bool result = false;
+  std::string compiledText = source.Text();
+  std::optional<CompilerWorkspaceHold> listing;
   auto fail = [&](int16_t Number, const std::string& Description) {
     tab().SavedSymbolCount = 0;
     s.SubroutineCount = 0;
@@ -118,8 +128,12 @@ bool CompilerUserForm::CompileSource() {
     tab().SavedSymbolCount = 0;
 
     const bool generate = GenCodeCheck.Ticked();
-    SourceCompiler(Sim).CompileProgram(source.Text(), !generate,
+    // The compiler reads a copy: the box's own text may change while it yields.
+    compiledText = source.Text();
+    SourceCompiler(Sim).CompileProgram(compiledText, !generate,
                                        static_cast<int16_t>(std::atoi(CPUListCombo.Text().c_str())));
+    // The listing reads the tables between its waits: nothing else fills them until the end.
+    listing.emplace(Sim);
     tab().SourceChanged = false;
     if (s.CompileErrorFlag) {
       fail(0, {});
@@ -156,7 +170,8 @@ bool CompilerUserForm::CompileSource() {
       TextColour::Blue, true, true);
   progress.InsertAtCaret(kLineBreak);
   CancelCommandButton.SetEnabled(false);
-  tab().SourceChanged = false;
+  // A source edited after it was read for compiling stays changed.
+  tab().SourceChanged = source.Text() != compiledText;
   tab().Compiled = true;
   SymbolTableCommand.SetEnabled(tab().SavedSymbolCount > 0);
   ASTCommand.SetEnabled(SymbolTableCommand.Enabled());
@@ -166,6 +181,7 @@ bool CompilerUserForm::CompileSource() {
     tab().SavedSymbols = keptSymbols;
     tab().SavedSymbolCount = keptSymbolCount;
   }
+  listing.reset();
   CompilingSourceCode = false;
   return result;
 }

@@ -256,17 +256,16 @@ void CompilerUserForm::BindHandlers() {
   BindEditorHandlers();
   BindSourceBox(*SourceTextBox[0], 0);
   CompilerTabStrip.Click = [this] { SupportModule::SelectTabPage(CompilerTabStrip, CompilerFrame, *this); };
+  // A tab action is refused during a compilation; a command waits for an editing step under way.
   TabStrip1.Click = [this] {
-    const int position = TabStrip1.SelectedTab();
-    if (position >= 1 && position < static_cast<int>(TabSlotMap.size())) SwitchSourceTab(TabSlotMap[position]);
+    TabStripClick(TabStrip1, CurrentSourceIndex, [this](int16_t Slot) { SwitchSourceTab(Slot); });
   };
   TabStrip2.Click = [this] {
-    const int position = TabStrip2.SelectedTab();
-    if (position >= 1 && position < static_cast<int>(TabSlotMap.size())) SwitchCodeTab(TabSlotMap[position]);
+    TabStripClick(TabStrip2, CurrentCodeIndex, [this](int16_t Slot) { SwitchCodeTab(Slot); });
   };
-  NewCommand.Click = [this] { NewCommandClick(); };
-  ClearCommand.Click = [this] { ClearCommandClick(); };
-  CloseCommand.Click = [this] { CloseCommandClick(); };
+  NewCommand.Click = [this] { TabCommand([this] { NewCommandClick(); }); };
+  ClearCommand.Click = [this] { TabCommand([this] { ClearCommandClick(); }); };
+  CloseCommand.Click = [this] { TabCommand([this] { CloseCommandClick(); }); };
   CancelCommandButton.Click = [this] { CancelCommandButtonClick(); };
   FastCompileCheckBox.Click = [this] { Sim.Compiler.FastCompile = FastCompileCheckBox.Ticked(); };
   AutoSaveCheck.Click = [this] { FileBackupTimer.SetEnabled(AutoSaveCheck.Ticked()); };
@@ -275,7 +274,7 @@ void CompilerUserForm::BindHandlers() {
   FindCommand.Click = [this] { Editing.RunWhenIdle([this] { FindCommandClick(); }); };
   GoToLineCommand.Click = [this] { Editing.RunWhenIdle([this] { GoToLineCommandClick(); }); };
   FontCommand.Click = [this] { Editing.RunWhenIdle([this] { FontCommandClick(); }); };
-  LoadCommandButton.Click = [this] { Editing.RunWhenIdle([this] { LoadCommandButtonClick(); }); };
+  LoadCommandButton.Click = [this] { TabCommand([this] { LoadCommandButtonClick(); }); };
   SaveCommandButton.Click = [this] { Editing.RunWhenIdle([this] { SaveCommandButtonClick(); }); };
   SymbolTableCommand.Click = [this] { BringForward(&Sim.SymbolTableWindow()); };
   ASTCommand.Click = [this] { BringForward(&Sim.ASTWindow()); };
@@ -287,16 +286,28 @@ void CompilerUserForm::BindHandlers() {
   ShowOSCommand.Click = [this] { BringForward(Sim.CPUTable[0].OSWindow); };
   CloseFormCommand.Click = [this] { CloseFormCommandClick(); };
   SystemUpRSTimer.Tick = [this] { SystemUpRSTimerTimer(); };
-  CompileCommandButton.Click = [this] { CompileCommandButtonClick(); };
+  // A compilation reads the whole source: it waits for an editing step under way. COMPILE
+  // and RUN pressed again while a compilation, a load or a RUN is under way are refused.
+  CompileCommandButton.Click = [this] {
+    if (!CompilingSourceCode && !LoadingProgram) Editing.RunWhenIdle([this] { CompileCommandButtonClick(); });
+  };
   SubDetailsCommand.Click = [this] { BringForward(&Sim.SubFunListWindow()); };
   ClassMapCommand.Click = [this] { BringForward(&Sim.ClassMapWindow()); };
   OptimizeCheck.Click = [this] { OptimizeCheckClick(); };
   DependencyCheck.Click = [this] { DependencyCheckClick(); };
   OptimiserOptionsListView.ItemCheck = [this](int row) { OptimiserOptionsListViewItemCheck(row); };
   TransferCommandButton.Click = [this] { TransferCommandButtonClick(nullptr, false, TransferCPU()); };
-  RunCommandButton.Click = [this] { RunCommandButtonClick(); };
+  // RUN's compilation is an editing step of its own; its load and start are none, so the
+  // person may type and change tabs while it loads.
+  RunCommandButton.Click = [this] {
+    if (CompilingSourceCode || LoadingProgram || RunUnderWay) return;
+    if (Editing.Busy())
+      Editing.Defer([this] { RunCommandButtonClick(); });
+    else
+      RunCommandButtonClick();
+  };
   AutoBaseAddressCheck.Click = [this] { AutoBaseAddressCheckClick(); };
-  LoadCodeCommand.Click = [this] { LoadCodeCommandClick(); };
+  LoadCodeCommand.Click = [this] { TabCommand([this] { LoadCodeCommandClick(); }); };
   SaveCodeCommand.Click = [this] { SaveCodeCommandClick(); };
   ShowCodeCommand.Click = [this] { ShowCodeCommandClick(); };
   PrintCodeCommand.Click = [this] { Editing.RunWhenIdle([this] { PrintCodeCommandClick(); }); };

@@ -189,6 +189,10 @@ class CompilerUserForm : public Form {
   void NewCommandClick() { NewSourceTab(); }
   void ClearCommandClick();
   void CloseCommandClick();
+  // A compilation writes into its own tab's boxes and fills the compiler's tables until it
+  // ends: an action that would open, close, clear or switch a tab meanwhile is refused with
+  // a notice (true).
+  bool RefusedWhileCompiling();
   // The name shown on a tab: what follows the last "\" (or ":") of a path.
   static std::string GetShortFileName(const std::string& LongFileName);
 
@@ -315,8 +319,13 @@ class CompilerUserForm : public Form {
   void FileBackupTimerTimer();
 
   // ---- Loading compiled code: LOAD IN MEMORY and RUN (the operations are in src/loader) ----
-  // Set while a load runs: a second load or a RUN meanwhile is refused.
+  // Set while a load runs: a second load, a RUN or a compilation meanwhile is refused.
   bool LoadingProgram = false;
+  // Set while RUN compiles, loads and starts a program: a second RUN meanwhile is refused.
+  bool RunUnderWay = false;
+  // Whether the code tab shown holds code that may be loaded: listed, and compiled for the
+  // CPUs' present registers.
+  bool CurrentCodeLoadable() const;
   // Loads the current tab's program into CPU CPUNo and tells the user the outcome.
   void TransferCommandButtonClick(int16_t* ProgBaseAddress, bool NoNotUploadedMsg, int16_t CPUNo);
   // Compiles when needed, loads, resets and runs the program on the CPU of "Select CPU".
@@ -398,6 +407,12 @@ class CompilerUserForm : public Form {
   void SetCodeButtons(bool Enabled);
   void ShowEmptyWindow();
   bool SlotInUse(int16_t Slot) const;
+  // A click on a tab strip: Switch goes to the slot of the tab clicked. Refused during a
+  // compilation, the strip shows Current's tab again.
+  void TabStripClick(TabStrip& Strip, int16_t Current, const std::function<void(int16_t)>& Switch);
+  // NEW, CLEAR, CLOSE and the LOAD commands: refused during a compilation, otherwise run once
+  // an editing step under way has ended.
+  void TabCommand(const std::function<void()>& Action);
 
   // ---- The source editor's own steps ----
   void BindEditorHandlers();

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "app/simulator.h"
+#include "compiler/compiler_workspace.h"
 #include "compiler/window/binary_code_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/symbol_table_form.h"
@@ -232,10 +233,15 @@ void CompilerUserForm::SwitchCodeTab(int16_t CodeIndex) {
   TabStrip2.SelectTab(position);
   TabStrip1.SelectTab(position);
   ShowDependencyColumns(TransferCPU());
-  const bool loadable = CodeListView[static_cast<size_t>(CodeIndex)]->Count() > 0 &&
-                        !SourceTabs[static_cast<size_t>(CodeIndex)].CompiledCodeDirty;
+  const bool loadable = CurrentCodeLoadable();
   TransferCommandButton.SetEnabled(loadable);
   SetCPUTransferCommandButtonState(TransferCPU(), loadable);
+}
+
+bool CompilerUserForm::CurrentCodeLoadable() const {
+  const auto index = static_cast<size_t>(CurrentCodeIndex);
+  return CurrentCodeIndex >= 0 && index < CodeListView.size() && index < SourceTabs.size() &&
+         CodeListView[index]->Count() > 0 && !SourceTabs[index].CompiledCodeDirty;
 }
 
 // ---------------------------------------------------------------------------
@@ -335,6 +341,33 @@ void CompilerUserForm::ShowEmptyWindow() {
   // The subroutine list, the class map and the binary code window are emptied here once
   // they exist.
   FileBackupTimer.SetEnabled(false);
+}
+
+// ---------------------------------------------------------------------------
+// Tab actions beside a compilation
+
+bool CompilerUserForm::RefusedWhileCompiling() {
+  if (!CompilingSourceCode && !Sim.CompilerWorkspaceBusy) return false;
+  const SimError busy = CompilerBusyError();
+  Sim.ReportProgramError(busy.Number, busy.Description);
+  return true;
+}
+
+void CompilerUserForm::TabStripClick(TabStrip& Strip, int16_t Current, const std::function<void(int16_t)>& Switch) {
+  const int position = Strip.SelectedTab();
+  if (position < 1 || position >= static_cast<int>(TabSlotMap.size())) return;
+  const int16_t slot = TabSlotMap[static_cast<size_t>(position)];
+  if (slot == Current) return;
+  if (RefusedWhileCompiling()) {
+    Strip.SelectTab(Current + 1);
+    return;
+  }
+  // At once: a tab operation selects tabs itself and goes on only once the switch is made.
+  Switch(slot);
+}
+
+void CompilerUserForm::TabCommand(const std::function<void()>& Action) {
+  if (!RefusedWhileCompiling()) Editing.RunWhenIdle(Action);
 }
 
 // ---------------------------------------------------------------------------
