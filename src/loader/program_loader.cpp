@@ -414,19 +414,20 @@ std::vector<CpuToLoad> CpusToLoad(Simulator& Sim, const UploadRequest& Request, 
 // closed meanwhile goes once the load has let it go.
 class CpuHeldByLoad {
  public:
-  explicit CpuHeldByLoad(SimForm& Cpu) : OS_(Cpu.OSUserFrm) {
+  explicit CpuHeldByLoad(SimForm& Cpu) : Sim_(Cpu.Simulation()), OS_(Cpu.OSUserFrm) {
+    Sim_.Host().Tasks().StandOn(Cpu.MyProcessorNo);
     if (OS_) ++OS_->NestedWaits;
   }
   ~CpuHeldByLoad() {
     if (!OS_) return;
     --OS_->NestedWaits;
-    if (OS_->CPUClosing && !OS_->InCycleOrWait() && OS_->ReadyQueueFrm)
-      OS_->ReadyQueueFrm->ReleaseTimer.SetEnabled(true);
+    if (OS_->CPUClosing && !OS_->InCycleOrWait()) Sim_.ReleaseClosedCpusSoon();
   }
   CpuHeldByLoad(const CpuHeldByLoad&) = delete;
   CpuHeldByLoad& operator=(const CpuHeldByLoad&) = delete;
 
  private:
+  Simulator& Sim_;
   OSUserForm* OS_;
 };
 
