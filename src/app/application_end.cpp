@@ -40,16 +40,6 @@
 #include "shell/message_form.h"
 
 namespace pentavore {
-namespace {
-
-void StopTimersOf(Form* Window) {
-  if (!Window) return;
-  for (Control* control : Window->Controls())
-    if (control->Kind() == ControlKind::Timer) static_cast<Timer*>(control)->SetEnabled(false);
-}
-
-}  // namespace
-
 void Simulator::EndApplication() {
   if (Ending_) return;
   Ending_ = true;
@@ -85,29 +75,16 @@ void Simulator::ReleaseWindowsWhenIdle() {
 }
 
 void Simulator::StopEveryTimer() {
-  for (size_t number = 0; number < CpuWindows_.size(); ++number) {
-    SimForm* cpu = CpuWindows_[number].get();
-    if (!cpu) continue;
-    StopTimersOf(cpu);
-    if (cpu->OSUserFrm) {
-      StopTimersOf(cpu->OSUserFrm);
-      StopTimersOf(cpu->OSUserFrm->ReadyQueueFrm.get());
-    }
-    StopTimersOf(cpu->InstPipelineFrm);
-    const CPUTableEntry& entry = CPUTable[number];
-    if (entry.CPUWindow != cpu) continue;
-    for (Form* tool : std::initializer_list<Form*>{entry.InterruptsWindow, entry.InstructionsWindow,
-                                                   entry.InstCacheWindow, entry.DataCacheWindow,
-                                                   entry.JumpPredictWindow})
-      StopTimersOf(tool);
-  }
+  for (const auto& cpu : CpuWindows_)
+    if (cpu)
+      for (Form* window : cpu->OwnWindows()) window->StopTimers();
   for (Form* window : std::initializer_list<Form*>{
            CompilerUserFrm.get(), MemoryFrm.get(), OSLogFrm.get(), IODeviceFrm.get(), ProgramToolFrm.get(),
            SymbolTableFrm.get(), ASTFrm.get(), SubFunListFrm.get(), ClassMapFrm.get(), BinaryCodeFrm.get(),
            InstructionStatsFrm.get(), HelpInfoFrm.get(), MessageFrm.get(), ResourceAllocGraphFrm.get(),
            ResourcesFrm.get(), ProcessTreeFrm.get(), ProcessListFrm.get(), CPUUtilisationFrm.get(),
            SharedLibFrm.get()})
-    StopTimersOf(window);
+    if (window) window->StopTimers();
 }
 
 // The windows of the processes first, then the CPU windows with every tool window they

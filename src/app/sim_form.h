@@ -185,7 +185,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   bool CloseCPUWindow();
   bool CPUIsBusy() const;
   // This CPU's windows: its own and every tool window it owns.
-  std::vector<Form*> OwnWindows() const;
+  std::vector<Form*> OwnWindows();
 
   // ---- Register panel, register-set size and watches (sim_form_registers.cpp) ----
   void RegSetListViewClick();

@@ -144,8 +144,8 @@ void SimForm::CPUListComboClick() {
   if (SimForm* window = Sim.Cpu(number)) ShowToolWindow(window);
 }
 
-std::vector<Form*> SimForm::OwnWindows() const {
-  std::vector<Form*> windows{const_cast<SimForm*>(this), InterruptsWindow_.get(), InstCacheWindow_.get(),
+std::vector<Form*> SimForm::OwnWindows() {
+  std::vector<Form*> windows{this, InterruptsWindow_.get(), InstCacheWindow_.get(),
                              DataCacheWindow_.get(), JumpPredictWindow_.get(), InstructionsWindow_.get(),
                              OSWindow_.get()};
   if (OSWindow_) windows.push_back(OSWindow_->ReadyQueueFrm.get());

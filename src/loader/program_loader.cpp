@@ -19,7 +19,6 @@
 #include "memory/data_memory_windows.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
-#include "os/monitor/ready_queue_form.h"
 #include "programs/process_context.h"
 #include "programs/program_creation.h"
 #include "shell/number_text.h"

@@ -30,6 +30,10 @@ void Form::Hide() {
 void Form::Close() {
   Closed_ = true;
   Hide();
+  StopTimers();
+}
+
+void Form::StopTimers() {
   for (Control* control : Controls_)
     if (control->Kind() == ControlKind::Timer) static_cast<Timer*>(control)->SetEnabled(false);
 }

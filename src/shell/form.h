@@ -41,6 +41,8 @@ class Form {
   // more, while what still waits on the CPU returns.
   bool Closed() const { return Closed_; }
   void Close();
+  // Switches every timer of the window off.
+  void StopTimers();
   // Runs a person's action on this window as a task of Tasks (at once without any): a
   // closed CPU's window takes none, and the action stands on the window's CPU.
   void Perform(CooperativeTasks* Tasks, std::function<void()> Action);

@@ -5,6 +5,7 @@
 #include "cache/inst_cache_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "cpu/running_fixture.h"
+#include "support/program_code.h"
 
 namespace pentavore {
 namespace {
@@ -125,24 +126,33 @@ TEST_F(CpuWaitsTest, APhaseButtonWaitingOnTheMemoryRunsAlone) {
 }
 
 // The compiler's RUN and LOAD stay disabled while any CPU runs and come back as they were
-// once the last has stopped, in whichever order the CPUs stop.
+// once the last has stopped, in whichever order the person presses STOP.
 TEST_F(CpuWaitsTest, TheCompilersRunAndLoadComeBackOnceTheLastCpuStops) {
   CompilerUserForm& compiler = *Sim.CompilerUserFrm;
+  LoadCode({"L:", "JMP $L"});
+  Cpu0.CouplingLooseOption.SetValue(true);
   SimForm& cpu1 = *Sim.StartCpu();
+  ASSERT_GE(CreateProgram(cpu1, "LOOP", 200), 0);
+  AppendCode(cpu1, {"L:", "JMP $L"});
+  cpu1.SpeedSlider.SetValue(1);
   for (const bool firstStopsFirst : {true, false}) {
+    // A compiled program that may be loaded and run.
     compiler.RunCommandButton.SetEnabled(true);
     compiler.TransferCommandButton.SetEnabled(true);
-    Cpu0.EnableSimControls(false);
-    cpu1.EnableSimControls(false);
+    Press(Cpu0.RunCommand);
+    Press(cpu1.RunCommand);
+    Platform.Advance(50);  // many run steps, each stopping and starting the CPU's controls
+    ASSERT_FALSE(Cpu0.StopRun);
+    ASSERT_FALSE(cpu1.StopRun);
     EXPECT_FALSE(compiler.RunCommandButton.Enabled());
     SimForm& first = firstStopsFirst ? Cpu0 : cpu1;
     SimForm& second = firstStopsFirst ? cpu1 : Cpu0;
-    first.EnableSimControls(true);
+    Press(first.StopCommandButton);
+    Platform.Advance(50);  // the run step under way sees the stop
     EXPECT_FALSE(compiler.RunCommandButton.Enabled()) << "one CPU still runs";
     EXPECT_FALSE(compiler.TransferCommandButton.Enabled());
-    // Disabled again while already held (a run step's stop, an OS cycle): nothing is taken anew.
-    second.EnableSimControls(false);
-    second.EnableSimControls(true);
+    Press(second.StopCommandButton);
+    Platform.Advance(50);
     EXPECT_TRUE(compiler.RunCommandButton.Enabled());
     EXPECT_TRUE(compiler.TransferCommandButton.Enabled());
   }
