@@ -331,6 +331,12 @@ void TextModel::SetFirstVisibleLine(int32_t Line) {
   TextModelChanged(TextChange::Caret);
 }
 
+void TextModel::MouseSelect(int32_t Anchor, int32_t Active) {
+  bool held = false;
+  if (MouseSelectEvent) MouseSelectEvent(Anchor, Active, held);
+  if (!held) SetSelection(Anchor, Active - Anchor);
+}
+
 void TextModel::SetVisibleLineCount(int32_t Lines) { VisibleLines_ = std::max(0, Lines); }
 
 void TextModel::SetLocked(bool Locked) {

@@ -147,6 +147,13 @@ class TextModel {
   void SetVisibleLineCount(int32_t Lines);
   void ScrollToCaret();
 
+  // ---- What a person does with the mouse ----
+  // A person puts the caret or selects with the mouse: the view reports the selection. The
+  // handler sees it first and may hold it (setting Held), say while the form is in the
+  // middle of a step that moves the caret itself; the form sets it later with SetSelection.
+  void MouseSelect(int32_t Anchor, int32_t Active);
+  std::function<void(int32_t Anchor, int32_t Active, bool& Held)> MouseSelectEvent;
+
   // ---- Read-only ----
   // A locked box takes no typed text; the caret and the selection still move.
   bool Locked() const { return Locked_; }

@@ -1,6 +1,7 @@
 // A compilation yields between tokens and waits between listed rows, and a person may act
 // meanwhile. The compilation keeps writing into its own tab and results; what would open,
-// close, clear or switch a tab is refused with the busy notice; keys wait until it ends.
+// close, clear or switch a tab is refused with the busy notice; keys and clicks wait until
+// it ends and then land where the person put them.
 
 #include "loader/loader_fixture.h"
 
@@ -31,6 +32,13 @@ class CompileBesideTabActions : public LoaderFixture {
   }
   bool Listing() const {
     return Window.ProgressTextBox[1]->Text().find("Displaying generated code") != std::string::npos;
+  }
+  // The mouse let go in a box at Position, as the window passes it on: the caret, then the click.
+  void ClickAt(RichText& Box, int32_t Position) {
+    Act([&Box, Position] {
+      Box.MouseSelect(Position, Position);
+      Box.RaiseClick();
+    });
   }
   void FinishCompile() {
     for (int step = 0; step < 100000 && Window.CompilingSourceCode; ++step) Platform.Advance(50);
@@ -115,6 +123,55 @@ TEST_F(CompileBesideTabActions, KeysWaitForTheCompilationAndLeaveTheTabChanged) 
   PressLoad();
   EXPECT_EQ(Platform.LastNotice(), (Notice{"Source changed. Please re-compile.", 48}));
   EXPECT_EQ(RecordsInUse(), 0);
+}
+
+// Keys typed while the compilation selects token after token go where the person put the
+// caret: clicked during the compilation, or left there before it. They never replace the
+// token it showed last.
+struct CaretDuringCompile {
+  const char* Name;
+  const char* LeftBefore;  // the caret before COMPILE: at the start of this text
+  const char* Clicked;     // a click during the compilation at the start of this text, or none
+};
+void PrintTo(const CaretDuringCompile& Road, std::ostream* Out) { *Out << Road.Name; }
+
+class KeysDuringACompile : public CompileBesideTabActions, public ::testing::WithParamInterface<CaretDuringCompile> {};
+
+TEST_P(KeysDuringACompile, LandWhereThePersonPutTheCaret) {
+  const CaretDuringCompile& road = GetParam();
+  RichText& source = Window.CurrentSourceBox();
+  const std::string original = source.Text();
+  const auto at = [&](const char* Text) { return static_cast<int32_t>(original.find(Text)); };
+  source.SetSelection(at(road.LeftBefore));
+  StartCompile();
+  Platform.Advance(1000);
+  if (road.Clicked) ClickAt(source, at(road.Clicked));
+  Act([&] { source.Type("WW"); });
+  FinishCompile();
+  std::string expected = original;
+  expected.insert(static_cast<size_t>(at(road.Clicked ? road.Clicked : road.LeftBefore)), "WW");
+  EXPECT_EQ(source.Text(), expected);
+  EXPECT_TRUE(Window.SourceTabs[1].SourceChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, KeysDuringACompile,
+                         ::testing::Values(CaretDuringCompile{"ClickedDuringIt", "PROGRAM", "B = 2"},
+                                           CaretDuringCompile{"LeftBeforeIt", "B = B", nullptr}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The compilation writes its trace at the progress box's caret: a click there meanwhile
+// waits, so the trace stays in one piece and the click lands after it.
+TEST_F(CompileBesideTabActions, AClickInTheProgressBoxWaitsForTheTrace) {
+  StartCompile();
+  Platform.Advance(1000);
+  RichText& progress = *Window.ProgressTextBox[1];
+  ASSERT_GT(progress.TextLength(), 0);
+  ClickAt(progress, 0);
+  FinishCompile();
+  const std::string& trace = progress.Text();
+  EXPECT_LT(trace.find("Display completed..."), trace.find("*** NOTE"));
+  EXPECT_TRUE(trace.ends_with("source editor.\r\n"));
+  EXPECT_EQ(progress.SelStart(), 0);
 }
 
 }  // namespace

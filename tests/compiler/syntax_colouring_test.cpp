@@ -113,5 +113,30 @@ TEST_F(SyntaxColouring, AKeyArrivingDuringAColouringsYieldWaitsUntilItEnds) {
   EXPECT_EQ(Tab(Current()).UndoCount, 5);
 }
 
+// The rebuilt line goes back in at the caret: a click meanwhile waits with the keys, so the
+// line is not put in where the person clicked, and what is typed next lands at the click.
+TEST_F(SyntaxColouring, AClickDuringAColouringsYieldWaitsWithTheKeys) {
+  Window.TabStrip1.SelectTab(1);
+  RichText& box = Box();
+  box.SetText("ab x\r\nGHI");
+  box.SetSelection(2);
+  bool clicked = false;
+  Timer person{"person", 1};
+  person.Attach(Platform);
+  person.Tick = [&] {
+    if (clicked) return;
+    clicked = true;
+    box.MouseSelect(7, 7);  // the start of the second line
+    box.RaiseClick();
+    box.Type("z");
+  };
+  person.SetEnabled(true);
+  box.Type("c");
+  person.SetEnabled(false);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(box.Text(), "abc x\r\nzGHI");
+  EXPECT_EQ(box.SelStart(), 8);
+}
+
 }  // namespace
 }  // namespace pentavore::testing

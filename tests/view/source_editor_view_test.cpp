@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -96,6 +97,29 @@ class SourceEditorViewTests : public QObject {
     QVERIFY(enabledCopy);
     QVERIFY(!enabledPaste);
     QCOMPARE(box.SelLength(), 7);  // the right button moves no caret
+  }
+
+  // A click and keys while a compilation shows token after token in the box: the keys go
+  // where the mouse put the caret, once the compilation has ended.
+  void KeysTypedDuringACompileLandWhereClicked() {
+    QPlainTextEdit* editor = Editor();
+    QVERIFY(editor);
+    RichText& box = Compiler->CurrentSourceBox();
+    box.SetText("PROGRAM A\r\nEND\r\n");
+    App->Sim().Compiler.FastCompile = false;  // every token shown for a while
+    QVERIFY(Refreshed(*Window));
+    auto* compile = WidgetOf<QPushButton>(*Window, Compiler->CompileCommandButton);
+    QVERIFY(compile);
+    QTest::mouseClick(compile, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return Compiler->CompilingSourceCode; }));
+    const QTextCursor line(editor->document()->findBlockByNumber(1));
+    const QPoint start = editor->cursorRect(line).center();
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, start);
+    QTest::keyClicks(editor, "WW");
+    QVERIFY(Compiler->CompilingSourceCode);
+    QVERIFY(QTest::qWaitFor([&] { return !Compiler->CompilingSourceCode; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return box.Text().find("WW") != std::string::npos; }));
+    QCOMPARE(box.Text(), std::string("PROGRAM A\r\nWWEND\r\n"));
   }
 };
 

@@ -67,6 +67,8 @@ bool CompilerUserForm::CompileSource() {
   auto tab = [&]() -> SourceTab& { return SourceTabs[static_cast<size_t>(index)]; };
   RichText& source = *SourceTextBox[static_cast<size_t>(index)];
   RichText& progress = *ProgressTextBox[static_cast<size_t>(index)];
+  // Where the person left the caret: the compilation moves it to each token it shows.
+  const int32_t personAnchor = source.SelAnchor(), personActive = source.SelActive();
   ListView& code = *CodeListView[static_cast<size_t>(
       std::clamp<int16_t>(CurrentCodeIndex, 0, static_cast<int16_t>(CodeListView.size() - 1)))];
 
@@ -182,6 +184,12 @@ bool CompilerUserForm::CompileSource() {
     tab().SavedSymbolCount = keptSymbolCount;
   }
   listing.reset();
+  // Keys, clicks and commands that waited for the compilation go where the person left the
+  // caret, never over the last token it showed; with nothing waiting, that token stays shown.
+  if (Editing.Waiting()) {
+    source.SetSelection(personAnchor, personActive - personAnchor);
+    DisplayLineColNumbers(index);
+  }
   CompilingSourceCode = false;
   return result;
 }

@@ -317,10 +317,14 @@ void CompilerUserForm::BindHandlers() {
 
 void CompilerUserForm::BindSlotHandlers(int16_t Slot) {
   const auto slot = static_cast<size_t>(Slot);
-  ProgressTextBox[slot]->Click = [this, Slot] { ProgressTextBoxClick(Slot); };
+  // A link or a code row selects in the source box: after an editing step under way.
+  ProgressTextBox[slot]->Click = [this, Slot] { Editing.RunWhenIdle([this, Slot] { ProgressTextBoxClick(Slot); }); };
   ProgressTextBox[slot]->MouseMove = [this, Slot](int32_t Position) { ProgressTextBoxMouseMove(Slot, Position); };
-  CodeListView[slot]->Click = [this] { CodeListViewClick(); };
-  CodeListView[slot]->KeyUpEvent = [this, Slot](int) { CodeListViewKeyUp(Slot); };
+  HoldMouseSelections(*ProgressTextBox[slot], ProgressTextBox, Slot);
+  CodeListView[slot]->Click = [this] { Editing.RunWhenIdle([this] { CodeListViewClick(); }); };
+  CodeListView[slot]->KeyUpEvent = [this, Slot](int) {
+    Editing.RunWhenIdle([this, Slot] { CodeListViewKeyUp(Slot); });
+  };
 }
 
 void CompilerUserForm::AddOptimiserOption(const std::string& Text) { OptimiserOptionsListView.AddItem(Text); }

@@ -289,6 +289,9 @@ class CompilerUserForm : public Form {
   void PopOffUndoBuffer();
   // Sample code from the program helper window, inserted coloured at the caret.
   void SampleSourceTransferNotification(const std::string& SampleText);
+  // Runs a request of another window that moves the source box's caret (a jump to a
+  // declaration) once the editing step under way, a compilation included, has ended.
+  void AfterEditingStep(std::function<void()> Action) { Editing.RunWhenIdle(std::move(Action)); }
 
   // ---- Syntax colouring ----
   // Colours one line of the current box (the line of Position, else line LineNo, else the
@@ -421,6 +424,9 @@ class CompilerUserForm : public Form {
   // colouring's yield) is held and pressed again after it; otherwise the key's handling
   // begins a step, which KeyDoneEvent ends. True when the key was held.
   bool HoldKey(int16_t Slot, std::function<void(RichText&)> Replay);
+  // A person's caret or selection in Box, the box of Slot among Boxes, is likewise held
+  // during a step and set after it.
+  void HoldMouseSelections(RichText& Box, std::vector<std::unique_ptr<RichText>>& Boxes, int16_t Slot);
   void KeyDone();
   RichText* SourceBox(int16_t Index) const;
   SourceTab* CurrentTab();

@@ -14,6 +14,8 @@ namespace pentavore {
 class DeferredActions {
  public:
   bool Busy() const { return Depth_ > 0; }
+  // Whether anything waits for the step under way.
+  bool Waiting() const { return !Waiting_.empty(); }
 
   // An editing step begins or ends; the end of the outermost one runs what waited.
   void Enter() { ++Depth_; }

@@ -97,6 +97,22 @@ void CompilerUserForm::BindSourceBox(RichText& Box, int16_t Slot) {
   Box.MouseDownEvent = [this, Slot](int Button, int Shift, int X, int Y) {
     Editing.RunWhenIdle([=, this] { SourceTextBoxMouseDown(Slot, Button, Shift, X, Y); });
   };
+  HoldMouseSelections(Box, SourceTextBox, Slot);
+}
+
+// The caret a person puts with the mouse waits, as a key does, for the editing step under
+// way: a compilation selects in the source box each token it reads and writes into the
+// progress box at its caret, and a colouring puts its text in at the caret. So a click
+// made meanwhile is set afterwards, in its place among the keys and clicks around it.
+void CompilerUserForm::HoldMouseSelections(RichText& Box, std::vector<std::unique_ptr<RichText>>& Boxes, int16_t Slot) {
+  Box.MouseSelectEvent = [this, &Boxes, Slot](int32_t Anchor, int32_t Active, bool& Held) {
+    if (!Editing.Busy()) return;
+    Held = true;
+    Editing.Defer([&Boxes, Slot, Anchor, Active] {
+      if (static_cast<size_t>(Slot) < Boxes.size())
+        Boxes[static_cast<size_t>(Slot)]->SetSelection(Anchor, Active - Anchor);
+    });
+  };
 }
 
 bool CompilerUserForm::HoldKey(int16_t Slot, std::function<void(RichText&)> Replay) {

@@ -9,8 +9,11 @@ namespace pentavore::SupportModule {
 
 void JumpToSourceToken(Simulator& Sim, int16_t TokenIndex) {
   if (TokenIndex < 0 || !Sim.CompilerUserFrm) return;
-  SourceCompiler(Sim).Reporter.ShowSourceToken(TokenIndex);
-  Sim.CompilerUserFrm->CurrentSourceBox().RaiseClick();
+  // During a compilation the token is that of the tables it is filling: the jump waits.
+  Sim.CompilerUserFrm->AfterEditingStep([&Sim, TokenIndex] {
+    SourceCompiler(Sim).Reporter.ShowSourceToken(TokenIndex);
+    Sim.CompilerUserFrm->CurrentSourceBox().RaiseClick();
+  });
 }
 
 void JumpToSelectedNode(Simulator& Sim, const TreeView& Tree) {

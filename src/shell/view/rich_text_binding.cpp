@@ -312,10 +312,10 @@ class RichTextBinding : public CaptionedBinding {
     if (bar.value() != WantedScroll_) bar.setValue(WantedScroll_);
   }
 
+  // Only the mouse moves the widget's caret outside a refresh: keys go to the model.
   void TakeSelection() {
     const QTextCursor cursor = Field().textCursor();
-    const int32_t anchor = ModelPosition(cursor.anchor());
-    Text_.SetSelection(anchor, ModelPosition(cursor.position()) - anchor);
+    Text_.MouseSelect(ModelPosition(cursor.anchor()), ModelPosition(cursor.position()));
   }
 
   // Keys go to the model, which gives them their ordinary effect; copying is the host's.
