@@ -189,7 +189,10 @@ void TextModel::Replace(int32_t Start, int32_t Length, std::string_view Text, co
 void TextModel::TextAltered(bool AppendedOnly) {
   ++Revision_;
   if (!AppendedOnly) RewrittenAt_ = Revision_;
-  FirstVisibleLine_ = std::min(FirstVisibleLine_, LineCount() - 1);
+  if (FirstVisibleLine_ > LineCount() - 1) {
+    FirstVisibleLine_ = LineCount() - 1;
+    PartnerFollows();
+  }
   TextModelChanged(TextChange::Text);
 }
 
@@ -317,7 +320,28 @@ bool TextModel::KeepCaretInView() {
     FirstVisibleLine_ = line;
   else if (line >= FirstVisibleLine_ + shown)
     FirstVisibleLine_ = line - shown + 1;
-  return FirstVisibleLine_ != first;
+  if (FirstVisibleLine_ == first) return false;
+  PartnerFollows();
+  return true;
+}
+
+void TextModel::ScrollTogether(TextModel& One, TextModel& Other) {
+  One.ScrollPartner_ = &Other;
+  Other.ScrollPartner_ = &One;
+  One.PartnerFollows();
+}
+
+void TextModel::PartnerFollows() {
+  if (!ScrollPartner_) return;
+  TextModel& other = *ScrollPartner_;
+  const int32_t line = std::clamp(FirstVisibleLine_, 0, std::max(0, other.LineCount() - 1));
+  if (other.FirstVisibleLine_ == line) return;
+  other.FirstVisibleLine_ = line;
+  other.TextModelChanged(TextChange::Caret);
+}
+
+TextModel::~TextModel() {
+  if (ScrollPartner_) ScrollPartner_->ScrollPartner_ = nullptr;
 }
 
 void TextModel::ScrollToCaret() {
@@ -328,7 +352,14 @@ void TextModel::SetFirstVisibleLine(int32_t Line) {
   Line = std::clamp(Line, 0, LineCount() - 1);
   if (Line == FirstVisibleLine_) return;
   FirstVisibleLine_ = Line;
+  PartnerFollows();
   TextModelChanged(TextChange::Caret);
+}
+
+void TextModel::Scroll(int32_t FirstLine) {
+  const int32_t before = FirstVisibleLine_;
+  SetFirstVisibleLine(FirstLine);
+  if (FirstVisibleLine_ != before && ScrollEvent) ScrollEvent();
 }
 
 void TextModel::MouseSelect(int32_t Anchor, int32_t Active) {

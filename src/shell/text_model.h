@@ -52,9 +52,15 @@ inline constexpr int CtrlMask = 2;
 inline constexpr int AltMask = 4;
 }  // namespace KeyCode
 
+// Which scroll bars a box shows of its own.
+enum class BoxScrollBars { None = 0, Horizontal = 1, Vertical = 2, Both = 3 };
+
 class TextModel {
  public:
-  virtual ~TextModel() = default;
+  TextModel() = default;
+  TextModel(const TextModel&) = delete;
+  TextModel& operator=(const TextModel&) = delete;
+  virtual ~TextModel();
 
   // ---- The text ----
   const std::string& Text() const { return Text_; }
@@ -146,8 +152,18 @@ class TextModel {
   int32_t VisibleLineCount() const { return VisibleLines_ > 0 ? VisibleLines_ : DefaultVisibleLines(); }
   void SetVisibleLineCount(int32_t Lines);
   void ScrollToCaret();
+  // Set before the window is built: the scroll bars the box shows of its own. A box without
+  // a vertical bar still scrolls with the wheel and with its caret.
+  BoxScrollBars ScrollBars = BoxScrollBars::Both;
+  // Two boxes whose lines belong side by side (addresses beside their bytes) always show the
+  // same first line, whichever of them scrolls and why. They must be given up together.
+  static void ScrollTogether(TextModel& One, TextModel& Other);
 
   // ---- What a person does with the mouse ----
+  // A person scrolls the box (the wheel, its bar, a selection dragged past its edge): the
+  // view reports the first line it then shows. ScrollEvent tells the form when it moved.
+  void Scroll(int32_t FirstLine);
+  std::function<void()> ScrollEvent;
   // A person puts the caret or selects with the mouse: the view reports the selection. The
   // handler sees it first and may hold it (setting Held), say while the form is in the
   // middle of a step that moves the caret itself; the form sets it later with SetSelection.
@@ -202,6 +218,8 @@ class TextModel {
   bool RoomFor(int32_t Inserted) const;
   void MoveCaret(int32_t Position, bool Extend);
   bool KeepCaretInView();
+  // The box that scrolls together with this one takes its first line.
+  void PartnerFollows();
   void CaretMoved();
   void TextAltered(bool AppendedOnly = false);
   int32_t NextPosition(int32_t Position) const;
@@ -226,6 +244,7 @@ class TextModel {
   int32_t Anchor_ = 0, Active_ = 0;
   int32_t FirstVisibleLine_ = 0;
   int32_t VisibleLines_ = 0;
+  TextModel* ScrollPartner_ = nullptr;
   bool Locked_ = false;
   int RedrawPauses_ = 0;
   uint64_t Revision_ = 0;

@@ -2,6 +2,7 @@
 // a fixed-pitch face with its scroll bar, stepping through an instruction with "-->", and
 // the statistics list.
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,8 +10,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "app/simulator.h"
 #include "app/view/application.h"
@@ -93,6 +96,52 @@ class BinaryCodeViewTests : public QObject {
     QVERIFY(Refreshed(*statsWindow));
     QVERIFY(!list->topLevelItem(0)->text(2).isEmpty());
     QVERIFY(SaveWidgetPicture(*statsWindow, ScreenshotPath("instruction_stats.png")));
+  }
+
+  // One bar beside the two boxes scrolls both: an address always stands beside its bytes,
+  // whether the bar is dragged or the wheel turns over either box.
+  void TheAddressesAndTheBytesScrollAsOneWithOneBar() {
+    Simulator& sim = App->Sim();
+    CompilerUserForm& compiler = *sim.CompilerUserFrm;
+    std::string source = "PROGRAM LONG\r\nVAR A INTEGER\r\n";
+    for (int line = 0; line < 120; ++line) source += "A = A + 1\r\n";
+    compiler.CurrentSourceBox().SetText(source + "END\r\n");
+    QVERIFY(compiler.CompileCurrentSource());
+    BinaryCodeForm& binary = sim.BinaryCodeWindow();
+    FormWindow* window = ShownWindow(*App, binary);
+    QVERIFY(window);
+    auto* addresses = WidgetOf<QPlainTextEdit>(*window, binary.BinaryCodeAddrText);
+    auto* data = WidgetOf<QPlainTextEdit>(*window, binary.BinaryCodeDataText);
+    auto* bar = WidgetOf<QScrollBar>(*window, binary.CodeListVScrollBar);
+    QVERIFY(addresses && data && bar);
+    QVERIFY(binary.DumpLineCount > 40);
+
+    int barsShown = 0;
+    for (const QScrollBar* shown : window->findChildren<QScrollBar*>()) barsShown += shown->isVisible() ? 1 : 0;
+    QCOMPARE(barsShown, 1);
+    QVERIFY(bar->isVisible());
+
+    const auto firstShown = [](QPlainTextEdit* box) { return box->cursorForPosition(QPoint(2, 2)).blockNumber(); };
+    const auto together = [&] { return Refreshed(*window) && firstShown(addresses) == firstShown(data); };
+    // The bar dragged to the end: both boxes show the last lines.
+    bar->setValue(bar->maximum());
+    QVERIFY(QTest::qWaitFor([&] { return together() && firstShown(data) > 20; }));
+    const int dragged = firstShown(data);
+    // The wheel over the address box, then over the data box: both move, and the thumb.
+    for (QPlainTextEdit* box : {addresses, data}) {
+      const int before = firstShown(data);
+      const QPointF at(5, 5);
+      QWheelEvent wheel(at, box->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(box->viewport(), &wheel);
+      QVERIFY(QTest::qWaitFor([&] { return together() && firstShown(data) < before; }));
+      QCOMPARE(binary.CodeListVScrollBar.Value(), firstShown(data));
+      QVERIFY(QTest::qWaitFor([&] { return bar->value() == firstShown(data); }));
+    }
+    QVERIFY(firstShown(addresses) < dragged);
+    // The address beside the first line of bytes is that line's.
+    QCOMPARE(addresses->cursorForPosition(QPoint(2, 2)).block().text(),
+             QString("%1: ").arg(16 * firstShown(data), 4, 10, QChar('0')));
   }
 };
 

@@ -39,7 +39,10 @@ BinaryCodeForm::BinaryCodeForm(Simulator& sim) : ToolForm(sim, "BinaryCodeForm")
     box->SetLocked(true);
     box->FontName = "Courier New";
     box->SetFontSize(12);
+    // The one bar beside them scrolls both: an address never stands beside another line's bytes.
+    box->ScrollBars = BoxScrollBars::None;
   }
+  TextModel::ScrollTogether(BinaryCodeAddrText, BinaryCodeDataText);
 
   Add(InstructionFrame).Move(7080, 960, 3960, 4440);
   Add(NextInstructionCommand, &InstructionFrame).Move(120, 300, 2520, kButtonHeight);
@@ -93,6 +96,8 @@ BinaryCodeForm::BinaryCodeForm(Simulator& sim) : ToolForm(sim, "BinaryCodeForm")
   BinaryCodeDataText.Click = [this] { BinaryCodeDataTextClick(); };
   BinaryCodeAddrText.KeyDownEvent = [this](int& KeyCode, int Shift) { BinaryCodeAddrTextKeyDown(KeyCode, Shift); };
   BinaryCodeDataText.KeyDownEvent = [this](int& KeyCode, int Shift) { BinaryCodeDataTextKeyDown(KeyCode, Shift); };
+  BinaryCodeAddrText.ScrollEvent = [this] { CodeBoxScroll(BinaryCodeAddrText); };
+  BinaryCodeDataText.ScrollEvent = [this] { CodeBoxScroll(BinaryCodeDataText); };
   CodeListVScrollBar.ChangeEvent = [this] { CodeListVScrollBarChange(); };
   CodeListVScrollBar.Scroll = [this](int Value) { CodeListVScrollBarScroll(Value); };
 }

@@ -133,6 +133,8 @@ class BinaryCodeForm : public ToolForm {
   void BinaryCodeDataTextKeyDown(int& KeyCode, int Shift);
   void CodeListVScrollBarChange();
   void CodeListVScrollBarScroll(int Value);
+  // A person scrolled one of the two boxes (the wheel): both show the same lines.
+  void CodeBoxScroll(const RichText& Box);
   void FormActivate() override;
 
  private:

@@ -158,6 +158,10 @@ void BinaryCodeForm::CodeListVScrollBarChange() {
   ScrollSyncSuppressed = false;
 }
 
+// The wheel over either box scrolls both; the bar's thumb follows to the first line shown,
+// and the carets, with the decoded bytes selected, stay where they are.
+void BinaryCodeForm::CodeBoxScroll(const RichText& Box) { MoveScrollBarQuietly(Box.FirstVisibleLine()); }
+
 void BinaryCodeForm::CodeListVScrollBarScroll(int Value) {
   CaretToLineStart(BinaryCodeAddrText, Value);
   CaretToLineStart(BinaryCodeDataText, Value);

@@ -118,6 +118,13 @@ class RichTextBinding : public CaptionedBinding {
     field.viewport()->installEventFilter(this);
     // The form hears where the mouse is over the text, to change its pointer over links.
     field.viewport()->setMouseTracking(true);
+    // A box that scrolls with another's bar shows none of its own.
+    const auto shows = [&text](BoxScrollBars bar) {
+      return (static_cast<int>(text.ScrollBars) & static_cast<int>(bar)) != 0 ? Qt::ScrollBarAsNeeded
+                                                                              : Qt::ScrollBarAlwaysOff;
+    };
+    field.setVerticalScrollBarPolicy(shows(BoxScrollBars::Vertical));
+    field.setHorizontalScrollBarPolicy(shows(BoxScrollBars::Horizontal));
     if (text.IsEditor) {
       // Sources are read in columns.
       QFont fixed;
@@ -130,8 +137,7 @@ class RichTextBinding : public CaptionedBinding {
     connect(&field, &Editor::cursorPositionChanged, this, [this] { Act([this] { TakeSelection(); }); });
     connect(&field, &Editor::selectionChanged, this, [this] { Act([this] { TakeSelection(); }); });
     QScrollBar& bar = *field.verticalScrollBar();
-    connect(&bar, &QScrollBar::valueChanged, this,
-            [this] { Act([this] { Text_.SetFirstVisibleLine(FirstShownLine(Field())); }); });
+    connect(&bar, &QScrollBar::valueChanged, this, [this] { Act([this] { Text_.Scroll(FirstShownLine(Field())); }); });
     // A range that grows later (the layout catches up) lets the wanted line come into view.
     connect(&bar, &QScrollBar::rangeChanged, this, [this] {
       if (WantedScroll_ >= 0) Field().verticalScrollBar()->setValue(WantedScroll_);
