@@ -702,8 +702,6 @@ void SimForm::FormKeyDown(int KeyCode) {
         (!ConfirmRemoveAllPrograms(Sim, ProgramInfoListView, unsavedSource) || RefuseWhileTightlyCoupledCPUBusy()))
       return;
     if (!ClearSimState(false, false)) return;
-    // The first notes point at the "Program" page's controls: that page is the one shown.
-    TabStripInstructions.SelectTab(1);
     const ScopedValue<bool> active(Sim.DemoModeActive, true);
     RunDemoMode();
   }
