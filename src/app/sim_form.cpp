@@ -623,14 +623,19 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   return true;
 }
 
-void SimForm::ClearCPUSimState() {
+bool SimForm::RefuseWhileTightlyCoupledCPUBusy() {
   for (int16_t cpu = 0; cpu < kMaxCPUs; ++cpu) {
     const auto& entry = Sim.CPUTable[cpu];
-    if (entry.InUse && entry.LooselyCoupled == 0 && !entry.CPUWindow->StopRun) {
+    if (entry.InUse && entry.LooselyCoupled == 0 && entry.CPUWindow->MachineBusy()) {
       Sim.ShowMessage("CPU" + CPUNumberText(cpu) + ": Please stop running program first", MessageStyle::Information);
-      return;
+      return true;
     }
   }
+  return false;
+}
+
+void SimForm::ClearCPUSimState() {
+  if (RefuseWhileTightlyCoupledCPUBusy()) return;
   if (!ConfirmRemoveAllPrograms(Sim, ProgramInfoListView, false)) return;
 
   if (Sim.CPUTable[MyProcessorNo].LooselyCoupled == 1) {
@@ -686,16 +691,17 @@ void SimForm::FormKeyDown(int KeyCode) {
   if (DemoUnderWay_) return;
   {
     const ScopedValue<bool> underWay(DemoUnderWay_, true);
+    // The demo empties the memory CPU 0 shares and writes a program into it: not under a CPU
+    // that runs that code, and not after its question either if one was started meanwhile.
+    if (RefuseWhileTightlyCoupledCPUBusy()) return;
     bool unsavedSource = false;
     for (const SourceTab& tab : Sim.CompilerUserFrm->SourceTabs)
       unsavedSource = unsavedSource || (tab.InUse && !tab.NoSource && tab.ModifiedSinceSave);
     // The demo starts from an empty machine: work that would be lost is asked about first.
     if ((ProgramInfoListView.Count() > 0 || unsavedSource) &&
-        !ConfirmRemoveAllPrograms(Sim, ProgramInfoListView, unsavedSource))
+        (!ConfirmRemoveAllPrograms(Sim, ProgramInfoListView, unsavedSource) || RefuseWhileTightlyCoupledCPUBusy()))
       return;
-    ClearSimState(false, false);
-    // The first notes point at the "Program" page's controls: that page is the one shown.
-    TabStripInstructions.SelectTab(1);
+    if (!ClearSimState(false, false)) return;
     const ScopedValue<bool> active(Sim.DemoModeActive, true);
     RunDemoMode();
   }

@@ -69,6 +69,9 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void InitialiseCPUInstance();
   bool ClearSimState(bool NewRegSet, bool Initializing);
   void ClearCPUSimState();
+  // A tightly coupled CPU runs or steps the code of the shared memory: the notice names the
+  // first one ("CPUn: Please stop running program first") and the answer is true.
+  bool RefuseWhileTightlyCoupledCPUBusy();
   void EnableSimControls(bool EnableIt);
   bool HoldCompilerCommands(bool Hold);
   void PutBackCompilerCommands();

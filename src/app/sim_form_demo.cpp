@@ -9,31 +9,39 @@
 #include "shell/sim_error.h"
 
 namespace pentavore {
+namespace {
+
+// The pages of the "PROGRAM INSTRUCTIONS" tab strip that hold the demo's controls.
+constexpr int kProgramPage = 1;
+constexpr int kInstructionsPage = 2;
+
+}  // namespace
 
 void SimForm::RunDemoMode() {
   MessageForm& notes = *Sim.MessageFrm;
+  // A note points at a control the user can see: the page that holds it is shown first,
+  // whichever page the user chose meanwhile.
+  const auto noteOnPage = [&](int Page, Control& Ctrl, int Note) {
+    TabStripInstructions.SelectTab(Page);
+    notes.DoAMessage(Ctrl, DemoNote(Note));
+  };
   Sim.ShowMessage("Starting demo mode.", MessageStyle::Information);
   try {
     notes.SetActiveForm(*this);
-    notes.DoAMessage(NewProgNameText, DemoNote(101), &InstructionsFrame);
+    noteOnPage(kProgramPage, NewProgNameText, 101);
     notes.EnterTextInTextBox(NewProgNameText, "TestProg");
     notes.EnterTextInTextBox(ProgBaseAddrText, "100");
-    notes.DoAMessage(AddNewProgCommand, DemoNote(102), &InstructionsFrame);
+    noteOnPage(kProgramPage, AddNewProgCommand, 102);
     notes.ClickAButton(AddNewProgCommand);
-    notes.DoAMessage(ProgramInfoListView, DemoNote(103), &ResetFrame);
-    notes.DoAMessage(AddNewCommand, DemoNote(104), &InstructionsFrame);
+    notes.DoAMessage(ProgramInfoListView, DemoNote(103));
+    noteOnPage(kInstructionsPage, AddNewCommand, 104);
     notes.ClickAButton(AddNewCommand);
   } catch (const SimError&) {
     // A cancelled note, or any other fault, ends the demo; the notice below tells which.
   }
   // The application's end ends the demo without a word: its windows are about to go.
   if (Sim.Ending()) return;
-  if (notes.CancelMessage) {
-    Sim.ShowMessage("Demo is cancelled", MessageStyle::Information);
-    notes.CancelMessage = false;
-  } else {
-    Sim.ShowMessage("End of demo mode", MessageStyle::Information);
-  }
+  if (!notes.ReportCancel()) Sim.ShowMessage("End of demo mode", MessageStyle::Information);
 }
 
 }  // namespace pentavore

@@ -1,5 +1,5 @@
-// The instruction dialog's part of the demo guide: while the demo runs, the dialog's first
-// showing walks the user through composing "ADD #10, R06" with notes 105 to 109.
+// The instruction dialog's part of the demo guide: notes 105 to 109 walk the user through
+// composing "ADD #10, R06", and the guide then presses the apply button, which adds it.
 
 #include <algorithm>
 
@@ -7,11 +7,13 @@
 #include "programs/new_instruction_form.h"
 #include "shell/demo_notes.h"
 #include "shell/message_form.h"
+#include "shell/scoped_value.h"
 #include "shell/sim_error.h"
 
 namespace pentavore {
 namespace {
 
+constexpr int kF9 = 120;
 constexpr int kArithmeticTab = 2;  // tabs count from 1
 
 int16_t EntryIndex(const ComboBox& List, const std::string& Text) {
@@ -22,42 +24,50 @@ int16_t EntryIndex(const ComboBox& List, const std::string& Text) {
 
 }  // namespace
 
-void NewInstructionForm::RunDemoWalkthrough() {
+// The CPU window's demo goes on here once its own press of "ADD NEW..." shows the dialog;
+// the dialog the user opens between the demo's notes is the user's own and shows none.
+void NewInstructionForm::ContinueCPUWindowDemo() {
+  if (Sim.DemoModeActive && Sim.MessageFrm->PressingButton()) RunInstructionDialogDemo();
+}
+
+// F9 in the dialog runs its walkthrough on its own; during the CPU window's demo the
+// walkthrough comes with that demo's "ADD NEW...".
+void NewInstructionForm::FormKeyDown(int KeyCode) {
+  if (KeyCode == kF9 && !Sim.DemoModeActive) RunInstructionDialogDemo();
+}
+
+void NewInstructionForm::RunInstructionDialogDemo() {
+  if (DialogDemoRunning) return;
   MessageForm& notes = *Sim.MessageFrm;
-  // The dialog opened by the user between the demo's notes is the user's own: its notes
-  // come when the demo itself presses "ADD NEW...", one guide at a time.
-  if (!notes.PressingButton()) return;
-  DemoWalkthroughRun = true;
   InstructionGroupPage& page = Groups[kArithmeticTab - 1];
-  // The user may close the dialog during a pause: the walkthrough then ends there.
-  const auto stillShown = [this] {
-    if (!Visible()) throw SimError(MessageForm::kCancelledError, "");
-  };
-  try {
-    notes.SetActiveForm(*this);
-    notes.DoAMessage(TabStrip1, DemoNote(105));
-    TabStrip1.SelectTab(kArithmeticTab);
-    notes.DoAMessage(page.InstructionList, DemoNote(106), &page.InstructionsFrame);
-    notes.SelectFromListBox(page.InstructionList, EntryIndex(page.InstructionList, "ADD"));
-    stillShown();
-    notes.DoAMessage(page.Source.ValOptionButton, DemoNote(107), &page.InstructionsFrame, &page.Source.OperandFrame);
-    page.Source.ValOptionButton.SetValue(true);
-    notes.EnterTextInTextBox(page.Source.ValTextBox, "10");
-    stillShown();
-    page.Source.LiteralValOption.SetValue(true);
-    notes.DoAMessage(page.Destination.RegOptionButton, DemoNote(108), &page.InstructionsFrame,
-                     &page.Destination.OperandFrame);
-    page.Destination.RegOptionButton.SetValue(true);
-    notes.SelectFromListBox(page.Destination.RegComboBox, EntryIndex(page.Destination.RegComboBox, "R06"));
-    stillShown();
-    page.Destination.RegDirectOption.SetValue(true);
-    notes.DoAMessage(ApplyCommand, DemoNote(109));
-  } catch (const SimError&) {
-    if (notes.CancelMessage && !Sim.Ending()) {
-      Sim.ShowMessage("Demo is cancelled", MessageStyle::Information);
-      notes.CancelMessage = false;
+  {
+    const ScopedValue<bool> running(DialogDemoRunning, true);
+    // The user may close the dialog while the guide types: the walkthrough then ends there.
+    const auto stillShown = [this] {
+      if (!Visible()) throw SimError(MessageForm::kCancelledError, "");
+    };
+    try {
+      notes.SetActiveForm(*this);
+      notes.DoAMessage(TabStrip1, DemoNote(105), false);
+      TabStrip1.SelectTab(kArithmeticTab);
+      notes.DoAMessage(page.InstructionList, DemoNote(106));
+      page.InstructionList.SetListIndex(EntryIndex(page.InstructionList, "ADD"));
+      notes.DoAMessage(page.Source.OperandFrame, DemoNote(107), false);
+      page.Source.ValOptionButton.SetValue(true);
+      notes.EnterTextInTextBox(page.Source.ValTextBox, "10");
+      stillShown();
+      notes.DoAMessage(page.Destination.OperandFrame, DemoNote(108), false);
+      page.Destination.RegOptionButton.SetValue(true);
+      page.Destination.RegComboBox.SetListIndex(EntryIndex(page.Destination.RegComboBox, "R06"));
+      notes.DoAMessage(ApplyCommand, DemoNote(109));
+      notes.ClickAButton(ApplyCommand);
+    } catch (const SimError&) {
+      // A cancelled note, a closed dialog or any other fault ends the walkthrough here.
     }
   }
+  if (Sim.Ending()) return;
+  notes.ReportCancel();
+  Hide();
 }
 
 }  // namespace pentavore

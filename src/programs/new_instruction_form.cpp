@@ -387,7 +387,7 @@ void NewInstructionForm::ShowDialog() {
   FormActivate();
   Show();
   Sim.Host().BringToForeground(*this);
-  if (Sim.DemoModeActive && !DemoWalkthroughRun) RunDemoWalkthrough();
+  ContinueCPUWindowDemo();
 }
 
 // However the window is closed, it is only hidden, and the CPU window sees no instruction.

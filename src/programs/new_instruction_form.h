@@ -111,9 +111,11 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   void ShowDialog();
   // The window became active: the APPLY button names what it will do.
   void FormActivate() override;
-  // ---- The demo guide's walkthrough (new_instruction_demo.cpp): once, while the demo runs ----
-  void RunDemoWalkthrough();
-  bool DemoWalkthroughRun = false;
+  // ---- The demo guide's walkthrough (new_instruction_demo.cpp) ----
+  // Notes 105 to 109 while the guide composes "ADD #10, R06", then the guide presses the
+  // apply button; the dialog is hidden at the end, cancelled or not. One at a time.
+  void RunInstructionDialogDemo();
+  void FormKeyDown(int KeyCode) override;
 
   // ---- The label list, kept by the CPU window's label table ----
   void ClearLabelList() override;
@@ -146,6 +148,7 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   OperandChoice ChoiceOf(OperandSide& Side);
   void ShowOperand(OperandSide& Side, const OperandShown& Shown);
   void ApplyComposed();
+  void ContinueCPUWindowDemo();
   int16_t BaseAddressValue(bool& Numeric) const;
   bool FillingLists_ = false;  // list clicks made while the lists are filled do nothing
 };

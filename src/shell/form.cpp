@@ -61,6 +61,15 @@ void Form::MoveTo(int left, int top) {
   Notify(Event::Position);
 }
 
+void Form::NotePlacement(int left, int top, int frameWidth, int frameHeight) {
+  if (Left == left && Top == top && FrameWidth == frameWidth && FrameHeight == frameHeight) return;
+  Left = left;
+  Top = top;
+  FrameWidth = frameWidth;
+  FrameHeight = frameHeight;
+  Notify(Event::Placed);
+}
+
 Control* Form::FindControl(const std::string& name, int index) const {
   for (Control* control : Controls_)
     if (control->Name() == name && control->Index() == index) return control;

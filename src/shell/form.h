@@ -66,7 +66,9 @@ class Form {
   void UnsubscribeControls(int id);
 
   // Notified when the caption, visibility or size changes, or when the form goes away.
-  enum class Event { Caption, Visibility, Size, Destroyed, Position };
+  // Position: the form asks its view to move the window; Placed: the view tells where the
+  // window now stands (the desktop placed it, or a person moved it).
+  enum class Event { Caption, Visibility, Size, Destroyed, Position, Placed };
   int Subscribe(std::function<void(Event)> handler);
   void Unsubscribe(int id);
 
@@ -86,6 +88,9 @@ class Form {
   int Width() const { return ScaleWidth + FrameWidth; }
   int Height() const { return ScaleHeight + FrameHeight; }
   void MoveTo(int left, int top);
+  // The view's word on where the window stands and how much frame it has; the window is
+  // not moved again.
+  void NotePlacement(int left, int top, int frameWidth, int frameHeight);
   // The window's ground colour (0x00BBGGRR); none keeps the desktop's.
   std::optional<uint32_t> BackColour;
   // A small-captioned window that stays with the application and has no task-bar entry.

@@ -18,6 +18,17 @@ constexpr int kToolTipDelay = 500;
 constexpr int kToolTipShown = 5000;
 constexpr int kToolTipQuiet = 1000;
 
+// Where a control lies in its window's inner area, beyond its own place: the summed places
+// of every container that holds it.
+std::pair<int16_t, int16_t> ContainersOffset(const Control& Ctrl) {
+  int x = 0, y = 0;
+  for (const Container* box = Ctrl.Parent(); box; box = box->Parent()) {
+    x += box->Left;
+    y += box->Top;
+  }
+  return {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+}
+
 }  // namespace
 
 MessageForm::MessageForm(ShellServices& shell) : Form("MessageForm"), Shell(shell) {
@@ -41,6 +52,11 @@ MessageForm::MessageForm(ShellServices& shell) : Form("MessageForm"), Shell(shel
   ContinueCommand.Click = [this] { ContinueCommandClick(); };
   CancelCommand.Click = [this] { CancelCommandClick(); };
   ToolTipTimer.Tick = [this] { ToolTipTimerTimer(); };
+  // The note's own frame is known only once the desktop has shown it: the first note is
+  // placed again then, so that its bottom edge still lies on its control.
+  Subscribe([this](Event event) {
+    if (event == Event::Placed && Shown_ && Visible() && FrameHeight != PlacedWithFrame_) PlaceNote(*Shown_);
+  });
 }
 
 MessageForm::~MessageForm() {
@@ -50,7 +66,6 @@ MessageForm::~MessageForm() {
 void MessageForm::SetActiveForm(Form& Window, CheckBox* EnablerCtrl) {
   Watch(Window);
   ActiveForm = &Window;
-  CaptionHeight = Window.Height() - Window.ScaleHeight;
   if (!EnablerCtrl) return;
   EnablerWindow = EnablerCtrl->Owner();
   if (EnablerWindow) Watch(*EnablerWindow);
@@ -108,42 +123,46 @@ void MessageForm::ClickAButton(Button& Btn) {
   Pause(kClickPause);
 }
 
-int MessageForm::NoteLeft(const Form& Window, const Control& Ctrl, int OffsetX) const {
-  const int x = Window.Left + OffsetX + Ctrl.Left;
-  return x + Width() > Shell.Host().ScreenWidth() ? x - Width() : x;
+// The note's bottom edge lies on the control's top edge. A note that would leave the screen
+// at the top lies under the control instead, and one that would leave it at the right
+// opens to the control's left.
+void MessageForm::PlaceNote(const MessageHistoryEntry& Note) {
+  const Form& window = *Note.Window;
+  const Control& control = *Note.Ctrl;
+  const int captionHeight = window.Height() - window.ScaleHeight;
+  const int x = window.Left + Note.OffsetX + control.Left;
+  const int left = x + Width() > Shell.Host().ScreenWidth() ? x - Width() : x;
+  const int controlTop = window.Top + captionHeight + Note.OffsetY + control.Top;
+  const int top = controlTop - Height() < 0 ? controlTop + control.Height : controlTop - Height();
+  PlacedWithFrame_ = FrameHeight;
+  MoveTo(left, top);
 }
 
-void MessageForm::ShowNote(Control& Ctrl, const std::string& Text, int Left, int Top, std::optional<bool> Focus) {
-  MoveTo(Left, Top);
-  MessageText.SetText(Text);
+// The note is a copy: its window, and the history entry with it, may go while it is shown.
+void MessageForm::ShowNote(MessageHistoryEntry Note, std::optional<bool> Focus) {
+  Shown_ = Note;
+  PlaceNote(Note);
+  MessageText.SetText(Note.Text);
   Shell.Host().ShowModal(*this);
+  const bool windowStayed = Shown_.has_value();
+  Shown_.reset();
   // The application's end hid the note: its control may be going too.
-  if (ApplicationEnding_) return;
-  if (Focus.value_or(true)) Shell.Host().SetFocus(Ctrl);
+  if (ApplicationEnding_ || !windowStayed) return;
+  if (Focus.value_or(true)) Shell.Host().SetFocus(*Note.Ctrl);
 }
 
-// The note's bottom edge lies on the control's top edge, unless that would push it off the
-// top of the screen.
-void MessageForm::DoAMessage(Control& Ctrl, const std::string& Msg, const Control* ParentCtrl1,
-                             const Control* ParentCtrl2, const Control*, std::optional<bool> Focus) {
+// A note stands beside its control in the control's own window, whichever window was made
+// active last.
+void MessageForm::DoAMessage(Control& Ctrl, const std::string& Msg, std::optional<bool> Focus) {
   WaitForOpenBoxes();
-  int16_t offsetX = 0, offsetY = 0;
-  for (const Control* parent : {ParentCtrl1, ParentCtrl1 ? ParentCtrl2 : nullptr}) {
-    if (!parent) continue;
-    offsetX = static_cast<int16_t>(offsetX + parent->Left);
-    offsetY = static_cast<int16_t>(offsetY + parent->Top);
-  }
-  Form* placedAgainst = ActiveForm ? ActiveForm : Ctrl.Owner();
-  if (!Visible() && !Msg.empty() && NotesEnabled() && placedAgainst) {
-    Form& window = *placedAgainst;
-    const int left = NoteLeft(window, Ctrl, offsetX);
-    int top = window.Top + offsetY + Ctrl.Top - Height() + CaptionHeight;
-    if (top - Height() < 0) top = Ctrl.Top;
-    Watch(window);
-    NoteHistory_.push_back({&window, &Ctrl, Msg, offsetX, offsetY});
+  Form* window = Ctrl.Owner() ? Ctrl.Owner() : ActiveForm;
+  if (!Visible() && !Msg.empty() && NotesEnabled() && window) {
+    const auto [offsetX, offsetY] = ContainersOffset(Ctrl);
+    Watch(*window);
+    NoteHistory_.push_back({window, &Ctrl, Msg, offsetX, offsetY});
     HistoryPosition_ = HistoryCount();
     CancelMessage = false;
-    ShowNote(Ctrl, Msg, left, top, Focus);
+    ShowNote(NoteHistory_.back(), Focus);
   }
   EndIfApplicationEnding();
   if (CancelMessage) throw SimError(kCancelledError, "");
@@ -159,10 +178,7 @@ void MessageForm::RepeatAMessage(bool Back) {
   if (Visible() || HistoryPosition_ >= HistoryCount()) return;
   const MessageHistoryEntry& entry = NoteHistory_[HistoryPosition_];
   if (entry.Text.empty() || !NotesEnabled() || !entry.Window || !entry.Window->Visible()) return;
-  const Form& window = *entry.Window;
-  const int left = NoteLeft(window, *entry.Ctrl, entry.OffsetX);
-  const int top = window.Top + entry.OffsetY + entry.Ctrl->Top - Height() + (window.Height() - window.ScaleHeight);
-  ShowNote(*entry.Ctrl, entry.Text, left, top, std::nullopt);
+  ShowNote(entry, std::nullopt);
 }
 
 void MessageForm::DoToolTip(Control& Ctrl, const std::string& Text, float Left, float Top, int) {
@@ -209,6 +225,13 @@ void MessageForm::ToolTipTimerTimer() {
   }
 }
 
+bool MessageForm::ReportCancel() {
+  if (!CancelMessage) return false;
+  Shell.ShowMessage("Demo is cancelled", MessageStyle::Information);
+  CancelMessage = false;
+  return true;
+}
+
 void MessageForm::ContinueCommandClick() {
   Hide();
   ToolTipTimer.SetEnabled(false);
@@ -226,6 +249,7 @@ void MessageForm::Watch(Form& Window) {
     if (watched == &Window) return;
   const int id = Window.Subscribe([this, &Window](Form::Event event) {
     if (event == Form::Event::Destroyed) Forget(Window);
+    if (event == Form::Event::Placed) WindowPlaced(Window);
   });
   Watches_.emplace_back(&Window, id);
 }
@@ -234,10 +258,17 @@ void MessageForm::Watch(Form& Window) {
 void MessageForm::Forget(Form& Window) {
   for (auto& entry : NoteHistory_)
     if (entry.Window == &Window) entry = {nullptr, nullptr, entry.Text, entry.OffsetX, entry.OffsetY};
+  if (Shown_ && Shown_->Window == &Window) Shown_.reset();
   if (ActiveForm == &Window) ActiveForm = nullptr;
   if (EnablerWindow == &Window) EnablerCheck = nullptr, EnablerWindow = nullptr;
   if (ToolTipWindow == &Window) ToolTipControl = nullptr, ToolTipWindow = nullptr;
   std::erase_if(Watches_, [&Window](const auto& watch) { return watch.first == &Window; });
+}
+
+// The desktop places a window only once it is on the screen, and a person may move it: the
+// note on show stays beside its control.
+void MessageForm::WindowPlaced(Form& Window) {
+  if (Shown_ && Shown_->Window == &Window && Visible()) PlaceNote(*Shown_);
 }
 
 }  // namespace pentavore

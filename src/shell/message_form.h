@@ -16,7 +16,7 @@ namespace pentavore {
 class ShellServices;
 
 // A note shown by DoAMessage: the window and control it points at, its text and the
-// summed placement of the containers it was placed against (twips).
+// summed placement of the containers that hold the control in its window (twips).
 struct MessageHistoryEntry {
   Form* Window = nullptr;  // none once that window has gone
   Control* Ctrl = nullptr;
@@ -39,6 +39,9 @@ class MessageForm : public Form {
 
   // Set by "Cancel"; cleared before every note is shown.
   bool CancelMessage = false;
+  // Once a guide has ended: its cancel is reported ("Demo is cancelled") and cleared; true
+  // when there was one.
+  bool ReportCancel();
 
   // The application is ending: the note shown goes, and the guide's next step, or the
   // return from the wait it is in, ends the guide (error 9000, with CancelMessage clear).
@@ -57,11 +60,10 @@ class MessageForm : public Form {
   void ClickAButton(Button& Btn);
   // Shows the previous (Back) or next note of the history again.
   void RepeatAMessage(bool Back);
-  // Shows the note beside Ctrl until the user continues; raises error 9000 once the user
-  // has cancelled. The containers' placement is added to the control's.
-  void DoAMessage(Control& Ctrl, const std::string& Msg, const Control* ParentCtrl1 = nullptr,
-                  const Control* ParentCtrl2 = nullptr, const Control* ParentCtrl3 = nullptr,
-                  std::optional<bool> Focus = std::nullopt);
+  // Shows the note beside Ctrl, however deep in containers it lies, until the user
+  // continues; then the control takes the focus unless Focus is false. Raises error 9000
+  // once the user has cancelled.
+  void DoAMessage(Control& Ctrl, const std::string& Msg, std::optional<bool> Focus = std::nullopt);
   // A note that shows like a tool tip after half a second, unless one was just shown.
   void DoToolTip(Control& Ctrl, const std::string& Text, float Left, float Top, int Ignored = 0);
   // A note shown at once at (Left, Top) for five seconds, without waiting.
@@ -80,9 +82,11 @@ class MessageForm : public Form {
 
  private:
   bool NotesEnabled() const;
-  // Where the note goes: beside the control, to its left near the screen's right edge.
-  int NoteLeft(const Form& Window, const Control& Ctrl, int OffsetX) const;
-  void ShowNote(Control& Ctrl, const std::string& Text, int Left, int Top, std::optional<bool> Focus);
+  // Moves the note beside the control of Note, where its window stands now.
+  void PlaceNote(const MessageHistoryEntry& Note);
+  // Shows the note modally beside its control; while it is shown it follows its window
+  // wherever the desktop or the user puts that.
+  void ShowNote(MessageHistoryEntry Note, std::optional<bool> Focus);
   void Pause(int Milliseconds);
   // Each step of the guide first waits while a message box of another action waits for the
   // user's answer (CPU 0's close asking whether to stop, say): a note shown meanwhile would
@@ -93,13 +97,15 @@ class MessageForm : public Form {
   // Forgets a window that goes, so that no note points at it afterwards.
   void Watch(Form& Window);
   void Forget(Form& Window);
+  void WindowPlaced(Form& Window);
 
   ShellServices& Shell;
   Form* ActiveForm = nullptr;
-  int CaptionHeight = 0;
   CheckBox* EnablerCheck = nullptr;
   Form* EnablerWindow = nullptr;
   std::vector<MessageHistoryEntry> NoteHistory_;
+  std::optional<MessageHistoryEntry> Shown_;  // the note on show, while it waits
+  int PlacedWithFrame_ = 0;                     // the note's frame height when it was placed
   int16_t HistoryPosition_ = 0;
   bool ToolTipPending = false;
   bool ToolTipSuppressed = false;

@@ -1,6 +1,7 @@
 #include "shell/timed_waits.h"
 
 #include "shell/controls.h"
+#include "shell/form.h"
 #include "shell/platform.h"
 #include "shell/sim_error.h"
 
@@ -27,11 +28,14 @@ void PauseWithHourglass(Platform& Host, int Milliseconds) {
   Host.SetMousePointer(MousePointer::Default);
 }
 
+// Events run while the button is shown pressed: a button disabled meanwhile, or whose
+// window went, is released without a click, since no one could press it.
 void PressButtonVisibly(Platform& Host, Button& Which) {
   Which.SetPressed(true);
   WaitSeconds(Host, 1);
   Which.SetPressed(false);
-  Which.RaiseClick();
+  const Form* window = Which.Owner();
+  if (Which.Enabled() && (!window || window->Visible())) Which.RaiseClick();
   WaitSeconds(Host, 1);
 }
 

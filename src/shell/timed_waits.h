@@ -16,7 +16,8 @@ void PauseSeconds(Platform& Host, int16_t Seconds);
 void WaitSeconds(Platform& Host, int16_t Seconds);
 // Lets events run until that many milliseconds have passed, with the hourglass shown.
 void PauseWithHourglass(Platform& Host, int Milliseconds);
-// Shows the button pressed for a second, releases it, clicks it and waits a second.
+// Shows the button pressed for a second, releases it, clicks it (unless it was disabled or
+// its window hidden meanwhile) and waits a second.
 void PressButtonVisibly(Platform& Host, Button& Which);
 
 }  // namespace SupportModule

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "programs/new_instruction_form.h"
+#include "shell/demo_notes.h"
+#include "shell/message_form.h"
 #include "support/program_code.h"
 #include "support/simulator_fixture.h"
 
@@ -36,6 +38,30 @@ TEST_F(InstructionDialogUse, TheApplyButtonNamesWhatItWillDo) {
     Dialog().FormActivate();
     EXPECT_EQ(Dialog().ApplyCommand.Caption(), caption) << mode;
   }
+}
+
+// F9 in the dialog walks through composing "ADD #10, R06" without the CPU window's demo and
+// adds it after the program's code. The notes at the tabs and at the operands leave the
+// focus where it is; F9 while the walkthrough runs starts no second one.
+TEST_F(InstructionDialogUse, FunctionKeyNineInTheDialogWalksThroughAnInstructionAndAddsIt) {
+  Cpu0.AddNewCommand.RaiseClick();
+  std::vector<std::string> shown, expected;
+  for (int note = 105; note <= 109; ++note) {
+    expected.push_back(DemoNote(note));
+    Platform.ModalActions.push_back([&](Form&) {
+      shown.push_back(Sim.MessageFrm->MessageText.Text());
+      Dialog().FormKeyDown(120);
+      Sim.MessageFrm->ContinueCommandClick();
+    });
+  }
+  Platform.Focused.clear();
+  Dialog().FormKeyDown(120);
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(Platform.Focused,
+            (std::vector<std::string>{"NewInstructionForm.InstructionList", "NewInstructionForm.ApplyCommand"}));
+  EXPECT_EQ(Cpu0.MemoryListView.Cell(Cpu0.MemoryListView.Count() - 1, "INSTRUCTION"), "ADD #10, R06");
+  EXPECT_FALSE(Dialog().Visible());
+  EXPECT_FALSE(Dialog().DialogDemoRunning);
 }
 
 TEST_F(InstructionDialogUse, TheSelectedRowOpensTheDialogOnItsInstruction) {

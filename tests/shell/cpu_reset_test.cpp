@@ -118,13 +118,11 @@ TEST_F(CpuReset, RemoveAllProgramsIsRefusedWhileATightlyCoupledCpuRuns) {
   EXPECT_EQ(Platform.LastNotice(), (Notice{"CPU0: Please stop running program first", 64}));
 }
 
-TEST_F(CpuReset, FunctionKeyNineOnCpuZeroResetsAndRunsTheDemoEvenWhenRunning) {
+// The demo would reset a running CPU: F9 gives the reset's notice and starts no demo.
+TEST_F(CpuReset, FunctionKeyNineOnARunningCpuZeroGivesTheResetsNoticeAndNoDemo) {
   Cpu0.StopRun = false;
-  Platform.ModalActions.push_back([this](Form&) { Sim.MessageFrm->CancelCommandClick(); });
   Cpu0.FormKeyDown(120);
-  ASSERT_GE(Platform.Boxes.size(), 2u);
-  EXPECT_EQ(Platform.Boxes[0], (Notice{"CPU0: Please stop running program first", 64}));
-  EXPECT_EQ(Platform.Boxes[1], (Notice{"Starting demo mode.", 64}));
+  EXPECT_EQ(Platform.Boxes, std::vector<Notice>{(Notice{"CPU0: Please stop running program first", 64})});
   EXPECT_FALSE(Sim.DemoModeActive);
 }
 

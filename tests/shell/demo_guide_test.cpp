@@ -15,40 +15,63 @@ namespace {
 
 class DemoGuide : public SimulatorFixture {
  protected:
-  // The notes the user answers, in order: Continue, or Cancel at note CancelAt.
+  // The notes the user answers, in order: Continue, or Cancel at note CancelAt. Each note
+  // is remembered with the control it points at and whether the user can see that control.
   void AnswerNotes(int count, int cancelAt = 0) {
     for (int k = 1; k <= count; ++k) {
       Platform.ModalActions.push_back([this, k, cancelAt](Form&) {
         Shown.push_back(Notes.MessageText.Text());
+        const Control& pointedAt = *Notes.NoteHistory().back().Ctrl;
+        PointedAt.push_back(pointedAt.Name());
+        if (!OnShow(pointedAt)) Hidden.push_back(pointedAt.Name());
         k == cancelAt ? Notes.CancelCommandClick() : Notes.ContinueCommandClick();
       });
     }
+  }
+  static bool OnShow(const Control& Ctrl) {
+    for (const Control* c = &Ctrl; c; c = c->Parent())
+      if (!c->Visible()) return false;
+    return Ctrl.Owner() && Ctrl.Owner()->Visible();
   }
   std::vector<std::string> Texts(int first, int last) {
     std::vector<std::string> texts;
     for (int n = first; n <= last; ++n) texts.push_back(DemoNote(n));
     return texts;
   }
+  std::vector<std::string> Instructions() const {
+    std::vector<std::string> rows;
+    for (int row = 0; row < Cpu0.MemoryListView.Count(); ++row)
+      rows.push_back(Cpu0.MemoryListView.Cell(row, "INSTRUCTION"));
+    return rows;
+  }
 
   MessageForm& Notes = *Sim.MessageFrm;
-  std::vector<std::string> Shown;
+  std::vector<std::string> Shown, PointedAt, Hidden;
 };
 
+// Each note points at the control it names, on show; the last step presses NEW, which adds
+// the instruction to the new program, and the dialog goes at the end.
 TEST_F(DemoGuide, FunctionKeyNineWalksThroughANewProgramAndItsFirstInstruction) {
   AnswerNotes(9);
   Cpu0.FormKeyDown(120);
   EXPECT_EQ(Shown, Texts(101, 109));
+  EXPECT_EQ(PointedAt, (std::vector<std::string>{"NewProgNameText", "AddNewProgCommand", "ProgramInfoListView",
+                                                 "AddNewCommand", "TabStrip1", "InstructionList", "SourceFrame",
+                                                 "DestinationFrame", "ApplyCommand"}));
+  EXPECT_EQ(Hidden, std::vector<std::string>{});
   EXPECT_EQ(Platform.Boxes.front(), (Notice{"Starting demo mode.", 64}));
   EXPECT_EQ(Platform.LastNotice(), (Notice{"End of demo mode", 64}));
+  EXPECT_EQ(Platform.Boxes.size(), 2u);
   EXPECT_FALSE(Sim.DemoModeActive);
   ASSERT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
   EXPECT_EQ(Cpu0.ProgramInfoListView.Cell(0, "PROGNAME"), "TestProg");
   EXPECT_EQ(Cpu0.ProgramInfoListView.Cell(0, "BASEADDRESS"), "0100");
+  ASSERT_EQ(Instructions(), std::vector<std::string>{"ADD #10, R06"});
+  EXPECT_EQ(Cpu0.Code.Record(0).OwnerBaseAddress, 100);
 
   NewInstructionForm& dialog = *Cpu0.NewInstructionFrm;
-  EXPECT_TRUE(dialog.Visible());
-  ASSERT_TRUE(dialog.ComposeInstruction());
-  EXPECT_EQ(dialog.NewInstruction, "ADD #10, R06");
+  EXPECT_FALSE(dialog.Visible());
+  EXPECT_FALSE(dialog.DialogDemoRunning);
 }
 
 // F9 over a program that has run asks REMOVE ALL PROGRAMS' question first: No keeps
@@ -92,24 +115,96 @@ TEST_F(DemoGuide, FunctionKeyNineAsksBeforeItRemovesTheProgramsAndClearsEveryReg
   EXPECT_EQ(boxes(), (std::vector<std::string>{"0", "0", "0", "", ""}));
 }
 
-// With nothing to lose, F9 asks nothing.
-TEST_F(DemoGuide, CancellingTheFirstNoteRegistersNothing) {
-  AnswerNotes(1, 1);
+// Cancelling at each note, or at none: what the demo did up to that note stays, nothing
+// after it happens, the dialog goes, and F9 afterwards runs the whole demo again, the
+// dialog's notes included. With nothing to lose, F9 asks nothing.
+class DemoCancelledAtEachNote : public DemoGuide, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DemoCancelledAtEachNote, KeepsWhatWasDoneAndTheNextDemoRunsWhole) {
+  const int cancelAt = GetParam();
+  const int notes = cancelAt == 0 ? 9 : cancelAt;
+  AnswerNotes(notes, cancelAt);
   Cpu0.FormKeyDown(120);
-  EXPECT_EQ(Platform.LastNotice(), (Notice{"Demo is cancelled", 64}));
+  EXPECT_EQ(Shown, Texts(101, 100 + notes));
+  EXPECT_EQ(Cpu0.NewProgNameText.Text(), cancelAt == 0 || cancelAt >= 2 ? "TestProg" : "");
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), cancelAt == 0 || cancelAt >= 3 ? 1 : 0);
+  EXPECT_EQ(Instructions().size(), cancelAt == 0 ? 1u : 0u);
+  EXPECT_FALSE(Cpu0.NewInstructionFrm->Visible());
+  std::vector<Notice> ends;
+  if (cancelAt != 0) ends.push_back({"Demo is cancelled", 64});
+  // The dialog's walkthrough reports its own cancel; the demo then ends as usual.
+  if (cancelAt == 0 || cancelAt >= 5) ends.push_back({"End of demo mode", 64});
+  EXPECT_EQ(std::vector<Notice>(Platform.Boxes.begin() + 1, Platform.Boxes.end()), ends);
   EXPECT_FALSE(Notes.CancelMessage);
-  EXPECT_EQ(Cpu0.NewProgNameText.Text(), "");
-  EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 0);
+  EXPECT_FALSE(Sim.DemoModeActive);
+
+  Shown.clear();
+  Platform.Boxes.clear();
+  if (Cpu0.ProgramInfoListView.Count() > 0) Platform.ScriptAnswer(Answer::Yes);
+  AnswerNotes(9);
+  Cpu0.FormKeyDown(120);
+  EXPECT_EQ(Shown, Texts(101, 109));
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"End of demo mode", 64}));
+  EXPECT_EQ(Instructions(), std::vector<std::string>{"ADD #10, R06"});
 }
 
-TEST_F(DemoGuide, CancellingInTheInstructionDialogEndsItsWalkthrough) {
-  AnswerNotes(6, 6);  // the dialog's second note
-  Cpu0.FormKeyDown(120);
-  EXPECT_EQ(Shown.back(), DemoNote(106));
-  EXPECT_NE(std::find(Platform.Boxes.begin(), Platform.Boxes.end(), Notice{"Demo is cancelled", 64}),
-            Platform.Boxes.end());
+INSTANTIATE_TEST_SUITE_P(Notes, DemoCancelledAtEachNote, ::testing::Range(0, 10), [](const auto& info) {
+  return info.param == 0 ? std::string("None") : "AtNote" + std::to_string(100 + info.param);
+});
+
+// F9 while CPU 0, or a CPU that shares its memory, runs the code: the demo would empty that
+// memory and write into it, so F9 is refused before its question, and again after it when
+// a run began while the question waited.
+struct BusyCase {
+  const char* Name;
+  int RunningCpu;
+  bool StartedDuringTheQuestion;
+};
+void PrintTo(const BusyCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class FunctionKeyNineBesideARun : public DemoGuide, public ::testing::WithParamInterface<BusyCase> {};
+
+TEST_P(FunctionKeyNineBesideARun, StartsNoDemo) {
+  const BusyCase& c = GetParam();
+  CreateProgram(Cpu0, "Mine", 50);
+  AppendCode(Cpu0, {"MOV #5, R01", "JMP 0"});
+  if (c.RunningCpu == 1) Cpu0.NewCPUCommand.RaiseClick();
+  SimForm& runner = *Sim.Cpu(c.RunningCpu);
+  runner.ProgramInfoListView.SetSelectedIndex(0);
+  runner.ProgramInfoListView.Click();
+  bool answered = !c.StartedDuringTheQuestion;
+  Platform.NoticeClosesWhen = [&] { return answered; };
+  if (!c.StartedDuringTheQuestion) runner.RunCommand.RaiseClick();
+  Platform.Advance(100);
+  Platform.Boxes.clear();
+  if (c.StartedDuringTheQuestion) Platform.ScriptAnswer(Answer::Yes);
+
+  Platform.Tasks().Start([this] { Cpu0.FormKeyDown(120); });
+  Platform.Advance(100);
+  if (c.StartedDuringTheQuestion) {
+    runner.RunCommand.RaiseClick();
+    answered = true;
+    Platform.Advance(100);
+  }
+  ASSERT_FALSE(runner.StopRun);
+  const Notice refusal{"CPU" + std::to_string(c.RunningCpu) + ": Please stop running program first", 64};
+  ASSERT_FALSE(Platform.Boxes.empty());
+  EXPECT_EQ(Platform.LastNotice(), refusal);
+  EXPECT_EQ(Platform.Boxes.size(), c.StartedDuringTheQuestion ? 2u : 1u);
+  EXPECT_TRUE(Platform.ModalShows.empty());
+  EXPECT_FALSE(Sim.DemoModeActive);
   EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
+  EXPECT_EQ(Instructions(), (std::vector<std::string>{"MOV #5, R01", "JMP 0"}));
+  EXPECT_FALSE(Cpu0.NewInstructionFrm->Visible());
+  runner.StopCommandButton.RaiseClick();
+  Platform.Advance(100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, FunctionKeyNineBesideARun,
+                         ::testing::Values(BusyCase{"CpuZeroRuns", 0, false},
+                                           BusyCase{"ATightlyCoupledCpuRuns", 1, false},
+                                           BusyCase{"CpuZeroStartedWhileTheQuestionWaits", 0, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // The demo beside the user's other actions, each started as the application starts it: as
 // a task, with virtual time moving on. A person reads each note for a second, and can
@@ -161,8 +256,7 @@ TEST_F(DemoBesideOtherActions, FunctionKeyNineDoesNothingWhileADemoRuns) {
   EXPECT_EQ(Platform.Boxes.size(), 2u) << Platform.Boxes[1].Text;
   ASSERT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
   EXPECT_EQ(Cpu0.ProgramInfoListView.Cell(0, "PROGNAME"), "TestProg");
-  ASSERT_TRUE(Cpu0.NewInstructionFrm->ComposeInstruction());
-  EXPECT_EQ(Cpu0.NewInstructionFrm->NewInstruction, "ADD #10, R06");
+  EXPECT_EQ(Instructions(), std::vector<std::string>{"ADD #10, R06"});
   EXPECT_FALSE(Sim.DemoModeActive);
 }
 
@@ -240,10 +334,33 @@ INSTANTIATE_TEST_SUITE_P(Moments, ClosingCpuZeroDuringTheDemo,
                                            DemoCloseCase{"DuringAPauseNo", 1200, Answer::No}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The user removes the new program while the demo pauses after registering it: "ADD
+// NEW..." is disabled then, and the guide does not press what no one can press. The demo
+// ends without the dialog and without a word of error.
+TEST_F(DemoBesideOtherActions, TheGuidePressesNoButtonThatWasDisabledMeanwhile) {
+  ReadNotes(4);
+  PressF9();
+  Platform.Advance(5100);  // the demo pauses after pressing ADD
+  ASSERT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
+  Platform.ScriptAnswer(Answer::Yes);
+  Platform.Tasks().Start([this] { Cpu0.ClearCommandButton.RaiseClick(); });
+  for (int step = 0; step < 600 && !DemoEnded(); ++step) Platform.Advance(100);
+  ASSERT_TRUE(DemoEnded());
+  EXPECT_EQ(Shown, Texts(101, 104));
+  EXPECT_FALSE(Cpu0.AddNewCommand.Enabled());
+  EXPECT_FALSE(Cpu0.NewInstructionFrm->Visible());
+  EXPECT_EQ(Instructions(), std::vector<std::string>{});
+  std::vector<std::string> texts;
+  for (const Notice& box : Platform.Boxes) texts.push_back(box.Text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Starting demo mode.", "Do you really wish to remove all programs?",
+                                             "End of demo mode"}));
+}
+
 // The walkthrough belongs to the demo: the dialog the user opens between the demo's notes
-// shows none, the one the demo opens does; closing it during a pause ends the walkthrough.
+// shows none, the one the demo opens does; closing it while the guide types ends the
+// walkthrough without a word and applies nothing.
 TEST_F(DemoBesideOtherActions, TheDialogsNotesComeOnlyWithTheDemosOwnAddNew) {
-  ReadNotes(6);
+  ReadNotes(7);
   PressF9();
   Platform.Advance(5100);  // the demo pauses after pressing ADD
   ASSERT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
@@ -251,20 +368,24 @@ TEST_F(DemoBesideOtherActions, TheDialogsNotesComeOnlyWithTheDemosOwnAddNew) {
   Platform.Tasks().Start([&] { Cpu0.AddNewCommand.RaiseClick(); });
   Platform.Advance(10);
   EXPECT_TRUE(dialog.Visible());
-  EXPECT_FALSE(dialog.DemoWalkthroughRun);
+  EXPECT_FALSE(dialog.DialogDemoRunning);
   EXPECT_EQ(Shown.size(), 2u);
   Platform.Tasks().Start([&] { dialog.CancelCommandButtonClick(); });
-  // The demo's own "ADD NEW..." runs the walkthrough; the user closes the dialog while it
-  // pauses after choosing ADD.
-  for (int step = 0; step < 600 && Shown.size() < 6; ++step) Platform.Advance(100);
-  ASSERT_EQ(Shown.size(), 6u);
-  EXPECT_EQ(Shown.back(), DemoNote(106));
-  EXPECT_TRUE(dialog.DemoWalkthroughRun);
+  // The demo's own "ADD NEW..." runs the walkthrough; the user closes the dialog while the
+  // guide types the source value.
+  for (int step = 0; step < 600 && Shown.size() < 7; ++step) Platform.Advance(100);
+  ASSERT_EQ(Shown.size(), 7u);
+  EXPECT_EQ(Shown.back(), DemoNote(107));
+  EXPECT_TRUE(dialog.DialogDemoRunning);
   Platform.Advance(1100);
   Platform.Tasks().Start([&] { dialog.CancelCommandButtonClick(); });
   for (int step = 0; step < 600 && !DemoEnded(); ++step) Platform.Advance(100);
   EXPECT_TRUE(DemoEnded());
-  EXPECT_EQ(Shown.size(), 6u);
+  EXPECT_EQ(Shown.size(), 7u);
+  EXPECT_EQ(BoxesSaying("Demo is cancelled"), 0);
+  EXPECT_FALSE(dialog.Visible());
+  EXPECT_FALSE(dialog.DialogDemoRunning);
+  EXPECT_EQ(Instructions(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 namespace pentavore {
 namespace {
 
-// A window at (3000, 4000) with a frame at (600, 900) holding a box at (120, 240).
+// A window at (3000, 4000) with a frame at (600, 900) holding a box at (120, 240), and
+// inside the frame another frame at (240, 1200) holding a button at (60, 300).
 class GuidedForm : public Form {
  public:
   GuidedForm() : Form("GuidedForm") {
@@ -22,12 +23,16 @@ class GuidedForm : public Form {
     Add(Box).Move(600, 900, 4000, 2000);
     Add(Name, &Box).Move(120, 240, 1500, 315);
     Add(Go, &Box).Move(120, 720, 1500, 375);
+    Add(Inner, &Box).Move(240, 1200, 2000, 700);
+    Add(Deep, &Inner).Move(60, 300, 1200, 375);
     Add(Enabler);
     Show();
   }
   Frame Box{"Box", "BOX"};
   TextBox Name{"Name"};
   Button Go{"Go", "GO"};
+  Frame Inner{"Inner", "INNER"};
+  Button Deep{"Deep", "DEEP"};
   CheckBox Enabler{"Enabler", "Show notes"};
 };
 
@@ -44,7 +49,7 @@ class Notes : public SimulatorFixture {
   }
   bool Cancelled(const std::string& text) {
     try {
-      Note.DoAMessage(Window.Name, text, &Window.Box);
+      Note.DoAMessage(Window.Name, text);
       return false;
     } catch (const SimError& error) {
       EXPECT_EQ(error.Number, 9000);
@@ -78,11 +83,46 @@ TEST_F(Notes, NearTheScreensRightEdgeTheNoteOpensToTheLeft) {
   EXPECT_EQ(Note.Left, 3000 + 600 + 120 - Note.Width());
 }
 
-TEST_F(Notes, ANoteThatWouldLeaveTheScreenAtTheTopStandsAtTheControlsOwnHeight) {
+TEST_F(Notes, ANoteThatWouldLeaveTheScreenAtTheTopLiesUnderItsControl) {
   Window.MoveTo(0, 0);
   Answer();
   Cancelled("Enter the name");
-  EXPECT_EQ(Note.Top, Window.Name.Top);
+  EXPECT_EQ(Note.Top, 300 + 900 + 240 + 315);
+  EXPECT_EQ(Note.Left, 600 + 120);
+}
+
+// However deep its containers, and whichever window was made active last, the note stands
+// on the control in the control's own window.
+TEST_F(Notes, ANoteStandsOnAControlHeldSeveralContainersDeep) {
+  GuidedForm other;
+  other.MoveTo(9000, 9000);
+  Note.SetActiveForm(other);
+  Answer();
+  Note.DoAMessage(Window.Deep, "Press DEEP");
+  EXPECT_EQ(Note.Left, 3000 + 600 + 240 + 60);
+  EXPECT_EQ(Note.Top, 4000 + 300 + 900 + 1200 + 300 - Note.Height());
+}
+
+// The desktop places a window once it is on the screen, perhaps after its first note was
+// placed, and a person may move it: the note on show goes with it. The note's own frame,
+// too, is known only once the note is on the screen: its bottom edge stays on the control.
+TEST_F(Notes, ANoteFollowsItsWindowWhereverTheDesktopPutsIt) {
+  std::vector<std::pair<int, int>> places;
+  Platform.ModalActions.push_back([this, &places](Form&) {
+    places.emplace_back(Note.Left, Note.Top);
+    Window.NotePlacement(6000, 2500, 120, 360);
+    places.emplace_back(Note.Left, Note.Top);
+    Note.NotePlacement(Note.Left, Note.Top, 90, 330);
+    places.emplace_back(Note.Left, Note.Top);
+    Note.ContinueCommandClick();
+  });
+  const int noteHeight = Note.ScaleHeight;
+  Note.DoAMessage(Window.Name, "Enter the name");
+  Window.NotePlacement(100, 200, 120, 360);
+  EXPECT_EQ(places, (std::vector<std::pair<int, int>>{{3000 + 600 + 120, 4000 + 300 + 900 + 240 - noteHeight},
+                                                      {6000 + 600 + 120, 2500 + 360 + 900 + 240 - noteHeight},
+                                                      {6000 + 600 + 120, 2500 + 360 + 900 + 240 - noteHeight - 330}}));
+  EXPECT_EQ(Note.Left, 6000 + 600 + 120);
 }
 
 TEST_F(Notes, CancellingRaisesTheCancelErrorUntilTheNextNoteIsShown) {
@@ -147,7 +187,7 @@ TEST_F(Notes, ASecondNoteWhileOneIsShownIsNeitherShownNorRecorded) {
 
 TEST_F(Notes, WithFocusFalseTheControlDoesNotTakeTheFocus) {
   Answer();
-  Note.DoAMessage(Window.Name, "Look", nullptr, nullptr, nullptr, false);
+  Note.DoAMessage(Window.Name, "Look", false);
   EXPECT_TRUE(Platform.Focused.empty());
 }
 

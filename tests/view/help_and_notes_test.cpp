@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 
 #include "app/launcher_form.h"
@@ -13,13 +14,29 @@
 #include "app/view/application.h"
 #include "compiler/window/compiler_user_form.h"
 #include "compiler/window/program_tool_form.h"
+#include "programs/new_instruction_form.h"
+#include "shell/demo_notes.h"
 #include "shell/help_info_form.h"
 #include "shell/message_form.h"
 #include "shell/view/form_window.h"
+#include "box_answerer.h"
 #include "view_tests.h"
 
 namespace pentavore {
 namespace {
+
+// A note stands on its control: its bottom edge on the control's top edge, or its top edge
+// on the control's bottom edge, and its left edge at the control's left edge, or its right
+// edge there; a few pixels are lost to rounding.
+bool StandsOn(const QRect& Note, const QRect& Control) {
+  constexpr int kSlack = 4;
+  const auto near = [](int a, int b) { return std::abs(a - b) <= kSlack; };
+  const bool vertical = near(Note.bottom() + 1, Control.top()) || near(Note.top(), Control.bottom() + 1);
+  const bool horizontal = near(Note.left(), Control.left()) || near(Note.right() + 1, Control.left());
+  return vertical && horizontal;
+}
+
+QRect ScreenRect(const QWidget& Widget) { return {Widget.mapToGlobal(QPoint(0, 0)), Widget.size()}; }
 
 class HelpAndNotesTests : public QObject {
   Q_OBJECT
@@ -95,9 +112,43 @@ class HelpAndNotesTests : public QObject {
       if (Refreshed(window)) SaveWidgetPicture(window, ScreenshotPath("note.png"));
       QTest::mouseClick(WidgetOf<QPushButton>(window, note.ContinueCommand), Qt::LeftButton);
     });
-    note.DoAMessage(cpu.AddNewProgCommand, "ADD button will register a new empty program.", &cpu.InstructionsFrame);
+    note.DoAMessage(cpu.AddNewProgCommand, "ADD button will register a new empty program.");
     QVERIFY(shown);
     QVERIFY(!note.Visible());
+  }
+
+  // F9 runs the demo to its end: each of its notes stands on the control it names, the
+  // instruction dialog's first note too, where the dialog first opens and after the desktop
+  // has put it elsewhere; the dialog goes once the guide has pressed NEW.
+  void EachDemoNoteStandsOnTheControlItNames() {
+    BoxAnswerer boxes;
+    Simulator& sim = App->Sim();
+    SimForm& cpu = *sim.Cpu(0);
+    MessageForm& note = *sim.MessageFrm;
+    NewInstructionForm& dialog = *cpu.NewInstructionFrm;
+    FormWindow* cpuWindow = ShownWindow(*App, cpu);
+    QVERIFY(cpuWindow);
+    FormWindow& noteWindow = WindowOf(note);
+    QTest::keyClick(cpuWindow, Qt::Key_F9);
+    const auto noteStandsOnItsControl = [&] {
+      const MessageHistoryEntry& shown = note.NoteHistory().back();
+      QWidget* control = WindowOf(*shown.Window).WidgetOf(*shown.Ctrl);
+      return control && StandsOn(noteWindow.frameGeometry(), ScreenRect(*control));
+    };
+    for (int number = 101; number <= 109; ++number) {
+      QTRY_VERIFY_WITH_TIMEOUT(noteWindow.isVisible() && note.MessageText.Text() == DemoNote(number), 15000);
+      QVERIFY2(noteStandsOnItsControl(), qPrintable(QString("note %1").arg(number)));
+      if (number == 105) {
+        WindowOf(dialog).move(WindowOf(dialog).pos() + QPoint(300, 250));
+        QTRY_VERIFY2(noteStandsOnItsControl(), "note 105 after the dialog moved");
+      }
+      QTest::mouseClick(WidgetOf<QPushButton>(noteWindow, note.ContinueCommand), Qt::LeftButton);
+      QTRY_VERIFY(!noteWindow.isVisible());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.Boxes.contains("End of demo mode"), 15000);
+    QVERIFY(!dialog.Visible());
+    QCOMPARE(cpu.MemoryListView.Count(), 1);
+    QCOMPARE(QString::fromStdString(cpu.MemoryListView.Cell(0, "INSTRUCTION")), QString("ADD #10, R06"));
   }
 
   void TheLauncherShowsItsButtons() {

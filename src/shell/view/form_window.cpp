@@ -135,6 +135,8 @@ void FormWindow::Follow(Form::Event event) {
     case Form::Event::Position:
       MoveToForm();
       break;
+    case Form::Event::Placed:
+      break;
   }
 }
 
@@ -145,10 +147,8 @@ void FormWindow::MoveToForm() { move(PixelsOf(Form_->Left), PixelsOf(Form_->Top)
 void FormWindow::NotePlacement() {
   if (!Form_) return;
   const QRect frame = frameGeometry();
-  Form_->Left = TwipsOf(frame.x());
-  Form_->Top = TwipsOf(frame.y());
-  Form_->FrameWidth = TwipsOf(frame.width() - width());
-  Form_->FrameHeight = TwipsOf(frame.height() - height());
+  Form_->NotePlacement(TwipsOf(frame.x()), TwipsOf(frame.y()), TwipsOf(frame.width() - width()),
+                       TwipsOf(frame.height() - height()));
 }
 
 void FormWindow::ShowLook() {
