@@ -14,10 +14,12 @@
 namespace pentavore {
 
 void SimForm::EnableSimControls(bool EnableIt) {
+  // A closed CPU holds nothing and takes nothing again, whatever returns to it.
+  if (Closed()) return;
   auto& compiler = *Sim.CompilerUserFrm;
-  const auto osStopped = [this] { return OSUserFrm->StopOS; };
-  // While this CPU's OS scheduler runs, the controls stay disabled.
-  if (EnableIt) EnableIt = osStopped();
+  // While this CPU's OS scheduler runs, or any session holds the CPU, the controls stay
+  // disabled.
+  if (EnableIt) EnableIt = OSUserFrm->StopOS && !Sim.CPUTable[MyProcessorNo].TakenOver;
   const bool putBack = HoldCompilerCommands(!EnableIt);
 
   for (int page = 0; page < TabStripInstructions.TabCount(); ++page)

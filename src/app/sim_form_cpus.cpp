@@ -190,6 +190,13 @@ bool SimForm::CloseCPUWindow() {
       if ((cpu.InUse || number == static_cast<size_t>(MyProcessorNo)) && cpu.OSWindow)
         cpu.OSWindow->RequeueFromClosingCPU(MyProcessorNo);
     }
+    // Its OS's session ends with it: the processes it runs on the CPUs that stay go back to
+    // its READY queue, and whatever it held (the count of sessions, the CPUs it drove, the
+    // memory window's options) comes back.
+    for (int16_t number = 0; number < kMaxCPUs; ++number)
+      if (number != MyProcessorNo && Sim.CPUTable[static_cast<size_t>(number)].InUse)
+        OSUserFrm->RequeueFromClosingCPU(number);
+    OSUserFrm->EndSessionWithCPU();
     entry.Busy = false;
     // The tool windows go with this window (it owns them); the other CPUs' OS views and
     // lists stop naming it.

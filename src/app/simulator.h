@@ -64,6 +64,9 @@ struct CPUTableEntry {
   int16_t CurrentProcess = -1;
   int16_t ByteOrder = 0;       // 0 little ("LITTLE"), 1 big ("BIG")
   int16_t LooselyCoupled = 0;  // 0 shares program memory, 1 has its own
+  // A scheduler session has made the CPU its own: its run controls are the OS's until no
+  // running session drives it any more.
+  bool TakenOver = false;
   SimForm* CPUWindow = nullptr;
   InterruptVectorsForm* InterruptsWindow = nullptr;
   NewInstructionForm* InstructionsWindow = nullptr;

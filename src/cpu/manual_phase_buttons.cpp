@@ -44,7 +44,7 @@ void RunControl::PhaseStep(const std::function<bool()>& Step, bool Fetch, bool D
              execute = Cpu_.ExecuteCommand.Enabled();
   HoldForStep();
   const bool done = Step();
-  ReleaseAfterStep();
+  LetGoOfCPU();
   // Under a running OS the buttons stay as the OS left them.
   if (Cpu_.OSUserFrm && !Cpu_.OSUserFrm->StopOS) return;
   Cpu_.FetchCommand.SetEnabled(done ? Fetch : fetch);

@@ -151,7 +151,6 @@ void RunControl::ReportRunStepError(int16_t Number, const std::string& Descripti
 
 std::string RunControl::StopSequence(bool Breakpoint, bool SuspendOnIntr) {
   Cpu_.CPUCycleTimer.SetEnabled(false);
-  EnableOSCommands(true);
   if (!Breakpoint && !Cpu_.HaltInstruction)
     for (int16_t number = 0; number < kPipelineCount; ++number) Cpu_.PipelineCtl.EndPipelineCycle(number);
   StopSimRun();
@@ -168,9 +167,11 @@ std::string RunControl::StopSequence(bool Breakpoint, bool SuspendOnIntr) {
   return notice;
 }
 
+// The OS's commands come back only to an OS that is stopped: a session started meanwhile
+// keeps them as it has set them.
 void RunControl::EnableOSCommands(bool Enable) {
   OSUserForm* os = Cpu_.OSUserFrm;
-  if (!os) return;
+  if (!os || (Enable && !os->StopOS)) return;
   for (Button* command : {&os->StepCommand, &os->StartCommandButton, &os->LoadProgCommand, &os->RemoveProgCommand})
     command->SetEnabled(Enable);
 }
@@ -211,12 +212,21 @@ void RunControl::StopSimRun() {
   Cpu_.InstCacheFrm->CPURunNotification(false);
   Cpu_.DataCacheFrm->CPURunNotification(false);
   Cpu_.InstPipelineFrm->StopPipelineHistory();
-  Cpu_.RunCommand.SetEnabled(true);
-  Cpu_.StepCommand.SetEnabled(true);
-  Cpu_.StopCommandButton.SetEnabled(false);
+  // A step holds its CPU until it is over, its notice read: the step's own end lets go.
+  if (Steps_ == 0) LetGoOfCPU();
+  Cpu_.RefreshMachineDisplay();
+}
+
+// The CPU's controls and its OS's commands come back, except what a session that holds
+// the CPU, or has started on it meanwhile, keeps.
+void RunControl::LetGoOfCPU() {
+  if (!Cpu_.Simulation().CPUTable[Cpu_.MyProcessorNo].TakenOver) {
+    Cpu_.RunCommand.SetEnabled(true);
+    Cpu_.StepCommand.SetEnabled(true);
+    Cpu_.StopCommandButton.SetEnabled(false);
+  }
   EnableOSCommands(true);
   Cpu_.EnableSimControls(true);
-  Cpu_.RefreshMachineDisplay();
 }
 
 // The next tick performs the stop and shows the run time.
@@ -235,14 +245,6 @@ void RunControl::HoldForStep() {
   Cpu_.StepCommand.SetEnabled(false);
   EnableOSCommands(false);
   Cpu_.EnableSimControls(false);
-}
-
-void RunControl::ReleaseAfterStep() {
-  Cpu_.RunCommand.SetEnabled(true);
-  Cpu_.StepCommand.SetEnabled(true);
-  Cpu_.StopCommandButton.SetEnabled(false);
-  EnableOSCommands(true);
-  Cpu_.EnableSimControls(true);
 }
 
 void RunControl::StepRunCPU(bool ByInstruction) {
@@ -270,6 +272,7 @@ void RunControl::StepRunCPU(bool ByInstruction) {
   Cpu_.ShowInstAtPCAddress(true);
   StopSimRun();
   Cpu_.StepRun = false;
+  LetGoOfCPU();
 }
 
 void RunControl::ResetCommandButtonClick() {

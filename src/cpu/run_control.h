@@ -61,10 +61,10 @@ class RunControl {
   std::string CpuPrefix() const;
   SimError EndOfCodeError() const;
   bool ProgramChosen() const;
-  // A step holds the CPU as a run does, so that nothing edits, resets or steps it while the
-  // step waits; its end leaves the CPU stopped.
+  // A step holds the CPU as a run does, so that nothing edits, resets, steps or starts an
+  // OS on it while the step waits, its notice included; its end leaves the CPU stopped.
   void HoldForStep();
-  void ReleaseAfterStep();
+  void LetGoOfCPU();
   void PhaseStep(const std::function<bool()>& Step, bool Fetch, bool Decode, bool Execute);
   bool ExecuteInstructionStep();
 

@@ -67,7 +67,8 @@ void OSUserForm::WaitWhileSuspended() {
 }
 
 void OSUserForm::StopOnStateChange(int16_t Pid, const std::string& ClosingText, bool Requested) {
-  if (!Requested || SuspendCommand.Tag() != "0") return;
+  // The OS of a closing CPU stops on nothing: its session has ended with the CPU.
+  if (!Requested || CPUClosing || SuspendCommand.Tag() != "0") return;
   SuspendRunningProcess();
   Sim.ShowMessage("OS " + std::to_string(OSNo()) + " scheduler is suspended on process " + std::to_string(Pid) +
                       ClosingText,
@@ -133,7 +134,9 @@ void OSUserForm::StepOneCycle() {
     RemoveProgCommand.SetEnabled(startWasEnabled);
   }
   StepCommand.SetEnabled(SuspendRun || StopOS);
-  if (SimFrm && !CPUClosing) {
+  // The OS keeps its CPU only while its session runs: a session that ended in the cycle has
+  // handed the CPU back.
+  if (SimFrm && !CPUClosing && !StopOS) {
     SimFrm->EnableSimControls(false);
     for (Button* button : {&SimFrm->StepCommand, &SimFrm->RunCommand, &SimFrm->StopCommandButton})
       button->SetEnabled(false);

@@ -165,6 +165,13 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // Dispatches the first READY process whose pages come in; false when none can.
   // NoProcessCPU: a process was chosen but does not go onto CPUNo.
   bool ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU);
+  // The dispatch onto CPUNo of a cycle or a drop: a CPU that no session holds yet becomes
+  // this OS's first.
+  bool DispatchToCPU(int16_t CPUNo, bool& NoProcessCPU);
+  // Whether this OS runs a session that drives CPU (a CPU of its scan range).
+  bool SessionDrives(int16_t CPU) const;
+  // The CPU is closing: the session, if one runs, ends with it.
+  void EndSessionWithCPU();
   // Raises exception ExceptionNo on the CPU.
   void GenerateException(int16_t ExceptionNo, int16_t CPUNo);
 
@@ -199,8 +206,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void WaitCommandButtonClick();
   void QueueCommandButtonClick();
   void ResumeCommandButtonClick();
-  // CPU CPUNo is closing: a process of this OS running on it goes back to READY with its
-  // context, free to run on any CPU, rather than stay RUNNING on a CPU that is gone.
+  // CPU CPUNo is closing, or this OS's own CPU is: the process of this OS running on CPUNo
+  // goes back to READY with its context, free to run on any CPU, rather than stay RUNNING
+  // on a CPU that is gone or under an OS that is.
   void RequeueFromClosingCPU(int16_t CPUNo);
 
  private:
@@ -616,6 +624,7 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void ServeScanRange();
   bool RunStepOn(int16_t CPUNo, int16_t Pid);
   void EndSession();
+  void LowerSessionCount();
   // START with "Auto Random Run": waits for the generator's next tick; false when START
   // goes no further (the CPU closed meanwhile, or no process could be made).
   bool WaitForFirstWorkloadTick();

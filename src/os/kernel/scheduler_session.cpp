@@ -27,6 +27,8 @@ namespace SchedulerSession {
 
 void TakeCPUOver(Simulator& Sim, int16_t CPUNo, bool AtStart) {
   CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
+  if (entry.TakenOver) return;
+  entry.TakenOver = true;
   SimForm& cpu = *entry.CPUWindow;
   entry.BusyCycleCount = 0;
   for (Button* button : {&cpu.RunCommand, &cpu.StopCommandButton, &cpu.StepCommand}) button->SetEnabled(false);
@@ -43,6 +45,7 @@ void TakeCPUOver(Simulator& Sim, int16_t CPUNo, bool AtStart) {
 
 void HandCPUBack(Simulator& Sim, int16_t CPUNo) {
   CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
+  entry.TakenOver = false;
   SimForm& cpu = *entry.CPUWindow;
   cpu.RunCommand.SetEnabled(true);
   cpu.StopCommandButton.SetEnabled(false);
@@ -52,6 +55,17 @@ void HandCPUBack(Simulator& Sim, int16_t CPUNo) {
   if (entry.InterruptsWindow) entry.InterruptsWindow->ResetInterruptState();
   if (entry.InstCacheWindow) entry.InstCacheWindow->CPURunNotification(false);
   if (entry.DataCacheWindow) entry.DataCacheWindow->CPURunNotification(false);
+}
+
+void HandBackUndrivenCPUs(Simulator& Sim) {
+  for (int16_t cpuNo = 0; cpuNo < kMaxCPUs; ++cpuNo) {
+    const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
+    if (!entry.InUse || !entry.TakenOver || !entry.CPUWindow || !entry.CPUWindow->StopRun) continue;
+    bool driven = false;
+    for (const CPUTableEntry& other : Sim.CPUTable)
+      if (other.InUse && other.OSWindow && other.OSWindow->SessionDrives(cpuNo)) driven = true;
+    if (!driven) HandCPUBack(Sim, cpuNo);
+  }
 }
 
 std::string AverageWaitText(int32_t TotalWait, int32_t Dispatches) {
@@ -78,9 +92,18 @@ constexpr int16_t kUnexpectedOSFault = 5;
 
 bool QueuesEmpty(const OSUserForm& OS) { return OS.Running.Empty() && OS.Ready.Empty() && OS.Waiting.Empty(); }
 
+// The memory window's options, which a running session holds.
+void GiveMemoryOptionsBack(MemoryForm& Memory) {
+  Memory.EnableMemoryControls(true);
+  Memory.VMRequiredCheck.SetEnabled(true);
+}
+
 }  // namespace
 
 void OSUserForm::StartScheduler() {
+  // START never runs beside itself, nor beside a run or step of its CPU, which hold its
+  // button: a drop on the process-states view asks through here as well.
+  if (!StartCommandButton.Enabled()) return;
   if (ProgramsListView.Count() == 0 && AutoRunCheckBox.Ticked())
     return Sim.ShowMessage("There are no programs in the program list!", MessageStyle::Exclamation);
   if (Ready.Empty() && !AutoRunCheckBox.Ticked())
@@ -119,12 +142,13 @@ void OSUserForm::StartScheduler() {
   // stop the generator START waits for, and the timer START turns on below would undo it.
   SuspendCommand.SetEnabled(true);
 
+  // Each CPU of the scan range that no session holds yet becomes the OS's, whichever OS
+  // started first; a CPU that runs or steps on its own is left alone.
   bool tight = false;
   SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
-  if (Sim.ActiveSchedulerCount == 0)
-    for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu)
-      if (ScanVisits(cpu, tight) && Sim.CPUTable[static_cast<size_t>(cpu)].CPUWindow->StopRun)
-        SchedulerSession::TakeCPUOver(Sim, cpu, true);
+  for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu)
+    if (ScanVisits(cpu, tight) && !Sim.CPUTable[static_cast<size_t>(cpu)].CPUWindow->MachineBusy())
+      SchedulerSession::TakeCPUOver(Sim, cpu, true);
   RoundRobinTimer.SetEnabled(TimePeriodOption.Value());
   ++Sim.ActiveSchedulerCount;
   SessionCounted = true;
@@ -151,8 +175,10 @@ bool OSUserForm::WaitForFirstWorkloadTick() {
     });
   }
   --NestedWaits;
-  // A CPU closed meanwhile starts no session: it goes now that nothing waits on it.
+  // A CPU closed meanwhile starts no session: what START took before its wait comes back,
+  // and the CPU goes now that nothing waits on it.
   if (CPUClosing) {
+    Sim.MemoryFrm->EnableMemoryControls(true);
     ReleaseCPUIfClosed();  // may destroy this window
     return false;
   }
@@ -206,7 +232,8 @@ void OSUserForm::RunOSCycle() {
     for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu)
       if (ScanVisits(cpu, tight)) Sim.CPUTable[static_cast<size_t>(cpu)].BusyCycleCount = 0;
   }
-  if (StopOS) EndSession();
+  // A closing CPU's session has ended with the CPU: nothing is given back twice.
+  if (StopOS && !CPUClosing) EndSession();
 }
 
 // Step 2 of a cycle: each CPU of the scan range gets a run step or a process.
@@ -218,6 +245,8 @@ void OSUserForm::ServeScanRange() {
     if (!ScanVisits(cpuNo, tight)) continue;
     CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
     SimForm& cpu = *entry.CPUWindow;
+    // A CPU that runs or steps a program of its own is no OS's until it stops.
+    if (!entry.Busy && cpu.RunsOnItsOwn()) continue;
     cpu.CurrentOSNo = ProcessorNo;
     if (entry.Busy) {
       const int16_t pid = entry.CurrentProcess;
@@ -226,7 +255,7 @@ void OSUserForm::ServeScanRange() {
       }
     } else if (!Ready.Empty()) {
       bool noProcessCPU = false;
-      if (!ReadyToRunningState(cpuNo, noProcessCPU)) {
+      if (!DispatchToCPU(cpuNo, noProcessCPU)) {
         Sim.ShowMessage("System is thrashing: Not enough memory space... Stopping!", MessageStyle::Exclamation);
         StopOS = true;
         StepRun = false;
@@ -234,12 +263,19 @@ void OSUserForm::ServeScanRange() {
       }
       // The dispatch may have waited (an animation, a stop): the CPU may have gone since.
       if (CPUClosing || !entry.InUse || entry.CPUWindow != &cpu) return;
-      if (noProcessCPU && cpu.RunCommand.Enabled()) SchedulerSession::TakeCPUOver(Sim, cpuNo, false);
     }
     if (!AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);
     Sim.Host().DoEvents();
     if (StopOS || CPUClosing) return;
   }
+}
+
+// The OS makes a CPU that no session holds yet its own before it gives it a process (the
+// CPU joined the scan range after START, or ran on its own then), so that nobody runs the
+// CPU beside the OS.
+bool OSUserForm::DispatchToCPU(int16_t CPUNo, bool& NoProcessCPU) {
+  SchedulerSession::TakeCPUOver(Sim, CPUNo, false);
+  return ReadyToRunningState(CPUNo, NoProcessCPU);
 }
 
 // One run step of process Pid on CPU CPUNo; false when the scan ends here (a breakpoint).
@@ -270,7 +306,7 @@ bool OSUserForm::RunStepOn(int16_t CPUNo, int16_t Pid) {
     }
   }
   ++entry.BusyCycleCount;
-  if (intrEntry && !StepRun && SuspendCommand.Tag() == "0") {
+  if (intrEntry && !StepRun && !CPUClosing && SuspendCommand.Tag() == "0") {
     SuspendRunningProcess();
     Sim.ShowMessage("OS " + std::to_string(OSNo()) + " scheduler is suspended on process " + std::to_string(Pid) +
                         ": Entry to interrupt routine",
@@ -293,25 +329,12 @@ void OSUserForm::EndSession() {
                              "Avg. Process Waiting Time = " +
                                  SchedulerSession::AverageWaitText(TotalDispatchWait, DispatchCount) + " sec",
                              1);
-  MemoryForm& memory = *Sim.MemoryFrm;
-  memory.EnableMemoryControls(true);
-  memory.VMRequiredCheck.SetEnabled(true);
+  GiveMemoryOptionsBack(*Sim.MemoryFrm);
   SuspendCommand.SetTag("0");
   SuspendCommand.SetCaption("SUSPEND");
   ChartCycleCount = 0;
   TickCount = 0;
-  // Only the session whose START raised the count lowers it, and never below 0.
-  if (SessionCounted) {
-    SessionCounted = false;
-    if (Sim.ActiveSchedulerCount > 0) --Sim.ActiveSchedulerCount;
-    if (Sim.ActiveSchedulerCount == 0) {
-      bool tight = false;
-      SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
-      for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu)
-        if (ScanVisits(cpu, tight) && Sim.CPUTable[static_cast<size_t>(cpu)].CPUWindow->StopRun)
-          SchedulerSession::HandCPUBack(Sim, cpu);
-    }
-  }
+  LowerSessionCount();
   NextProcessNo = 1;
   ProcessNameTextBox.SetText("P1");
   StartCommandButton.SetEnabled(true);
@@ -320,6 +343,33 @@ void OSUserForm::EndSession() {
   LoadProgCommand.SetEnabled(true);
   RemoveProgCommand.SetEnabled(true);
   if (SimFrm && SimFrm->InstPipelineFrm) SimFrm->InstPipelineFrm->StopPipelineHistory();
+}
+
+// Only the session whose START raised the count lowers it, and never below 0; each CPU it
+// drove that no other session drives comes back.
+void OSUserForm::LowerSessionCount() {
+  if (!SessionCounted) return;
+  SessionCounted = false;
+  if (Sim.ActiveSchedulerCount > 0) --Sim.ActiveSchedulerCount;
+  SchedulerSession::HandBackUndrivenCPUs(Sim);
+}
+
+bool OSUserForm::SessionDrives(int16_t CPU) const {
+  if (!SessionCounted || CPUClosing) return false;
+  int16_t first = 0, last = 0;
+  bool tight = false;
+  SetCPUScanRange(ProcessorNo, first, last, tight);
+  return CPU >= first && CPU <= last && ScanVisits(CPU, tight);
+}
+
+// The session ends with its CPU. What it holds outside its own window comes back at once:
+// the count, the CPUs it drove and the memory window's options; its window goes with the
+// CPU. The OS stops, so that nothing it does on its way out takes anything again.
+void OSUserForm::EndSessionWithCPU() {
+  StopOS = true;
+  if (!SessionCounted) return;
+  GiveMemoryOptionsBack(*Sim.MemoryFrm);
+  LowerSessionCount();
 }
 
 }  // namespace pentavore

@@ -53,11 +53,13 @@ void ReadyQueueForm::ProcessShapeKeyDown(int16_t Pid, int KeyCode) {
   if (KeyCode == kF1Key && OSUserFrm_) OSUserFrm_->ShowPCBInfo(Pid);
 }
 
-// CPU i takes drops from this view when it is free and shares memory with this OS's CPU,
-// or is this OS's own CPU with memory of its own.
+// CPU i takes drops from this view when it is free (no process on it, no program of its
+// own running or stepping) and shares memory with this OS's CPU, or is this OS's own CPU
+// with memory of its own.
 bool ReadyQueueForm::IsPossibleTarget(int16_t CPUNo) const {
   const CPUTableEntry& target = Sim.CPUTable[static_cast<size_t>(CPUNo)];
-  return target.InUse && !target.Busy && ServesCPU(CPUNo);
+  return target.InUse && !target.Busy && target.CPUWindow && !target.CPUWindow->RunsOnItsOwn() &&
+         ServesCPU(CPUNo);
 }
 
 int16_t ReadyQueueForm::ShapeAt(int X, int Y) const {
@@ -126,7 +128,7 @@ void ReadyQueueForm::DropProcessShape(int X, int Y) {
     if (!IsPossibleTarget(cpuNo)) continue;
     if (DragState == ProcessStates::Running && DragCPU == cpuNo)
       MoveDragged(X, Y);
-    else if (DragState == ProcessStates::Ready)
+    else if (DragState == ProcessStates::Ready && !StartHeld())
       DropOnCPU(pid, cpuNo, X, Y);
     else
       refuse();
@@ -153,6 +155,10 @@ void ReadyQueueForm::DropProcessShape(int X, int Y) {
   EndDrag();
 }
 
+// A drop that would start the scheduler is refused while START is: while its CPU runs or
+// steps (a step's notice included) or another action holds the OS.
+bool ReadyQueueForm::StartHeld() const { return OSUserFrm_->StopOS && !OSUserFrm_->StartCommandButton.Enabled(); }
+
 // The head of READY dropped on a free CPU runs there: at once while the OS runs, at its
 // first dispatch when the drop starts the scheduler.
 void ReadyQueueForm::DropOnCPU(int16_t Pid, int16_t CPUNo, int X, int Y) {
@@ -163,7 +169,7 @@ void ReadyQueueForm::DropOnCPU(int16_t Pid, int16_t CPUNo, int X, int Y) {
   if (OSUserFrm_->StopOS) return OSUserFrm_->StartScheduler();
   // The dispatch sets the CPU running, before any stop it makes on the change of state.
   bool noProcessCPU = false;
-  OSUserFrm_->ReadyToRunningState(CPUNo, noProcessCPU);
+  OSUserFrm_->DispatchToCPU(CPUNo, noProcessCPU);
 }
 
 // The pointer says whether a drop here would be taken: a WAITING shape over the waiting

@@ -149,6 +149,7 @@ class ReadyQueueForm : public ToolForm {
   // Drag and drop.
   void ShowStateError(const std::string& Text);
   bool IsPossibleTarget(int16_t CPUNo) const;
+  bool StartHeld() const;
   void DropProcessShape(int X, int Y);
   void UpdateDragPointer(int X, int Y);
   void DropOnCPU(int16_t Pid, int16_t CPUNo, int X, int Y);
