@@ -172,8 +172,11 @@ void LoadProgram(SimForm& Cpu, int16_t LoadBaseAddress) {
 }
 
 bool LoadSimFileAndRefresh(SimForm& Cpu, const std::string& FileName, int16_t& NewBaseAddress) {
-  int16_t start = 0;
+  int16_t start = kNoProgramLoaded;
   if (!LoadSimFile(Cpu, FileName, NewBaseAddress, start)) return false;
+  // Every block refused with its notice: the CPUs stay as they were, the current program,
+  // its PC and its arrow included.
+  if (start == kNoProgramLoaded) return true;
   Cpu.ProgramInfoListViewClickProg();
   Simulator& sim = Cpu.Simulation();
   for (SimForm* cpu : CpusSharingCodeWith(sim, Cpu.MyProcessorNo)) {

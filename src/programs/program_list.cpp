@@ -211,7 +211,11 @@ void ProgramList::ProgramInfoListViewMouseDown() { MarkMemoryViewRow(false); }
 
 void ProgramList::MarkMemoryViewRow(bool Marked) {
   const int row = Cpu_.MemoryListView.SelectedIndex();
-  if (row >= 0) Cpu_.MemoryListView.SetItemIcon(row, Marked ? "RED_RIGHT_ARROW" : "", "");
+  if (row < 0) return;
+  if (Marked)
+    Cpu_.Code.MarkPCRow(row);
+  else
+    Cpu_.MemoryListView.SetItemIcon(row, "", "");
 }
 
 // ---------------------------------------------------------------------------
