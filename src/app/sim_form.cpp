@@ -400,14 +400,18 @@ void SimForm::InitialiseCPUInstance() {
 
   ProgPagesCombo.SetListIndex(0);
 
+  SimForm* codeSource = nullptr;
   if (MyProcessorNo > 0 && entry.LooselyCoupled == 0) {
     for (const auto& cpu : Sim.CPUTable) {
       if (cpu.InUse && cpu.LooselyCoupled == 0 && cpu.CPUWindow != this) {
-        CopyProgramsFrom(*cpu.CPUWindow);
+        codeSource = cpu.CPUWindow;
         break;
       }
     }
   }
+  // The code copied holds the edits of its source, and UNDO takes them back here too.
+  TakeUndoMarksOf(Sim, MyProcessorNo, codeSource ? codeSource->MyProcessorNo : int16_t{-1});
+  if (codeSource) CopyProgramsFrom(*codeSource);
   RebuildCPULists(Sim);
 
   if (MyProcessorNo == 0) Sim.CompilerUserFrm->SetCaption("Program Compiler" + Simulator::CaptionSuffix());

@@ -151,7 +151,7 @@ void SimForm::ResetProgram(int16_t PIndex) {
   MachineStateChanged(MachineDisplay::BaseRegister);
   MemoryPageFrm = record.DataMemoryWindow;
   SelectCodeRow(row);
-  MemoryListView.SetItemIcon(row, "RED_RIGHT_ARROW", {});
+  Code.MarkPCRow(row);
   for (int16_t vector = 1; vector <= kInterruptVectorCount; ++vector)
     IntVectorsFrm->SetInterruptVectorAddress(vector, record.InterruptVectors[vector - 1]);
   Stack.Clear();

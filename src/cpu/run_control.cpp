@@ -46,6 +46,7 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
   Simulator& sim = Cpu_.Simulation();
   // Whatever runs this CPU's instructions (its own tick, an OS's cycle) stands on it.
   sim.Host().Tasks().StandOn(Cpu_.MyProcessorNo);
+  if (PhaseSteps_ == 0 && PhaseInstruction_ != 0) ForgetPhaseInstruction();
   bool result = false;
   try {
     // Under an OS nothing else reports the end of the code: the process ends here, with the
@@ -232,7 +233,7 @@ void RunControl::LetGoOfCPU() {
 // The next tick performs the stop and shows the run time.
 void RunControl::StopCommandButtonClick() {
   const int selected = Cpu_.MemoryListView.SelectedIndex();
-  if (selected >= 0) Cpu_.MemoryListView.SetItemIcon(selected, "RED_RIGHT_ARROW", {});
+  if (selected >= 0) Cpu_.Code.MarkPCRow(selected);
   Cpu_.StopRun = true;
 }
 
@@ -293,6 +294,7 @@ void RunControl::ResetCommandButtonClick() {
 }
 
 void RunControl::ResetProgramForRun(int16_t PIndex) {
+  ForgetPhaseInstruction();
   Cpu_.ResetProgram(PIndex);
   Cpu_.InstCacheFrm->FlushInstCache(false);
   Cpu_.DataCacheFrm->FlushDataCache(false);

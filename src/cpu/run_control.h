@@ -15,7 +15,9 @@ namespace pentavore {
 class SimError;
 class SimForm;
 class TextBox;
+struct DecodedInstruction;
 struct OperandFields;
+struct PipelineStageRecord;
 
 class RunControl {
  public:
@@ -42,6 +44,10 @@ class RunControl {
   bool StepUnderway() const { return RunSteps_ > 0 || Steps_ > 0; }
 
   // ---- The manual phase buttons ----
+  // The Execution Unit fields describe one instruction, the one FETCH took up and DECODE
+  // shows taken apart. Whatever moves the CPU on without the phase buttons (a run step of
+  // RUN, STEP or an OS, RESET PROGRAM) gives that instruction up and empties the fields.
+  void ForgetPhaseInstruction();
   bool FetchInstructionStep();
   void FetchCommandClick();
   bool ShowDecodedInstruction();
@@ -67,10 +73,19 @@ class RunControl {
   void LetGoOfCPU();
   void PhaseStep(const std::function<bool()>& Step, bool Fetch, bool Decode, bool Execute);
   bool ExecuteInstructionStep();
+  // Every instruction fetched and not yet done, in the stage registers of the pipelines.
+  void ForEachInstructionInFlight(const std::function<void(const PipelineStageRecord&)>& Visit) const;
+  // The instruction the fields describe while it is still in flight, else none.
+  const DecodedInstruction* FollowedInstruction() const;
+  void ShowDecodedFields(const DecodedInstruction& D);
+  void ClearPhaseFields(bool KeepInstruction = false);
 
   SimForm& Cpu_;
   int RunSteps_ = 0;
   int Steps_ = 0;
+  int PhaseSteps_ = 0;  // a phase button's run step is under way
+  int64_t PhaseInstruction_ = 0;  // the fetch number of the instruction the fields describe; 0 none
+  bool PhaseFieldsShown_ = false;
 };
 
 }  // namespace pentavore

@@ -12,4 +12,12 @@ class SimForm;
 
 std::vector<SimForm*> CpusSharingCodeWith(const Simulator& Sim, int16_t CPUNumber);
 
+// The first CPU holding CPUNumber's code that runs it or is in the middle of a step (STEP,
+// a phase button, a run step waiting on the memory or a notice); -1 when none.
+int16_t CpuRunningCodeOf(const Simulator& Sim, int16_t CPUNumber);
+
+// Code is never changed under a CPU that runs it: a change of CPUNumber's code is refused
+// while any CPU holding it runs or steps, with that CPU's notice. True when refused.
+bool RefuseCodeChangeWhileRunning(Simulator& Sim, int16_t CPUNumber);
+
 }  // namespace pentavore

@@ -4,6 +4,7 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "programs/coupled_cpus.h"
 #include "programs/instruction_memory.h"
 #include "programs/instruction_undo.h"
 #include "programs/new_instruction_form.h"
@@ -79,6 +80,8 @@ void InstructionMemory::MoveSelectedInstruction(bool Up) {
 void InstructionMemory::DeleteSelectedInstruction(bool Ask) {
   const int selected = Cpu_.MemoryListView.SelectedIndex();
   if (selected < 0 || selected >= RowCount()) return;
+  // Refused before its question; the change itself checks again after it.
+  if (RefuseCodeChangeWhileRunning(Sim(), Cpu_.MyProcessorNo)) return;
   const InstructionRecord& record = Records_[selected];
   const int16_t base = record.OwnerBaseAddress;
   if (Ask) {
@@ -113,6 +116,7 @@ void InstructionMemory::DeleteSelectedInstruction(bool Ask) {
 void InstructionMemory::EditCommandClick() {
   const int selected = Cpu_.MemoryListView.SelectedIndex();
   if (selected < 0 || selected >= RowCount()) return;
+  if (RefuseCodeChangeWhileRunning(Sim(), Cpu_.MyProcessorNo)) return;
   const InstructionRecord& record = Records_[selected];
   const int16_t base = record.OwnerBaseAddress;
   if (record.IsLabelRow()) {

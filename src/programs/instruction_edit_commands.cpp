@@ -5,6 +5,7 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "programs/coupled_cpus.h"
 #include "programs/instruction_memory.h"
 #include "programs/instruction_undo.h"
 #include "programs/new_instruction_form.h"
@@ -16,7 +17,12 @@ void InstructionMemory::AddANewInstruction() { ShowDialog(0); }
 
 void InstructionMemory::InsertANewInstruction(int16_t InsertCodeMode) { ShowDialog(InsertCodeMode); }
 
-void InstructionMemory::ShowDialog(int16_t CodeMode) { LoadDialog(CodeMode).ShowDialog(); }
+// The dialog adds and inserts into code that no CPU may be running; its NEW... checks
+// again, since a CPU may start while it is open.
+void InstructionMemory::ShowDialog(int16_t CodeMode) {
+  if (RefuseCodeChangeWhileRunning(Sim(), Cpu_.MyProcessorNo)) return;
+  LoadDialog(CodeMode).ShowDialog();
+}
 
 // The dialog opens on the selected row's instruction (or label), for the selected program.
 NewInstructionForm& InstructionMemory::LoadDialog(int16_t CodeMode) {

@@ -92,6 +92,9 @@ class InstructionMemory {
   // about to run starts from its own row. False, the selection unchanged, when no row
   // holds that address.
   bool SelectRowAtPC();
+  // The PC arrow goes onto Row (from 0) and off every other row: the code shows one
+  // program counter, whichever program or action put the arrow there last.
+  void MarkPCRow(int Row);
   // The row, from 1, whose physical address is Address; -1 when none.
   int FindMemoryRowByAddress(int16_t Address) const;
 

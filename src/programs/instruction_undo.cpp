@@ -4,6 +4,7 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "programs/coupled_cpus.h"
 #include "programs/instruction_memory.h"
 #include "shell/number_text.h"
 
@@ -118,6 +119,15 @@ void MarkUndoActionTaken(Simulator& Sim, int16_t CPUNo) {
   if (Sim.UndoStackCount > 0 && CPUNo >= 0 && CPUNo < kUndoCpuSlots) Newest(Sim).PendingOn[CPUNo] = true;
 }
 
+void TakeUndoMarksOf(Simulator& Sim, int16_t CPUNo, int16_t Source) {
+  if (CPUNo < 0 || CPUNo >= kUndoCpuSlots) return;
+  const bool copies = Source >= 0 && Source < kUndoCpuSlots;
+  for (int slot = 0; slot < Sim.UndoStackCount; ++slot) {
+    UndoRecord& R = Sim.UndoStack[slot];
+    R.PendingOn[CPUNo] = copies && R.PendingOn[Source];
+  }
+}
+
 namespace {
 
 void PopUndoAction(Simulator& Sim, UndoRecord& R) {
@@ -135,13 +145,9 @@ void UndoLastAction(SimForm& Clicked) {
   // same edit twice. Nor is code taken back under a CPU that runs or steps it.
   if (sim.UndoStackCount <= 0 || sim.UndoReplayInProgress) return;
   UndoRecord& R = Newest(sim);
-  for (int16_t cpu = 0; cpu < kUndoCpuSlots; ++cpu) {
-    const CPUTableEntry& entry = sim.CPUTable[cpu];
-    if (R.Valid && R.PendingOn[cpu] && entry.InUse && entry.CPUWindow->MachineBusy()) {
-      sim.ShowMessage("CPU" + std::to_string(cpu) + ": Please stop running program first", MessageStyle::Information);
-      return;
-    }
-  }
+  // Every CPU that holds the code counts, also one started since the edit.
+  for (int16_t cpu = 0; cpu < kUndoCpuSlots; ++cpu)
+    if (R.Valid && R.PendingOn[cpu] && sim.CPUTable[cpu].InUse && RefuseCodeChangeWhileRunning(sim, cpu)) return;
   bool completed = true;
   if (R.Valid) {
     sim.UndoReplayInProgress = true;

@@ -1,7 +1,8 @@
 #pragma once
 // UNDO takes back the newest edits of program code, one per click, from a stack of the
 // last 21 that all CPU windows share. An edit is taken back on exactly the CPUs whose code
-// took it, in CPU order, and on each only once.
+// holds it (those that took it, and those started since with a copy of that code), in CPU
+// order, and on each only once. It is refused while any CPU holding that code runs or steps.
 
 #include <cstdint>
 
@@ -19,6 +20,10 @@ UndoRecord DescribeUndoAction(const SimForm& Cpu, int Row, int16_t RowIndex, Und
 void PushUndoAction(Simulator& Sim, const UndoRecord& Record);
 // CPU CPUNo took the change of the newest record.
 void MarkUndoActionTaken(Simulator& Sim, int16_t CPUNo);
+// A CPU starting with a copy of CPU Source's code holds the edits Source holds, and UNDO
+// takes them back there too; a CPU starting with code of its own (Source -1) holds none,
+// whatever a CPU of its number held before.
+void TakeUndoMarksOf(Simulator& Sim, int16_t CPUNo, int16_t Source);
 // Takes the newest edit back on every CPU that took it; a record that a removal made
 // invalid is dropped without a replay. A replay that fails keeps the record for the CPUs
 // not done yet.

@@ -31,7 +31,19 @@ void InstructionMemory::SelectRow(int Index) { Cpu_.MemoryListView.SetSelectedIn
 void InstructionMemory::SetMarker(int Row, bool Marked) {
   ListView& view = Cpu_.MemoryListView;
   if (Row < 0 || Row >= view.Count()) return;
-  view.SetItemIcon(Row, Marked ? kPCMarker : "", view.Item(Row).ToolTipText);
+  if (Marked) {
+    MarkPCRow(Row);
+    return;
+  }
+  view.SetItemIcon(Row, "", view.Item(Row).ToolTipText);
+}
+
+void InstructionMemory::MarkPCRow(int Row) {
+  ListView& view = Cpu_.MemoryListView;
+  if (Row < 0 || Row >= view.Count()) return;
+  for (int other = 0; other < view.Count(); ++other)
+    if (other != Row && view.Item(other).IconKey == kPCMarker) view.SetItemIcon(other, "", view.Item(other).ToolTipText);
+  view.SetItemIcon(Row, kPCMarker, view.Item(Row).ToolTipText);
 }
 
 // The CPU is idle when it does not run and its OS neither runs nor steps.

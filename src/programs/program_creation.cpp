@@ -135,7 +135,9 @@ std::optional<std::string> BaseAddressRefusal(const ProcessTableType& Table, int
 bool CreateNewProgram(SimForm& Creator, const std::string& ProgramName, int16_t StartAddress, int16_t BaseAddress,
                       int16_t CodeSize, int16_t Pages) {
   Simulator& sim = Creator.Simulation();
-  if (!Creator.StopRun) {
+  // The new program becomes the current one of every CPU that holds the code, which must
+  // not happen under a CPU that runs another.
+  if (!Creator.StopRun || CpuRunningCodeOf(sim, Creator.MyProcessorNo) >= 0) {
     sim.ShowMessage("Please stop running program(s) first", MessageStyle::Exclamation);
     return false;
   }

@@ -127,6 +127,7 @@ void SaveCommandClick(SimForm& Cpu) {
 
 void LoadCommandClick(SimForm& Cpu) {
   Simulator& sim = Cpu.Simulation();
+  if (RefuseCodeChangeWhileRunning(sim, Cpu.MyProcessorNo)) return;
   if (Cpu.SimpleCPUFrame && !Cpu.ProgramListPart.ConfirmProgramRemoval()) return;
   const std::string_view text = SupportModule::TrimBlanks(Cpu.LoadBaseAdrrText.Text());
   std::optional<int16_t> base;
@@ -146,13 +147,16 @@ void LoadCommandClick(SimForm& Cpu) {
   LoadProgram(Cpu, *base);
 }
 
+// A program is placed into code memory that no CPU may be running: refused before the
+// dialog, and again after it, since a CPU sharing the memory may have started meanwhile.
 void LoadProgram(SimForm& Cpu, int16_t LoadBaseAddress) {
   Simulator& sim = Cpu.Simulation();
+  if (RefuseCodeChangeWhileRunning(sim, Cpu.MyProcessorNo)) return;
   EnableFileCommands(Cpu, false);
   sim.ToggleStayOnTopWindows();
   const auto chosen = sim.Host().ShowOpenDialog(ProgramFileRequest({}, false));
   sim.ToggleStayOnTopWindows();
-  if (chosen) {
+  if (chosen && !RefuseCodeChangeWhileRunning(sim, Cpu.MyProcessorNo)) {
     sim.Host().SetMousePointer(MousePointer::Hourglass);
     const std::string fileName = WithExtension(*chosen);
     try {
@@ -168,8 +172,11 @@ void LoadProgram(SimForm& Cpu, int16_t LoadBaseAddress) {
 }
 
 bool LoadSimFileAndRefresh(SimForm& Cpu, const std::string& FileName, int16_t& NewBaseAddress) {
-  int16_t start = 0;
+  int16_t start = kNoProgramLoaded;
   if (!LoadSimFile(Cpu, FileName, NewBaseAddress, start)) return false;
+  // Every block refused with its notice: the CPUs stay as they were, the current program,
+  // its PC and its arrow included.
+  if (start == kNoProgramLoaded) return true;
   Cpu.ProgramInfoListViewClickProg();
   Simulator& sim = Cpu.Simulation();
   for (SimForm* cpu : CpusSharingCodeWith(sim, Cpu.MyProcessorNo)) {

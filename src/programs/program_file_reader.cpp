@@ -280,8 +280,10 @@ void LoadBlock(FileLoad& Load, const ProgramFileBlock& Block, int16_t Requested,
   Base = Block.BaseAddress;
   if (Block.Instructions.empty()) {
     // An empty program stands at its head's base.
-    if (CreateNewProgram(Load.Cpu, Block.ProgramName, 0, Block.BaseAddress, 0, Block.DataPages))
+    if (CreateNewProgram(Load.Cpu, Block.ProgramName, 0, Block.BaseAddress, 0, Block.DataPages)) {
       Load.Cpu.ProgramInfoListViewClickProg();
+      ProgStartAddress = 0;
+    }
     return;
   }
   const int16_t found = LoadedProgram(Load, Block);

@@ -19,6 +19,9 @@ class Simulator;
 inline constexpr int16_t kUnwritableTextError = 3003;
 // The load that failed, and the base search that found no room.
 inline constexpr int16_t kBadProgramFileError = 3002;
+// A start address no program has, given to LoadSimFile to learn whether any block of the
+// file became a program.
+inline constexpr int16_t kNoProgramLoaded = -1;
 
 // The block of program Pid as Cpu holds it: its record, its rows of Cpu's instruction
 // list (or, while it is swapped out, its stored instructions) and its labels.
@@ -34,7 +37,8 @@ void MarkRowSaved(SimForm& Cpu, int Row);
 // Reads the program file at FileName into Cpu and every CPU that shares its code memory.
 // NewBaseAddress -1 places every block at a free base; another value places every block
 // there. On return NewBaseAddress holds the base of the last block read and
-// ProgStartAddress the start address of the last block that became a program. False when
+// ProgStartAddress the start address of the last block that became a program (left as it
+// was when none did: kNoProgramLoaded tells a caller so). False when
 // the file cannot be opened or a block failed; refused blocks are passed over with a
 // notice each. A block that fails takes back everything it did, on every CPU, and no
 // other program.

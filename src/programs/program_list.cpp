@@ -7,6 +7,7 @@
 #include "cache/cache_form.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
+#include "programs/coupled_cpus.h"
 #include "programs/new_instruction_form.h"
 #include "programs/process_context.h"
 #include "programs/process_table.h"
@@ -144,6 +145,8 @@ int16_t ProgramList::FindProgramRowByBaseAddress(int16_t BaseAddress) const {
   return -1;
 }
 
+// A program's code leaves the memory that every CPU holding it runs from: refused while one
+// of them runs or steps, before the questions and again after them.
 bool ProgramList::ConfirmProgramRemoval() {
   int16_t pid = -1;
   const ProcessRecord* record = SelectedRecord(pid);
@@ -152,6 +155,7 @@ bool ProgramList::ConfirmProgramRemoval() {
     Sim().ShowMessage("Please use DELETE to remove the shared instance", MessageStyle::Exclamation);
     return true;
   }
+  if (RefuseCodeChangeWhileRunning(Sim(), Cpu_.MyProcessorNo)) return false;
   const char* question = Cpu_.SimpleCPUFrame ? "The current program will be removed. Do you wish to continue?"
                                              : "Do you really wish to remove the selected program?";
   if (Sim().Ask(question, MessageStyle::YesNo + MessageStyle::Exclamation) != Answer::Yes) return false;
@@ -160,6 +164,7 @@ bool ProgramList::ConfirmProgramRemoval() {
   if (Cpu_.ProgramInfoListView.Cell(row, "SAVESTATUS") == "1" &&
       Sim().Ask(kUnsavedQuestion, MessageStyle::YesNo + MessageStyle::Exclamation) != Answer::Yes)
     return false;
+  if (RefuseCodeChangeWhileRunning(Sim(), Cpu_.MyProcessorNo)) return false;
   Cpu_.RemoveSelectedProgram(pid);
   const bool any = Cpu_.ProgramInfoListView.Count() > 0;
   Cpu_.SaveCommand.SetEnabled(any);
@@ -206,7 +211,11 @@ void ProgramList::ProgramInfoListViewMouseDown() { MarkMemoryViewRow(false); }
 
 void ProgramList::MarkMemoryViewRow(bool Marked) {
   const int row = Cpu_.MemoryListView.SelectedIndex();
-  if (row >= 0) Cpu_.MemoryListView.SetItemIcon(row, Marked ? "RED_RIGHT_ARROW" : "", "");
+  if (row < 0) return;
+  if (Marked)
+    Cpu_.Code.MarkPCRow(row);
+  else
+    Cpu_.MemoryListView.SetItemIcon(row, "", "");
 }
 
 // ---------------------------------------------------------------------------
@@ -273,6 +282,7 @@ void ProgramList::ProgMemCommandClick() {
 void ProgramList::RemProgCommandClick() {
   ListView& list = Cpu_.ProgramInfoListView;
   if (list.Count() == 0) return;
+  if (RefuseCodeChangeWhileRunning(Sim(), Cpu_.MyProcessorNo)) return;
   if (Sim().Ask("Do you really wish to remove the program?", MessageStyle::YesNo + MessageStyle::Exclamation) !=
       Answer::Yes)
     return;
@@ -281,6 +291,7 @@ void ProgramList::RemProgCommandClick() {
   if (list.Cell(row, "SAVESTATUS") == "1" &&
       Sim().Ask(kUnsavedQuestion, MessageStyle::YesNo + MessageStyle::Exclamation) != Answer::Yes)
     return;
+  if (RefuseCodeChangeWhileRunning(Sim(), Cpu_.MyProcessorNo)) return;
   Cpu_.RemoveSelectedProgram(static_cast<int16_t>(std::atoi(list.Item(row).Tag.c_str())));
   if (Cpu_.MemoryListView.Count() == 0) Cpu_.InstIndexText.SetText("");
 }

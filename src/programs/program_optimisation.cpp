@@ -387,6 +387,7 @@ void OptimizeCurrentProgram(SimForm& Cpu) {
   const ListView& list = Cpu.ProgramInfoListView;
   const int row = list.SelectedIndex();
   if (list.Count() == 0 || row < 0) return;
+  if (RefuseCodeChangeWhileRunning(sim, Cpu.MyProcessorNo)) return;
   try {
     ReloadOptimizedProgram(Cpu, PidOfRow(list, row));
   } catch (const SimError& error) {

@@ -12,6 +12,7 @@ namespace pentavore {
 int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std::function<bool(SimForm&)>& ChangeOne) {
   Simulator& sim = Origin.Simulation();
   RefuseWhileCompiling(sim);
+  if (RefuseCodeChangeWhileRunning(sim, Origin.MyProcessorNo)) return 0;
   if (Change.Undo && Change.RecordFirst) PushUndoAction(sim, *Change.Undo);
   int taken = 0;
   for (SimForm* cpu : CpusSharingCodeWith(sim, Origin.MyProcessorNo)) {
