@@ -165,6 +165,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // Dispatches the first READY process whose pages come in; false when none can.
   // NoProcessCPU: a process was chosen but does not go onto CPUNo.
   bool ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU);
+  // A process placed on CPUNo by a dispatch starts there: after the stop on its change to
+  // RUNNING, or at the first instruction a STEP runs during that stop, whichever is first.
+  void StartDispatchedProcess(int16_t Pid, int16_t CPUNo);
   // Raises exception ExceptionNo on the CPU.
   void GenerateException(int16_t ExceptionNo, int16_t CPUNo);
 
@@ -628,11 +631,14 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   bool StepUnderway_ = false;
   // STEP's cycle and the buttons around it.
   void StepOneCycle();
+  void RetakeSteppedCPUs();
   // CREATE NEW PROCESS is under way (a notice, a swap-in, the walk to READY may wait): a
   // second one is refused. While it makes its process the cycle timer's tick runs no cycle.
   bool CreateUnderway_ = false;
   int16_t CreationsUnderway_ = 0;
   void MarkRunningInstructions(bool Marked);
+  // WAIT, QUEUE and KILL of the RUNNING frame.
+  void EnableRunningCommands(bool Enable);
   // Waits while the OS stays suspended and neither stops nor closes.
   void WaitWhileSuspended();
   int16_t OSNumber_ = -1;

@@ -256,6 +256,11 @@ bool OSUserForm::RunStepOn(int16_t CPUNo, int16_t Pid) {
     ForceToWaitingState(0, 1);
     return true;
   }
+  // A process that a stop still holds on its dispatch starts with its first instruction.
+  if (process.StartPending) {
+    StartDispatchedProcess(Pid, CPUNo);
+    if (!entry.Busy || entry.CurrentProcess != Pid) return true;
+  }
   bool intrEntry = false;
   if (StepRun)
     cpu.StepRunCPU(true);
@@ -298,6 +303,7 @@ void OSUserForm::EndSession() {
   memory.VMRequiredCheck.SetEnabled(true);
   SuspendCommand.SetTag("0");
   SuspendCommand.SetCaption("SUSPEND");
+  EnableRunningCommands(true);
   ChartCycleCount = 0;
   TickCount = 0;
   // Only the session whose START raised the count lowers it, and never below 0.

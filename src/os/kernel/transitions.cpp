@@ -87,7 +87,10 @@ void OSUserForm::LeaveCPU(int16_t Pid, int16_t CPUNo) {
     if (const int row = cpu->MemoryListView.SelectedIndex(); row >= 0)
       cpu->MemoryListView.SetItemIcon(row, StopReasons::kStopMarkerIcon, {});
   }
-  if (process.ProfilingOn && process.RoutineDepth >= 0 && process.RoutineDepth < kRoutineStackDepth) {
+  // A process that leaves before it started (during the stop on its dispatch) ran no time.
+  const bool started = !process.StartPending;
+  process.StartPending = false;
+  if (started && process.ProfilingOn && process.RoutineDepth >= 0 && process.RoutineDepth < kRoutineStackDepth) {
     const auto routine = static_cast<size_t>(process.RoutineStack[static_cast<size_t>(process.RoutineDepth)]);
     if (routine < process.Subroutines.size()) {
       RoutineProfile& profile = process.Subroutines[routine];
