@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "os/kernel/os_log_form.h"
 #include "os/two_sessions_fixture.h"
 #include "programs/process_table.h"
 

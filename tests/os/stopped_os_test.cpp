@@ -17,9 +17,10 @@ class StoppedOS : public MsgAllocSession {
     // An OS cycle each 100 ms, as the window starts.
     OS.SpeedSlider.SetValue(100);
   }
-  // Presses a control as the application does: the click runs as a task of its own.
-  void Press(Button& Which) {
-    Platform.Tasks().Start([&Which] { Which.RaiseClick(); });
+  // Presses a button of Window as the application does: the click runs as a task of its
+  // own, standing on the window's CPU.
+  void Press(Form& Window, Button& Which) {
+    Window.Perform(&Platform.Tasks(), [&Which] { Which.RaiseClick(); });
   }
   // Time passes a millisecond at a time until Done, at most Limit milliseconds.
   bool AdvanceUntil(const std::function<bool()>& Done, int Limit = 20000) {
@@ -31,7 +32,7 @@ class StoppedOS : public MsgAllocSession {
   // STEP pressed and its cycle ended.
   void Step() {
     ASSERT_TRUE(OS.StepCommand.Enabled());
-    Press(OS.StepCommand);
+    Press(OS, OS.StepCommand);
     ASSERT_TRUE(AdvanceUntil([this] { return OS.StepCommand.Enabled(); }, 5000)) << "a STEP never ended";
   }
   int16_t CreateNamed(const std::string& Name) {
@@ -54,14 +55,14 @@ TEST_F(StoppedOS, WaitQueueAndKillAreOfferedOnlyWhileTheOSIsNotSuspended) {
     return wait;
   };
   OS.SuspendOnRunCheckBox.SetValue(1);
-  Press(OS.StartCommandButton);
+  Press(OS, OS.StartCommandButton);
   ASSERT_TRUE(AdvanceUntil([this] { return Stopped(); }));
   EXPECT_FALSE(offered()) << "a stop on a change of state";
   OS.SuspendOnRunCheckBox.SetValue(0);
-  Press(OS.SuspendCommand);
+  Press(OS, OS.SuspendCommand);
   Platform.Advance(10);
   EXPECT_TRUE(offered()) << "RESUME";
-  Press(OS.SuspendCommand);
+  Press(OS, OS.SuspendCommand);
   Platform.Advance(10);
   EXPECT_FALSE(offered()) << "SUSPEND";
   // The STEP that runs the process's HLT ends the session.
@@ -70,19 +71,20 @@ TEST_F(StoppedOS, WaitQueueAndKillAreOfferedOnlyWhileTheOSIsNotSuspended) {
   EXPECT_TRUE(offered()) << "the end of a session";
 }
 
-// Two tightly coupled CPUs under round robin, three endless processes, and a stop on every
-// move into READY: a slice ends inside a run step, which the stop holds. Each STEP then runs
-// an instruction on both CPUs, the one whose run step holds the stop included, and after
-// RESUME every process runs on with no CPU shared.
+// Two tightly coupled CPUs under round robin, three processes, and a stop on every move into
+// READY: a slice ends inside a run step, which the stop holds. Each STEP then runs an
+// instruction on both CPUs, the one whose run step holds the stop included; after RESUME
+// that run step leaves the process put on its CPU meanwhile running, and every process
+// runs to its end with no CPU shared.
 TEST_F(StoppedOS, StepRunsAnInstructionOnTheCPUWhoseRunStepHoldsTheStop) {
   Cpu0.NewCPUCommand.RaiseClick();
   ASSERT_NE(Sim.Cpu(1), nullptr);
-  LoadEndlessProgram();
+  LoadProgram("A", 0, {"NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "HLT"});
   std::vector<int16_t> pids;
   for (const char* name : {"P1", "P2", "P3"}) pids.push_back(CreateNamed(name));
   Choose(OS.RROptionButton);
   OS.SuspendOnReadyCheckBox.SetValue(1);
-  Press(OS.StartCommandButton);
+  Press(OS, OS.StartCommandButton);
   ASSERT_TRUE(AdvanceUntil([this] { return Stopped(); })) << "no slice ended";
   const auto freed = std::find_if(Sim.CPUTable.begin(), Sim.CPUTable.begin() + 2,
                                   [](const CPUTableEntry& Entry) { return !Entry.Busy; });
@@ -97,16 +99,17 @@ TEST_F(StoppedOS, StepRunsAnInstructionOnTheCPUWhoseRunStepHoldsTheStop) {
   EXPECT_EQ(Record(newcomer).BurstTicks - ranBefore, 3) << "the CPU whose run step holds the stop was skipped";
 
   OS.SuspendOnReadyCheckBox.SetValue(0);
-  Press(OS.SuspendCommand);
-  std::set<std::string> sharedCPUs;
-  for (int ms = 0; ms < 3000; ++ms) {
+  Press(OS, OS.SuspendCommand);
+  bool sharedCPU = false;
+  for (int ms = 0; ms < 120000 && !OS.StopOS; ++ms) {
     Platform.Advance(1);
     std::set<std::string> cpus;
-    for (const QueueEntry& entry : OS.Running.Entries())
-      if (!cpus.insert(entry[kCPUColumn]).second) sharedCPUs.insert(entry[kCPUColumn]);
+    for (const QueueEntry& entry : OS.Running.Entries()) sharedCPU = sharedCPU || !cpus.insert(entry[kCPUColumn]).second;
   }
-  EXPECT_TRUE(sharedCPUs.empty()) << "two RUNNING entries named one CPU";
-  for (const int16_t pid : pids) EXPECT_GT(Record(pid).BurstTicks, 3) << "process " << pid << " ran no more";
+  EXPECT_FALSE(sharedCPU) << "two RUNNING entries named one CPU";
+  ASSERT_TRUE(OS.StopOS) << "a process never ended";
+  for (size_t i = 0; i < pids.size(); ++i)
+    EXPECT_GE(LogLineAt(Named("P" + std::to_string(i + 1), pids[i]) + "  terminated normally"), 0);
 }
 
 // A dispatch that stops on the change to RUNNING has put its process on the CPU but not
@@ -121,14 +124,14 @@ TEST_P(StoppedDispatchLifetime, ALifetimeRunsFromTheStartNotFromTheStop) {
   Choose(OS.LifeTimeSecsOption);
   const int16_t pid = CreateNamed("P1");
   OS.SuspendOnRunCheckBox.SetValue(1);
-  Press(OS.StartCommandButton);
+  Press(OS, OS.StartCommandButton);
   ASSERT_TRUE(AdvanceUntil([this] { return Stopped(); }));
   ASSERT_EQ(OS.Running.Count(), 1);
   if (stepDuringTheStop) Step();
   Platform.Advance(3000);
   EXPECT_EQ(Ended(pid), stepDuringTheStop) << "the lifetime ran while the dispatch stood stopped";
   if (stepDuringTheStop) return;
-  Press(OS.SuspendCommand);
+  Press(OS, OS.SuspendCommand);
   ASSERT_TRUE(AdvanceUntil([&] { return Ended(pid); }, 2500)) << "the lifetime never ran out after RESUME";
 }
 
@@ -141,11 +144,11 @@ TEST_F(StoppedOS, ElapsedTimeLeavesOutTheStopOnTheDispatch) {
   LoadProgram("A", 0, {"NOP", "NOP", "NOP", "HLT"});
   const int16_t pid = CreateNamed("P1");
   OS.SuspendOnRunCheckBox.SetValue(1);
-  Press(OS.StartCommandButton);
+  Press(OS, OS.StartCommandButton);
   ASSERT_TRUE(AdvanceUntil([this] { return Stopped(); }));
   Platform.Advance(5000);
   OS.SuspendOnRunCheckBox.SetValue(0);
-  Press(OS.SuspendCommand);
+  Press(OS, OS.SuspendCommand);
   const int32_t resumedAt = Sim.UpTimeTicks;
   ASSERT_TRUE(AdvanceUntil([&] { return Ended(pid); }));
   const int line = LogLineAt("*** STATS FOR PROCESS " + Named("P1", pid) + " ***");
@@ -162,7 +165,7 @@ TEST_F(StoppedOS, ATimedOutWaitsExceptionComesAfterTheStopOnItsDispatch) {
                                          "WRITELN($\"on\")", "END"},
                                         "LONELY");
   ASSERT_GE(pid, 0);
-  Press(OS.StartCommandButton);
+  Press(OS, OS.StartCommandButton);
   ASSERT_TRUE(AdvanceUntil([&] { return Record(pid).ProcessState == ProcessStates::Waiting; }));
   OS.SuspendOnRunCheckBox.SetValue(1);
   ASSERT_TRUE(AdvanceUntil([this] { return Stopped(); }, 5000)) << "the time-out never brought it back";
@@ -174,7 +177,7 @@ TEST_F(StoppedOS, ATimedOutWaitsExceptionComesAfterTheStopOnItsDispatch) {
   EXPECT_EQ(std::count(during.begin(), during.end(), "Unknown exception 12"), 0);
 
   OS.SuspendOnRunCheckBox.SetValue(0);
-  Press(OS.SuspendCommand);
+  Press(OS, OS.SuspendCommand);
   ASSERT_TRUE(AdvanceUntil([&] { return OS.Running.Empty(); }, 2000));
   const std::vector<std::string> after = NoticeTexts();
   EXPECT_EQ(std::count(after.begin(), after.end(), "Unknown exception 12"), 1);
@@ -194,7 +197,7 @@ TEST_F(StoppedOS, ACPUHeldInTheMiddleOfASystemCallTakesNoProcessMeanwhile) {
       {"PROGRAM C", "VAR I INTEGER", "I = 0", "WHILE I < 3", "I = I + 1", "WRITELN(I)", "WEND", "END"}, "C");
   ASSERT_GE(counter, 0);
   OS.SuspendOnWaitCheckBox.SetValue(1);
-  Press(OS.StartCommandButton);
+  Press(OS, OS.StartCommandButton);
   ASSERT_TRUE(AdvanceUntil([this] { return Stopped(); })) << "no stop on a move into WAITING";
   ASSERT_EQ(Record(sleeper).ProcessState, ProcessStates::Waiting);
   const int16_t heldCPU = Record(sleeper).RunningCPU;
@@ -202,7 +205,7 @@ TEST_F(StoppedOS, ACPUHeldInTheMiddleOfASystemCallTakesNoProcessMeanwhile) {
   EXPECT_FALSE(Sim.CPUTable[static_cast<size_t>(heldCPU)].Busy)
       << "a process was put on the CPU in the middle of the call";
   OS.SuspendOnWaitCheckBox.SetValue(0);
-  Press(OS.SuspendCommand);
+  Press(OS, OS.SuspendCommand);
   ASSERT_TRUE(AdvanceUntil([this] { return OS.StopOS; }, 120000)) << "a program never ended";
   EXPECT_NE(Console().find("1\n2\n3\n"), std::string::npos) << Console();
   EXPECT_NE(Console().find("A\n"), std::string::npos) << Console();
@@ -217,9 +220,9 @@ TEST_F(StoppedOS, AfterAStepTheCPUsAreAsTheSessionHasThem) {
   SimForm& cpu1 = *Sim.Cpu(1);
   LoadProgram("A", 0, {"NOP", "NOP", "NOP", "NOP", "HLT"});
   const int16_t first = CreateNamed("P1"), second = CreateNamed("P2");
-  Press(OS.StartCommandButton);
+  Press(OS, OS.StartCommandButton);
   ASSERT_TRUE(AdvanceUntil([this] { return OS.Running.Count() == 2; }));
-  Press(OS.SuspendCommand);
+  Press(OS, OS.SuspendCommand);
   Platform.Advance(10);
   Step();
   for (SimForm* cpu : {&Cpu0, &cpu1}) {
@@ -237,6 +240,39 @@ TEST_F(StoppedOS, AfterAStepTheCPUsAreAsTheSessionHasThem) {
     EXPECT_TRUE(cpu->ResetCommandButton.Enabled()) << "CPU " << cpu->MyProcessorNo;
     EXPECT_TRUE(cpu->StopRun) << "CPU " << cpu->MyProcessorNo;
   }
+}
+
+// A new process of high priority pre-empts the process on CPU 1, and the OS stops on that
+// process's move into READY. CPU 1 is closed during the stop: after RESUME the pre-emption
+// touches nothing of the CPU that has gone, and CPU 0 runs on.
+TEST_F(StoppedOS, APreemptionStoppedOnItsMoveLeavesACPUClosedMeanwhileAlone) {
+  Cpu0.NewCPUCommand.RaiseClick();
+  SimForm& cpu1 = *Sim.Cpu(1);
+  LoadEndlessProgram();
+  Choose(OS.PriorityOptionButton);
+  Choose(OS.PPEOptionButton);
+  OS.ProgramsListView.SetSelectedIndex(0);
+  CreateProcess("P1", 1);
+  const int16_t low = CreateProcess("P2", 5);
+  Press(OS, OS.StartCommandButton);
+  ASSERT_TRUE(AdvanceUntil([this] { return OS.Running.Count() == 2; }));
+  ASSERT_EQ(Record(low).RunningCPU, 1);
+  OS.SuspendOnReadyCheckBox.SetValue(1);
+  OS.ProcessNameTextBox.SetText("P3");
+  OS.PriorityComboBox.SetListIndex(1);
+  Press(OS, OS.LoadProgramButton);
+  ASSERT_TRUE(AdvanceUntil([this] { return Stopped(); })) << "the pre-emption did not stop";
+  ASSERT_EQ(Record(low).ProcessState, ProcessStates::Ready);
+
+  if (cpu1.CPUIsBusy()) Platform.ScriptAnswer(Answer::Ok);
+  Platform.ScriptAnswer(Answer::Yes);
+  cpu1.Perform(&Platform.Tasks(), [&cpu1] { cpu1.QueryClose(); });
+  ASSERT_TRUE(AdvanceUntil([this] { return Sim.Cpu(1) == nullptr; })) << "CPU 1 never went";
+  OS.SuspendOnReadyCheckBox.SetValue(0);
+  Press(OS, OS.SuspendCommand);
+  const int32_t ran = OS.TickCount;
+  Platform.Advance(3000);
+  EXPECT_GT(OS.TickCount, ran) << "CPU 0 ran no more";
 }
 
 }  // namespace
