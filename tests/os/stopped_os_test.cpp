@@ -39,7 +39,10 @@ class StoppedOS : public MsgAllocSession {
     OS.ProgramsListView.SetSelectedIndex(0);
     return CreateProcess(Name);
   }
-  bool Ended(int16_t Pid) const { return LogLineAt("*** STATS FOR PROCESS " + Named("P1", Pid) + " ***") >= 0; }
+  // The process named Name has ended: its statistics are in the log.
+  bool Ended(const std::string& Name, int16_t Pid) const {
+    return LogLineAt("*** STATS FOR PROCESS " + Named(Name, Pid) + " ***") >= 0;
+  }
   const ProcessRecord& Record(int16_t Pid) const { return Sim.ProcessTable[Pid]; }
 };
 
@@ -129,10 +132,10 @@ TEST_P(StoppedDispatchLifetime, ALifetimeRunsFromTheStartNotFromTheStop) {
   ASSERT_EQ(OS.Running.Count(), 1);
   if (stepDuringTheStop) Step();
   Platform.Advance(3000);
-  EXPECT_EQ(Ended(pid), stepDuringTheStop) << "the lifetime ran while the dispatch stood stopped";
+  EXPECT_EQ(Ended("P1", pid), stepDuringTheStop) << "the lifetime ran while the dispatch stood stopped";
   if (stepDuringTheStop) return;
   Press(OS, OS.SuspendCommand);
-  ASSERT_TRUE(AdvanceUntil([&] { return Ended(pid); }, 2500)) << "the lifetime never ran out after RESUME";
+  ASSERT_TRUE(AdvanceUntil([&] { return Ended("P1", pid); }, 2500)) << "the lifetime never ran out after RESUME";
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, StoppedDispatchLifetime, ::testing::Bool(),
@@ -150,7 +153,7 @@ TEST_F(StoppedOS, ElapsedTimeLeavesOutTheStopOnTheDispatch) {
   OS.SuspendOnRunCheckBox.SetValue(0);
   Press(OS, OS.SuspendCommand);
   const int32_t resumedAt = Sim.UpTimeTicks;
-  ASSERT_TRUE(AdvanceUntil([&] { return Ended(pid); }));
+  ASSERT_TRUE(AdvanceUntil([&] { return Ended("P1", pid); }));
   const int line = LogLineAt("*** STATS FOR PROCESS " + Named("P1", pid) + " ***");
   const std::string elapsed = LogTexts()[static_cast<size_t>(line + 1)];
   ASSERT_EQ(elapsed.rfind("Elapsed Time = ", 0), 0u) << elapsed;
@@ -232,8 +235,8 @@ TEST_F(StoppedOS, AfterAStepTheCPUsAreAsTheSessionHasThem) {
   }
   for (int step = 0; step < 40 && !OS.StopOS; ++step) Step();
   ASSERT_TRUE(OS.StopOS) << "a process's end was not heard";
-  EXPECT_TRUE(Ended(first));
-  EXPECT_GE(LogLineAt("*** STATS FOR PROCESS " + Named("P2", second) + " ***"), 0);
+  EXPECT_TRUE(Ended("P1", first));
+  EXPECT_TRUE(Ended("P2", second));
   for (SimForm* cpu : {&Cpu0, &cpu1}) {
     EXPECT_TRUE(cpu->RunCommand.Enabled()) << "CPU " << cpu->MyProcessorNo;
     EXPECT_TRUE(cpu->StepCommand.Enabled()) << "CPU " << cpu->MyProcessorNo;
