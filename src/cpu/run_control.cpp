@@ -61,7 +61,7 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
       if (!Cpu_.PipelineCtl.StepPipeline(number, SingleShot)) continue;
       const int16_t process = sim.CPUTable[Cpu_.MyProcessorNo].CurrentProcess;
       if (!Cpu_.InterruptInProgress) Cpu_.IntVectorsFrm->ServiceIntRequests(process, SuspendOnIntr);
-      if (Cpu_.CurrentOSNo != -1) Cpu_.DrivingOS().EndOfInstructionCycleNotification(Cpu_.MyProcessorNo, process);
+      if (Cpu_.CurrentOSNo != -1) NotifyOS(process);
       result = true;
       if (SuspendOnIntr) break;
     }
@@ -84,6 +84,20 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
     StopSimRun();
   }
   return result;
+}
+
+void RunControl::NotifyOS(int16_t Process) {
+  // Counted, not saved and put back: a STEP's run step may begin and end while this one waits.
+  struct Notice {
+    RunControl& Run;
+    const uint32_t Occupant;
+    Notice(RunControl& R) : Run(R), Occupant(R.Occupants_) { ++Run.Notices_, ++Run.NoticesOfOccupant_; }
+    ~Notice() {
+      --Run.Notices_;
+      if (Run.Occupants_ == Occupant) --Run.NoticesOfOccupant_;
+    }
+  } notice(*this);
+  Cpu_.DrivingOS().EndOfInstructionCycleNotification(Cpu_.MyProcessorNo, Process);
 }
 
 // The end of the code counts once nothing is left in flight: the instructions before it

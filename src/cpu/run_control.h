@@ -40,8 +40,18 @@ class RunControl {
   // (the console, which every CPU shares, is left as it is).
   void ResetProgramForRun(int16_t PIndex);
   void SpeedSliderChange();
-  // A run step or a step is under way (it may be waiting).
-  bool StepUnderway() const { return RunSteps_ > 0 || Steps_ > 0; }
+  // A run step or a step is under way (it may be waiting). A run step held by its OS after
+  // its instruction completed (a stop on a change of state), once another process has been
+  // put on the CPU, no longer counts: the CPU stands between two instructions.
+  bool StepUnderway() const { return Steps_ > 0 || RunSteps_ > Notices_ - NoticesOfOccupant_; }
+  // A step or run step is in the middle of an instruction: no process may be put on the CPU
+  // before it has returned, or the rest of that instruction would act on the new process.
+  bool HoldsInstruction() const { return Steps_ > 0 || RunSteps_ > Notices_; }
+  // A dispatch has put a process on the CPU.
+  void ProcessPlaced() {
+    ++Occupants_;
+    NoticesOfOccupant_ = 0;
+  }
 
   // ---- The manual phase buttons ----
   // The Execution Unit fields describe one instruction, the one FETCH took up and DECODE
@@ -80,12 +90,20 @@ class RunControl {
   void ShowDecodedFields(const DecodedInstruction& D);
   void ClearPhaseFields(bool KeepInstruction = false);
 
+  // Tells the driving OS of the instruction Process completed.
+  void NotifyOS(int16_t Process);
+
   SimForm& Cpu_;
   int RunSteps_ = 0;
   int Steps_ = 0;
   int PhaseSteps_ = 0;  // a phase button's run step is under way
   int64_t PhaseInstruction_ = 0;  // the fetch number of the instruction the fields describe; 0 none
   bool PhaseFieldsShown_ = false;
+  // Run steps telling their OS of a completed instruction, and those of them that began
+  // while the process put on the CPU last (the Occupants_-th) was there.
+  int Notices_ = 0;
+  int NoticesOfOccupant_ = 0;
+  uint32_t Occupants_ = 0;
 };
 
 }  // namespace pentavore

@@ -165,6 +165,9 @@ struct ProcessRecord {
   bool InputAvailable = false;
   int16_t Priority = 0;
   int32_t FirstRunTime = -1;
+  // Dispatched onto its CPU but not yet started there: a stop on its change to RUNNING holds
+  // the dispatch, and it has run no instruction since.
+  bool StartPending = false;
   int32_t AdmitTime = 0;
   int32_t ReadySince = 0;
   int32_t ReadyWaitTime = 0;

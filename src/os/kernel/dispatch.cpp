@@ -21,6 +21,13 @@ namespace {
 constexpr int32_t kDispatchWaitCap = 0x1FFFFFFF;
 constexpr int16_t kTimedWaitException = 12;
 
+// A CPU still in the table, running no process, and with no step of its own held in the
+// middle of an instruction (a system call stopped on a change of state): the rest of that
+// instruction would act on a process put there meanwhile.
+bool TakesAProcess(const CPUTableEntry& Entry) {
+  return Entry.InUse && Entry.CPUWindow && !Entry.Busy && !Entry.CPUWindow->Run.HoldsInstruction();
+}
+
 }  // namespace
 
 bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
@@ -66,16 +73,16 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   }
   const auto cpuNo = chosen.RunningCPU;
   CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
-  if (entry.Busy) return NoProcessCPU = true, true;
+  if (!TakesAProcess(entry)) return NoProcessCPU = true, true;
 
   // The entry moves from READY to the end of RUNNING.
   QProcessListView.SetEnabled(false);
   ReadyQueueFrm->AnimateReadyToRunning(pid);
   // The animation lets events run: READY and the process table may have changed meanwhile.
   readyRow = Ready.Find(pid);
-  if (readyRow < 0 || !IsValidPid(Sim.ProcessTable, pid) || entry.Busy) {
+  if (readyRow < 0 || !IsValidPid(Sim.ProcessTable, pid) || !TakesAProcess(entry)) {
     QProcessListView.SetEnabled(true);
-    NoProcessCPU = entry.Busy;
+    NoProcessCPU = !TakesAProcess(entry);
     return true;
   }
   ProcessRecord& process = Sim.ProcessTable[pid];
@@ -113,27 +120,42 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   SimForm& cpu = *entry.CPUWindow;
   if (const int row = cpu.MemoryListView.SelectedIndex(); row >= 0) cpu.MemoryListView.SetItemIcon(row, {}, {});
   cpu.RestoreProgramContext(pid);
+  cpu.Run.ProcessPlaced();
   for (int16_t page = 0; page < process.AllocatedPages && page < kMaxDataPages; ++page)
     process.PageEntries[static_cast<size_t>(page)].LastUseTick = TickCount;
   entry.CurrentProcess = pid;
+  entry.Busy = true;
+  if (shape != -1) ReadyQueueFrm->DequeueProcessPostamble(shape, cpuNo);
+  process.StartPending = true;
+  cpu.StopRun = false;
+  // The stop ends the transition; the process starts after it, unless a STEP during the stop
+  // has started it with its first instruction, or it has left the CPU meanwhile.
+  StopOnStateChange(pid, " changing state to RUNNING", process.SuspendOnStateChange || SuspendOnRunCheckBox.Ticked());
+  if (IsValidPid(Sim.ProcessTable, pid) && entry.CurrentProcess == pid) StartDispatchedProcess(pid, cpuNo);
+  QProcessListView.SetEnabled(true);
+  return true;
+}
+
+// The process starts on its CPU: its routine's clock, the exception of a timed wait that ran
+// out, its lifetime timer and its first-run time. Time the OS stood stopped on the dispatch
+// is none of the process's run time.
+void OSUserForm::StartDispatchedProcess(int16_t Pid, int16_t CPUNo) {
+  ProcessRecord& process = Sim.ProcessTable[Pid];
+  if (!process.StartPending || process.ProcessState != ProcessStates::Running) return;
+  process.StartPending = false;
   if (process.ProfilingOn && process.RoutineDepth >= 0 && process.RoutineDepth < kRoutineStackDepth) {
     const auto routine = static_cast<size_t>(process.RoutineStack[static_cast<size_t>(process.RoutineDepth)]);
     if (routine < process.Subroutines.size()) process.Subroutines[routine].EnterTime = Sim.UpTimeTicks;
   }
-  entry.Busy = true;
-  if (shape != -1) ReadyQueueFrm->DequeueProcessPostamble(shape, cpuNo);
-  if (process.WaitTimeoutState > 1) GenerateException(kTimedWaitException, cpuNo);
+  if (process.WaitTimeoutState > 1) {
+    process.WaitTimeoutState = 0;
+    GenerateException(kTimedWaitException, CPUNo);
+    // Without a handler the exception has ended the process (its notice may have waited).
+    if (!process.InUse || process.ProcessState != ProcessStates::Running) return;
+  }
   process.WaitTimeoutState = 0;
   if (process.Lifetime > 0 && process.LifetimeInSeconds) LifeTimeTimer.SetEnabled(true);
   if (process.FirstRunTime == -1) process.FirstRunTime = Sim.UpTimeTicks;
-  // The CPU runs the process; the stop ends the transition. An exception raised above may
-  // have ended the process already, which leaves the CPU stopped.
-  if (entry.CurrentProcess == pid && process.ProcessState == ProcessStates::Running) {
-    cpu.StopRun = false;
-    StopOnStateChange(pid, " changing state to RUNNING", process.SuspendOnStateChange || SuspendOnRunCheckBox.Ticked());
-  }
-  QProcessListView.SetEnabled(true);
-  return true;
 }
 
 }  // namespace pentavore

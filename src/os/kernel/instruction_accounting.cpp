@@ -115,8 +115,10 @@ void OSUserForm::WaitingQTimeoutTimerTick() {
     }
     Waiting.SetTag(row, std::to_string(left - 1));
     if (left == 1 && IsValidPid(Sim.ProcessTable, pid) && !Sim.ProcessTable[pid].ResourceStarved) {
-      ResumeNextWaitingProcess(pid);
+      // The time-out is counted before the wake-up, which may stop on the change to READY:
+      // a STEP during that stop may dispatch the process, and its exception is due there.
       ++Sim.ProcessTable[pid].WaitTimeoutState;
+      ResumeNextWaitingProcess(pid);
       // The woken entry has left: the entry now at this place is the next one.
       if (Waiting.Find(pid) < 0) continue;
     }
@@ -125,6 +127,7 @@ void OSUserForm::WaitingQTimeoutTimerTick() {
 }
 
 // At most one process is killed per tick; one whose lifetime also ended waits for the next.
+// A process held by the stop on its dispatch has not started: its lifetime does not run yet.
 void OSUserForm::LifeTimeTimerTick() {
   if (Running.Empty()) return LifeTimeTimer.SetEnabled(false);
   const int count = Running.Count();
@@ -132,7 +135,8 @@ void OSUserForm::LifeTimeTimerTick() {
     const int16_t pid = Running.Entry(row).Pid;
     if (!IsValidPid(Sim.ProcessTable, pid)) continue;
     ProcessRecord& process = Sim.ProcessTable[pid];
-    if (process.Lifetime <= 0 || !process.LifetimeInSeconds || --process.Lifetime > 0) continue;
+    if (process.StartPending || process.Lifetime <= 0 || !process.LifetimeInSeconds || --process.Lifetime > 0)
+      continue;
     Running.Select(row);
     ForceToKillState();
     return;

@@ -157,8 +157,10 @@ void OSUserForm::SendMessageCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
 
   if (receiver.ProcessState != ProcessStates::Waiting) return;
   if (receiver.StopReason == StopReasons::WaitsToReceive) OSOfProcess(receiverPid).WaitingToReadyState(receiverPid);
-  // A blocking sender waits for the receipt and then goes on after the call.
-  if (blocking) WaitForPartner(Cpu, Pid, timeout, StopReasons::WaitsToSend, std::nullopt);
+  // A blocking sender waits for the receipt and then goes on after the call; the wake-up may
+  // have stopped on its change of state, and the sender ended meanwhile (its lifetime).
+  const bool senderRuns = Sim.CPUTable[static_cast<size_t>(CPUNo)].CurrentProcess == Pid && Running.Find(Pid) >= 0;
+  if (blocking && senderRuns) WaitForPartner(Cpu, Pid, timeout, StopReasons::WaitsToSend, std::nullopt);
 }
 
 void OSUserForm::ReceiveMessageCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
@@ -190,7 +192,7 @@ void OSUserForm::WaitForPartner(SimForm& Cpu, int16_t Pid, int16_t Timeout, int1
   WriteProcessLog(Pid, Reason == StopReasons::WaitsToSend ? "STOP_IPC_SENDCMD" : "STOP_IPC_RECEIVECMD", 2);
   Sim.ProcessTable[Pid].StopReason = Reason;
   RunningToWaitingState(Pid, Timeout, kEventWait, true);
-  Cpu.StopRun = true;
+  EndRunStepAfterMove(Cpu.MyProcessorNo, Pid);
 }
 
 // A partner may wait under the OS of another CPU.

@@ -27,10 +27,17 @@ void OSUserForm::MarkRunningInstructions(bool Marked) {
   }
 }
 
+// WAIT, QUEUE and KILL act on a running process at its next instruction: a suspended OS
+// runs none, so they are offered only while it is not suspended.
+void OSUserForm::EnableRunningCommands(bool Enable) {
+  for (Button* command : {&WaitCommandButton, &QueueCommandButton, &KillCommandButton}) command->SetEnabled(Enable);
+}
+
 void OSUserForm::SuspendRunningProcess() {
   SuspendRun = true;
   SuspendCommand.SetTag("1");
   SuspendCommand.SetCaption("RESUME");
+  EnableRunningCommands(false);
   if (SimFrm) SimFrm->EnableSimControls(true);
   OSCycleTimer.SetEnabled(false);
   MarkRunningInstructions(true);
@@ -43,6 +50,7 @@ void OSUserForm::ResumeRunningProcess() {
   SuspendRun = false;
   SuspendCommand.SetTag("0");
   SuspendCommand.SetCaption("SUSPEND");
+  EnableRunningCommands(true);
   if (SimFrm) SimFrm->EnableSimControls(false);
   StepCommand.SetEnabled(false);
   MarkRunningInstructions(false);
@@ -125,23 +133,32 @@ void OSUserForm::StepOneCycle() {
     RunOSCycle();
   }
   StepRun = false;
-  // A cycle that ended the session has set the buttons as a stopped OS has them: nothing
-  // remembered from before goes back over that.
+  // A cycle that ended the session has handed the CPUs back and set the buttons as a stopped
+  // OS has them: nothing remembered from before goes back over that.
   if (!StopOS) {
     StartCommandButton.SetEnabled(startWasEnabled);
     SuspendCommand.SetEnabled(suspendWasEnabled);
     LoadProgCommand.SetEnabled(startWasEnabled);
     RemoveProgCommand.SetEnabled(startWasEnabled);
+    if (!CPUClosing) RetakeSteppedCPUs();
   }
   StepCommand.SetEnabled(SuspendRun || StopOS);
-  // The OS keeps its CPU only while its session runs: a session that ended in the cycle has
-  // handed the CPU back.
-  if (SimFrm && !CPUClosing && !StopOS) {
-    SimFrm->EnableSimControls(false);
-    for (Button* button : {&SimFrm->StepCommand, &SimFrm->RunCommand, &SimFrm->StopCommandButton})
-      button->SetEnabled(false);
-    SimFrm->StopRun = false;
-  }
+}
+
+// The step's instructions stopped each CPU they ran on as the CPU window's own STEP does
+// (its RUN and STEP back, its run stopped): the session takes its CPUs back, and a CPU that
+// runs a process of this OS runs on, so that the process's end is heard.
+void OSUserForm::RetakeSteppedCPUs() {
+  OnCPUsOfScanRange([this](SimForm& Cpu) {
+    const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(Cpu.MyProcessorNo)];
+    // A CPU that runs a program of its own is no session's.
+    if (!entry.TakenOver || (&Cpu != SimFrm && Cpu.CurrentOSNo != ProcessorNo)) return;
+    Cpu.EnableSimControls(false);
+    for (Button* button : {&Cpu.StepCommand, &Cpu.RunCommand, &Cpu.StopCommandButton}) button->SetEnabled(false);
+    if (entry.Busy && IsValidPid(Sim.ProcessTable, entry.CurrentProcess) &&
+        Sim.ProcessTable[entry.CurrentProcess].OSNo == OSNo())
+      Cpu.StopRun = false;
+  });
 }
 
 void OSUserForm::GenerateException(int16_t ExceptionNo, int16_t CPUNo) {

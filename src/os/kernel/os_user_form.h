@@ -150,8 +150,19 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void AddProgramEntry(const std::string& ProgramName, int16_t Pid);
 
   // ---- The program list and process creation ----
+  // What a creation that waits (a swap, the walk to READY) must find as it was after each
+  // wait to go on, besides its CPU and its program: READY not emptied meanwhile, and for a
+  // process of the workload generator the session still running.
+  struct CreationGround {
+    int32_t ReadyClears = 0;
+    bool ForSession = false;
+  };
+  // CreateProcess gave the creation up after a wait: nothing is left of it, and there is
+  // nothing to say.
+  static constexpr int16_t kCreationGivenUp = -2;
   void LoadProgramProcess();
-  int16_t CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t NoOfPages, int32_t Lifetime, bool ProfileOnExit);
+  int16_t CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t NoOfPages, int32_t Lifetime, bool ProfileOnExit,
+                        const CreationGround& Ground);
   void AdmitToReadyQueue(int16_t Pid);
   void UpdateProgramSelection();
   void LoadProgCommandClick();
@@ -172,6 +183,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   bool SessionDrives(int16_t CPU) const;
   // The CPU is closing: the session, if one runs, ends with it.
   void EndSessionWithCPU();
+  // A process placed on CPUNo by a dispatch starts there: after the stop on its change to
+  // RUNNING, or at the first instruction a STEP runs during that stop, whichever is first.
+  void StartDispatchedProcess(int16_t Pid, int16_t CPUNo);
   // Raises exception ExceptionNo on the CPU.
   void GenerateException(int16_t ExceptionNo, int16_t CPUNo);
 
@@ -220,6 +234,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // moves it back to READY with Reason and ends its CPU's run step.
   void RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& StopText, int16_t Reason,
                       std::optional<int16_t> PCAddress = std::nullopt);
+  // Pid has moved off CPUNo: the CPU's run step ends, unless the CPU has gone or runs
+  // another process by now.
+  void EndRunStepAfterMove(int16_t CPUNo, int16_t Pid);
   // Pre-empts the first RUNNING process, in view order, for which Yields holds.
   void PreemptFirstRunning(const std::function<bool(const QueueEntry&)>& Yields);
   // The row of the pid's RUNNING entry; a run-time error when it has none.
@@ -480,6 +497,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // Drops the process without statistics: resources, instances, libraries and memory.
   // Selected: the removal of one chosen process, with a detection run and its shape taken.
   void RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool Selected);
+  // The record goes with its program instances (OnEachCPU runs after each CPU's), its
+  // library references and its memory frames.
+  void DropProcessRecord(int16_t Pid, const std::function<void()>& OnEachCPU);
   // The queue commands act only while no OS cycle timer runs; false after the notice.
   bool QueueCommandsAllowed();
 
@@ -637,11 +657,22 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   bool StepUnderway_ = false;
   // STEP's cycle and the buttons around it.
   void StepOneCycle();
+  void RetakeSteppedCPUs();
   // CREATE NEW PROCESS is under way (a notice, a swap-in, the walk to READY may wait): a
   // second one is refused. While it makes its process the cycle timer's tick runs no cycle.
   bool CreateUnderway_ = false;
   int16_t CreationsUnderway_ = 0;
+  // How often READY has been emptied as a whole (its CLEAR, the CPU window's REMOVE ALL
+  // PROGRAMS): a creation begun before gives up.
+  int32_t ReadyClears_ = 0;
+  CreationGround GroundNow(bool ForSession) const { return {ReadyClears_, ForSession}; }
+  // Whether a creation of a process of ProgramPid may go on after a wait.
+  bool CreationMayGoOn(const CreationGround& Ground, int16_t ProgramPid) const;
+  // A creation given up after its record was made: the record goes with all it took.
+  void DiscardUnadmittedProcess(int16_t Pid);
   void MarkRunningInstructions(bool Marked);
+  // WAIT, QUEUE and KILL of the RUNNING frame.
+  void EnableRunningCommands(bool Enable);
   // Waits while the OS stays suspended and neither stops nor closes.
   void WaitWhileSuspended();
   int16_t OSNumber_ = -1;

@@ -78,18 +78,29 @@ void OSUserForm::LoadProgramProcess() {
   const CooperativeTasks::HoldOthers heldTasks(Sim.Host().Tasks());
   const ScopedCount creating(CreationsUnderway_);
 
-  if (!SimFrm || !SimFrm->SwapProgramIn(programPid, false))
-    return refuse("Failed to swap in program " + Sim.ProcessTable[programPid].ProgramName);
+  const CreationGround ground = GroundNow(false);
+  const std::string programName = program.ProgramName;
+  const bool swappedIn = SimFrm && SimFrm->SwapProgramIn(programPid, false);
+  // Making room may have waited on the swaps.
+  if (!CreationMayGoOn(ground, programPid)) return;
+  if (!swappedIn) return refuse("Failed to swap in program " + programName);
   const int16_t chosenPages = static_cast<int16_t>(std::atoi(MemoryPagesComboBox.Text().c_str()));
   const int16_t pages = std::max(chosenPages, Sim.ProcessTable[programPid].AllocatedPages);
   const bool profile = DispProfileOnExitCheck.Ticked() && DispProfileOnExitCheck.Enabled();
   const auto priority = static_cast<int16_t>(std::atoi(PriorityComboBox.Text().c_str()));
-  if (CreateProcess(programPid, priority, pages, static_cast<int32_t>(roundedLifetime), profile) == -1)
+  if (CreateProcess(programPid, priority, pages, static_cast<int32_t>(roundedLifetime), profile, ground) == -1)
     return refuse("Failed to create a new process");
 }
 
+// A person may empty READY, remove the program or close the CPU while a creation waits, and
+// a workload's session may end: then it goes no further.
+bool OSUserForm::CreationMayGoOn(const CreationGround& Ground, int16_t ProgramPid) const {
+  return !CPUClosing && Sim.Cpu(ProcessorNo) && IsValidPid(Sim.ProcessTable, ProgramPid) &&
+         ReadyClears_ == Ground.ReadyClears && !(Ground.ForSession && StopOS);
+}
+
 int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t NoOfPages, int32_t Lifetime,
-                                  bool ProfileOnExit) {
+                                  bool ProfileOnExit, const CreationGround& Ground) {
   MemoryForm& memory = *Sim.MemoryFrm;
   if (!memory.VMRequiredCheck.Ticked() && memory.GetFreeMemoryPageCount() < NoOfPages) {
     Sim.ShowMessage("No Virtual Memory - Not enough memory space for the new process", MessageStyle::Exclamation);
@@ -116,8 +127,25 @@ int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t 
   // While another process is being brought in, the new one waits swapped out in READY
   // rather than take the frames freed for that one.
   if (Sim.MemoryFrm->SwapInsUnderway == 0) SwapProcessIn(pid);
+  // The swap-in pauses after each page. A record removed meanwhile (with its program) or
+  // one that another record has replaced is not this creation's any more.
+  const bool stillOurs = IsValidPid(Sim.ProcessTable, pid) && Sim.ProcessTable[pid].ParentIndex == ProgramPid &&
+                         Sim.ProcessTable[pid].ProcessState == ProcessStates::Loaded;
+  if (!stillOurs || !CreationMayGoOn(Ground, ProgramPid)) {
+    if (stillOurs) DiscardUnadmittedProcess(pid);
+    return kCreationGivenUp;
+  }
   AdmitToReadyQueue(pid);
+  // Removed during its walk to READY (a CLEAR), it has gone with all it held.
+  if (!IsValidPid(Sim.ProcessTable, pid) || !FindProcessInAQueue(pid)) return kCreationGivenUp;
   return pid;
+}
+
+void OSUserForm::DiscardUnadmittedProcess(int16_t Pid) {
+  if (ProgProfileForm* profile = Sim.ProcessTable[Pid].ProfileWindow) Sim.ProfileFrms.Destroy(*profile);
+  DropProcessRecord(Pid, [] {});
+  // Only this OS's CPU lists a new record: closing, it has left the scan range.
+  if (IsValidPid(Sim.ProcessTable, Pid) && SimFrm) SimFrm->RemoveSharedProgram(Pid);
 }
 
 void OSUserForm::AdmitToReadyQueue(int16_t Pid) {
@@ -148,7 +176,9 @@ void OSUserForm::AdmitToReadyQueue(int16_t Pid) {
   ReadyQueueFrm->CreateProcessShape(Pid, priority);
   ReadyQueueFrm->QueueProcess(Pid, false);
 
-  if (PPEOptionButton.Value()) {
+  // The walk to READY lets events run: a process taken from READY meanwhile (removed, or
+  // dispatched by a STEP) pre-empts nobody.
+  if (PPEOptionButton.Value() && Ready.Find(Pid) >= 0) {
     PreemptFirstRunning(
         [priority](const QueueEntry& running) { return std::atoi(running[kPriorityColumn].c_str()) > priority; });
   }

@@ -73,7 +73,10 @@ void OSUserForm::RemoveAllFromQueue(ProcessQueue& Queue, const std::string& Queu
   ResetNameWhenIdle();
 }
 
-void OSUserForm::ClearReadyQueue() { RemoveAllFromQueue(Ready, kReadyName); }
+void OSUserForm::ClearReadyQueue() {
+  ++ReadyClears_;
+  RemoveAllFromQueue(Ready, kReadyName);
+}
 void OSUserForm::ClearWaitingQueue() { RemoveAllFromQueue(Waiting, kWaitingName); }
 
 void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool Selected) {
@@ -90,10 +93,18 @@ void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool
     return;
   }
 
+  const bool inReady = Ready.Find(Pid) >= 0;
+  const std::string name = Sim.ProcessTable[Pid].ProcessName;
+  DropProcessRecord(Pid, [&] { WriteEndLog(name, Pid, " removed from " + QueueName + " queue", 1); });
+  if (Selected && inReady)
+    ReadyQueueFrm->RemoveFromQueue(Pid);
+  else if (Selected)
+    ReadyQueueFrm->KillProcessShape(Pid);
+}
+
+void OSUserForm::DropProcessRecord(int16_t Pid, const std::function<void()>& OnEachCPU) {
   // What the instance removal gives up with the record, read before it goes.
   const ProcessRecord& process = Sim.ProcessTable[Pid];
-  const bool inReady = Ready.Find(Pid) >= 0;
-  const std::string name = process.ProcessName;
   const std::vector<LibraryRef> libraries = process.LibraryRefs;
   const bool thread = process.RecordKind == RecordKinds::Thread;
   std::vector<PageEntry> pages;
@@ -102,7 +113,7 @@ void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool
 
   OnCPUsOfScanRange([&](SimForm& cpu) {
     cpu.DeleteCommandButtonClick(Pid);
-    WriteEndLog(name, Pid, " removed from " + QueueName + " queue", 1);
+    OnEachCPU();
   });
   // No CPU window showed the instance: the entry goes all the same.
   FindProcessAndRemoveFromListView(Pid);
@@ -117,10 +128,6 @@ void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool
         memory.DeallocateMemoryBlock(page.FrameNo);
     }
   }
-  if (Selected && inReady)
-    ReadyQueueFrm->RemoveFromQueue(Pid);
-  else if (Selected)
-    ReadyQueueFrm->KillProcessShape(Pid);
 }
 
 // ---------------------------------------------------------------------------

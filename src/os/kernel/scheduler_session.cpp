@@ -292,6 +292,11 @@ bool OSUserForm::RunStepOn(int16_t CPUNo, int16_t Pid) {
     ForceToWaitingState(0, 1);
     return true;
   }
+  // A process that a stop still holds on its dispatch starts with its first instruction.
+  if (process.StartPending) {
+    StartDispatchedProcess(Pid, CPUNo);
+    if (!entry.Busy || entry.CurrentProcess != Pid) return true;
+  }
   bool intrEntry = false;
   if (StepRun)
     cpu.StepRunCPU(true);
@@ -332,6 +337,7 @@ void OSUserForm::EndSession() {
   GiveMemoryOptionsBack(*Sim.MemoryFrm);
   SuspendCommand.SetTag("0");
   SuspendCommand.SetCaption("SUSPEND");
+  EnableRunningCommands(true);
   ChartCycleCount = 0;
   TickCount = 0;
   LowerSessionCount();

@@ -87,7 +87,10 @@ void OSUserForm::LeaveCPU(int16_t Pid, int16_t CPUNo) {
     if (const int row = cpu->MemoryListView.SelectedIndex(); row >= 0)
       cpu->MemoryListView.SetItemIcon(row, StopReasons::kStopMarkerIcon, {});
   }
-  if (process.ProfilingOn && process.RoutineDepth >= 0 && process.RoutineDepth < kRoutineStackDepth) {
+  // A process that leaves before it started (during the stop on its dispatch) ran no time.
+  const bool started = !process.StartPending;
+  process.StartPending = false;
+  if (started && process.ProfilingOn && process.RoutineDepth >= 0 && process.RoutineDepth < kRoutineStackDepth) {
     const auto routine = static_cast<size_t>(process.RoutineStack[static_cast<size_t>(process.RoutineDepth)]);
     if (routine < process.Subroutines.size()) {
       RoutineProfile& profile = process.Subroutines[routine];
@@ -175,7 +178,9 @@ void OSUserForm::WaitingToReadyState(int16_t PIndex) {
   // Shown once the move is whole: the animation lets events run, and a CPU may take the
   // process from READY meanwhile.
   ReadyQueueFrm->QueueProcess(pid, true);
-  if (PPEOptionButton.Value()) {
+  // A process taken from READY during its walk (removed, or dispatched by a STEP) pre-empts
+  // nobody.
+  if (PPEOptionButton.Value() && Ready.Find(pid) >= 0) {
     const bool byBurst = SJFOptionButton.Value();
     PreemptFirstRunning([=](const QueueEntry& running) {
       return byBurst ? burst < NumberIn(running[kBurstColumn]) : NumberIn(running[kPriorityColumn]) > priority;
@@ -191,7 +196,7 @@ void OSUserForm::ResumeNextWaitingProcess(int16_t PIndex) {
   if (Waiting.Empty()) return;
   WaitingToReadyState(PIndex);
   // A second check, by priority whatever the policy: a wake-up can pre-empt two processes.
-  if (!PPEOptionButton.Value() || !IsValidPid(Sim.ProcessTable, PIndex)) return;
+  if (!PPEOptionButton.Value() || !IsValidPid(Sim.ProcessTable, PIndex) || Ready.Find(PIndex) < 0) return;
   const int16_t priority = Sim.ProcessTable[PIndex].Priority;
   PreemptFirstRunning([priority](const QueueEntry& running) { return NumberIn(running[kPriorityColumn]) > priority; });
 }
@@ -223,7 +228,17 @@ void OSUserForm::PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t Wai
   WriteProcessLog(Pid, "STOP_WAITCMD: " + std::to_string(WaitTimeout), 2);
   Sim.ProcessTable[Pid].StopReason = StopReasons::WaitCommand;
   RunningToWaitingState(Pid, WaitTimeout, EventType);
-  if (cpu) cpu->StopRun = true;
+  EndRunStepAfterMove(CPUNo, Pid);
+}
+
+// The move may have waited (its animation, a stop on the change of state): the CPU may have
+// gone meanwhile, or another process been put on it, which runs on.
+void OSUserForm::EndRunStepAfterMove(int16_t CPUNo, int16_t Pid) {
+  SimForm* cpu = CPUWindowOf(CPUNo);
+  if (!cpu || !Sim.CPUTable[static_cast<size_t>(CPUNo)].InUse) return;
+  const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
+  if (entry.Busy && entry.CurrentProcess != Pid) return;
+  cpu->StopRun = true;
 }
 
 void OSUserForm::ForceToQueueState() {
@@ -240,8 +255,10 @@ void OSUserForm::RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& S
   if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Ready, PCAddress ? PCAddress : cpu->FinishExecuted());
   WriteProcessLog(Pid, StopText, 2);
   RunningToReadyState(Pid);
-  Sim.ProcessTable[Pid].StopReason = Reason;
-  if (cpu) cpu->StopRun = true;
+  // A process killed during a stop on its move keeps the reason of its end.
+  if (IsValidPid(Sim.ProcessTable, Pid) && Sim.ProcessTable[Pid].ProcessState != ProcessStates::Ended)
+    Sim.ProcessTable[Pid].StopReason = Reason;
+  EndRunStepAfterMove(CPUNo, Pid);
 }
 
 void OSUserForm::RequeueFromClosingCPU(int16_t CPUNo) {

@@ -157,12 +157,17 @@ void OSUserForm::CreateWorkloadProcess() {
   const ProcessRecord& program = Sim.ProcessTable[programPid];
   const std::string name = program.ProgramName;
   pages = std::max(pages, program.AllocatedPages);
-  if (!SimFrm || !SimFrm->SwapProgramIn(programPid, false)) {
+  // The process belongs to this session: one that ends while the creation waits gets none.
+  const CreationGround ground = GroundNow(true);
+  const bool swappedIn = SimFrm && SimFrm->SwapProgramIn(programPid, false);
+  if (!CreationMayGoOn(ground, programPid)) return;
+  if (!swappedIn) {
     ArrivalRefusal = "program " + name + " cannot be swapped into memory";
     return;
   }
 
-  const int16_t pid = CreateProcess(programPid, priority, pages, 0, false);
+  const int16_t pid = CreateProcess(programPid, priority, pages, 0, false, ground);
+  if (pid == kCreationGivenUp) return;
   if (pid == -1) {
     ArrivalRefusal = "there is not enough memory space for a process of program " + name + " with " +
                      std::to_string(pages) + (pages == 1 ? " page" : " pages");
