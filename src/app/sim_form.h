@@ -398,8 +398,9 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   // Running, or a step under way: the program may not be changed or another chosen.
   bool MachineBusy() const { return !StopRun || StepUnderway(); }
   // The CPU runs or steps a program of its own (or a run step on it is still on its way
-  // out): no OS takes it over or gives it a process until it is done.
-  bool RunsOnItsOwn() const { return CPUCycleTimer.Enabled() || StepUnderway(); }
+  // out, or stands in the middle of an instruction): no OS takes it over or gives it a
+  // process until it is done. A run step its OS holds between two instructions does not count.
+  bool RunsOnItsOwn() const { return CPUCycleTimer.Enabled() || Run.HoldsInstruction(); }
 
   // ---- The decoded instruction, for other windows ----
   const std::string& GetOpCode() const { return CurrentDecoded().OpCode; }
