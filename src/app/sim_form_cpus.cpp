@@ -204,6 +204,9 @@ bool SimForm::CloseCPUWindow() {
       if (cpu.InUse && cpu.OSWindow) cpu.OSWindow->ReadyQueueFrm->DeActivateCPUShape(MyProcessorNo);
     RebuildCPULists(Sim);
     Sim.CPUUtilisationWindow().ReConfigureCPUInfo();
+    // No OS will run its OS's processes again: they end, and their records, memory and
+    // resources come back. Last, since a resource given to another OS's process may move it.
+    OSUserFrm->EndProcessesWithCPU();
   } else {
     auto& compiler = *Sim.CompilerUserFrm;
     // Recovery files are the user's safety net: they go only once every question is answered Yes.

@@ -1,7 +1,8 @@
 // What a scheduler session takes (the count of running sessions, the CPUs it drives with
 // their controls, the compiler's RUN and LOAD, the memory window's options) comes back on
 // every road: the end of the session whatever other session still runs, and the close of
-// the CPU whose OS runs it, at any point of that OS's life.
+// the CPU whose OS runs it, at any point of that OS's life. The processes of a closed CPU's
+// OS end with it, and give back their records, memory frames and resources.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@
 #include "compiler/window/compiler_user_form.h"
 #include "memory/memory_form.h"
 #include "os/kernel/os_user_form.h"
+#include "os/monitor/process_list_form.h"
 #include "os/monitor/ready_queue_form.h"
+#include "os/monitor/resources_form.h"
+#include "programs/process_table.h"
 #include "support/program_code.h"
 #include "support/simulator_fixture.h"
 
@@ -86,6 +90,24 @@ class ShTwoCpus : public SimulatorFixture {
     EXPECT_FALSE(Sim.CompilerUserFrm->RunCommandButton.Enabled());
     ASSERT_TRUE(AdvanceUntil([this] { return OS0->StopOS; })) << "OS 0's session never ended";
   }
+  // The rows of the process list (shown) whose process is of the program Name.
+  int ListedProcessesOf(const std::string& Name) {
+    ProcessListForm& list = Sim.ProcessListWindow();
+    list.Show();
+    list.DisplayProcessList();
+    int rows = 0;
+    for (int row = 0; row < list.ProcessListView.Count(); ++row)
+      rows += list.ProcessListView.Item(row).SubItems.at(1) == Name;
+    return rows;
+  }
+  // Records of processes and threads (not of programs) in use.
+  int ProcessRecordsInUse() const {
+    int records = 0;
+    for (const ProcessRecord& record : Sim.ProcessTable)
+      records += record.InUse && record.RecordKind != RecordKinds::RootProgram;
+    return records;
+  }
+  int FreeFrames() const { return Sim.MemoryFrm->GetFreeMemoryPageCount(); }
   int StopNotices() const {
     int count = 0;
     for (const Notice& notice : Platform.Boxes) count += notice.Text.rfind("OS 1 scheduler is suspended", 0) == 0;
@@ -233,10 +255,12 @@ class ShCloseCpu1 : public ShTwoCpus, public ::testing::WithParamInterface<Close
 // Whatever OS 1 was doing, once CPU 1 has gone nothing of its session is left: the count of
 // sessions, CPU 0, the compiler's RUN and LOAD and the memory window's options are as they
 // were, the closing OS stops on no change of state, and OS 0's next session takes CPU 0
-// over and gives it back.
-TEST_P(ShCloseCpu1, NothingOfTheClosedCpusSessionStays) {
+// over and gives it back. No process of OS 1 is left either: no OS will ever run it, so it
+// holds no record, no frame and no row of the process list.
+TEST_P(ShCloseCpu1, NothingOfTheClosedCpusSessionOrProcessesStays) {
   StartCpu1(GetParam().Loosely);
   const auto before = HeldControls();
+  const int freeFrames = FreeFrames();
   if (GetParam().OS0Runs) {
     MakeProcess(*OS0, "SHORT");
     Press(*OS0, OS0->StartCommandButton);
@@ -255,10 +279,38 @@ TEST_P(ShCloseCpu1, NothingOfTheClosedCpusSessionStays) {
   EXPECT_EQ(Sim.ActiveSchedulerCount, 0);
   EXPECT_FALSE(Sim.CPUTable[0].Busy) << "a process of the closed CPU's OS stayed on CPU 0";
   EXPECT_EQ(HeldControls(), before);
+  EXPECT_EQ(ListedProcessesOf("LOOP"), 0) << "the process list shows a process no OS will run";
+  EXPECT_EQ(ProcessRecordsInUse(), 0) << "a process of the closed CPU's OS keeps its record";
+  EXPECT_EQ(FreeFrames(), freeFrames) << "a process of the closed CPU's OS keeps its memory";
 
   RunOS0Session();
   EXPECT_EQ(Sim.ActiveSchedulerCount, 0);
   EXPECT_EQ(HeldControls(), before);
+}
+
+// A process of OS 1 holds R0 and OS 0's process waits for it: once CPU 1 has gone, R0 is
+// OS 0's process's, and the resources window says so.
+TEST_F(ShTwoCpus, AResourceHeldByAClosedCpusProcessGoesToItsNextWaiter) {
+  StartCpu1(true);
+  ResourcesForm& resources = Sim.ResourcesWindow();
+  // The person clicks the process in READY, then ALLOCATE of R0, ticked to block.
+  const auto allocate = [&](ListView& Ready) {
+    Ready.SetSelectedIndex(0);
+    Ready.ItemClick(0);
+    resources.Resource[0].BlockCheck.SetValue(1);
+    resources.Resource[0].AllocateCommand.RaiseClick();
+  };
+  MakeProcess(*OS1, "LOOP");
+  MakeProcess(*OS0, "SHORT");
+  allocate(OS1->QProcessListView);
+  const int16_t holder = OS1->Ready.Entry(0).Pid, waiter = OS0->Ready.Entry(0).Pid;
+  allocate(OS0->QProcessListView);
+  ASSERT_EQ(resources.Resource[0].UsedByText.Text(), std::to_string(holder));
+
+  CloseCpu1();
+  ASSERT_TRUE(AdvanceUntil([this] { return Sim.CPUTable[1].CPUWindow == nullptr; })) << "CPU 1 never went";
+  EXPECT_EQ(resources.Resource[0].UsedByText.Text(), std::to_string(waiter));
+  EXPECT_EQ(ProcessRecordsInUse(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -183,6 +183,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   bool SessionDrives(int16_t CPU) const;
   // The CPU is closing: the session, if one runs, ends with it.
   void EndSessionWithCPU();
+  // The CPU is closing: no OS will run this OS's processes again, so each ends where it
+  // stands, as a kill ends it, and gives back all it holds.
+  void EndProcessesWithCPU();
   // A process placed on CPUNo by a dispatch starts there: after the stop on its change to
   // RUNNING, or at the first instruction a STEP runs during that stop, whichever is first.
   void StartDispatchedProcess(int16_t Pid, int16_t CPUNo);
@@ -286,6 +289,11 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // run the OS itself decides.
   void EndProcessOnCPU(int16_t ProcNo, bool ForceKill);
   void ReparentToGrandparent(int16_t Pid);
+  // Shows the process's walk to the bin. The walk lets events run: false when the process
+  // has ended meanwhile (killed once more at its next instruction).
+  bool WalkToTheBin(int16_t Pid);
+  // Frees the CPU that still holds the ended process.
+  void LetGoOfEndedProcess(int16_t Pid);
   // Ends a running thread (or running member of an ending family) at once.
   void KillProcessAndChildren(int16_t Pid, bool ForceKill);
   // Gives up every resource the process holds, lowest first, and withdraws its requests.
@@ -668,8 +676,10 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   CreationGround GroundNow(bool ForSession) const { return {ReadyClears_, ForSession}; }
   // Whether a creation of a process of ProgramPid may go on after a wait.
   bool CreationMayGoOn(const CreationGround& Ground, int16_t ProgramPid) const;
-  // A creation given up after its record was made: the record goes with all it took.
-  void DiscardUnadmittedProcess(int16_t Pid);
+  // A process no OS will run (a creation given up after its record was made, a process of a
+  // closed CPU's OS): its record goes with all it took, program instances, libraries,
+  // memory and its windows, and without a move to animate.
+  void DiscardProcess(int16_t Pid);
   void MarkRunningInstructions(bool Marked);
   // WAIT, QUEUE and KILL of the RUNNING frame.
   void EnableRunningCommands(bool Enable);

@@ -132,7 +132,7 @@ int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t 
   const bool stillOurs = IsValidPid(Sim.ProcessTable, pid) && Sim.ProcessTable[pid].ParentIndex == ProgramPid &&
                          Sim.ProcessTable[pid].ProcessState == ProcessStates::Loaded;
   if (!stillOurs || !CreationMayGoOn(Ground, ProgramPid)) {
-    if (stillOurs) DiscardUnadmittedProcess(pid);
+    if (stillOurs) DiscardProcess(pid);
     return kCreationGivenUp;
   }
   AdmitToReadyQueue(pid);
@@ -141,10 +141,10 @@ int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t 
   return pid;
 }
 
-void OSUserForm::DiscardUnadmittedProcess(int16_t Pid) {
+void OSUserForm::DiscardProcess(int16_t Pid) {
   if (ProgProfileForm* profile = Sim.ProcessTable[Pid].ProfileWindow) Sim.ProfileFrms.Destroy(*profile);
   DropProcessRecord(Pid, [] {});
-  // Only this OS's CPU lists a new record: closing, it has left the scan range.
+  // A closing CPU has left the scan range: its own list still holds the record.
   if (IsValidPid(Sim.ProcessTable, Pid) && SimFrm) SimFrm->RemoveSharedProgram(Pid);
 }
 

@@ -53,7 +53,7 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
     cpu.MemoryListView.SetItemIcon(row, StopReasons::kStopMarkerIcon, {});
     cpu.MemoryListView.SetRedraw(true);
   }
-  ReadyQueueFrm->KillProcessShape(pid);
+  if (!WalkToTheBin(pid)) return;
 
   // The threads die with the process, or live on as children of its parent.
   int handedOn = 0;
@@ -104,8 +104,7 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
     ForceFore::ForceForegroundWindow(Sim.Host(), *process.ProfileWindow);
   }
 
-  cpuEntry.CurrentProcess = -1;
-  cpuEntry.Busy = false;
+  LetGoOfEndedProcess(pid);
   process.ProcessState = ProcessStates::Ended;
   if (Sim.OSLogFrm)
     for (const std::string& line : ExitStatistics::Lines(process, pid, Sim.UpTimeTicks))
@@ -113,7 +112,47 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
   DisplayProcessList();
 }
 
+// No other OS takes a closed CPU's processes over, so none of them would ever run again:
+// each ends as a kill ends it, its resources going to their next waiters. The OS's views
+// and notices went with the CPU, so nothing is animated, stopped on or brought forward; the
+// log keeps the end of each.
+void OSUserForm::EndProcessesWithCPU() {
+  for (;;) {
+    ProcessQueue* queue = nullptr;
+    for (ProcessQueue* candidate : {&Running, &Ready, &Waiting})
+      if (!queue && !candidate->Empty()) queue = candidate;
+    if (!queue) return;
+    const int16_t pid = queue->Entry(0).Pid;
+    if (IsValidPid(Sim.ProcessTable, pid)) {
+      const std::string name = Sim.ProcessTable[pid].ProcessName;
+      // A release may wake this OS's own resource waiters: they end in their turn.
+      ReleaseProcessResources(pid);
+      if (IsValidPid(Sim.ProcessTable, pid)) DiscardProcess(pid);
+      WriteEndLog(name, pid, "STOP_KILL", 2);
+      Sim.ProcessTable[pid].StopReason = StopReasons::Killed;
+      Sim.ProcessTable[pid].ProcessState = ProcessStates::Ended;
+      WriteEndLog(name, pid, " killed", 1);
+    }
+    // An entry whose record had gone is only taken out.
+    FindProcessAndRemoveFromListView(pid);
+  }
+}
+
+// The CPU that still holds the ended process is free; a CPU closed meanwhile (whose close
+// took the process off it) or one that holds another process by now is left as it is.
+void OSUserForm::LetGoOfEndedProcess(int16_t Pid) {
+  for (CPUTableEntry& entry : Sim.CPUTable) {
+    if (!entry.InUse || entry.CurrentProcess != Pid) continue;
+    entry.CurrentProcess = -1;
+    entry.Busy = false;
+  }
+}
+
 void OSUserForm::ReleaseLibraryReferences(const std::vector<LibraryRef>& References, int16_t ProcNo) {
+  // The library goes through the process's CPU, or through this OS's own when that CPU has
+  // left the table: both hold the library's memory.
+  SimForm* remover = CPUWindowOf(ProcNo);
+  if (!remover || !Sim.CPUTable[static_cast<size_t>(ProcNo)].InUse) remover = SimFrm;
   for (const LibraryRef& reference : References) {
     for (int16_t lib = 0; lib < ProcessTableSize(Sim.ProcessTable); ++lib) {
       ProcessRecord& library = Sim.ProcessTable[lib];
@@ -121,7 +160,7 @@ void OSUserForm::ReleaseLibraryReferences(const std::vector<LibraryRef>& Referen
       // A library the OS attached goes with its last user, unless the shared libraries
       // view keeps unused libraries loaded.
       if (--library.LibraryUserCount == 0 && library.AttachedByOS && !Sim.SharedLibWindow().NoAutoUnloadCheck.Ticked())
-        Sim.CPUTable[static_cast<size_t>(ProcNo)].CPUWindow->RemoveSelectedProgram(lib);
+        if (remover) remover->RemoveSelectedProgram(lib);
       break;
     }
   }
@@ -151,14 +190,21 @@ void OSUserForm::HandleChildrenOnExit(int16_t Pid, bool ForceKill) {
     record.KillPending = true;
 }
 
-void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
+bool OSUserForm::WalkToTheBin(int16_t Pid) {
   ReadyQueueFrm->KillProcessShape(Pid);
+  return IsValidPid(Sim.ProcessTable, Pid) && Sim.ProcessTable[Pid].ProcessState != ProcessStates::Ended;
+}
+
+void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
+  if (!WalkToTheBin(Pid)) return;
   ProcessRecord& record = Sim.ProcessTable[Pid];
   const int16_t owner = GetRootThreadParentId(Pid);
   const int16_t cpuNo = record.RunningCPU;
-  SimForm* cpu = ValidCPU(Sim, cpuNo) ? Sim.CPUTable[static_cast<size_t>(cpuNo)].CPUWindow : nullptr;
-  // The family's owner resumes with the thread's final registers.
-  if (cpu && owner != Pid) {
+  SimForm* cpu = CPUWindowOf(cpuNo);
+  // The family's owner resumes with the thread's final registers, which its CPU holds while
+  // the thread is still on it.
+  if (cpu && owner != Pid && Sim.CPUTable[static_cast<size_t>(cpuNo)].InUse &&
+      Sim.CPUTable[static_cast<size_t>(cpuNo)].CurrentProcess == Pid) {
     std::vector<SavedRegisterEntry>& saved = Sim.ProcessTable[owner].SavedRegisters;
     const int16_t count = cpu->Registers.RegisterCount();
     if (static_cast<int16_t>(saved.size()) < count) saved.resize(static_cast<size_t>(count));
@@ -180,14 +226,9 @@ void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
       WaitingToReadyState(record.ParentIndex);
   }
   record.RunningCPU = -1;
-  if (cpu) {
-    CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
-    if (entry.CurrentProcess == Pid) {
-      entry.CurrentProcess = -1;
-      entry.Busy = false;
-    }
-    cpu->StopRun = true;
-  }
+  // The parent's wake-up may have waited: the CPU is touched only if it is still there.
+  LetGoOfEndedProcess(Pid);
+  EndRunStepAfterMove(cpuNo, Pid);
   record.ProcessState = ProcessStates::Ended;
   WriteEndLog(name, Pid, ForceKill ? "STOP_KILL" : "STOP_CHILD", 2);
   record.StopReason = ForceKill ? StopReasons::Killed : StopReasons::ParentEnded;
@@ -208,7 +249,9 @@ void OSUserForm::ForceToKillState() {
     EndProcessOnCPU(cpuNo, true);
     Sim.ProcessTable[pid].RunningCPU = -1;
   }
-  if (ValidCPU(Sim, cpuNo)) Sim.CPUTable[static_cast<size_t>(cpuNo)].CPUWindow->StopRun = true;
+  // The kill may have waited: the CPU's run step ends only where it has not gone or taken
+  // another process meanwhile.
+  EndRunStepAfterMove(cpuNo, pid);
   ResetNameWhenIdle();
 }
 
