@@ -1,5 +1,6 @@
 // CREATE NEW PROCESS, LOAD... and REMOVE on the OS window, and admission into READY.
 
+#include "app/sim_form.h"
 #include "memory/memory_form.h"
 #include "os/os_fixture.h"
 
@@ -162,6 +163,48 @@ TEST_F(ProcessAdmission, RemoveTakesTheProgramAndItsProcessesAway) {
   EXPECT_TRUE(OS.Ready.Empty());
   EXPECT_FALSE(Sim.ProcessTable[pid].InUse);
 }
+
+// CPU 1 shares CPU 0's code and runs program A on its own. REMOVE on OS 0's program list
+// would take A's code from under that run: it is refused, whether CPU 1 ran before the
+// question or started while the question was open, and A stays on both CPUs.
+struct RunBesideRemove {
+  const char* Name;
+  bool StartsDuringTheQuestion;
+};
+
+class RemoveBesideRun : public OSFixture, public ::testing::WithParamInterface<RunBesideRemove> {};
+
+TEST_P(RemoveBesideRun, IsRefusedWithTheRunningCpusNotice) {
+  LoadLoopProgram("A", 0);
+  Cpu0.CouplingTightOption.SetValue(true);
+  Cpu0.NewCPUCommand.RaiseClick();
+  SimForm& cpu1 = *Sim.Cpu(1);
+  const auto runCpu1 = [&] { cpu1.Perform(&Platform.Tasks(), [&] { cpu1.RunCommand.RaiseClick(); }); };
+  bool questionRead = !GetParam().StartsDuringTheQuestion;
+  Platform.NoticeClosesWhen = [&] { return questionRead; };
+  if (GetParam().StartsDuringTheQuestion)
+    Platform.ScriptAnswer(Answer::Yes);
+  else
+    runCpu1();
+  OS.ProgramsListView.SetSelectedIndex(0);
+  OS.Perform(&Platform.Tasks(), [this] { OS.RemoveProgCommand.RaiseClick(); });
+  if (GetParam().StartsDuringTheQuestion) {
+    EXPECT_EQ(Platform.LastNotice().Text, "Do you really wish to remove the selected program?");
+    runCpu1();
+    questionRead = true;
+  }
+  Platform.Advance(10);
+  EXPECT_EQ(Platform.LastNotice().Text, "CPU1: Please stop running program first");
+  EXPECT_EQ(OS.ProgramsListView.Count(), 1);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 1);
+  EXPECT_EQ(cpu1.ProgramInfoListView.Count(), 1);
+  EXPECT_FALSE(cpu1.StopRun) << "CPU 1's run was stopped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RemoveBesideRun,
+                         ::testing::Values(RunBesideRemove{"RunningBeforeTheQuestion", false},
+                                           RunBesideRemove{"StartedDuringTheQuestion", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
 }  // namespace pentavore

@@ -12,6 +12,7 @@
 #include "memory/memory_form.h"
 #include "os/monitor/prog_profile_form.h"
 #include "os/kernel/os_user_form.h"
+#include "programs/coupled_cpus.h"
 #include "programs/process_table.h"
 #include "shell/scoped_value.h"
 
@@ -202,13 +203,17 @@ void OSUserForm::RemoveProgCommandClick() {
   if (ProgramsListView.Count() == 0) return Sim.ShowMessage("No program(s) loaded", MessageStyle::Exclamation);
   const int16_t programPid = SelectedProgramPid(ProgramsListView);
   if (programPid < 0) return Sim.ShowMessage("Select a program first", MessageStyle::Exclamation);
+  // The program's code is taken from every CPU that holds it: never from under one that
+  // runs or steps it, a tightly coupled CPU running on its own included.
+  if (RefuseCodeChangeWhileRunning(Sim, ProcessorNo)) return;
   const bool removeWasAvailable = RemoveProgCommand.Enabled();
   if (Sim.Ask("Do you really wish to remove the selected program?", MessageStyle::YesNo + MessageStyle::Exclamation) !=
       Answer::Yes)
     return;
   // While the question was open, timers went on: the program may have gone, or the
   // scheduler started (a drop on a CPU), which disables REMOVE as it runs the processes.
-  if (!IsValidPid(Sim.ProcessTable, programPid) || CPUClosing || (removeWasAvailable && !RemoveProgCommand.Enabled()))
+  if (!IsValidPid(Sim.ProcessTable, programPid) || CPUClosing || (removeWasAvailable && !RemoveProgCommand.Enabled()) ||
+      RefuseCodeChangeWhileRunning(Sim, ProcessorNo))
     return;
   MemoryForm& memory = *Sim.MemoryFrm;
   for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
