@@ -18,11 +18,15 @@ void OSUserForm::MarkRunningInstructions(bool Marked) {
     if (!IsValidPid(Sim.ProcessTable, entry.Pid)) continue;
     const int16_t cpuNo = Sim.ProcessTable[entry.Pid].RunningCPU;
     if (cpuNo < 0 || cpuNo >= kMaxCPUs || !Sim.CPUTable[static_cast<size_t>(cpuNo)].CPUWindow) continue;
-    ListView& code = Sim.CPUTable[static_cast<size_t>(cpuNo)].CPUWindow->MemoryListView;
+    SimForm& cpu = *Sim.CPUTable[static_cast<size_t>(cpuNo)].CPUWindow;
+    ListView& code = cpu.MemoryListView;
     const int row = code.SelectedIndex();
     if (row < 0) continue;
     code.SetRedraw(false);
-    code.SetItemIcon(row, Marked ? StopReasons::kStopMarkerIcon : std::string{}, {});
+    if (Marked)
+      cpu.Code.MarkPCRow(row);
+    else
+      code.SetItemIcon(row, {}, {});
     code.SetRedraw(true);
   }
 }

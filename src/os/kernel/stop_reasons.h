@@ -2,7 +2,6 @@
 // Why a process last left RUNNING (its record's StopReason), as the log names them.
 
 #include <cstdint>
-#include <string>
 
 namespace pentavore::StopReasons {
 
@@ -18,8 +17,5 @@ inline constexpr int16_t WaitsToReceive = 9;      // "STOP_IPC_RECEIVECMD"
 inline constexpr int16_t WaitsToSend = 10;        // "STOP_IPC_SENDCMD"
 inline constexpr int16_t SliceExpired = 11;       // "STOP_RRTIMEOUT"
 inline constexpr int16_t ParentEnded = 12;        // "STOP_CHILD"
-
-// The icon on the code row where a process stopped, until the next dispatch on that CPU.
-inline const std::string kStopMarkerIcon = "RED_RIGHT_ARROW";
 
 }  // namespace pentavore::StopReasons

@@ -50,7 +50,7 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
 
   if (const int row = cpu.MemoryListView.SelectedIndex(); row >= 0) {
     cpu.MemoryListView.SetRedraw(false);
-    cpu.MemoryListView.SetItemIcon(row, StopReasons::kStopMarkerIcon, {});
+    cpu.Code.MarkPCRow(row);
     cpu.MemoryListView.SetRedraw(true);
   }
   if (!WalkToTheBin(pid)) return;

@@ -85,7 +85,7 @@ void OSUserForm::LeaveCPU(int16_t Pid, int16_t CPUNo) {
   ProcessRecord& process = Sim.ProcessTable[Pid];
   if (SimForm* cpu = CPUWindowOf(process.RunningCPU)) {
     if (const int row = cpu->MemoryListView.SelectedIndex(); row >= 0)
-      cpu->MemoryListView.SetItemIcon(row, StopReasons::kStopMarkerIcon, {});
+      cpu->Code.MarkPCRow(row);
   }
   // A process that leaves before it started (during the stop on its dispatch) ran no time.
   const bool started = !process.StartPending;
