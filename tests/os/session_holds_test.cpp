@@ -12,6 +12,7 @@
 #include "memory/memory_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/monitor/process_list_form.h"
+#include "os/monitor/process_states_picture.h"
 #include "os/monitor/ready_queue_form.h"
 #include "os/monitor/resources_form.h"
 #include "programs/process_table.h"
@@ -164,6 +165,33 @@ TEST_F(ShTwoCpus, AStepThatEndsTheSessionLeavesTheCpuAsTheEndGaveItBack) {
   Platform.Advance(1000);
   EXPECT_EQ(Sim.ActiveSchedulerCount, 0);
   EXPECT_EQ(HeldControls(), before);
+}
+
+// CPU 1 shares CPU 0's memory. The person drops the first of OS 0's three processes on
+// CPU 1, which pins it there; round robin sends each back to READY after an instruction.
+// Once CPU 1 has closed, the process is pinned to no CPU: it and those behind it run on CPU 0.
+TEST_F(ShTwoCpus, AProcessPinnedToAClosedCpuRunsOnTheOthers) {
+  StartCpu1(false);
+  for (int process = 0; process < 3; ++process) MakeProcess(*OS0, "LOOP");
+  const int16_t pinned = OS0->Ready.Entry(0).Pid, other = OS0->Ready.Entry(1).Pid;
+  OS0->RROptionButton.SetValue(true);
+  OS0->RROptionButton.RaiseClick();
+  OS0->TimeSlotComboBox.SetListIndex(0);
+  ReadyQueueForm& view = *OS0->ReadyQueueFrm;
+  view.Perform(&Platform.Tasks(), [&] {
+    view.ProcessShapeMouseDown(pinned, 300, 500);
+    const auto& cpu1 = ProcessStatesPicture::kRunningStateShape[1];
+    view.PictureDragDrop(cpu1.Left + cpu1.Width / 2, cpu1.Top + cpu1.Height / 2);
+  });
+  ASSERT_TRUE(AdvanceUntil([&] { return Sim.ProcessTable[pinned].BurstTicks > 2; })) << "the dropped process never ran";
+  ASSERT_TRUE(AdvanceUntil([&] { return OS0->Ready.Find(pinned) >= 0; }));
+
+  CloseCpu1();
+  ASSERT_TRUE(AdvanceUntil([this] { return Sim.CPUTable[1].CPUWindow == nullptr; })) << "CPU 1 never went";
+  const int16_t pinnedRan = Sim.ProcessTable[pinned].BurstTicks, otherRan = Sim.ProcessTable[other].BurstTicks;
+  Platform.Advance(3000);
+  EXPECT_GT(Sim.ProcessTable[pinned].BurstTicks, pinnedRan) << "the process pinned to CPU 1 never ran again";
+  EXPECT_GT(Sim.ProcessTable[other].BurstTicks, otherRan) << "the process behind it never ran again";
 }
 
 // The points of OS 1's life at which the person closes CPU 1.

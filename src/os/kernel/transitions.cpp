@@ -263,6 +263,15 @@ void OSUserForm::RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& S
 
 void OSUserForm::RequeueFromClosingCPU(int16_t CPUNo) {
   if (CPUNo < 0 || CPUNo >= kMaxCPUs) return;
+  // A queued process pinned to the CPU by a drop may run on any CPU now: pinned to a CPU
+  // that is gone, it would never run again, and at the head of READY would hold up the rest.
+  for (const ProcessQueue* queue : {&Ready, &Waiting})
+    for (const QueueEntry& queued : queue->Entries())
+      if (IsValidPid(Sim.ProcessTable, queued.Pid) && Sim.ProcessTable[queued.Pid].CPUPinned &&
+          Sim.ProcessTable[queued.Pid].RunningCPU == CPUNo) {
+        Sim.ProcessTable[queued.Pid].CPUPinned = false;
+        Sim.ProcessTable[queued.Pid].RunningCPU = -1;
+      }
   const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
   const int16_t pid = entry.CurrentProcess;
   if (!entry.Busy || !IsValidPid(Sim.ProcessTable, pid) || Running.Find(pid) < 0) return;
