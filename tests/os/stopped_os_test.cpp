@@ -278,5 +278,44 @@ TEST_F(StoppedOS, APreemptionStoppedOnItsMoveLeavesACPUClosedMeanwhileAlone) {
   EXPECT_GT(OS.TickCount, ran) << "CPU 0 ran no more";
 }
 
+// A slice of one instruction under round robin, on two tightly coupled CPUs: each instruction
+// that OS STEP runs moves a process off its CPU, whose run-time notice says so. While a
+// notice is open the step still holds that CPU: its RUN and STEP stay disabled, and RUN
+// pressed all the same runs nothing.
+TEST_F(StoppedOS, AStepsCpuNoticeKeepsTheCpusRunAndStepDisabled) {
+  Cpu0.NewCPUCommand.RaiseClick();
+  SimForm& cpu1 = *Sim.Cpu(1);
+  LoadEndlessProgram();
+  for (const char* name : {"P1", "P2", "P3"}) CreateNamed(name);
+  Choose(OS.RROptionButton);
+  OS.TimeSlotComboBox.SetListIndex(0);
+  Press(OS, OS.StartCommandButton);
+  ASSERT_TRUE(AdvanceUntil([this] { return OS.TickCount > 2 && OS.Running.Count() == 2; }));
+  Press(OS, OS.SuspendCommand);
+  Platform.Advance(200);
+  // The person reads each box when the test says so.
+  size_t read = Platform.Boxes.size();
+  Platform.NoticeClosesWhen = [&] { return Platform.Boxes.size() <= read; };
+  Press(OS, OS.StepCommand);
+  for (SimForm* cpu : {&Cpu0, &cpu1}) {
+    const std::string notice = "CPU " + std::to_string(cpu->MyProcessorNo) + ": Run time = ";
+    ASSERT_TRUE(AdvanceUntil([&] { return Platform.LastNotice().Text.rfind(notice, 0) == 0; }, 2000))
+        << "the step moved no process off CPU " << cpu->MyProcessorNo;
+    for (SimForm* held : {&Cpu0, &cpu1}) {
+      EXPECT_FALSE(held->RunCommand.Enabled()) << "CPU " << held->MyProcessorNo << " during " << notice;
+      EXPECT_FALSE(held->StepCommand.Enabled()) << "CPU " << held->MyProcessorNo << " during " << notice;
+    }
+    Press(*cpu, cpu->RunCommand);
+    Platform.Advance(10);
+    EXPECT_FALSE(cpu->CPUCycleTimer.Enabled()) << "CPU " << cpu->MyProcessorNo << " ran beside the step";
+    read = Platform.Boxes.size();
+  }
+  ASSERT_TRUE(AdvanceUntil([this] { return OS.StepCommand.Enabled(); }, 2000)) << "the STEP never ended";
+  for (SimForm* cpu : {&Cpu0, &cpu1}) {
+    EXPECT_FALSE(cpu->RunCommand.Enabled());
+    EXPECT_FALSE(cpu->StepCommand.Enabled());
+  }
+}
+
 }  // namespace
 }  // namespace pentavore
