@@ -72,8 +72,8 @@ TEST_F(CpuWaitsTest, AStepWaitingOnTheMemoryHoldsTheCpuAndNoSecondStepRunsBeside
 }
 
 // STOP sets the stop at once, but the run step under way still waits on its memory access:
-// until it has ended, choosing a program and RESET PROGRAM are refused with the notice of
-// a running program.
+// until it has ended, choosing a program (a click or a double click) and RESET PROGRAM are
+// refused with the notice of a running program.
 TEST_F(CpuWaitsTest, AfterStopTheRunStepStillWaitingKeepsItsProgram) {
   Cpu0.CreateNewProgram("OTHER", 200, 0, 0, 2);
   LoadCode({"MOV #3, R01", "L:", "STB R01, 20", "JMP $L"});
@@ -88,10 +88,12 @@ TEST_F(CpuWaitsTest, AfterStopTheRunStepStillWaitingKeepsItsProgram) {
   Cpu0.ProgramInfoListView.SetSelectedIndex(1);
   Act([this] { Cpu0.ProgramInfoListView.Click(); });
   Act([this] { Cpu0.ResetCommandButtonClick(); });
+  Act([this] { Cpu0.ProgramInfoListView.DblClick(); });
   const std::string refusal = "Stop currently running program first, before selecting another";
-  ASSERT_EQ(Platform.Boxes.size(), 2u);
+  ASSERT_EQ(Platform.Boxes.size(), 3u);
   EXPECT_EQ(Platform.Boxes[0].Text, refusal);
   EXPECT_EQ(Platform.Boxes[1].Text, refusal);
+  EXPECT_EQ(Platform.Boxes[2].Text, "Please stop running program first");
   Cpu0.ProgramInfoListView.SetSelectedIndex(0);
   Settle();
   EXPECT_EQ(Memory().PeekByte(0, 20), 3);
