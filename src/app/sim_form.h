@@ -106,6 +106,9 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void ShowInstAtPCAddress() override { ShowInstAtPCAddress(true); }
   // Selects the memory row at the PC; UpdatePCDisplay also writes the PC box.
   void ShowInstAtPCAddress(bool UpdatePCDisplay);
+  // The program counter the PC box shows: the next instruction to complete without the
+  // pipeline, the next fetch address with it.
+  int16_t PCShown() const;
 
   // ---- Instruction decoding ----
   // What the decoder needs of this window: the instruction set, the register set, the PC,

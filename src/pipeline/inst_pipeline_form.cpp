@@ -124,7 +124,7 @@ void InstPipelineForm::SetProcessorNo(SimForm& MySimForm, int16_t CPUNo, int16_t
 // Forwarding and prediction are offered only with the pipeline on and bubbles allowed;
 // the history, sounds, bubbles and stages only with the pipeline on.
 void InstPipelineForm::UpdatePipelineOptions() {
-  const bool pipelined = !NoInstPipelineCheck.Ticked();
+  const bool pipelined = Pipelined();
   OutOfSeqCheck.SetEnabled(!NoBubblesCheck.Ticked() && pipelined);
   OpndFwdCheck.SetEnabled(OutOfSeqCheck.Enabled());
   JumpPredCheck.SetEnabled(OutOfSeqCheck.Enabled());

@@ -81,6 +81,8 @@ class InstPipelineForm : public ToolForm {
   int32_t InstructionsExecuted = 0;
   bool JumpDecisionPending = false;
   int16_t CurrentPipelineStages = 5;
+  // Whether the stages overlap ("No instruction pipeline " is not ticked).
+  bool Pipelined() const { return !NoInstPipelineCheck.Ticked(); }
   SimForm* SimFrm = nullptr;
   int16_t MyProcessorNo = -1;
   int16_t MyPipelineNo = 0;
