@@ -3,11 +3,14 @@
 //
 // The debug control shows and edits the row the person loaded into it (a click or a key on
 // the list, RESET ALL), whichever row a running program's accesses select meanwhile: what
-// the person typed goes into that row and no other.
+// the person typed goes into that row and no other. An edit goes into memory between two
+// instructions of the CPUs that may be in the middle of an access to this memory, so that
+// a step's access never finds its bytes, or the cache line it fills, changed under it.
 
 #include <cctype>
 #include <cstdlib>
 
+#include "app/sim_form.h"
 #include "app/simulator.h"
 #include "memory/memory_page_form.h"
 #include "shell/number_text.h"
@@ -47,6 +50,36 @@ bool MemoryPageForm::ByteRowChosen(int16_t& PageNo, int16_t& Row) {
 std::optional<MemoryPageForm::ByteRow> MemoryPageForm::DebugRow() const {
   if (DebugRow_ && DebugRow_->PageNo < PageCount()) return DebugRow_;
   return std::nullopt;
+}
+
+// The CPU whose data cache this memory's stores go through, and every CPU whose current
+// program has this memory.
+bool MemoryPageForm::AccessMayBeUnderWay() const {
+  for (size_t number = 0; number < Sim.CPUTable.size(); ++number) {
+    const CPUTableEntry& entry = Sim.CPUTable[number];
+    if (!entry.InUse || !entry.CPUWindow) continue;
+    const SimForm& cpu = *entry.CPUWindow;
+    if ((cpu.MemoryPageFrm == this || static_cast<int16_t>(number) == ProcessorNo) && cpu.InMiddleOfInstruction())
+      return true;
+  }
+  return false;
+}
+
+// This window may go while it waits (its process ended): then nothing more is done. One
+// edit waits at a time; another, coming meanwhile, is refused.
+bool MemoryPageForm::BetweenInstructions() {
+  Simulator& sim = Sim;
+  if (EditWaiting_) return false;
+  if (AccessMayBeUnderWay()) {
+    bool gone = false;
+    const int watch = Subscribe([&gone](Event What) { gone = gone || What == Event::Destroyed; });
+    EditWaiting_ = true;
+    sim.Host().WaitUntil([this, &gone, &sim] { return gone || sim.Ending() || !AccessMayBeUnderWay(); });
+    if (gone) return false;
+    EditWaiting_ = false;
+    Unsubscribe(watch);
+  }
+  return !Closed() && !sim.Ending();
 }
 
 // ---------------------------------------------------------------------------
@@ -91,6 +124,10 @@ void MemoryPageForm::MemoryPageListViewItemCheck(int Row) {
   ShowWatchMark(page, static_cast<int16_t>(Row % kListRowsPerPage - 1));
 }
 
+void MemoryPageForm::UpdateCommandClick() {
+  if (BetweenInstructions()) StoreEditedRowBytes();
+}
+
 void MemoryPageForm::StoreEditedRowBytes() {
   const std::optional<ByteRow> shown = DebugRow();
   if (!shown) return;
@@ -110,12 +147,14 @@ void MemoryPageForm::StoreEditedRowBytes() {
 }
 
 void MemoryPageForm::ResetValsCommandClick() {
+  if (!BetweenInstructions()) return;
   for (auto& box : MemDataTextBox) box.SetText("00");
   StoreEditedRowBytes();
 }
 
 // The value goes at the chosen offset of the row the debug control shows.
 void MemoryPageForm::UpdateValCommandClick() {
+  if (!BetweenInstructions()) return;
   const std::optional<ByteRow> shown = DebugRow();
   if (!shown) {
     Sim.ShowMessage("Please first select a valid memory location to update", MessageStyle::Information);
@@ -144,6 +183,7 @@ void MemoryPageForm::UpdateValCommandClick() {
 }
 
 void MemoryPageForm::ResetCommandClick() {
+  if (!BetweenInstructions()) return;
   InitMemoryData(0);
   UpdateMemInfoBoxes();
 }

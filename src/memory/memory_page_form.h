@@ -116,7 +116,7 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   // ---- Event handlers ----
   void MemByteCheckBoxClick(int Index);
   void MemoryPageListViewItemCheck(int Row);
-  void UpdateCommandClick() { StoreEditedRowBytes(); }
+  void UpdateCommandClick();
   void ResetValsCommandClick();
   void UpdateValCommandClick();
   void ShowPgTblCommandClick();
@@ -152,6 +152,10 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
     int16_t Row = 0;
   };
   std::optional<ByteRow> DebugRow() const;
+  // An edit goes in between two instructions of every CPU that may be in the middle of an
+  // access to this memory; false when it is not to be made any more.
+  bool BetweenInstructions();
+  bool AccessMayBeUnderWay() const;
 
   // DataMemoryEnvironment
   int16_t ByteOrder() const override;
@@ -171,6 +175,7 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   int VisibilityWatch_ = 0;
   uint32_t AccessesWhenHidden_ = 0;
   std::optional<ByteRow> DebugRow_;
+  bool EditWaiting_ = false;  // see BetweenInstructions
 };
 
 }  // namespace pentavore

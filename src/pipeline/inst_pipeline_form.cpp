@@ -146,7 +146,10 @@ void InstPipelineForm::JPredictCommandClick() {
   Sim.Host().BringToForeground(*SimFrm->JPredictTableFrm);
 }
 
+bool InstPipelineForm::BetweenInstructions() { return !SimFrm || SimFrm->WaitBetweenInstructions(); }
+
 void InstPipelineForm::PipelineStagesComboClick() {
+  if (!BetweenInstructions()) return;
   const std::string stages = PipelineStagesCombo.Text();
   if (!stages.empty()) CurrentPipelineStages = static_cast<int16_t>(std::atoi(stages.c_str()));
   FlushPipeline();
@@ -179,6 +182,7 @@ void InstPipelineForm::ClearStatistics() {
 }
 
 void InstPipelineForm::FlushCommandClick() {
+  if (!BetweenInstructions()) return;
   FlushPipeline();
   Chart.ResetCounters();
   RefreshDisplay();

@@ -151,6 +151,9 @@ class InstPipelineForm : public ToolForm {
   bool Recording() const { return !Replaying && !NoHistoryCheck.Ticked(); }
   BubbleCounts Bubbles() const;
   void SetHistoryButtons(bool Back, bool Forward);
+  // A change of the stage registers a person asks for comes between two instructions of
+  // the CPU; false when it is not to be made any more.
+  bool BetweenInstructions();
   void DeclareControls();
   void BindHandlers();
 };
