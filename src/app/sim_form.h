@@ -106,6 +106,9 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   void ShowInstAtPCAddress() override { ShowInstAtPCAddress(true); }
   // Selects the memory row at the PC; UpdatePCDisplay also writes the PC box.
   void ShowInstAtPCAddress(bool UpdatePCDisplay);
+  // The program counter the PC box shows: the next instruction to complete without the
+  // pipeline, the next fetch address with it.
+  int16_t PCShown() const;
 
   // ---- Instruction decoding ----
   // What the decoder needs of this window: the instruction set, the register set, the PC,
@@ -401,6 +404,14 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   // out, or stands in the middle of an instruction): no OS takes it over or gives it a
   // process until it is done. A run step its OS holds between two instructions does not count.
   bool RunsOnItsOwn() const { return CPUCycleTimer.Enabled() || Run.HoldsInstruction(); }
+  // A person's change of what a step works on (the stage registers, the cache lines, the
+  // data) comes between two instructions: while a run step or step of this CPU stands in
+  // the middle of one (waiting on the memory delay or a notice), it waits until the step is
+  // over. False, with nothing to be done, when the CPU closed or the application is ending
+  // meanwhile, or when another such change is waiting already. Only a person's action may
+  // wait here, never the step itself.
+  bool WaitBetweenInstructions();
+  bool InMiddleOfInstruction() const { return Run.HoldsInstruction(); }
 
   // ---- The decoded instruction, for other windows ----
   const std::string& GetOpCode() const { return CurrentDecoded().OpCode; }
@@ -711,6 +722,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   int16_t PCBoxShown_ = 0;
   InternedText IRText_;
   int32_t LastRefreshTick_ = 0;
+  bool EditWaitsForStep_ = false;  // see WaitBetweenInstructions
 };
 
 // Rebuilds every CPU window's CPU list and the compiler's list of CPUs.

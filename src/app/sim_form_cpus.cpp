@@ -18,6 +18,7 @@
 #include "programs/new_instruction_form.h"
 #include "programs/process_table.h"
 #include "shell/force_fore.h"
+#include "shell/scoped_value.h"
 
 namespace pentavore {
 namespace {
@@ -161,6 +162,16 @@ bool SimForm::CPUIsBusy() const {
   for (const ProcessRecord& record : Sim.ProcessTable)
     if (record.InUse && record.RunningCPU == MyProcessorNo) return true;
   return false;
+}
+
+// Only one such change waits at a time: another, coming while it waits, is refused.
+bool SimForm::WaitBetweenInstructions() {
+  if (EditWaitsForStep_) return false;
+  if (Run.HoldsInstruction()) {
+    const ScopedValue<bool> waiting(EditWaitsForStep_, true);
+    Sim.Host().WaitUntil([this] { return !Run.HoldsInstruction() || Closed() || Sim.Ending(); });
+  }
+  return !Closed() && !Sim.Ending();
 }
 
 bool SimForm::CloseCPUWindow() {

@@ -217,9 +217,12 @@ void SimForm::ResetMemoryAccess() {
 // instruction to complete without the pipeline, and the next fetch address with it.
 void SimForm::ShowInstAtPCAddress(bool UpdatePCDisplay) {
   Code.ShowInstAtPCAddress(false);
-  if (!UpdatePCDisplay) return;
-  const bool pipelined = InstPipelineFrm && !InstPipelineFrm->NoInstPipelineCheck.Ticked();
-  ShowPCBox(pipelined ? Registers.PCRegisterVirtual : PCRegister);
+  if (UpdatePCDisplay) ShowPCBox(PCShown());
+}
+
+int16_t SimForm::PCShown() const {
+  const bool pipelined = InstPipelineFrm && InstPipelineFrm->Pipelined();
+  return pipelined ? Registers.PCRegisterVirtual : PCRegister;
 }
 
 void SimForm::MemoryListViewMouseMove(int Row) {

@@ -170,13 +170,24 @@ void CacheForm::InitializeCacheType() {
   SetsCombo.SetEnabled(index == 1);
 }
 
+bool CacheForm::BetweenInstructions() {
+  SimForm* cpu = CPUWindow();
+  if (cpu && !cpu->WaitBetweenInstructions()) return false;
+  return !Closed();
+}
+
+void CacheForm::CacheTypeComboClick() {
+  if (BetweenInstructions()) InitializeCacheType();
+}
+
 void CacheForm::CacheSizeComboClick() {
-  if (!SetupComplete || Correcting_) return;
+  if (!SetupComplete || Correcting_ || !BetweenInstructions()) return;
   ConfigureCache();
 }
 
 void CacheForm::SetsComboClick() {
-  if (!SetupComplete || Correcting_ || Geometry().Type != CacheType::SetAssociative) return;
+  if (!SetupComplete || Correcting_ || !BetweenInstructions()) return;
+  if (Geometry().Type != CacheType::SetAssociative) return;
   ConfigureCache();
 }
 
@@ -220,14 +231,20 @@ void CacheForm::ConfigureCache() {
 }
 
 void CacheForm::ReplacementOptionClick(ReplacementPolicy Policy) {
+  if (!BetweenInstructions()) return;
   Model().Replacement = Policy;
   Rows().ShowOrganisationColumns();
   FlushCache(true);
 }
 
 void CacheForm::NoCacheCheckClick() {
+  if (!BetweenInstructions()) return;
   Model().CacheEnabled = !NoCacheCheck.Ticked();
   Timer1.SetEnabled(ChartEnabled && CPURunning() && Model().CacheEnabled);
+}
+
+void CacheForm::FlushCommandClick() {
+  if (BetweenInstructions()) FlushCache(true);
 }
 
 void CacheForm::ShowFlushed(bool ResetStats) {
@@ -255,6 +272,7 @@ void CacheForm::MissOrHitCounted(bool Hit) {
 
 // The cache's contents, configuration and charts stay as they are.
 void CacheForm::ResetCommandClick() {
+  if (!BetweenInstructions()) return;
   Model().Stats.Reset();
   ShowCounts();
   PercentMissesLabel.SetCaption("0");

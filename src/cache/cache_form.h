@@ -103,13 +103,13 @@ class CacheForm : public ToolForm {
   void SaveWindowImage(const std::string& FileName);
 
   // ---- Event handlers ----
-  void CacheTypeComboClick() { InitializeCacheType(); }
+  void CacheTypeComboClick();
   void CacheSizeComboClick();
   void BlockSizeComboClick() { CacheSizeComboClick(); }
   void SetsComboClick();
   void ReplacementOptionClick(ReplacementPolicy Policy);
   void NoCacheCheckClick();
-  void FlushCommandClick() { FlushCache(true); }
+  void FlushCommandClick();
   void ResetCommandClick();
   void EnableSoundCheckClick() { DoMissSound = EnableSoundCheck.Ticked(); }
   virtual void CacheListViewDblClick() = 0;
@@ -128,6 +128,9 @@ class CacheForm : public ToolForm {
   virtual void FlushCache(bool ResetStats) = 0;
   // What every flush does to the window after the store is made again.
   void ShowFlushed(bool ResetStats);
+  // A person's change of the cache's lines, organisation or figures comes between two
+  // instructions of its CPU; false when it is not to be made any more.
+  bool BetweenInstructions();
   // The cache's own configuration lives in the model; the rows report to the window.
   void ConnectRows();
   // While the CPU runs and the window is hidden, the list and the counts wait; they show

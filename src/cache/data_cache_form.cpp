@@ -61,9 +61,14 @@ void DataCacheForm::FlushDataCache(bool ResetStats) {
 
 // Every policy starts with an empty cache and fresh statistics.
 void DataCacheForm::WritePolicyOptionClick(WritePolicy Policy) {
+  if (!BetweenInstructions()) return;
   CleanCommand.SetEnabled(Policy == WritePolicy::WriteBack);
   Cache.CacheWritePolicy = Policy;
   FlushDataCache(true);
+}
+
+void DataCacheForm::CleanCommandClick() {
+  if (BetweenInstructions()) CleanDataCache();
 }
 
 void DataCacheForm::ShowInstCacheClick() {

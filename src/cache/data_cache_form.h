@@ -74,7 +74,7 @@ class DataCacheForm : public CacheForm {
 
   // ---- Event handlers ----
   void WritePolicyOptionClick(WritePolicy Policy);
-  void CleanCommandClick() { CleanDataCache(); }
+  void CleanCommandClick();
   void ShowInstCacheClick();
   void CacheListViewDblClick() override;
 

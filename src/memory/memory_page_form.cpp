@@ -19,28 +19,12 @@ constexpr int kPhysicalAddressColumn = 0;
 constexpr int kLogicalAddressColumn = 1;
 constexpr const char* kNoFrame = "----";
 
-std::string HexByte(uint8_t Byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[Byte >> 4], kDigits[Byte & 15]};
-}
-
 // A byte from 32 to 126 shows as its character, any other as ".".
 char PrintableCharacter(uint8_t Byte) { return Byte >= 32 && Byte <= 126 ? static_cast<char>(Byte) : '.'; }
 
-// A debug box holds two hexadecimal digits (one will do), or a quote and one character.
-bool ReadByteBox(const std::string& Text, uint8_t& Byte) {
-  if (Text.size() == 2 && Text[0] == '\'') {
-    Byte = static_cast<uint8_t>(Text[1]);
-    return true;
-  }
-  std::string upper = Text;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper.size() > 2 || !SupportModule::IsHexText(upper)) return false;
-  Byte = static_cast<uint8_t>(std::strtol(upper.c_str(), nullptr, 16));
-  return true;
-}
-
 }  // namespace
+
+std::string MemoryPageForm::HexByte(uint8_t Byte) { return SupportModule::BytesToHex(&Byte, 1); }
 
 MemoryPageForm::MemoryPageForm(Simulator& sim) : ToolForm(sim, "MemoryPageForm") {
   ScaleWidth = 11040;
@@ -230,20 +214,6 @@ void MemoryPageForm::SelectListRow(int Row) {
     MemoryPageListView.SetSelectedIndex(Row);
 }
 
-bool MemoryPageForm::SelectedByteRow(int16_t& PageNo, int16_t& Row) const {
-  const int index = MemoryPageListView.SelectedIndex();
-  if (index < 0 || index % kListRowsPerPage == 0) return false;
-  PageNo = static_cast<int16_t>(index / kListRowsPerPage);
-  Row = static_cast<int16_t>(index % kListRowsPerPage - 1);
-  return PageNo < PageCount();
-}
-
-bool MemoryPageForm::ByteRowChosen(int16_t& PageNo, int16_t& Row) {
-  if (SelectedByteRow(PageNo, Row)) return true;
-  Sim.ShowMessage("Please first select a valid memory location to update", MessageStyle::Information);
-  return false;
-}
-
 // While the window is shown the list follows every direct access; while it is hidden the
 // accesses cost no drawing, and the list catches up when it is shown.
 void MemoryPageForm::FormVisibilityChanged() {
@@ -261,11 +231,14 @@ void MemoryPageForm::FormVisibilityChanged() {
   ShowPgTblCommand.SetVisible(!(cpu && cpu->SimpleCPUFrame));
 }
 
+// The debug control stays with the row the person chose: a store shows in its boxes only
+// when it went into that row.
 void MemoryPageForm::DirectlyAccessed(int16_t PageNo, int16_t Addr, bool Stored) {
   const auto row = static_cast<int16_t>(Addr / kBytesPerMemoryRow);
   if (Stored) {
     ShowByteRow(PageNo, row);
-    MemDataTextBox[Addr % kBytesPerMemoryRow].SetText(HexByte(Memory.PeekByte(PageNo, Addr)));
+    if (DebugRow_ && DebugRow_->PageNo == PageNo && DebugRow_->Row == row)
+      MemDataTextBox[Addr % kBytesPerMemoryRow].SetText(HexByte(Memory.PeekByte(PageNo, Addr)));
   }
   SelectListRow(ListRowOf(PageNo, row));
 }
@@ -294,93 +267,6 @@ void MemoryPageForm::UnallocateAllPagePAddrInfo() {
   for (int16_t page = 0; page < PageCount(); ++page) UnallocateAPagePAddrInfo(page);
 }
 
-// ---------------------------------------------------------------------------
-// Debug control and "Initialise Data"
-
-void MemoryPageForm::UpdateMemInfoBoxes() {
-  int16_t page = 0, row = 0;
-  if (!ByteRowChosen(page, row)) return;
-  const auto first = static_cast<int16_t>(row * kBytesPerMemoryRow);
-  for (int i = 0; i < kBytesPerMemoryRow; ++i) {
-    MemDataTextBox[i].SetEnabled(true);
-    MemDataTextBox[i].SetText(HexByte(Memory.PeekByte(page, static_cast<int16_t>(first + i))));
-  }
-  UpdatingBoxes = true;
-  const uint8_t mask = Memory.WatchMask(page, row);
-  for (int i = 0; i < kBytesPerMemoryRow; ++i) MemByteCheckBox[i].SetValue((mask >> i) & 1);
-  UpdatingBoxes = false;
-  PageAddrLocCombo.Clear();
-  for (int i = 0; i < kBytesPerMemoryRow; ++i) PageAddrLocCombo.AddItem(std::to_string(first + i));
-  PageAddrLocCombo.SetListIndex(0);
-}
-
-void MemoryPageForm::MemByteCheckBoxClick(int Index) {
-  int16_t page = 0, row = 0;
-  if (UpdatingBoxes || !SelectedByteRow(page, row)) return;
-  const auto bit = static_cast<uint8_t>(1 << Index);
-  const uint8_t mask = Memory.WatchMask(page, row);
-  Memory.SetWatchMask(page, row, MemByteCheckBox[Index].Ticked() ? mask | bit : mask & ~bit);
-  ShowWatchMark(page, row);
-}
-
-// The marks change only through the watch boxes: a tick in the list is taken back.
-void MemoryPageForm::MemoryPageListViewItemCheck(int Row) {
-  const bool header = Row % kListRowsPerPage == 0;
-  const auto page = static_cast<int16_t>(Row / kListRowsPerPage);
-  if (header || page >= PageCount()) {
-    MemoryPageListView.SetChecked(Row, false);
-    return;
-  }
-  ShowWatchMark(page, static_cast<int16_t>(Row % kListRowsPerPage - 1));
-}
-
-void MemoryPageForm::StoreEditedRowBytes() {
-  int16_t page = 0, row = 0;
-  if (!SelectedByteRow(page, row)) return;
-  std::array<uint8_t, kBytesPerMemoryRow> bytes{};
-  for (int i = 0; i < kBytesPerMemoryRow; ++i) {
-    if (!ReadByteBox(MemDataTextBox[i].Text(), bytes[i])) {
-      Sim.ShowMessage("Please enter hex numbers and/or ASCII characters", MessageStyle::Exclamation);
-      return;
-    }
-  }
-  try {
-    for (int i = 0; i < kBytesPerMemoryRow; ++i)
-      Memory.StoreMemoryByte(page, static_cast<int16_t>(row * kBytesPerMemoryRow + i), bytes[i]);
-  } catch (const SimError& error) {
-    ReportSimError(error);
-  }
-}
-
-void MemoryPageForm::ResetValsCommandClick() {
-  for (auto& box : MemDataTextBox) box.SetText("00");
-  StoreEditedRowBytes();
-}
-
-void MemoryPageForm::UpdateValCommandClick() {
-  int16_t page = 0, row = 0;
-  if (!ByteRowChosen(page, row)) return;
-  const auto addr = static_cast<int16_t>(std::atoi(PageAddrLocCombo.Text().c_str()));
-  if (IntDataOption.Value()) {
-    int16_t value = 0;
-    bool numeric = false;
-    try {
-      numeric = SupportModule::ParseNumber16(IntValText.Text(), value);
-    } catch (const SimError&) {
-      numeric = false;  // a number beyond 16 bits is no integer value either
-    }
-    if (!numeric) {
-      Sim.ShowMessage("Numeric integer value is required", MessageStyle::Critical);
-      return;
-    }
-    Memory.WriteMemoryWord(page, addr, value, false);
-  } else if (BoolDataOption.Value()) {
-    Memory.WriteMemoryWord(page, addr, BoolValCombo.ListIndex() == 1 ? 1 : 0, false);
-  } else if (StrDataOption.Value() && !StrValText.Text().empty()) {
-    Memory.WriteMemoryString(page, addr, StrValText.Text(), false);
-  }
-}
-
 void MemoryPageForm::ShowPgTblCommandClick() {
   if (!PageTableFrm) return;
   PageTableFrm->Show();
@@ -397,11 +283,6 @@ void MemoryPageForm::BringPageForward(int16_t PageNo) {
       break;
     }
   }
-}
-
-void MemoryPageForm::ResetCommandClick() {
-  InitMemoryData(0);
-  UpdateMemInfoBoxes();
 }
 
 void MemoryPageForm::ReportSimError(const SimError& Error) {

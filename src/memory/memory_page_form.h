@@ -1,13 +1,14 @@
 #pragma once
 // The data memory window of one process: the list of its pages and bytes, eight bytes to
-// a row under a "PAGE n" header row per page, a debug control that edits the selected row
-// and watches its bytes, and an "Initialise Data" frame that writes typed values. The
+// a row under a "PAGE n" header row per page, a debug control that edits the row chosen
+// in the list and watches its bytes, and an "Initialise Data" frame that writes typed values. The
 // bytes themselves live in the window's DataMemory; the list shows them while the window
 // is shown, and catches up when it is shown again.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,7 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   // ---- Event handlers ----
   void MemByteCheckBoxClick(int Index);
   void MemoryPageListViewItemCheck(int Row);
-  void UpdateCommandClick() { StoreEditedRowBytes(); }
+  void UpdateCommandClick();
   void ResetValsCommandClick();
   void UpdateValCommandClick();
   void ShowPgTblCommandClick();
@@ -142,6 +143,19 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   void ShowPageCount();
   void StoreEditedRowBytes();
   void ReportSimError(const SimError& Error);
+  static std::string HexByte(uint8_t Byte);
+
+  // The byte row the debug control shows: the one the person loaded into it, while it is
+  // still a row of the memory.
+  struct ByteRow {
+    int16_t PageNo = 0;
+    int16_t Row = 0;
+  };
+  std::optional<ByteRow> DebugRow() const;
+  // An edit goes in between two instructions of every CPU that may be in the middle of an
+  // access to this memory; false when it is not to be made any more.
+  bool BetweenInstructions();
+  bool AccessMayBeUnderWay() const;
 
   // DataMemoryEnvironment
   int16_t ByteOrder() const override;
@@ -160,6 +174,8 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   std::array<int16_t, kMaxDataPages> PagePhysicalBase_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   int VisibilityWatch_ = 0;
   uint32_t AccessesWhenHidden_ = 0;
+  std::optional<ByteRow> DebugRow_;
+  bool EditWaiting_ = false;  // see BetweenInstructions
 };
 
 }  // namespace pentavore

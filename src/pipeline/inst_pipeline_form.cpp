@@ -124,7 +124,7 @@ void InstPipelineForm::SetProcessorNo(SimForm& MySimForm, int16_t CPUNo, int16_t
 // Forwarding and prediction are offered only with the pipeline on and bubbles allowed;
 // the history, sounds, bubbles and stages only with the pipeline on.
 void InstPipelineForm::UpdatePipelineOptions() {
-  const bool pipelined = !NoInstPipelineCheck.Ticked();
+  const bool pipelined = Pipelined();
   OutOfSeqCheck.SetEnabled(!NoBubblesCheck.Ticked() && pipelined);
   OpndFwdCheck.SetEnabled(OutOfSeqCheck.Enabled());
   JumpPredCheck.SetEnabled(OutOfSeqCheck.Enabled());
@@ -146,7 +146,10 @@ void InstPipelineForm::JPredictCommandClick() {
   Sim.Host().BringToForeground(*SimFrm->JPredictTableFrm);
 }
 
+bool InstPipelineForm::BetweenInstructions() { return !SimFrm || SimFrm->WaitBetweenInstructions(); }
+
 void InstPipelineForm::PipelineStagesComboClick() {
+  if (!BetweenInstructions()) return;
   const std::string stages = PipelineStagesCombo.Text();
   if (!stages.empty()) CurrentPipelineStages = static_cast<int16_t>(std::atoi(stages.c_str()));
   FlushPipeline();
@@ -179,6 +182,7 @@ void InstPipelineForm::ClearStatistics() {
 }
 
 void InstPipelineForm::FlushCommandClick() {
+  if (!BetweenInstructions()) return;
   FlushPipeline();
   Chart.ResetCounters();
   RefreshDisplay();

@@ -81,6 +81,8 @@ class InstPipelineForm : public ToolForm {
   int32_t InstructionsExecuted = 0;
   bool JumpDecisionPending = false;
   int16_t CurrentPipelineStages = 5;
+  // Whether the stages overlap ("No instruction pipeline " is not ticked).
+  bool Pipelined() const { return !NoInstPipelineCheck.Ticked(); }
   SimForm* SimFrm = nullptr;
   int16_t MyProcessorNo = -1;
   int16_t MyPipelineNo = 0;
@@ -149,6 +151,9 @@ class InstPipelineForm : public ToolForm {
   bool Recording() const { return !Replaying && !NoHistoryCheck.Ticked(); }
   BubbleCounts Bubbles() const;
   void SetHistoryButtons(bool Back, bool Forward);
+  // A change of the stage registers a person asks for comes between two instructions of
+  // the CPU; false when it is not to be made any more.
+  bool BetweenInstructions();
   void DeclareControls();
   void BindHandlers();
 };

@@ -86,6 +86,8 @@ void InstructionMemory::DeleteSelectedInstruction(bool Ask) {
   const int16_t base = record.OwnerBaseAddress;
   if (Ask) {
     std::vector<int16_t> jumps;
+    // The search marks the jumps with the PC arrow's image, which clearing them may take off.
+    const bool arrow = ShowsPCArrow();
     const bool label = record.IsLabelRow();
     const bool found = label ? FindLabelJumpsToAddress(record.Address, record.LabelIndex, base, jumps)
                              : FindJumpsToAddress(record.Address, base, jumps);
@@ -94,10 +96,10 @@ void InstructionMemory::DeleteSelectedInstruction(bool Ask) {
         : label ? "There are jump labels to this label! Do you really wish to delete the selected label?"
                 : "There are jump instructions to this instruction! Do you really wish to delete the selected instruction?";
     const int icon = found ? MessageStyle::Critical : MessageStyle::Exclamation;
-    if (Sim().Ask(question, MessageStyle::YesNo + icon) != Answer::Yes) {
-      ClearJumpArrows(jumps);
-      return;
-    }
+    const Answer answer = Sim().Ask(question, MessageStyle::YesNo + icon);
+    ClearJumpArrows(jumps);
+    if (arrow && !ShowsPCArrow() && !Cpu_.MachineBusy()) MarkRowAtPC();
+    if (answer != Answer::Yes) return;
   }
   const auto row = static_cast<int16_t>(selected + 1);
   SharedCodeChange change;

@@ -95,6 +95,11 @@ class InstructionMemory {
   // The PC arrow goes onto Row (from 0) and off every other row: the code shows one
   // program counter, whichever program or action put the arrow there last.
   void MarkPCRow(int Row);
+  // Whether any row carries the PC arrow.
+  bool ShowsPCArrow() const;
+  // The arrow goes onto the row at the PC the PC box shows (the instruction there, or the
+  // label row before it), when a row holds it.
+  void MarkRowAtPC();
   // The row, from 1, whose physical address is Address; -1 when none.
   int FindMemoryRowByAddress(int16_t Address) const;
 

@@ -46,6 +46,19 @@ void InstructionMemory::MarkPCRow(int Row) {
   view.SetItemIcon(Row, kPCMarker, view.Item(Row).ToolTipText);
 }
 
+bool InstructionMemory::ShowsPCArrow() const {
+  const ListView& view = Cpu_.MemoryListView;
+  for (int row = 0; row < view.Count(); ++row)
+    if (view.Item(row).IconKey == kPCMarker) return true;
+  return false;
+}
+
+void InstructionMemory::MarkRowAtPC() {
+  const auto address = static_cast<int16_t>(Cpu_.BaseAddress + Cpu_.PCShown());
+  const int row = FindInstructionRowByAddress(address);
+  MarkPCRow(row >= 0 ? row : FindRowByAddress(address));
+}
+
 // The CPU is idle when it does not run and its OS neither runs nor steps.
 bool InstructionMemory::IsIdle() const {
   const OSUserForm* os = Cpu_.OSUserFrm;
@@ -127,10 +140,7 @@ void InstructionMemory::ShowInstAtPCAddress(bool UpdatePCDisplay) {
   bool endOfInst = false;
   const bool found = FindInstAtPCAddress(row, endOfInst);
   // The PC box shows the PC even where no row holds it yet.
-  if (UpdatePCDisplay) {
-    const bool noPipeline = Cpu_.InstPipelineFrm && Cpu_.InstPipelineFrm->NoInstPipelineCheck.Ticked();
-    Cpu_.PCRegTextBox.SetText(std::to_string(noPipeline ? Cpu_.PCRegister : Cpu_.Registers.PCRegisterVirtual));
-  }
+  if (UpdatePCDisplay) Cpu_.PCRegTextBox.SetText(std::to_string(Cpu_.PCShown()));
   // During a run the row is nearly always the one selected already.
   if (found && row != previous) view.SetSelectedIndex(row);
   if (Cpu_.SetUpInProgress) return;

@@ -133,6 +133,8 @@ void ProgramList::SelectProgramOnCoupledCPUs(int16_t Index, bool SelMemEntry) {
     if (!entry.InUse || entry.LooselyCoupled != 0) continue;
     SimForm& cpu = *entry.CPUWindow;
     if (cpu.ProgramInfoListView.Count() < Index) continue;
+    // A CPU that runs or steps keeps its program, and its list shows that program.
+    if (&cpu != &Cpu_ && cpu.MachineBusy()) continue;
     cpu.ProgramInfoListView.SetSelectedIndex(Index - 1);
     cpu.ProgramListPart.SelectProgramFromList(SelMemEntry);
   }

@@ -34,7 +34,8 @@ int16_t GetProcessIdByBaseaddress(const SimForm& Cpu, int16_t BaseAddress) {
 
 void ProgramInfoListViewDblClick(SimForm& Cpu) {
   Simulator& sim = Cpu.Simulation();
-  if (!Cpu.StopRun) {
+  // A run step still waiting after STOP holds the program as a run does.
+  if (Cpu.MachineBusy()) {
     sim.ShowMessage("Please stop running program first", MessageStyle::Exclamation);
     return;
   }

@@ -2,7 +2,10 @@
 // Swapping a program's code out of a CPU's instruction list and back in. A program that is
 // out keeps its rows, labels included, in its record's StoredInstructions; its program-list
 // rows, data memory and process stay. Swapping in places the code after the code that is
-// there now, at a fresh base: the first multiple of 64 at least 32 bytes behind it.
+// there now, at a fresh base: the first multiple of 64 at least 32 bytes behind it. So it
+// moves no row that is there already and may go on while a tightly coupled CPU runs other
+// code of the shared memory (an OS gives one CPU a swapped-out program while another runs):
+// nothing changes under a running CPU's PC.
 
 #include <cstdint>
 #include <vector>

@@ -16,6 +16,9 @@ int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std:
   if (Change.Undo && Change.RecordFirst) PushUndoAction(sim, *Change.Undo);
   int taken = 0;
   for (SimForm* cpu : CpusSharingCodeWith(sim, Origin.MyProcessorNo)) {
+    // The rows are laid out again: a code that showed the PC arrow shows it again, on the
+    // row at the PC once the pipelines are emptied, and on no other.
+    const bool arrow = cpu->Code.ShowsPCArrow();
     if (!ChangeOne(*cpu)) continue;
     if (Change.Undo) {
       if (taken == 0 && !Change.RecordFirst) PushUndoAction(sim, *Change.Undo);
@@ -25,6 +28,7 @@ int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std:
     cpu->Code.ValidateJumpAddresses(Change.BaseAddress);
     cpu->InstCacheFrm->FlushInstCache(false);
     cpu->FlushAllPipelines();
+    if (arrow) cpu->Code.MarkRowAtPC();
   }
   return taken;
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "shell/platform.h"
-#include "shell/scoped_value.h"
 #include "shell/shell_services.h"
 #include "shell/sim_error.h"
 #include "shell/timed_waits.h"
@@ -116,10 +115,7 @@ void MessageForm::SelectFromListView(ListView& List, int16_t Index) {
 
 void MessageForm::ClickAButton(Button& Btn) {
   WaitForOpenBoxes();
-  {
-    const ScopedCount pressing(PressingButton_);
-    SupportModule::PressButtonVisibly(Shell.Host(), Btn);
-  }
+  SupportModule::PressButtonVisibly(Shell.Host(), Btn, &PressingButton_);
   Pause(kClickPause);
 }
 

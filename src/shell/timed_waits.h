@@ -10,15 +10,17 @@ class Platform;
 
 namespace SupportModule {
 
-// Waits that many seconds without letting any event run; at most 32 seconds.
+// Waits that many seconds, at most 32, letting the events run meanwhile: whoever calls it
+// rechecks afterwards what a person may have changed.
 void PauseSeconds(Platform& Host, int16_t Seconds);
-// Once a second: lets pending events run, then pauses a second.
+// That many pauses of a second.
 void WaitSeconds(Platform& Host, int16_t Seconds);
 // Lets events run until that many milliseconds have passed, with the hourglass shown.
 void PauseWithHourglass(Platform& Host, int Milliseconds);
 // Shows the button pressed for a second, releases it, clicks it (unless it was disabled or
-// its window hidden meanwhile) and waits a second.
-void PressButtonVisibly(Platform& Host, Button& Which);
+// its window hidden meanwhile) and waits a second. Clicking, when given, counts one more
+// while the click itself runs, not during the pauses, in which a person's own clicks run.
+void PressButtonVisibly(Platform& Host, Button& Which, int* Clicking = nullptr);
 
 }  // namespace SupportModule
 }  // namespace pentavore

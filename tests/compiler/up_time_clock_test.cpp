@@ -72,12 +72,13 @@ TEST_F(UpTimeClock, AWaitStartedDuringAnotherEndsOnItsOwnTime) {
   EXPECT_TRUE(AllSlotsFree());
 }
 
-TEST_F(UpTimeClock, AnImpreciseWaitYieldsOnceAndThenSleepsWithoutTicks) {
+// The imprecise wait sleeps in the event loop: the clock ticks on while it lasts.
+TEST_F(UpTimeClock, AnImpreciseWaitSleepsItsMillisecondsInTheEventLoop) {
   const int32_t start = Ticks();
   const int32_t time = Platform.TickCount();
   Window.Wait(100, false);
-  EXPECT_EQ(Ticks() - start, 1);
-  EXPECT_EQ(Platform.TickCount() - time, 101);
+  EXPECT_EQ(Ticks() - start, 100);
+  EXPECT_EQ(Platform.TickCount() - time, 100);
   EXPECT_TRUE(AllSlotsFree());
 }
 

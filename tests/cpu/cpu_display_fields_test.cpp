@@ -113,6 +113,45 @@ TEST_F(CpuDisplayFields, TheCodeShowsOnePCArrowAfterAnyMixOfActions) {
   }
 }
 
+// An edit lays the rows out again: the code that showed the arrow shows one, on the row of
+// the PC the PC box shows.
+TEST_F(CpuDisplayFields, TheArrowStandsOnTheRowAtThePCAfterAnEdit) {
+  NewInstructionForm& dialog = *Cpu0.NewInstructionFrm;
+  const auto apply = [this, &dialog](const std::string& Text) {
+    ASSERT_TRUE(dialog.DecodeInstruction(Text));
+    Press(dialog.ApplyCommand);
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> actions = {
+      {"ADD NEW... and APPLY",
+       [&] {
+         Press(Cpu0.AddNewCommand);
+         apply("NOP");
+       }},
+      {"INSERT ABOVE... the PC's row and APPLY",
+       [&] {
+         Press(Cpu0.InsertAboveCommand);
+         apply("INC R03");
+       }},
+      {"DELETE of the PC's row",
+       [&] {
+         ClickMemoryRow(Cpu0, 4);
+         Platform.ScriptAnswer(Answer::Yes);
+         Press(Cpu0.DeleteCommand);
+       }},
+  };
+  for (const auto& [name, action] : actions) {
+    SCOPED_TRACE(name);
+    LoadCode({"MOV #5, R01", "JMP 16", "ADD #1, R01", "ADD #2, R01", "ADD #3, R01", "JMP 0"});
+    Press(Cpu0.StepCommand);
+    ASSERT_EQ(ArrowRows(), std::vector<int>{1});
+    action();
+    const std::vector<int> arrows = ArrowRows();
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_EQ(Cpu0.MemoryListView.Item(arrows[0]).Text(), SupportModule::PaddedNumber(std::stoi(Cpu0.PCRegTextBox.Text()), 4));
+    Cpu0.NewInstructionFrm->Hide();
+  }
+}
+
 // The fields name one instruction: the opcode is the instruction's mnemonic, and each
 // operand shown (a register's name or a value) is written in it. Empty fields name none.
 void ExpectOneInstruction(const std::vector<std::string>& Fields, const std::string& After) {

@@ -49,7 +49,11 @@ TEST_F(DataMemoryTest, ANewMemoryShowsItsPagesAsHeaderAndZeroRows) {
   EXPECT_EQ(Window->DataSizeText.Text(), "512");
 }
 
+// The debug control keeps the row the person loaded into it: a store shows in its boxes
+// only when it went into that row, never beside the bytes of another.
 TEST_F(DataMemoryTest, ADirectStoreShowsInItsRowAndInTheCpuWindow) {
+  Window->MemoryPageListView.SetSelectedIndex(35);  // page 1, offset 8
+  Window->MemoryPageListView.RaiseClick();
   EXPECT_FALSE(Memory().WriteMemoryByte(1, 9, 65));
   EXPECT_EQ(List().Cell(35, "BYTE1"), "41");
   EXPECT_EQ(List().Cell(35, "DATASTRING"), ".A......");
@@ -58,6 +62,10 @@ TEST_F(DataMemoryTest, ADirectStoreShowsInItsRowAndInTheCpuWindow) {
   EXPECT_EQ(Memory().ReadMemoryByte(1, 9), 65);
   EXPECT_EQ(Cpu0.MemAddrRegText.Text(), "265");
   EXPECT_EQ(Cpu0.MemDataRegText.Text(), "65");
+
+  EXPECT_FALSE(Memory().WriteMemoryByte(0, 2, 66));
+  EXPECT_EQ(List().SelectedIndex(), 1);
+  EXPECT_EQ(Window->MemDataTextBox[2].Text(), "00");
 }
 
 TEST_F(DataMemoryTest, OnlyPrintableBytesShowAsCharacters) {

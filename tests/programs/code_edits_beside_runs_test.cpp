@@ -7,6 +7,7 @@
 
 #include "cache/inst_cache_form.h"
 #include "compiler/window/compiler_user_form.h"
+#include "memory/memory_page_form.h"
 #include "programs/new_instruction_form.h"
 #include "support/program_code.h"
 #include "support/simulator_fixture.h"
@@ -194,6 +195,62 @@ TEST_F(CodeEditsBesideRuns, ARunStartedWhileDeleteAsksItsQuestionRefusesTheDelet
   EXPECT_EQ(Platform.Boxes[1].Text, kRunningNotice);
   ExpectOneCode(rows);
   StopCpu1();
+}
+
+// A swapped-out program chosen on CPU 0 (a click, a double click, RESET PROGRAM) while CPU 1
+// runs or steps P: the program comes in on both CPUs behind P, so nothing moves under CPU
+// 1's PC, and CPU 1 keeps P, in its list too, and runs on.
+struct SwapInCase {
+  const char* Action;
+  std::function<void(SimForm& Cpu0)> AfterTheClick;  // the click chose Q on CPU 0
+};
+
+TEST_F(CodeEditsBesideRuns, AProgramSwappedInBesideARunComesInBehindTheRunningCode) {
+  const int16_t q = CreateProgram(Cpu0, "Q", 300);
+  AppendCode(Cpu0, {"INC R02", "HLT"});
+  // Q goes out; P is chosen, on both CPUs, and starts afresh.
+  const auto chooseP = [this, q] {
+    Cpu0.SwapProgramOut(q);
+    Cpu0.ProgramInfoListView.SetSelectedIndex(0);
+    Cpu0.ProgramInfoListView.RaiseClick();
+    Cpu1->ResetCommandButton.RaiseClick();
+  };
+  chooseP();
+  const std::vector<std::string> withoutQ = MemoryRows(Cpu0);
+  ASSERT_EQ(MemoryRows(*Cpu1), withoutQ);
+  const std::vector<SwapInCase> cases = {
+      {"a click", {}},
+      {"a double click", [](SimForm& C) { C.ProgramInfoListView.DblClick(); }},
+      {"RESET PROGRAM", [](SimForm& C) { C.ResetCommandButton.RaiseClick(); }},
+  };
+  for (const bool stepping : {false, true}) {
+    for (const SwapInCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Action) + (stepping ? " beside a step" : " beside a run"));
+      if (stepping)
+        StepCpu1();
+      else
+        RunCpu1();
+      Act(Cpu0, [this, &c] {
+        Cpu0.ProgramInfoListView.SetSelectedIndex(1);
+        Cpu0.ProgramInfoListView.RaiseClick();
+        if (c.AfterTheClick) c.AfterTheClick(Cpu0);
+      });
+      std::vector<std::string> withQ = withoutQ;
+      for (const char* row : {"0064 0000 INC R02", "0067 0003 HLT"}) withQ.push_back(row);
+      ExpectOneCode(withQ);
+      EXPECT_EQ(Cpu1->ProgramInfoListView.SelectedIndex(), 0) << "CPU 1 shows Q chosen while it runs P";
+      EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, 0);
+      if (stepping) {
+        Settle();
+        EXPECT_EQ(Cpu1->MemoryPageFrm->Memory.PeekByte(0, 20), 5) << "P's store";
+      } else {
+        StopCpu1();
+      }
+      EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, 0);
+      chooseP();
+      Cpu1->MemoryPageFrm->Memory.InitMemoryData(0);
+    }
+  }
 }
 
 }  // namespace

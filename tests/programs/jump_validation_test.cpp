@@ -170,7 +170,7 @@ TEST_F(JumpValidation, JumpsToALabelStayGoodWhileALabelRowIsThere) {
   EXPECT_EQ(Platform.Boxes.front().Text,
             "There are jump labels to this label! Do you really wish to delete the selected label?");
   EXPECT_EQ(Platform.Boxes.size(), 1u);  // label b stands where a was
-  EXPECT_EQ(Row(3).IconKey, "");
+  EXPECT_NE(Row(3).IconKey, "RED_X");  // the jump stays good
 
   Delete(1);
   EXPECT_EQ(Platform.LastNotice().Text, kBadLabelNotice);

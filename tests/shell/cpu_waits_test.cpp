@@ -3,7 +3,10 @@
 // person's action is started as a task, as the application starts it.
 
 #include "cache/inst_cache_form.h"
+#include "cache/data_cache_form.h"
 #include "compiler/window/compiler_user_form.h"
+#include "memory/memory_page_form.h"
+#include "pipeline/inst_pipeline_form.h"
 #include "cpu/running_fixture.h"
 #include "support/program_code.h"
 
@@ -72,8 +75,8 @@ TEST_F(CpuWaitsTest, AStepWaitingOnTheMemoryHoldsTheCpuAndNoSecondStepRunsBeside
 }
 
 // STOP sets the stop at once, but the run step under way still waits on its memory access:
-// until it has ended, choosing a program and RESET PROGRAM are refused with the notice of
-// a running program.
+// until it has ended, choosing a program (a click or a double click) and RESET PROGRAM are
+// refused with the notice of a running program.
 TEST_F(CpuWaitsTest, AfterStopTheRunStepStillWaitingKeepsItsProgram) {
   Cpu0.CreateNewProgram("OTHER", 200, 0, 0, 2);
   LoadCode({"MOV #3, R01", "L:", "STB R01, 20", "JMP $L"});
@@ -88,15 +91,58 @@ TEST_F(CpuWaitsTest, AfterStopTheRunStepStillWaitingKeepsItsProgram) {
   Cpu0.ProgramInfoListView.SetSelectedIndex(1);
   Act([this] { Cpu0.ProgramInfoListView.Click(); });
   Act([this] { Cpu0.ResetCommandButtonClick(); });
+  Act([this] { Cpu0.ProgramInfoListView.DblClick(); });
   const std::string refusal = "Stop currently running program first, before selecting another";
-  ASSERT_EQ(Platform.Boxes.size(), 2u);
+  ASSERT_EQ(Platform.Boxes.size(), 3u);
   EXPECT_EQ(Platform.Boxes[0].Text, refusal);
   EXPECT_EQ(Platform.Boxes[1].Text, refusal);
+  EXPECT_EQ(Platform.Boxes[2].Text, "Please stop running program first");
   Cpu0.ProgramInfoListView.SetSelectedIndex(0);
   Settle();
   EXPECT_EQ(Memory().PeekByte(0, 20), 3);
   EXPECT_EQ(WithoutTime(Platform.LastNotice().Text), "CPU 0: Run time = ");
   EXPECT_TRUE(Cpu0.ResetCommandButton.Enabled());
+}
+
+// A person's change of what the waiting store works on (its data, the caches, the stage
+// registers) comes after the store, between two instructions: the change waits, the store
+// ends as it began, and what the person asked for is what stays.
+TEST_F(CpuWaitsTest, ChangesOfDataCachesAndStagesWaitForTheStoreUnderWay) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Change;
+    uint8_t ByteAfter;  // the byte the store writes, once both are done
+  };
+  MemoryPageForm& data = *Cpu0.MemoryPageFrm;
+  const std::vector<Case> cases = {
+      {"the data memory's RESET ALL", [&data] { data.ResetCommand.RaiseClick(); }, 0},
+      {"UPDATE of the stored row",
+       [&data] {
+         data.MemoryPageListView.SetSelectedIndex(3);  // page 0, bytes 16 to 23
+         data.MemoryPageListView.RaiseClick();
+         data.MemDataTextBox[4].SetText("AA");
+         data.UpdateCommand.RaiseClick();
+       },
+       0xAA},
+      {"the data cache's FLUSH", [this] { Cpu0.DataCacheFrm->FlushCommand.RaiseClick(); }, 3},
+      {"the instruction cache's RESET", [this] { Cpu0.InstCacheFrm->ResetCommand.RaiseClick(); }, 3},
+      {"the pipeline's FLUSH", [this] { Cpu0.InstPipelineFrm->FlushCommand.RaiseClick(); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    LoadCode({"MOV #3, R01", "STB R01, 20", "MOV #4, R02"});
+    Cpu0.StepCommand.RaiseClick();
+    Press(Cpu0.StepCommand);  // the store, which waits
+    ASSERT_EQ(Platform.Tasks().WaitingCount(), 1u);
+    Act(c.Change);
+    Act(c.Change);  // a second one, while the first waits, is refused
+    EXPECT_EQ(Platform.Tasks().WaitingCount(), 2u) << "the change did not wait for the store";
+    Settle();
+    EXPECT_EQ(Memory().PeekByte(0, 20), c.ByteAfter);
+    EXPECT_EQ(Reg(1), 3);
+    EXPECT_EQ(Reg(2), 0);
+    EXPECT_TRUE(Cpu0.StepCommand.Enabled());
+  }
 }
 
 // EXECUTE stores to memory and waits: the phase buttons and a second EXECUTE do nothing

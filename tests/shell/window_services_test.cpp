@@ -140,6 +140,28 @@ TEST(TimedWaits, PressingAButtonVisiblyShowsItPressedThenClicksIt) {
   EXPECT_EQ(platform.TickCount(), 2000);
 }
 
+// The press sleeps in the event loop: a timer ticks while the button shows pressed, and a
+// count given for the click counts only the click itself, not what a person does meanwhile.
+TEST(TimedWaits, EventsRunWhileAButtonIsPressedVisibly) {
+  FakePlatform platform;
+  Button button{"Go", "GO"};
+  int clicking = 0;
+  std::vector<std::string> seen;
+  Timer timer{"Beat", 500};
+  timer.Attach(platform);
+  timer.Tick = [&] { seen.push_back("tick counted " + std::to_string(clicking)); };
+  button.Click = [&] { seen.push_back("click counted " + std::to_string(clicking)); };
+  timer.SetEnabled(true);
+  platform.Tasks().Start([&] { SupportModule::PressButtonVisibly(platform, button, &clicking); });
+  platform.Advance(1200);
+  timer.SetEnabled(false);
+  platform.Advance(1000);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen.front(), "tick counted 0");
+  EXPECT_EQ(seen.back(), "click counted 1");
+  EXPECT_EQ(clicking, 0);
+}
+
 TEST(TimedWaits, PausesBeyondThirtyTwoSecondsOverflow) {
   FakePlatform platform;
   EXPECT_THROW(SupportModule::PauseSeconds(platform, 33), SimError);

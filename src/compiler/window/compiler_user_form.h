@@ -259,8 +259,8 @@ class CompilerUserForm : public Form {
   // until it has returned.
   std::array<int32_t, 16> WaitSlots{};
   std::array<bool, 16> WaitSlotTaken{};
-  // Lets the event loop run for WaitTime ticks (precise) or yields once and then sleeps
-  // WaitTime milliseconds. With all slots taken, or a negative time, it returns at once.
+  // Lets the event loop run for WaitTime ticks (precise) or for WaitTime milliseconds.
+  // With all slots taken, or a negative time, it returns at once.
   void Wait(int32_t WaitTime, bool DoPrecision = true);
   void SystemUpRSTimerTimer();
 

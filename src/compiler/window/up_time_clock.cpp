@@ -26,9 +26,10 @@ void CompilerUserForm::Wait(int32_t WaitTime, bool DoPrecision) {
   // Nothing waits any more once the application is ending.
   if (WaitTime < 0 || Sim.Ending()) return;
   Platform& host = Sim.Host();
+  // The imprecise wait sleeps in the event loop for that many milliseconds, the clock
+  // ticking on, rather than freezing every window for its length.
   if (!DoPrecision) {
-    host.DoEvents();
-    host.Sleep(WaitTime);
+    host.WaitFor(WaitTime);
     return;
   }
   const auto free = std::find(WaitSlotTaken.begin(), WaitSlotTaken.end(), false);
