@@ -26,10 +26,6 @@ int16_t PidOfRecord(const ProcessTableType& Table, const ProcessRecord& Record) 
   return -1;
 }
 
-bool IsValidPid(const ProcessTableType& Table, int16_t Pid) {
-  return Pid >= 0 && Pid < ProcessTableSize(Table) && Table[Pid].InUse;
-}
-
 int16_t CodeOwnerOf(const ProcessTableType& Table, int16_t Pid) {
   if (!IsValidPid(Table, Pid)) return Pid;
   const ProcessRecord& record = Table[Pid];

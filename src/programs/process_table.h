@@ -18,8 +18,10 @@ inline int16_t ProcessTableSize(const ProcessTableType& Table) { return static_c
 // The pid of a record of the table, or -1 when it is not one of them.
 int16_t PidOfRecord(const ProcessTableType& Table, const ProcessRecord& Record);
 
-// Whether Pid names a record in use.
-bool IsValidPid(const ProcessTableType& Table, int16_t Pid);
+// Whether Pid names a record in use. Asked at every instruction an OS runs: kept inline.
+inline bool IsValidPid(const ProcessTableType& Table, int16_t Pid) {
+  return Pid >= 0 && Pid < ProcessTableSize(Table) && Table[Pid].InUse;
+}
 
 // The root program a process descends from: up the parents to a record of the root kind;
 // a broken or circular chain ends where it breaks.
