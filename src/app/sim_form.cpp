@@ -12,6 +12,7 @@
 #include "os/kernel/os_user_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "pipeline/jpredict_table_form.h"
+#include "programs/coupled_cpus.h"
 #include "programs/instruction_undo.h"
 #include "programs/new_instruction_form.h"
 #include "shell/force_fore.h"
@@ -627,16 +628,7 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
   return true;
 }
 
-bool SimForm::RefuseWhileTightlyCoupledCPUBusy() {
-  for (int16_t cpu = 0; cpu < kMaxCPUs; ++cpu) {
-    const auto& entry = Sim.CPUTable[cpu];
-    if (entry.InUse && entry.LooselyCoupled == 0 && entry.CPUWindow->MachineBusy()) {
-      Sim.ShowMessage("CPU" + CPUNumberText(cpu) + ": Please stop running program first", MessageStyle::Information);
-      return true;
-    }
-  }
-  return false;
-}
+bool SimForm::RefuseWhileTightlyCoupledCPUBusy() { return RefuseWhileAnyRuns(Sim, TightlyCoupledCpus(Sim)); }
 
 void SimForm::ClearCPUSimState() {
   if (RefuseWhileTightlyCoupledCPUBusy()) return;

@@ -6,27 +6,42 @@
 #include "app/simulator.h"
 
 namespace pentavore {
+namespace {
 
-std::vector<SimForm*> CpusSharingCodeWith(const Simulator& Sim, int16_t CPUNumber) {
-  const auto& own = Sim.CPUTable.at(CPUNumber);
-  if (own.LooselyCoupled == 1) return {own.CPUWindow};
+int16_t FirstBusy(const std::vector<SimForm*>& Cpus) {
+  for (const SimForm* cpu : Cpus)
+    if (cpu && cpu->MachineBusy()) return cpu->MyProcessorNo;
+  return -1;
+}
+
+}  // namespace
+
+std::vector<SimForm*> TightlyCoupledCpus(const Simulator& Sim) {
   std::vector<SimForm*> cpus;
   for (const auto& entry : Sim.CPUTable)
     if (entry.InUse && entry.LooselyCoupled == 0) cpus.push_back(entry.CPUWindow);
   return cpus;
 }
 
-int16_t CpuRunningCodeOf(const Simulator& Sim, int16_t CPUNumber) {
-  for (const SimForm* cpu : CpusSharingCodeWith(Sim, CPUNumber))
-    if (cpu && cpu->MachineBusy()) return cpu->MyProcessorNo;
-  return -1;
+std::vector<SimForm*> CpusSharingCodeWith(const Simulator& Sim, int16_t CPUNumber) {
+  const auto& own = Sim.CPUTable.at(CPUNumber);
+  if (own.LooselyCoupled == 1) return {own.CPUWindow};
+  return TightlyCoupledCpus(Sim);
 }
 
-bool RefuseCodeChangeWhileRunning(Simulator& Sim, int16_t CPUNumber) {
-  const int16_t running = CpuRunningCodeOf(Sim, CPUNumber);
+int16_t CpuRunningCodeOf(const Simulator& Sim, int16_t CPUNumber) {
+  return FirstBusy(CpusSharingCodeWith(Sim, CPUNumber));
+}
+
+bool RefuseWhileAnyRuns(Simulator& Sim, const std::vector<SimForm*>& Cpus) {
+  const int16_t running = FirstBusy(Cpus);
   if (running < 0) return false;
   Sim.ShowMessage("CPU" + std::to_string(running) + ": Please stop running program first", MessageStyle::Information);
   return true;
+}
+
+bool RefuseCodeChangeWhileRunning(Simulator& Sim, int16_t CPUNumber) {
+  return RefuseWhileAnyRuns(Sim, CpusSharingCodeWith(Sim, CPUNumber));
 }
 
 }  // namespace pentavore

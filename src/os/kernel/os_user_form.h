@@ -245,6 +245,8 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // The row of the pid's RUNNING entry; a run-time error when it has none.
   int RunningRowOf(int16_t Pid) const;
   SimForm* CPUWindowOf(int16_t CPUNo) const;
+  // The same, only while the CPU is still in the table (not closing).
+  SimForm* LiveCPUWindowOf(int16_t CPUNo) const;
   // The entry a process gets in its new queue, with Burst as its burst.
   QueueEntry MovedEntry(const QueueEntry& From, const std::string& Burst) const;
   // Counts a departure from RUNNING; the average burst in instructions.

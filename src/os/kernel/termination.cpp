@@ -151,8 +151,8 @@ void OSUserForm::LetGoOfEndedProcess(int16_t Pid) {
 void OSUserForm::ReleaseLibraryReferences(const std::vector<LibraryRef>& References, int16_t ProcNo) {
   // The library goes through the process's CPU, or through this OS's own when that CPU has
   // left the table: both hold the library's memory.
-  SimForm* remover = CPUWindowOf(ProcNo);
-  if (!remover || !Sim.CPUTable[static_cast<size_t>(ProcNo)].InUse) remover = SimFrm;
+  SimForm* remover = LiveCPUWindowOf(ProcNo);
+  if (!remover) remover = SimFrm;
   for (const LibraryRef& reference : References) {
     for (int16_t lib = 0; lib < ProcessTableSize(Sim.ProcessTable); ++lib) {
       ProcessRecord& library = Sim.ProcessTable[lib];
@@ -200,11 +200,10 @@ void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
   ProcessRecord& record = Sim.ProcessTable[Pid];
   const int16_t owner = GetRootThreadParentId(Pid);
   const int16_t cpuNo = record.RunningCPU;
-  SimForm* cpu = CPUWindowOf(cpuNo);
+  SimForm* cpu = LiveCPUWindowOf(cpuNo);
   // The family's owner resumes with the thread's final registers, which its CPU holds while
   // the thread is still on it.
-  if (cpu && owner != Pid && Sim.CPUTable[static_cast<size_t>(cpuNo)].InUse &&
-      Sim.CPUTable[static_cast<size_t>(cpuNo)].CurrentProcess == Pid) {
+  if (cpu && owner != Pid && Sim.CPUTable[static_cast<size_t>(cpuNo)].CurrentProcess == Pid) {
     std::vector<SavedRegisterEntry>& saved = Sim.ProcessTable[owner].SavedRegisters;
     const int16_t count = cpu->Registers.RegisterCount();
     if (static_cast<int16_t>(saved.size()) < count) saved.resize(static_cast<size_t>(count));

@@ -54,6 +54,11 @@ SimForm* OSUserForm::CPUWindowOf(int16_t CPUNo) const {
   return CPUNo >= 0 && CPUNo < kMaxCPUs ? Sim.CPUTable[static_cast<size_t>(CPUNo)].CPUWindow : nullptr;
 }
 
+SimForm* OSUserForm::LiveCPUWindowOf(int16_t CPUNo) const {
+  SimForm* cpu = CPUWindowOf(CPUNo);
+  return cpu && Sim.CPUTable[static_cast<size_t>(CPUNo)].InUse ? cpu : nullptr;
+}
+
 int OSUserForm::RunningRowOf(int16_t Pid) const {
   const int row = Running.Find(GlobalToLocalPid(Pid));
   if (row < 0 || !IsValidPid(Sim.ProcessTable, Pid))
@@ -234,8 +239,8 @@ void OSUserForm::PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t Wai
 // The move may have waited (its animation, a stop on the change of state): the CPU may have
 // gone meanwhile, or another process been put on it, which runs on.
 void OSUserForm::EndRunStepAfterMove(int16_t CPUNo, int16_t Pid) {
-  SimForm* cpu = CPUWindowOf(CPUNo);
-  if (!cpu || !Sim.CPUTable[static_cast<size_t>(CPUNo)].InUse) return;
+  SimForm* cpu = LiveCPUWindowOf(CPUNo);
+  if (!cpu) return;
   const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
   if (entry.Busy && entry.CurrentProcess != Pid) return;
   cpu->StopRun = true;
