@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -277,8 +278,9 @@ class FormWindowTests : public QObject {
 
   void SavesItsPictureInTheFormatOfTheExtension() {
     Sample->ItemsListView.SetCell(0, "VALUE", "1234");
+    QTemporaryDir folder;
     for (const char* name : {"sample_form.png", "sample_form.bmp"}) {
-      const QString path = ScreenshotPath(name);
+      const QString path = folder.filePath(name);
       QVERIFY(SaveWidgetPicture(*Window, path));
       QFile file(path);
       QVERIFY(file.open(QIODevice::ReadOnly));

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <memory>
@@ -68,8 +69,8 @@ class HelperAndListingTests : public QObject {
         "WRITELN($\"A literal that is longer than twenty characters\")\r\nEND\r\n");
     QVERIFY(compiler.CompileCurrentSource());
     compiler.IncludeSrcCheck.SetValue(1);
-    const QString path = ScreenshotPath("program_listing.pdf");
-    QFile::remove(path);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("program_listing.pdf");
     App->Host().AskForPrinter = [path](QPrinter& printer) {
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(path);

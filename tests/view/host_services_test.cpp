@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -70,8 +71,9 @@ class HostServicesTests : public QObject {
   }
 
   void PrintsAListingPageByPage() {
-    const QString path = ScreenshotPath("listing.pdf");
-    QFile::remove(path);
+    // A folder of this run's own: runs side by side never read each other's file.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("listing.pdf");
     Host->AskForPrinter = [path](QPrinter& printer) {
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(path);
