@@ -365,7 +365,18 @@ void TextModel::Scroll(int32_t FirstLine) {
 void TextModel::MouseSelect(int32_t Anchor, int32_t Active) {
   bool held = false;
   if (MouseSelectEvent) MouseSelectEvent(Anchor, Active, held);
-  if (!held) SetSelection(Anchor, Active - Anchor);
+  if (!held) SetMouseSelection(Anchor, Active);
+}
+
+void TextModel::SetMouseSelection(int32_t Anchor, int32_t Active) {
+  const auto outsideLineBreak = [this](int32_t Position) {
+    Position = std::clamp(Position, 0, TextLength());
+    const bool inside = Position > 0 && Position < TextLength() && Text_[static_cast<size_t>(Position) - 1] == '\r' &&
+                        Text_[static_cast<size_t>(Position)] == '\n';
+    return inside ? Position - 1 : Position;
+  };
+  Anchor = outsideLineBreak(Anchor);
+  SetSelection(Anchor, outsideLineBreak(Active) - Anchor);
 }
 
 void TextModel::SetVisibleLineCount(int32_t Lines) { VisibleLines_ = std::max(0, Lines); }

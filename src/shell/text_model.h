@@ -169,6 +169,10 @@ class TextModel {
   // middle of a step that moves the caret itself; the form sets it later with SetSelection.
   void MouseSelect(int32_t Anchor, int32_t Active);
   std::function<void(int32_t Anchor, int32_t Active, bool& Held)> MouseSelectEvent;
+  // Sets a selection the mouse made, also one held while the text changed: an end that
+  // falls between the CR and the LF of a line break goes to the end of its line, as the
+  // mouse never puts the caret there (a key typed there would split the line break).
+  void SetMouseSelection(int32_t Anchor, int32_t Active);
 
   // ---- Read-only ----
   // A locked box takes no typed text; the caret and the selection still move.

@@ -2,7 +2,9 @@
 // indentation, and the right-click menu shown at the mouse with its items' states.
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/simulator.h"
 #include "app/view/application.h"
@@ -120,6 +123,94 @@ class SourceEditorViewTests : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !Compiler->CompilingSourceCode; }, 20000));
     QVERIFY(QTest::qWaitFor([&] { return box.Text().find("WW") != std::string::npos; }));
     QCOMPARE(box.Text(), std::string("PROGRAM A\r\nWWEND\r\n"));
+  }
+
+  // A click or a drag in the box and the keys after it, all waiting in the queue while the
+  // window is busy (events not yet run, or a compilation under way): the keys land where
+  // the mouse put the caret or replace what it selected, in the order they were made. A
+  // drag that starts inside the selection selects anew (the box drags no text); a click
+  // past the end of a line that a key shortened meanwhile leaves its line break whole.
+  void ClicksDragsAndKeysReachTheBoxInOrder_data() {
+    QTest::addColumn<int>("start");  // the selection before, in the second line
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("before");  // keys made before the mouse
+    QTest::addColumn<bool>("dragged");
+    QTest::addColumn<bool>("compiling");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("click, then keys") << 0 << 0 << "" << false << false << "B = 2XYZQ";
+    QTest::newRow("drag, then keys") << 0 << 0 << "" << true << false << "BXYZQ";
+    QTest::newRow("drag from inside the selection, then keys") << 0 << 5 << "" << true << false << "BXYZQ";
+    QTest::newRow("Backspace, click at the shown end, keys") << 5 << 0 << "\b" << false << false << "B = XYZQ";
+    QTest::newRow("click, then keys, during a compilation") << 0 << 0 << "" << false << true << "B = 2XYZQ";
+    QTest::newRow("drag, then keys, during a compilation") << 0 << 0 << "" << true << true << "BXYZQ";
+  }
+  void ClicksDragsAndKeysReachTheBoxInOrder() {
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, before);
+    QFETCH(bool, dragged);
+    QFETCH(bool, compiling);
+    QFETCH(QString, line);
+    QPlainTextEdit* editor = Editor();
+    QVERIFY(editor);
+    RichText& box = Compiler->CurrentSourceBox();
+    box.SetText("PROGRAM A\r\nB = 2\r\nEND\r\n");
+    box.SetSelection(11 + start, length);
+    QVERIFY(Refreshed(*Window));
+    if (compiling) {
+      App->Sim().Compiler.FastCompile = false;  // every token shown for a while
+      auto* compile = WidgetOf<QPushButton>(*Window, Compiler->CompileCommandButton);
+      QVERIFY(compile);
+      QTest::mouseClick(compile, Qt::LeftButton);
+      QVERIFY(QTest::qWaitFor([&] { return Compiler->CompilingSourceCode; }));
+    }
+    // Points of the second line, from where the box itself puts its caret.
+    const QTextBlock second = editor->document()->findBlockByNumber(1);
+    const auto pointAt = [&](int offset) {
+      QTextCursor at(second);
+      at.setPosition(second.position() + offset);
+      return editor->cursorRect(at).center();
+    };
+    QWidget* area = editor->viewport();
+    const auto postMouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+      QCoreApplication::postEvent(area, new QMouseEvent(type, at, area->mapToGlobal(at), Qt::LeftButton, held, {}));
+    };
+    const auto postKeys = [&](const QString& keys) {
+      for (const QChar c : keys) {
+        const auto key = c == '\b' ? Qt::Key_Backspace : static_cast<Qt::Key>(c.toUpper().unicode());
+        QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, key, {}, QString(c)));
+        QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyRelease, key, {}, QString(c)));
+      }
+    };
+    const QPoint end = pointAt(second.length() - 1);
+    postKeys(before);
+    postMouse(QEvent::MouseButtonPress, dragged ? pointAt(1) : end, Qt::LeftButton);
+    if (dragged) postMouse(QEvent::MouseMove, pointAt(3), Qt::LeftButton);
+    if (compiling) {
+      // The button stays down while the compilation selects its next token in the box.
+      const auto shown = std::pair(box.SelStart(), box.SelLength());
+      QVERIFY(QTest::qWaitFor(
+          [&] { return std::pair(box.SelStart(), box.SelLength()) != shown && !Window->RefreshPending(); }));
+    }
+    if (dragged) postMouse(QEvent::MouseMove, end, Qt::LeftButton);
+    postMouse(QEvent::MouseButtonRelease, end, Qt::NoButton);
+    postKeys("XYZ");
+    if (compiling) {
+      // Once all that has been handed on (and waits for the compilation), the rest of the
+      // compilation shows its tokens without pausing.
+      bool handedOn = false;
+      QMetaObject::invokeMethod(editor, [&handedOn] { handedOn = true; }, Qt::QueuedConnection);
+      QVERIFY(QTest::qWaitFor([&] { return handedOn; }));
+      QVERIFY(Compiler->CompilingSourceCode);
+      App->Sim().Compiler.FastCompile = true;
+    }
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !Compiler->CompilingSourceCode && box.Text().find("XYZ") != std::string::npos; }, 20000));
+    QVERIFY(Refreshed(*Window));
+    // A key made once all that has run goes on from where the last one left the caret.
+    postKeys("Q");
+    QVERIFY(QTest::qWaitFor([&] { return box.Text().find('Q') != std::string::npos; }));
+    QCOMPARE(QString::fromStdString(box.Text()), "PROGRAM A\r\n" + line + "\r\nEND\r\n");
   }
 };
 

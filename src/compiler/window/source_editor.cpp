@@ -109,8 +109,7 @@ void CompilerUserForm::HoldMouseSelections(RichText& Box, std::vector<std::uniqu
     if (!Editing.Busy()) return;
     Held = true;
     Editing.Defer([&Boxes, Slot, Anchor, Active] {
-      if (static_cast<size_t>(Slot) < Boxes.size())
-        Boxes[static_cast<size_t>(Slot)]->SetSelection(Anchor, Active - Anchor);
+      if (static_cast<size_t>(Slot) < Boxes.size()) Boxes[static_cast<size_t>(Slot)]->SetMouseSelection(Anchor, Active);
     });
   };
 }

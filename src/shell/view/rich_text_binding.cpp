@@ -7,7 +7,6 @@
 // the model's format of every character.
 
 #include <QKeyEvent>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -18,6 +17,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "shell/platform.h"
@@ -102,20 +102,44 @@ int ScrollValueOfLine(QTextEdit& editor, int line) {
   return static_cast<int>(editor.document()->documentLayout()->blockBoundingRect(block).top());
 }
 
+// The widget of a box tells of a released left button once it has taken the release
+// itself (which may move its caret), while the event is still being handled: what the
+// mouse did reaches the model before any event that came after it, keys included.
+template <typename Editor>
+class BoxWidget : public Editor {
+ public:
+  std::function<void()> LeftReleased;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    Editor::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && LeftReleased) LeftReleased();
+  }
+};
+
 template <typename Editor>
 class RichTextBinding : public CaptionedBinding {
  public:
   RichTextBinding(RichText& text, QWidget& parent, BindingHost& host)
-      : CaptionedBinding(text, new Editor, Qt::Vertical, parent, host),
+      : CaptionedBinding(text, new BoxWidget<Editor>, Qt::Vertical, parent, host),
         Text_(text),
+        TakesKeys_(text.IsEditor),
         Shown_(new ShownText(*Field().document())) {
     Editor& field = Field();
+    Box().LeftReleased = [this] {
+      MouseHeld_ = false;
+      Act([this] {
+        TakeSelection();
+        Text_.RaiseClick();
+      });
+    };
     field.setUndoRedoEnabled(false);
     field.setLineWrapMode(Editor::NoWrap);
     field.setAcceptDrops(false);
     field.setContextMenuPolicy(Qt::NoContextMenu);
     field.setAttribute(Qt::WA_InputMethodEnabled, false);
     field.viewport()->installEventFilter(this);
+    field.installEventFilter(this);
     // The form hears where the mouse is over the text, to change its pointer over links.
     field.viewport()->setMouseTracking(true);
     // A box that scrolls with another's bar shows none of its own.
@@ -130,12 +154,14 @@ class RichTextBinding : public CaptionedBinding {
       QFont fixed;
       SetFontFamily(fixed, QStringLiteral("Monospace"));
       field.setFont(fixed);
-      field.installEventFilter(this);
     } else {
       field.setReadOnly(true);
     }
-    connect(&field, &Editor::cursorPositionChanged, this, [this] { Act([this] { TakeSelection(); }); });
-    connect(&field, &Editor::selectionChanged, this, [this] { Act([this] { TakeSelection(); }); });
+    const auto caretMoved = [this] {
+      if (!Collapsing_) Act([this] { TakeSelection(); });
+    };
+    connect(&field, &Editor::cursorPositionChanged, this, caretMoved);
+    connect(&field, &Editor::selectionChanged, this, caretMoved);
     QScrollBar& bar = *field.verticalScrollBar();
     connect(&bar, &QScrollBar::valueChanged, this, [this] { Act([this] { Text_.Scroll(FirstShownLine(Field())); }); });
     // A range that grows later (the layout catches up) lets the wanted line come into view.
@@ -151,8 +177,14 @@ class RichTextBinding : public CaptionedBinding {
     });
   }
 
+  ~RichTextBinding() override {
+    // The widget may outlive its binding for a moment.
+    if (Widget()) Box().LeftReleased = nullptr;
+  }
+
  private:
-  Editor& Field() const { return *static_cast<Editor*>(Captioned().Field()); }
+  BoxWidget<Editor>& Box() const { return *static_cast<BoxWidget<Editor>*>(Captioned().Field()); }
+  Editor& Field() const { return Box(); }
 
   void ShowContent(Changes) override {
     Captioned().ShowCaption(Text_.Caption);
@@ -302,7 +334,11 @@ class RichTextBinding : public CaptionedBinding {
     return std::min(Shown_->LineStarts[line] + (position - block.position()), Text_.TextLength());
   }
 
+  // While the left button is held in the box, the widget's caret is the mouse's: the
+  // press has put it and a drag stretches the selection from it, so a refresh meanwhile (a
+  // compilation selecting its tokens) leaves it alone.
   void ShowSelection() {
+    if (MouseHeld_) return;
     const int anchor = WidgetPosition(Text_.SelAnchor());
     const int active = WidgetPosition(Text_.SelActive());
     QTextCursor cursor = Field().textCursor();
@@ -316,6 +352,17 @@ class RichTextBinding : public CaptionedBinding {
     WantedScroll_ = ScrollValueOfLine(Field(), Text_.FirstVisibleLine());
     QScrollBar& bar = *Field().verticalScrollBar();
     if (bar.value() != WantedScroll_) bar.setValue(WantedScroll_);
+  }
+
+  // The widget's selection shrinks to its caret before the press puts the caret anew; the
+  // model hears of the press only.
+  void CollapseSelection() {
+    QTextCursor cursor = Field().textCursor();
+    if (!cursor.hasSelection()) return;
+    cursor.clearSelection();
+    Collapsing_ = true;
+    Field().setTextCursor(cursor);
+    Collapsing_ = false;
   }
 
   // Only the mouse moves the widget's caret outside a refresh: keys go to the model.
@@ -356,6 +403,10 @@ class RichTextBinding : public CaptionedBinding {
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (watched == &Field()) {
+      // A press whose release never comes here (a notice took the focus) holds the caret no more.
+      if (type == QEvent::FocusOut || type == QEvent::Hide) MouseHeld_ = false;
+      // A display box takes no keys; an editor's go to the model.
+      if (!TakesKeys_) return false;
       if (type == QEvent::KeyPress) {
         TakeKey(*static_cast<QKeyEvent*>(event));
         return true;
@@ -390,27 +441,29 @@ class RichTextBinding : public CaptionedBinding {
         }
         return true;
       }
-      if (type == QEvent::MouseButtonRelease && mouse.button() == Qt::LeftButton)
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-              Act([this] {
-                TakeSelection();
-                Text_.RaiseClick();
-              });
-            },
-            Qt::QueuedConnection);
+      // The release is the widget's, then the model's (LeftReleased).
+      if (type == QEvent::MouseButtonPress && mouse.button() == Qt::LeftButton) {
+        MouseHeld_ = true;
+        // The box drags no text: a press inside the selection starts a new one, as anywhere.
+        if (!mouse.modifiers().testFlag(Qt::ShiftModifier)) CollapseSelection();
+      }
     }
+    // The second press of a double click (it selects a word).
+    if (type == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      MouseHeld_ = true;
     return false;
   }
 
   RichText& Text_;
-  ShownText* Shown_;  // owned by the document
+  const bool TakesKeys_;  // an editor: the field's keys go to the model
+  ShownText* Shown_;      // owned by the document
   uint64_t ShownRevision_ = ~uint64_t{0};
   size_t ShownLength_ = 0;  // model characters shown
   bool Syncing_ = false;
   bool OutOfStep_ = false;
   int WantedScroll_ = -1;
+  bool MouseHeld_ = false;   // the left button went down in the box and has not come up
+  bool Collapsing_ = false;  // the widget's selection is being dropped before a press
 };
 
 }  // namespace
