@@ -132,8 +132,9 @@ bool RunControl::RunStep(std::string& Notice) {
   try {
     // Under an OS the end of the code ends the process: the clocks report it.
     if (Cpu_.EndOfInstructions && Cpu_.CurrentOSNo == -1) throw EndOfCodeError();
-    // A ticked row stops the run before the instruction at the PC is fetched.
-    if (Cpu_.MemoryListView.SelectedChecked()) {
+    // A ticked row at the PC stops the run before its instruction is fetched, so a run
+    // started there stops at once; a row ticked elsewhere waits until the PC reaches it.
+    if (Cpu_.Code.BreakPointAtPC()) {
       if (Cpu_.CurrentOSNo != -1)
         Cpu_.DrivingOS().RunDebugSuspendedNotification(Cpu_.MyProcessorNo, kBreakpointSuspend,
                                                        Cpu_.Registers.PCRegisterVirtual);

@@ -100,6 +100,10 @@ class InstructionMemory {
   // The arrow goes onto the row at the PC the PC box shows (the instruction there, or the
   // label row before it), when a row holds it.
   void MarkRowAtPC();
+  // Whether a breakpoint is ticked on the instruction the CPU fetches next (base register
+  // plus PCRegisterVirtual) or on a label row of that address. Whatever row a view has
+  // selected, a run stops only where the PC stands. Constant time.
+  bool BreakPointAtPC() const;
   // The row, from 1, whose physical address is Address; -1 when none.
   int FindMemoryRowByAddress(int16_t Address) const;
 
@@ -264,11 +268,13 @@ class InstructionMemory {
   std::vector<int> RetargetJumps(int16_t BaseAddress, const std::vector<std::pair<int, int>>& Retargets);
   // Moves.
   void MoveSelectedInstruction(bool Up);
+  // The row the PC arrow belongs on (see MarkRowAtPC), -1 when none.
+  int RowAtPC() const;
 
   SimForm& Cpu_;
   std::vector<InstructionRecord> Records_;
   std::vector<int16_t> FirstRowAt_;  // by physical address; -1 where no row starts
-  bool ItemCheckPending_ = false;
+  int TickedRow_ = -1;  // the row whose box was just ticked, until the click that goes with it
 };
 
 }  // namespace pentavore

@@ -2,6 +2,7 @@
 // counter's row and its marker, clicks, breakpoint boxes, the arrow keys and GO TO.
 
 #include <cstdlib>
+#include <utility>
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
@@ -53,10 +54,22 @@ bool InstructionMemory::ShowsPCArrow() const {
   return false;
 }
 
-void InstructionMemory::MarkRowAtPC() {
+int InstructionMemory::RowAtPC() const {
   const auto address = static_cast<int16_t>(Cpu_.BaseAddress + Cpu_.PCShown());
   const int row = FindInstructionRowByAddress(address);
-  MarkPCRow(row >= 0 ? row : FindRowByAddress(address));
+  return row >= 0 ? row : FindRowByAddress(address);
+}
+
+void InstructionMemory::MarkRowAtPC() { MarkPCRow(RowAtPC()); }
+
+bool InstructionMemory::BreakPointAtPC() const {
+  const auto address = static_cast<int16_t>(Cpu_.BaseAddress + Cpu_.Registers.PCRegisterVirtual);
+  // The label rows of the address come first, then its instruction.
+  for (int row = FindRowByAddress(address); row >= 0 && row < RowCount() && Records_[row].Address == address; ++row) {
+    if (Records_[row].BreakPoint) return true;
+    if (!Records_[row].IsLabelRow()) break;
+  }
+  return false;
 }
 
 // The CPU is idle when it does not run and its OS neither runs nor steps.
@@ -185,13 +198,16 @@ bool InstructionMemory::SelectRowAtPC() {
 // A person at the memory view
 
 void InstructionMemory::MemoryListViewClick() {
-  // The click that follows a tick of a breakpoint box selects nothing.
-  if (ItemCheckPending_) {
-    ItemCheckPending_ = false;
+  ListView& view = Cpu_.MemoryListView;
+  // The click that goes with a tick of a breakpoint box changes nothing: the selection the
+  // mouse press moved onto the ticked row goes back to the row at the PC, and the current
+  // instruction and the PC arrow stay where they are.
+  const int ticked = std::exchange(TickedRow_, -1);
+  if (ticked >= 0 && ticked == view.SelectedIndex()) {
+    if (const int row = RowAtPC(); row >= 0) view.SetSelectedIndex(row);
     return;
   }
   if (!IsIdle()) return;
-  ListView& view = Cpu_.MemoryListView;
   const int row = view.SelectedIndex();
   if (row < 0 || row >= RowCount()) return;
   // A row of another program makes that program the current one first.
@@ -204,8 +220,8 @@ void InstructionMemory::MemoryListViewClick() {
 
 // A breakpoint belongs to this CPU alone, in its row and in its program's stored copy.
 void InstructionMemory::MemoryListViewItemCheck(int Row) {
-  ItemCheckPending_ = true;
   if (Row < 0 || Row >= RowCount()) return;
+  TickedRow_ = Row;
   InstructionRecord& record = Records_[Row];
   record.BreakPoint = Cpu_.MemoryListView.Item(Row).Checked;
   const int16_t pid = GetProgramIndexByBaseAddress(record.OwnerBaseAddress);

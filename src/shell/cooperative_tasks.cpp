@@ -6,6 +6,10 @@
 #include <exception>
 #include <utility>
 
+#if defined(BOOST_USE_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace pentavore {
 
 namespace {
@@ -15,6 +19,24 @@ namespace context = boost::context;
 // As much as a thread's own stack: a compilation of a long source recurses deeply. The
 // pages are taken only as they are touched, and a worker keeps its stack for the next task.
 constexpr size_t kStackSize = 8 * 1024 * 1024;
+
+// A task's stack. In the sanitizer build it is cleared of the address sanitizer's marks
+// before it is given back: the frames that never returned on it (a task unwound from its
+// wait, the worker's own frames at its top) leave their guard zones marked, and whatever
+// is mapped at those addresses later would be reported as a bad access to a stack.
+class TaskStack {
+ public:
+  context::stack_context allocate() { return Stacks_.allocate(); }
+  void deallocate(context::stack_context& Stack) noexcept {
+#if defined(BOOST_USE_ASAN)
+    ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(Stack.sp) - Stack.size, Stack.size);
+#endif
+    Stacks_.deallocate(Stack);
+  }
+
+ private:
+  context::protected_fixedsize_stack Stacks_{kStackSize};
+};
 
 }  // namespace
 
@@ -46,7 +68,7 @@ CooperativeTasks::CooperativeTasks() = default;
 CooperativeTasks::~CooperativeTasks() { EndWaiting(); }
 
 // Destroying a waiting worker's stack unwinds it from its wait: the destructors of what its
-// task holds run, and nothing after the wait does.
+// task holds run, and nothing after the wait does. The stack goes back cleared (TaskStack).
 void CooperativeTasks::EndWaiting() {
   while (!Waiting_.empty()) {
     Worker* waiting = Waiting_.back();
@@ -87,7 +109,7 @@ CooperativeTasks::Worker& CooperativeTasks::IdleWorker() {
   }
   auto worker = std::make_unique<Worker>();
   Worker* which = worker.get();
-  which->Fiber = context::fiber(std::allocator_arg, context::protected_fixedsize_stack(kStackSize),
+  which->Fiber = context::fiber(std::allocator_arg, TaskStack(),
                                 [which](context::fiber&& caller) {
                                   which->Caller = std::move(caller);
                                   Work(*which);

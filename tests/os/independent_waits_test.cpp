@@ -103,7 +103,7 @@ TEST_F(IwNoticeDuringAnimation, TheCycleThatRaisedANoticeGoesOnAsSoonAsItIsClose
   Platform.Advance(1500);
   ASSERT_EQ(OS0->Running.Count(), 1);
   // The person ticks a breakpoint on every row of CPU 0's program.
-  for (int row = 0; row < Cpu0->MemoryListView.Count(); ++row) Cpu0->MemoryListView.SetChecked(row, true);
+  for (int row = 1; row <= Cpu0->MemoryListView.Count(); ++row) TickMemoryRowBox(*Cpu0, row);
   int32_t shownAt = -1;
   Platform.NoticeClosesWhen = [&] {
     if (shownAt < 0) shownAt = Platform.TickCount();

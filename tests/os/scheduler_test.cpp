@@ -4,6 +4,7 @@
 #include "cache/inst_cache_form.h"
 #include "memory/memory_form.h"
 #include "os/kernel/scheduler_session.h"
+#include "shell/number_text.h"
 #include "os/os_fixture.h"
 
 namespace pentavore {
@@ -176,7 +177,7 @@ TEST_F(Scheduler, ABreakpointSuspendsTheOSUntilItsRowIsUnticked) {
   Cycles(1);
   const int row = Cpu0.MemoryListView.SelectedIndex();
   ASSERT_GE(row, 0);
-  Cpu0.MemoryListView.SetChecked(row, true);
+  TickMemoryRowBox(Cpu0, row + 1);
   Cycles(1);
   EXPECT_EQ(Platform.LastNotice(), (Notice{"Stopped at instruction breakpoint (Addr = 0000)", 64}));
   EXPECT_TRUE(OS.SuspendRun);
@@ -188,10 +189,29 @@ TEST_F(Scheduler, ABreakpointSuspendsTheOSUntilItsRowIsUnticked) {
   EXPECT_EQ(Cpu0.MemoryListView.Item(row).IconKey, "");
   Cycles(1);
   EXPECT_EQ(Platform.Boxes.size(), 1u);  // traps again
-  Cpu0.MemoryListView.SetChecked(row, false);
+  TickMemoryRowBox(Cpu0, row + 1);
   OS.SuspendCommand.RaiseClick();
   Cycles(1);
   EXPECT_FALSE(OS.SuspendRun);
+}
+
+// A box ticked away from the running process's PC suspends the OS only when the process
+// gets there, before the ticked instruction runs.
+TEST_F(Scheduler, ABreakpointAwayFromThePCSuspendsTheOSWhereTheProcessReachesIt) {
+  LoadLoopProgram("A", 0);
+  CreateProcess("P1");
+  OS.StartCommandButton.RaiseClick();
+  Cycles(1);
+  ASSERT_EQ(Cpu0.Registers.PCRegisterVirtual, 0);
+  const int16_t ticked = Cpu0.Code.Record(2).LogicalAddress();
+  TickMemoryRowBox(Cpu0, 3);
+  Cycles(1);
+  EXPECT_FALSE(OS.SuspendRun) << Platform.LastNotice().Text;
+  for (int cycle = 0; cycle < 20 && !OS.SuspendRun; ++cycle) Cycles(1);
+  EXPECT_EQ(Platform.LastNotice(),
+            (Notice{"Stopped at instruction breakpoint (Addr = " + SupportModule::PaddedNumber(ticked, 4) + ")", 64}));
+  EXPECT_TRUE(OS.SuspendRun);
+  EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, ticked);
 }
 
 TEST_F(Scheduler, StepRunsOneCycleAndKeepsTheProgramCommandsAsStartHadThem) {
@@ -212,7 +232,7 @@ TEST_F(Scheduler, StepRunsOneCycleAndKeepsTheProgramCommandsAsStartHadThem) {
   EXPECT_FALSE(Cpu0.RunCommand.Enabled());
 
   // A breakpoint met by a step keeps the OS suspended.
-  Cpu0.MemoryListView.SetChecked(Cpu0.MemoryListView.SelectedIndex(), true);
+  TickMemoryRowBox(Cpu0, Cpu0.MemoryListView.SelectedIndex() + 1);
   OS.StepCommand.RaiseClick();
   EXPECT_EQ(Platform.LastNotice().Text.rfind("Stopped at instruction breakpoint", 0), 0u);
   EXPECT_TRUE(OS.SuspendRun);

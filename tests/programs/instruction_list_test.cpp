@@ -267,11 +267,10 @@ TEST_F(InstructionList, ABreakpointBelongsToItsCpuAndItsProgramsStoredCopy) {
   CreateProgram(Cpu0, "A", 0);
   AppendCode(Cpu0, {"NOP", "HLT"});
   const int16_t pc = Cpu0.Registers.PCRegisterVirtual;
-  Cpu0.MemoryListView.SetChecked(1, true);
-  Cpu0.MemoryListView.ItemCheck(1);
-  Cpu0.MemoryListView.SetSelectedIndex(0);
-  Cpu0.MemoryListView.RaiseClick();  // the click that goes with the tick selects nothing
+  const int selected = Cpu0.MemoryListView.SelectedIndex();
+  TickMemoryRowBox(Cpu0, 2);  // the click that goes with the tick selects nothing
   EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, pc);
+  EXPECT_EQ(Cpu0.MemoryListView.SelectedIndex(), selected);
   EXPECT_TRUE(Cpu0.Code.BreakPointAt(1));
   EXPECT_TRUE(Sim.ProcessTable[0].StoredInstructions[1].BreakPoint);
   EXPECT_FALSE(cpu1.Code.BreakPointAt(1));

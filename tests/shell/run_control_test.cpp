@@ -5,6 +5,7 @@
 #include "cpu/io_device_form.h"
 #include "cpu/running_fixture.h"
 #include "programs/new_instruction_form.h"
+#include "support/program_code.h"
 
 namespace pentavore {
 namespace {
@@ -24,29 +25,60 @@ TEST_F(RunControlTest, ARunStopsAtTheEndOfTheCodeWithBothNotices) {
   EXPECT_FALSE(Cpu0.CPUCycleTimer.Enabled());
 }
 
-// The row at the fetch address is tested before each clock, so the run stops before the
-// ticked instruction is fetched, and again at once while that row stays selected.
-TEST_F(RunControlTest, ATickedRowStopsTheRunBeforeItsInstructionEveryTime) {
-  LoadCode({"MOV #1, R01", "INC R01"});
-  Cpu0.MemoryListView.SetChecked(1, true);
+// A breakpoint box ticked with the mouse on a row away from the PC leaves the current
+// instruction, the selected row and the PC arrow where they were; STEP goes past nothing
+// and RUN runs until the PC reaches the ticked row, stopping before its instruction. A run
+// started there stops again at once, until the box is unticked.
+TEST_F(RunControlTest, ATickedBoxStopsTheRunOnlyWhereThePCReachesIt) {
+  LoadCode({"MOV #1, R01", "INC R01", "INC R01", "INC R01"});
+  const int16_t ticked = Cpu0.Code.Record(2).LogicalAddress();
+  TickMemoryRowBox(Cpu0, 3);
+  EXPECT_TRUE(Cpu0.Code.Record(2).BreakPoint);
+  EXPECT_EQ(Cpu0.MemoryListView.SelectedIndex(), 0);
+  EXPECT_EQ(Cpu0.MemoryListView.Item(0).IconKey, "RED_RIGHT_ARROW");
+  EXPECT_EQ(Cpu0.MemoryListView.Item(2).IconKey, "");
+  EXPECT_EQ(Cpu0.PCRegTextBox.Text(), "0");
+
+  Cpu0.StepCommand.RaiseClick();
+  EXPECT_EQ(Reg(1), 1);
+  EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
+  EXPECT_EQ(Cpu0.MemoryListView.Item(1).IconKey, "RED_RIGHT_ARROW");
+
   for (int run = 0; run < 2; ++run) {
     Platform.Boxes.clear();
     Run();
     ASSERT_EQ(Platform.Boxes.size(), 1u);
-    EXPECT_EQ(WithoutTime(Platform.LastNotice().Text),
-              "CPU 0: Run time =  - Stopped at instruction breakpoint (Addr=0006)");
-    EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, 6);
+    EXPECT_EQ(WithoutTime(Platform.LastNotice().Text), "CPU 0: Run time =  - Stopped at instruction breakpoint (Addr=" +
+                                                           SupportModule::PaddedNumber(ticked, 4) + ")");
+    EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, ticked);
+    EXPECT_LT(Reg(1), 3);  // the ticked row's instruction has not run
   }
-}
 
-TEST_F(RunControlTest, AnUntickedRowNoLongerStopsTheRun) {
-  LoadCode({"MOV #1, R01", "INC R01"});
-  Cpu0.MemoryListView.SetChecked(1, true);
-  Cpu0.MemoryListView.SetChecked(1, false);
+  TickMemoryRowBox(Cpu0, 3);
+  EXPECT_FALSE(Cpu0.Code.Record(2).BreakPoint);
+  Platform.Boxes.clear();
   Run();
   ASSERT_FALSE(Platform.Boxes.empty());
-  EXPECT_EQ(Platform.Boxes[0], (Notice{"CPU 0: End of code reached at address 9", 16, "Error 2012"}));
-  EXPECT_EQ(Reg(1), 2);
+  const int16_t end = Cpu0.Code.Record(3).LogicalAddress() + Cpu0.Code.ByteSizeAt(3);
+  EXPECT_EQ(Platform.Boxes[0].Text, "CPU 0: End of code reached at address " + std::to_string(end));
+  EXPECT_EQ(Reg(1), 4);
+}
+
+// A box ticked on the PC's row stops RUN and STEP at once, before its instruction.
+TEST_F(RunControlTest, ATickOnThePCsRowStopsRunAndStepAtOnce) {
+  LoadCode({"MOV #1, R01", "INC R01"});
+  TickMemoryRowBox(Cpu0, 1);
+  for (Button* command : {&Cpu0.RunCommand, &Cpu0.StepCommand}) {
+    Platform.Boxes.clear();
+    command->RaiseClick();
+    for (int tick = 0; tick < 100 && !Cpu0.StopRun; ++tick) Platform.Advance(1);
+    ASSERT_EQ(Platform.Boxes.size(), 1u) << command->Name();
+    EXPECT_EQ(WithoutTime(Platform.LastNotice().Text),
+              "CPU 0: Run time =  - Stopped at instruction breakpoint (Addr=0000)")
+        << command->Name();
+    EXPECT_EQ(Reg(1), 0) << command->Name();
+    EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, 0) << command->Name();
+  }
 }
 
 TEST_F(RunControlTest, AnOverflowWithoutAHandlerStopsTheRunWithTheFlagsItLeft) {

@@ -41,8 +41,8 @@ class StepHolds : public SimulatorFixture {
              &OS.RemoveProgCommand, &Sim.CompilerUserFrm->RunCommandButton})
       EXPECT_EQ(control->Enabled(), !Held) << control->Name();
   }
-  // A breakpoint on the row the CPU stands at.
-  void TickBreakpointAtPC() { Cpu0.MemoryListView.SetChecked(Cpu0.MemoryListView.SelectedIndex(), true); }
+  // A breakpoint ticked on the row the CPU stands at.
+  void TickBreakpointAtPC() { TickMemoryRowBox(Cpu0, Cpu0.MemoryListView.SelectedIndex() + 1); }
 
   OSUserForm& OS;
   int16_t Program = -1, Process = -1;

@@ -57,6 +57,21 @@ void ClickMemoryRow(SimForm& Cpu, int Row) {
   Cpu.MemoryListView.RaiseClick();
 }
 
+void TickMemoryRowBox(SimForm& Cpu, int Row) {
+  ListView& view = Cpu.MemoryListView;
+  CooperativeTasks& tasks = Cpu.Simulation().Host().Tasks();
+  Cpu.Perform(&tasks, [&view, Row] { view.SetSelectedIndex(Row - 1); });
+  Cpu.Perform(&tasks, [&view, Row] {
+    view.SetChecked(Row - 1, !view.Item(Row - 1).Checked);
+    if (view.ItemCheck) view.ItemCheck(Row - 1);
+  });
+  Cpu.Perform(&tasks, [&view, Row] {
+    view.SetSelectedIndex(Row - 1);
+    if (view.ItemClick) view.ItemClick(Row - 1);
+    view.RaiseClick();
+  });
+}
+
 std::string HexBytes(std::span<const uint8_t> Bytes) {
   std::string text;
   for (const uint8_t b : Bytes) {

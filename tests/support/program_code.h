@@ -27,6 +27,10 @@ std::vector<std::string> MemoryRows(const SimForm& Cpu);
 // Clicks memory-view row Row (from 1): its program becomes the selected one and the row
 // the current instruction.
 void ClickMemoryRow(SimForm& Cpu, int Row);
+// Ticks, or unticks, the breakpoint box of memory-view row Row (from 1) with the mouse, as
+// the list hands it on: the press selects the row, the box changes, the row's click follows.
+// Each runs as a task of its own, as the application runs them.
+void TickMemoryRowBox(SimForm& Cpu, int Row);
 // Bytes as upper-case hexadecimal pairs: "1D 02 00 08".
 std::string HexBytes(std::span<const uint8_t> Bytes);
 // A shared instance (Kind 1, with data memory of its own) or a thread (Kind 2, sharing its

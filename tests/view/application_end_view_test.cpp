@@ -1,9 +1,13 @@
 // Closing CPU 0's window with its close box ends the application's event loop, even while
-// an OS session holds a wait open beside a second CPU, and no window is left behind.
+// an OS session holds a wait open beside a second CPU, and no window is left behind. The
+// sanitizer build's test run also runs QuittingWithTasksWaitingEndsTheProgram alone, with
+// the leak check on and a time limit: the program, quit with tasks still waiting, must end
+// with 0 and in time.
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -110,6 +114,74 @@ class ApplicationEndViewTests : public QObject {
     QCOMPARE(sim.Cpu(0), nullptr);
     QCOMPARE(FormWindowsLeft(), 0);
     app.reset();
+  }
+
+  // START pressed with its button, then a stop on a change of state holds a task of OS 0
+  // when CPU 0's close box is pressed: at the first dispatch, or where round robin puts a
+  // generated process back into READY.
+  void QuittingWithTasksWaitingEndsTheProgram_data() {
+    QTest::addColumn<bool>("Generated");
+    QTest::newRow("dispatch stop") << false;
+    QTest::newRow("READY stop") << true;
+  }
+
+  void QuittingWithTasksWaitingEndsTheProgram() {
+    QFETCH(bool, Generated);
+    QTemporaryDir recovery;  // whatever this run backs up stays out of the others' way
+    QVERIFY(recovery.isValid());
+    auto app = std::make_unique<Application>();  // its end is the event loop's own exit
+    app->Sim().RecoveryFolder = recovery.path().toStdString();
+    app->Start();
+    Simulator& sim = app->Sim();
+    SimForm& cpu0 = *sim.Cpu(0);
+    CreateProgram(cpu0, "LOOP", 0);
+    AppendCode(cpu0, {"L:", "NOP", "JMP $L"});
+    OSUserForm& os0 = *cpu0.OSUserFrm;
+    if (Generated) {
+      os0.UniformVariates = std::make_unique<SteadyVariates>(0.99);
+      os0.ExponentialVariates = std::make_unique<SteadyVariates>(0.1);
+      os0.MaxAutoPagesComboBox.SetListIndex(0);
+      os0.AutoRunCheckBox.SetValue(1);
+      os0.RROptionButton.SetValue(true);
+      os0.RROptionButton.RaiseClick();
+      os0.SuspendOnReadyCheckBox.SetValue(1);
+    } else {
+      os0.ProgramsListView.SetSelectedIndex(0);
+      os0.LoadProgramButton.RaiseClick();
+      os0.SuspendOnRunCheckBox.SetValue(1);
+    }
+    FormWindow* osWindow = ShownWindow(*app, os0);
+    QVERIFY(osWindow);
+    auto* start = WidgetOf<QPushButton>(*osWindow, os0.StartCommandButton);
+    QVERIFY(start);
+
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, &PressYesOnEveryBox);
+    answerer.start(20);
+    size_t waitingAtClose = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (waitingAtClose > 0 || !os0.SuspendRun || app->Host().Tasks().WaitingCount() == 0) return;
+      waitingAtClose = app->Host().Tasks().WaitingCount();
+      app->Host().WindowOf(cpu0)->close();  // the window's close box
+    });
+    closer.start(10);
+    bool gaveUp = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      gaveUp = true;
+      QCoreApplication::exit(1);
+    });
+    guard.start(30000);
+    QTimer::singleShot(0, start, [start] { QTest::mouseClick(start, Qt::LeftButton); });
+
+    const int code = QApplication::exec();
+    QVERIFY(!gaveUp);
+    QVERIFY(waitingAtClose > 0);
+    QCOMPARE(code, 0);
+    app.reset();  // as the program's end does: what still waits is unwound
+    QCOMPARE(FormWindowsLeft(), 0);
   }
 };
 

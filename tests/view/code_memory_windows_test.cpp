@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QStyle>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <memory>
@@ -107,6 +108,33 @@ class CodeMemoryWindowsTests : public QObject {
                                            "instruction for help"),
                  qPrintable(QToolTip::text()));
     QToolTip::hideText();
+  }
+
+  // A click on a row's breakpoint box ticks it and changes nothing else: the current row,
+  // the PC arrow and the PC box stay with the instruction at the PC.
+  void ABreakpointBoxTicksWithoutMovingTheCurrentRow() {
+    FormWindow* window = WindowOf(Cpu0());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    ClickMemoryRow(Cpu0(), 1);
+    QVERIFY(Refreshed(*window));
+    auto* rows = WidgetOf<QTreeWidget>(*window, Cpu0().MemoryListView);
+    QVERIFY(rows);
+    QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
+    const std::string pc = Cpu0().PCRegTextBox.Text();
+
+    // The box is the first thing in the row's first cell.
+    const QRect row = rows->visualItemRect(rows->topLevelItem(4));
+    const int box = rows->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, rows);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 2 + box / 2, row.center().y()));
+    QTRY_VERIFY(Cpu0().Code.BreakPointAt(4));
+    QVERIFY(Refreshed(*window));
+    QCOMPARE(rows->topLevelItem(4)->checkState(0), Qt::Checked);
+    QCOMPARE(Cpu0().MemoryListView.SelectedIndex(), 0);
+    QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
+    QCOMPARE(Cpu0().MemoryListView.Item(0).IconKey, std::string("RED_RIGHT_ARROW"));
+    QCOMPARE(Cpu0().MemoryListView.Item(4).IconKey, std::string());
+    QCOMPARE(Cpu0().PCRegTextBox.Text(), pc);
   }
 
   void TheDialogOffersTheProgramsLabelsForAJump() {

@@ -282,7 +282,7 @@ bool OSUserForm::DispatchToCPU(int16_t CPUNo, bool& NoProcessCPU) {
 bool OSUserForm::RunStepOn(int16_t CPUNo, int16_t Pid) {
   CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
   SimForm& cpu = *entry.CPUWindow;
-  if (cpu.MemoryListView.SelectedChecked()) {
+  if (cpu.Code.BreakPointAtPC()) {
     RunDebugSuspendedNotification(CPUNo, 0, cpu.Registers.PCRegisterVirtual);
     return false;
   }
