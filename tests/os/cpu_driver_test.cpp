@@ -204,5 +204,35 @@ INSTANTIATE_TEST_SUITE_P(Cpus, CpuDriverOwnRun, ::testing::Bool(), [](const auto
   return std::string(Info.param ? "StartedDuringTheSession" : "RanOnItsOwnAtStart");
 });
 
+// OS 1 (CPU 1 tightly coupled) waits in START for its generator; meanwhile the person drops
+// OS 1's READY process on CPU 0, which takes CPU 0 over, and closes CPU 1. No session
+// follows: CPU 0 comes back to the person, idle and nobody's.
+TEST_F(CpuDriver, ADropDuringStartsWaitIsHandedBackWhenNoSessionFollows) {
+  CreateProgram(*Cpu1, "LOOP", 200);
+  AppendCode(*Cpu1, {"L:", "NOP", "JMP $L"});
+  const std::vector<bool> before = OwnControls(Cpu0);
+  const int16_t pid = MakeProcess(*OS1, "LOOP");
+  ASSERT_GE(pid, 0);
+  OS1->AutoRunCheckBox.SetValue(1);
+  Press(*OS1, OS1->StartCommandButton);
+  ASSERT_GT(OS1->NestedWaits, 0) << "START did not wait for the generator";
+  ReadyQueueForm& view = *OS1->ReadyQueueFrm;
+  view.Perform(&Platform.Tasks(), [&] {
+    view.ProcessShapeMouseDown(pid, 300, 500);
+    const auto& cpu0 = ProcessStatesPicture::kRunningStateShape[0];
+    view.PictureDragDrop(cpu0.Left + cpu0.Width / 2, cpu0.Top + cpu0.Height / 2);
+  });
+  ASSERT_EQ(Sim.CPUTable[0].CurrentProcess, pid) << "the drop did not put the process on CPU 0";
+  ASSERT_FALSE(Cpu0.RunCommand.Enabled());
+
+  CloseCpu1();
+  ASSERT_TRUE(AdvanceUntil([this] { return Sim.CPUTable[1].CPUWindow == nullptr; })) << "CPU 1 never went";
+  EXPECT_EQ(Sim.ActiveSchedulerCount, 0);
+  EXPECT_FALSE(Sim.CPUTable[0].Busy);
+  EXPECT_FALSE(Sim.CPUTable[0].TakenOver);
+  EXPECT_EQ(Cpu0.CurrentOSNo, -1);
+  EXPECT_EQ(OwnControls(Cpu0), before);
+}
+
 }  // namespace
 }  // namespace pentavore

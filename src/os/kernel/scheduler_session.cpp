@@ -177,9 +177,10 @@ bool OSUserForm::WaitForFirstWorkloadTick() {
   }
   --NestedWaits;
   // A CPU closed meanwhile starts no session: what START took before its wait comes back,
-  // and the CPU goes now that nothing waits on it.
+  // a CPU a drop took over meanwhile included, and the CPU goes now that nothing waits on it.
   if (CPUClosing) {
     Sim.MemoryFrm->EnableMemoryControls(true);
+    SchedulerSession::HandBackUndrivenCPUs(Sim);
     ReleaseCPUIfClosed();  // may destroy this window
     return false;
   }
@@ -192,6 +193,8 @@ void OSUserForm::CancelStart(const std::string& Why) {
   AutoRunTimer.SetEnabled(false);
   StopOS = true;
   Sim.MemoryFrm->EnableMemoryControls(true);
+  // A CPU that a drop took over during START's wait comes back: no session follows.
+  SchedulerSession::HandBackUndrivenCPUs(Sim);
   StartCommandButton.SetEnabled(true);
   SuspendCommand.SetEnabled(false);
   StepCommand.SetEnabled(true);
