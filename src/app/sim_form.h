@@ -265,6 +265,9 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   int16_t UndoActionsPtr = 0;
   bool UndoCommandInProgress = false;
   int16_t StringInputAddress = -1;
+  // The OS that drives the CPU, -1 none: the OS that took it over (START, a dispatch, a
+  // drop) or put its process on it, until the CPU is handed back. A cycle that only
+  // visits the CPU leaves it as it is.
   int16_t CurrentOSNo = -1;
   int16_t SelectedProgram = -1;
   std::string NextInstAddr = "0";
@@ -344,8 +347,16 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   OperatingSystemCalls* OSCalls = &Console_;
   ConsoleInput* ConsoleDevice = &Console_;
   OperatingSystemCalls& OwnOS() { return *OSCalls; }
-  OperatingSystemCalls& DrivingOS();
-  bool DrivingOSIsRunning() const;
+  // The OS that what the CPU does now reports to: in the middle of an instruction, the OS
+  // that drove the CPU when the instruction's run step began, whatever another OS does on
+  // the CPU while the instruction waits; else the CPU's driver. -1 none.
+  int16_t ReportingOSNo() const { return Run.HoldsInstruction() ? Run.InstructionDriver() : CurrentOSNo; }
+  bool ReportsToAnOS() const { return ReportingOSNo() != -1; }
+  OperatingSystemCalls& DrivingOS() { return OSNumbered(ReportingOSNo()); }
+  bool DrivingOSIsRunning() const { return OSIsRunning(ReportingOSNo()); }
+  // The calls of OS OSNo (this CPU's own when there is no such OS), and whether it runs.
+  OperatingSystemCalls& OSNumbered(int16_t OSNo);
+  bool OSIsRunning(int16_t OSNo) const;
   ConsoleInput& Console() { return *ConsoleDevice; }
 
   // The stage procedures.

@@ -159,7 +159,7 @@ std::optional<RegisterWatch> SimForm::WatchOf(int16_t RegNo) const {
 }
 
 void SimForm::RegisterWatchFired(int16_t RegNo) {
-  if (CurrentOSNo != -1) DrivingOS().RunDebugSuspendedNotification(MyProcessorNo, kWatchSuspended, RegNo);
+  if (ReportsToAnOS()) DrivingOS().RunDebugSuspendedNotification(MyProcessorNo, kWatchSuspended, RegNo);
   if (!StopRun) StopSimRun();
   Sim.ShowMessage(WatchSuspendedMessage(RegNo), MessageStyle::Information);
 }

@@ -106,14 +106,14 @@ bool SimForm::NoBubbles() const { return InstPipelineFrm && InstPipelineFrm->NoB
 // ---------------------------------------------------------------------------
 // The OS and the stack
 
-OperatingSystemCalls& SimForm::DrivingOS() {
-  if (CurrentOSNo < 0 || CurrentOSNo >= kMaxCPUs || !Sim.CPUTable[CurrentOSNo].CPUWindow) return *OSCalls;
-  return *Sim.CPUTable[CurrentOSNo].CPUWindow->OSCalls;
+OperatingSystemCalls& SimForm::OSNumbered(int16_t OSNo) {
+  if (OSNo < 0 || OSNo >= kMaxCPUs || !Sim.CPUTable[OSNo].CPUWindow) return *OSCalls;
+  return *Sim.CPUTable[OSNo].CPUWindow->OSCalls;
 }
 
-bool SimForm::DrivingOSIsRunning() const {
-  if (CurrentOSNo < 0 || CurrentOSNo >= kMaxCPUs) return false;
-  const OSUserForm* os = Sim.CPUTable[CurrentOSNo].OSWindow;
+bool SimForm::OSIsRunning(int16_t OSNo) const {
+  if (OSNo < 0 || OSNo >= kMaxCPUs) return false;
+  const OSUserForm* os = Sim.CPUTable[OSNo].OSWindow;
   return os && !os->StopOS;
 }
 
@@ -123,7 +123,7 @@ int16_t SimForm::PopFromStack() { return Stack.PopFromStack(); }
 
 // A watched value was popped: the run is suspended there.
 void SimForm::StackWatchFired(int16_t Value) {
-  if (CurrentOSNo != -1) DrivingOS().RunDebugSuspendedNotification(MyProcessorNo, 3, Value);
+  if (ReportsToAnOS()) DrivingOS().RunDebugSuspendedNotification(MyProcessorNo, 3, Value);
   StopSimRun();
 }
 

@@ -29,7 +29,7 @@ void DataAccess::GetActivePageNumber(int16_t OffsetIn, int16_t& PageNoOut, int16
     OffsetOut = OffsetIn;
   }
   if (PageNoOut < 0 || PageNoOut >= process.AllocatedPages) PageViolation(OffsetIn, PageNoOut, OffsetOut);
-  if (PageNoOut < kMaxDataPages && process.PageEntries[PageNoOut].SwappedOut && Cpu_.CurrentOSNo != -1)
+  if (PageNoOut < kMaxDataPages && process.PageEntries[PageNoOut].SwappedOut && Cpu_.ReportsToAnOS())
     Cpu_.DrivingOS().PageSwappedOutNotification(pid, PageNoOut);
 }
 

@@ -208,7 +208,7 @@ void ExecuteStage::HandleFault(Outcome Fault) {
 void ExecuteStage::HandleError(int16_t Number, const std::string& Description) {
   Cpu_.Simulation().ReportProgramError(Number, Description,
                                        "CPU " + std::to_string(Cpu_.MyProcessorNo) + ": Runtime Error");
-  if (Cpu_.CurrentOSNo != -1) Cpu_.DrivingOS().EndOfRunNotification(Cpu_.MyProcessorNo, true);
+  if (Cpu_.ReportsToAnOS()) Cpu_.DrivingOS().EndOfRunNotification(Cpu_.MyProcessorNo, true);
   Cpu_.StopRun = true;
 }
 
@@ -538,7 +538,7 @@ Outcome ExecuteStage::Input(DecodedInstruction& D, int16_t) {
     return Outcome::Done;
   }
   if (!console.InputDataValid()) {
-    if (Cpu_.CurrentOSNo != -1) Cpu_.DrivingOS().InputDataRequestNotification(cpu);
+    if (Cpu_.ReportsToAnOS()) Cpu_.DrivingOS().InputDataRequestNotification(cpu);
     return Outcome::Done;
   }
   if (D.Opnd2.IsRegister) {
@@ -565,7 +565,7 @@ void ExecuteStage::TakeStringInput(DecodedInstruction& D, int16_t) {
   } else {
     Cpu_.Data.StoreByte(at, character);
     ++Cpu_.StringInputAddress;
-    if (Cpu_.CurrentOSNo != -1) Cpu_.DrivingOS().InputDataRequestNotification(Cpu_.MyProcessorNo);
+    if (Cpu_.ReportsToAnOS()) Cpu_.DrivingOS().InputDataRequestNotification(Cpu_.MyProcessorNo);
   }
   if (!Cpu_.Data.DataWriteThrough()) D.MemoryWait = 3;
 }

@@ -160,7 +160,7 @@ void InterruptVectorsForm::RequestInterrupt(int16_t IntNo, const std::string& Ve
 void InterruptVectorsForm::NoHandler(const std::string& Notice, int Style) {
   Sim.ShowMessage(Notice, Style);
   SimForm& cpu = Cpu();
-  if (cpu.CurrentOSNo != -1) cpu.DrivingOS().EndOfRunNotification(MyProcessorNo, true);
+  if (cpu.ReportsToAnOS()) cpu.DrivingOS().EndOfRunNotification(MyProcessorNo, true);
   cpu.StopRun = true;
 }
 
@@ -221,8 +221,8 @@ int16_t InterruptVectorsForm::TriggerInt4() {
     return -1;
   }
   SimForm& cpu = Cpu();
-  if (cpu.CurrentOSNo != -1) {
-    const OSUserForm* os = Sim.CPUTable[cpu.CurrentOSNo].OSWindow;
+  if (const int16_t driver = cpu.ReportingOSNo(); driver != -1) {
+    const OSUserForm* os = Sim.CPUTable[driver].OSWindow;
     if (os && (os->OSCycleTimer.Enabled() || os->StepRun)) return cpu.DrivingOS().InvokeSystemCall(MyProcessorNo);
   }
   RequestInterrupt(Interrupts::Software, std::string(), pid);

@@ -47,21 +47,27 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
   // Whatever runs this CPU's instructions (its own tick, an OS's cycle) stands on it.
   sim.Host().Tasks().StandOn(Cpu_.MyProcessorNo);
   if (PhaseSteps_ == 0 && PhaseInstruction_ != 0) ForgetPhaseInstruction();
+  // The OS that drives the CPU now hears of everything this run step's instructions do,
+  // whatever another OS does on the CPU while they wait.
+  const int16_t driver = Cpu_.CurrentOSNo;
   bool result = false;
   try {
     // Under an OS nothing else reports the end of the code: the process ends here, with the
     // reason, rather than being given run steps that fetch nothing for ever.
-    if (Cpu_.EndOfInstructions && Cpu_.CurrentOSNo != -1) {
+    if (Cpu_.EndOfInstructions && driver != -1) {
       Cpu_.EndOfInstructions = false;
       throw EndOfCodeError();
     }
     for (int16_t number = 0; number < kPipelineCount; ++number) {
       if (!Cpu_.Pipelines[number].Enabled) continue;
+      // Set again at each clock: another run step may have begun on the CPU while this one's
+      // OS held it between two instructions.
+      InstructionDriver_ = driver;
       Cpu_.WriteStage.ForgetFinished();
       if (!Cpu_.PipelineCtl.StepPipeline(number, SingleShot)) continue;
       const int16_t process = sim.CPUTable[Cpu_.MyProcessorNo].CurrentProcess;
       if (!Cpu_.InterruptInProgress) Cpu_.IntVectorsFrm->ServiceIntRequests(process, SuspendOnIntr);
-      if (Cpu_.CurrentOSNo != -1) NotifyOS(process);
+      if (driver != -1) NotifyOS(driver, process);
       result = true;
       if (SuspendOnIntr) break;
     }
@@ -71,14 +77,14 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
     if (error.Number >= kSystemErrorsFrom) {
       sim.ShowMessage(CpuPrefix() + "14 Runtime error " + std::to_string(error.Number) + " - " + error.Description,
                       MessageStyle::Exclamation);
-      if (Cpu_.CurrentOSNo != -1) Cpu_.DrivingOS().EndOfRunNotification(Cpu_.MyProcessorNo, true);
+      if (driver != -1) Cpu_.OSNumbered(driver).EndOfRunNotification(Cpu_.MyProcessorNo, true);
     }
     Cpu_.StopRun = true;
   } catch (const std::exception& fault) {
     sim.ReportProgramError(kUnexpectedFault, fault.what());
     Cpu_.StopRun = true;
   }
-  if (Cpu_.StopRun && (Cpu_.CurrentOSNo == -1 || !Cpu_.DrivingOSIsRunning())) {
+  if (Cpu_.StopRun && (driver == -1 || !Cpu_.OSIsRunning(driver))) {
     for (PipelineUnit& unit : Cpu_.Pipelines)
       if (unit.Enabled) unit.Window->StopPipelineHistory();
     StopSimRun();
@@ -86,7 +92,7 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
   return result;
 }
 
-void RunControl::NotifyOS(int16_t Process) {
+void RunControl::NotifyOS(int16_t Driver, int16_t Process) {
   // Counted, not saved and put back: a STEP's run step may begin and end while this one waits.
   struct Notice {
     RunControl& Run;
@@ -97,7 +103,7 @@ void RunControl::NotifyOS(int16_t Process) {
       if (Run.Occupants_ == Occupant) --Run.NoticesOfOccupant_;
     }
   } notice(*this);
-  Cpu_.DrivingOS().EndOfInstructionCycleNotification(Cpu_.MyProcessorNo, Process);
+  Cpu_.OSNumbered(Driver).EndOfInstructionCycleNotification(Cpu_.MyProcessorNo, Process);
 }
 
 // The end of the code counts once nothing is left in flight: the instructions before it
@@ -126,6 +132,7 @@ bool RunControl::RunOneCycle() {
 
 bool RunControl::RunStep(std::string& Notice) {
   const ScopedCount<int> step(RunSteps_);
+  InstructionDriver_ = Cpu_.CurrentOSNo;
   bool breakpoint = false;
   bool suspend = false;
   bool result = false;

@@ -47,6 +47,9 @@ class RunControl {
   // A step or run step is in the middle of an instruction: no process may be put on the CPU
   // before it has returned, or the rest of that instruction would act on the new process.
   bool HoldsInstruction() const { return Steps_ > 0 || RunSteps_ > Notices_; }
+  // The OS that drove the CPU when the latest run step in the middle of an instruction
+  // began (-1 none): what the instruction does goes to it to the end.
+  int16_t InstructionDriver() const { return InstructionDriver_; }
   // A dispatch has put a process on the CPU.
   void ProcessPlaced() {
     ++Occupants_;
@@ -90,8 +93,8 @@ class RunControl {
   void ShowDecodedFields(const DecodedInstruction& D);
   void ClearPhaseFields(bool KeepInstruction = false);
 
-  // Tells the driving OS of the instruction Process completed.
-  void NotifyOS(int16_t Process);
+  // Tells OS Driver of the instruction Process completed.
+  void NotifyOS(int16_t Driver, int16_t Process);
 
   SimForm& Cpu_;
   int RunSteps_ = 0;
@@ -104,6 +107,7 @@ class RunControl {
   int Notices_ = 0;
   int NoticesOfOccupant_ = 0;
   uint32_t Occupants_ = 0;
+  int16_t InstructionDriver_ = -1;
 };
 
 }  // namespace pentavore

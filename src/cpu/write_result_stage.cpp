@@ -123,7 +123,7 @@ void WriteResultStage::WritePointerBack(DecodedInstruction& D, int16_t Cell, int
 
 // Under a running OS, HLT is system call 1.
 void WriteResultStage::Halt() {
-  if (Cpu_.CurrentOSNo != -1 && Cpu_.DrivingOSIsRunning()) {
+  if (Cpu_.DrivingOSIsRunning()) {
     Cpu_.Stack.PushToStack(kHaltSystemCall);
     Cpu_.DrivingOS().InvokeSystemCall(Cpu_.MyProcessorNo);
   }

@@ -37,6 +37,8 @@ ProcessRecord* ProgramList::SelectedRecord(int16_t& Pid) const {
 }
 
 bool ProgramList::DrivenByRunningOS() const {
+  // A CPU that a session holds is that session's, whichever OS put a process there last.
+  if (Sim().CPUTable[Cpu_.MyProcessorNo].TakenOver) return true;
   if (Cpu_.CurrentOSNo < 0 || Cpu_.CurrentOSNo >= kMaxCPUs) return false;
   const OSUserForm* os = Sim().CPUTable[Cpu_.CurrentOSNo].OSWindow;
   return os && !os->StopOS;

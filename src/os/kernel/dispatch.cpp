@@ -124,6 +124,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   for (int16_t page = 0; page < process.AllocatedPages && page < kMaxDataPages; ++page)
     process.PageEntries[static_cast<size_t>(page)].LastUseTick = TickCount;
   entry.CurrentProcess = pid;
+  cpu.CurrentOSNo = ProcessorNo;  // the OS whose process the CPU runs drives it
   entry.Busy = true;
   if (shape != -1) ReadyQueueFrm->DequeueProcessPostamble(shape, cpuNo);
   process.StartPending = true;

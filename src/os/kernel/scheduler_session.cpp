@@ -25,11 +25,12 @@ namespace pentavore {
 
 namespace SchedulerSession {
 
-void TakeCPUOver(Simulator& Sim, int16_t CPUNo, bool AtStart) {
+void TakeCPUOver(Simulator& Sim, int16_t CPUNo, int16_t OSNo, bool AtStart) {
   CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
   if (entry.TakenOver) return;
   entry.TakenOver = true;
   SimForm& cpu = *entry.CPUWindow;
+  cpu.CurrentOSNo = OSNo;
   entry.BusyCycleCount = 0;
   for (Button* button : {&cpu.RunCommand, &cpu.StopCommandButton, &cpu.StepCommand}) button->SetEnabled(false);
   cpu.EnableSimControls(false);
@@ -148,7 +149,7 @@ void OSUserForm::StartScheduler() {
   SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
   for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu)
     if (ScanVisits(cpu, tight) && !Sim.CPUTable[static_cast<size_t>(cpu)].CPUWindow->MachineBusy())
-      SchedulerSession::TakeCPUOver(Sim, cpu, true);
+      SchedulerSession::TakeCPUOver(Sim, cpu, ProcessorNo, true);
   RoundRobinTimer.SetEnabled(TimePeriodOption.Value());
   ++Sim.ActiveSchedulerCount;
   SessionCounted = true;
@@ -176,9 +177,10 @@ bool OSUserForm::WaitForFirstWorkloadTick() {
   }
   --NestedWaits;
   // A CPU closed meanwhile starts no session: what START took before its wait comes back,
-  // and the CPU goes now that nothing waits on it.
+  // a CPU a drop took over meanwhile included, and the CPU goes now that nothing waits on it.
   if (CPUClosing) {
     Sim.MemoryFrm->EnableMemoryControls(true);
+    SchedulerSession::HandBackUndrivenCPUs(Sim);
     ReleaseCPUIfClosed();  // may destroy this window
     return false;
   }
@@ -191,6 +193,8 @@ void OSUserForm::CancelStart(const std::string& Why) {
   AutoRunTimer.SetEnabled(false);
   StopOS = true;
   Sim.MemoryFrm->EnableMemoryControls(true);
+  // A CPU that a drop took over during START's wait comes back: no session follows.
+  SchedulerSession::HandBackUndrivenCPUs(Sim);
   StartCommandButton.SetEnabled(true);
   SuspendCommand.SetEnabled(false);
   StepCommand.SetEnabled(true);
@@ -245,9 +249,9 @@ void OSUserForm::ServeScanRange() {
     if (!ScanVisits(cpuNo, tight)) continue;
     CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
     SimForm& cpu = *entry.CPUWindow;
-    // A CPU that runs or steps a program of its own is no OS's until it stops.
+    // A CPU that runs or steps a program of its own is no OS's until it stops. The visit
+    // claims nothing: a CPU is driven by the OS that took it over or put a process on it.
     if (!entry.Busy && cpu.RunsOnItsOwn()) continue;
-    cpu.CurrentOSNo = ProcessorNo;
     if (entry.Busy) {
       const int16_t pid = entry.CurrentProcess;
       if (IsValidPid(Sim.ProcessTable, pid) && Sim.ProcessTable[pid].OSNo == OSNo()) {
@@ -274,7 +278,7 @@ void OSUserForm::ServeScanRange() {
 // CPU joined the scan range after START, or ran on its own then), so that nobody runs the
 // CPU beside the OS.
 bool OSUserForm::DispatchToCPU(int16_t CPUNo, bool& NoProcessCPU) {
-  SchedulerSession::TakeCPUOver(Sim, CPUNo, false);
+  SchedulerSession::TakeCPUOver(Sim, CPUNo, ProcessorNo, false);
   return ReadyToRunningState(CPUNo, NoProcessCPU);
 }
 
