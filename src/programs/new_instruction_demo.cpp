@@ -65,7 +65,8 @@ void NewInstructionForm::RunInstructionDialogDemo() {
       // A cancelled note, a closed dialog or any other fault ends the walkthrough here.
     }
   }
-  if (Sim.Ending()) return;
+  // A question still open (CPU 0's close asked during the last press) is answered first.
+  if (!notes.BoxesAnswered() || Sim.Ending()) return;
   notes.ReportCancel();
   Hide();
 }

@@ -83,9 +83,14 @@ void MessageForm::EndIfApplicationEnding() const {
   if (ApplicationEnding_) throw SimError(kCancelledError, "");
 }
 
-void MessageForm::WaitForOpenBoxes() {
+bool MessageForm::BoxesAnswered() {
   Platform& host = Shell.Host();
   if (host.BoxesOpen() > 0) host.WaitUntil([this, &host] { return host.BoxesOpen() == 0 || ApplicationEnding_; });
+  return !ApplicationEnding_;
+}
+
+void MessageForm::WaitForOpenBoxes() {
+  BoxesAnswered();
   EndIfApplicationEnding();
 }
 
@@ -113,9 +118,11 @@ void MessageForm::SelectFromListView(ListView& List, int16_t Index) {
   Pause(kTypingPause);
 }
 
+// A question asked while the button is shown pressed (CPU 0's close) is answered before the
+// guide clicks: No lets the click come, and the application's end leaves the button unclicked.
 void MessageForm::ClickAButton(Button& Btn) {
   WaitForOpenBoxes();
-  SupportModule::PressButtonVisibly(Shell.Host(), Btn, &PressingButton_);
+  SupportModule::PressButtonVisibly(Shell.Host(), Btn, &PressingButton_, [this] { WaitForOpenBoxes(); });
   Pause(kClickPause);
 }
 
