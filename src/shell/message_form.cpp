@@ -43,6 +43,7 @@ MessageForm::MessageForm(ShellServices& shell) : Form("MessageForm"), Shell(shel
   Add(MessageText).Move(60, 495, 3600, 1380);
   MessageText.MultiLine = true;
   MessageText.Locked = true;
+  MessageText.ShowsWholeText = true;
   MessageText.SetBackColour(kNoteYellow);
   MessageText.SetFontFace("Calibri", false, true);
   MessageText.SetFontSize(12);
