@@ -685,6 +685,8 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
   bool ReleaseWhenTickEnds_ = false;
   // F9's demo is under way, from its first question to its last notice.
   bool DemoUnderWay_ = false;
+  // The close's questions wait for their answers: a close asked again meanwhile asks nothing.
+  bool CloseAsking_ = false;
   void BeginLayoutSwitch(const ControlLayout& From, bool Advanced);
   void FormLoad();
   CPUTableEntry& TakeFreeCPUSlot();

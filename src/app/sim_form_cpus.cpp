@@ -244,8 +244,15 @@ bool SimForm::CloseCPUWindow() {
 // window and CPU with it; another CPU's window is destroyed with its tool windows, once
 // any run step it is in has ended.
 void SimForm::QueryClose() {
-  // Once the application is ending every window goes without a question.
-  if (Sim.Ending() || !CloseCPUWindow()) return;
+  // Once the application is ending every window goes without a question, and one close
+  // asks its questions once, however often it is asked for while they wait.
+  if (Sim.Ending() || CloseAsking_) return;
+  bool close = false;
+  {
+    const ScopedValue<bool> asking(CloseAsking_, true);
+    close = CloseCPUWindow();
+  }
+  if (!close) return;
   if (MyProcessorNo == 0) {
     Hide();
     Sim.EndApplication();  // may destroy this window: nothing may follow

@@ -39,8 +39,10 @@ void SimForm::RunDemoMode() {
   } catch (const SimError&) {
     // A cancelled note, or any other fault, ends the demo; the notice below tells which.
   }
-  // The application's end ends the demo without a word: its windows are about to go.
-  if (Sim.Ending()) return;
+  // The closing notice comes once a question still open is answered (CPU 0's close asked
+  // during the last press); the application's end ends the demo without a word, its
+  // windows being about to go.
+  if (!notes.BoxesAnswered() || Sim.Ending()) return;
   if (!notes.ReportCancel()) Sim.ShowMessage("End of demo mode", MessageStyle::Information);
 }
 

@@ -142,8 +142,10 @@ void InstructionMemory::EditCommandClick() {
     const std::string text = dialog.NewInstruction;
     const int16_t type = dialog.InstructionType;
     const int16_t bytes = dialog.InstBytes;
+    // The dialog gives nothing once its program has gone while it was open.
+    if (text.empty() || selected >= RowCount()) return;
     const InstructionRecord& old = Records_[selected];
-    if (text.empty() || (text == old.Instruction && type == old.InstType)) return;
+    if (text == old.Instruction && type == old.InstType) return;
 
     SharedCodeChange change;
     change.BaseAddress = base;

@@ -28,6 +28,7 @@ void InstructionMemory::ShowDialog(int16_t CodeMode) {
 NewInstructionForm& InstructionMemory::LoadDialog(int16_t CodeMode) {
   NewInstructionForm& dialog = *Cpu_.NewInstructionFrm;
   dialog.CodeMode = CodeMode;
+  dialog.OpenForSelectedProgram();
   const int program = Cpu_.ProgramInfoListView.SelectedIndex();
   if (RowCount() > 0 && program >= 0)
     dialog.BaseAddressText.SetText(Cpu_.ProgramInfoListView.Cell(program, "BASEADDRESS"));
@@ -79,6 +80,7 @@ void InstructionMemory::AddInstructionOnSharingCPUs(const std::string& NewInstru
   undo.InstBytes = InstBytes;
   undo.InstType = InstType;
   undo.BaseAddress = BaseAddress;
+  undo.Program = RefOf(Sim().ProcessTable, GetProgramIndexByBaseAddress(BaseAddress));
   SharedCodeChange change;
   change.BaseAddress = BaseAddress;
   change.Undo = undo;

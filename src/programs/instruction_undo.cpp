@@ -15,9 +15,12 @@ enum class Replay { Done, Failed, Stale };
 
 UndoRecord& Newest(Simulator& Sim) { return Sim.UndoStack[Sim.UndoStackCount - 1]; }
 
+// A record whose program has gone, or been made anew in its slot, takes nothing back.
+bool Live(const Simulator& Sim, const UndoRecord& R) { return R.Valid && StillThere(Sim.ProcessTable, R.Program); }
+
 bool AnyValid(const Simulator& Sim) {
   for (int slot = 0; slot < Sim.UndoStackCount; ++slot)
-    if (Sim.UndoStack[slot].Valid) return true;
+    if (Live(Sim, Sim.UndoStack[slot])) return true;
   return false;
 }
 
@@ -100,6 +103,7 @@ UndoRecord DescribeUndoAction(const SimForm& Cpu, int Row, int16_t RowIndex, Und
   R.InstBytes = record.InstBytes;
   R.InstType = record.InstType;
   R.BaseAddress = record.OwnerBaseAddress;
+  R.Program = RefOf(Cpu.Simulation().ProcessTable, Cpu.Code.GetProgramIndexByBaseAddress(R.BaseAddress));
   R.JumpAddrMarker = record.JumpAddrMarker;
   return R;
 }
@@ -145,6 +149,7 @@ void UndoLastAction(SimForm& Clicked) {
   // same edit twice. Nor is code taken back under a CPU that runs or steps it.
   if (sim.UndoStackCount <= 0 || sim.UndoReplayInProgress) return;
   UndoRecord& R = Newest(sim);
+  R.Valid = Live(sim, R);
   // Every CPU that holds the code counts, also one started since the edit.
   for (int16_t cpu = 0; cpu < kUndoCpuSlots; ++cpu)
     if (R.Valid && R.PendingOn[cpu] && sim.CPUTable[cpu].InUse && RefuseCodeChangeWhileRunning(sim, cpu)) return;
@@ -203,7 +208,7 @@ void InvalidateUndoActionsOf(Simulator& Sim, int16_t BaseAddress, int16_t RowsRe
   for (int slot = 0; slot < Sim.UndoStackCount; ++slot) {
     UndoRecord& R = Sim.UndoStack[slot];
     if (!R.Valid) continue;
-    if (R.BaseAddress == BaseAddress)
+    if (R.BaseAddress == BaseAddress || !Live(Sim, R))
       R.Valid = false;
     else if (R.BaseAddress > BaseAddress)
       R.RowIndex = static_cast<int16_t>(R.RowIndex - RowsRemoved);

@@ -32,8 +32,9 @@ void UndoLastAction(SimForm& Clicked);
 void UndoCommandClick(SimForm& Clicked);
 // UNDO is enabled on every CPU while a valid record remains.
 void EnableUndoCommands(Simulator& Sim);
-// A program at BaseAddress left memory with its RowsRemoved rows: its records can no
-// longer be taken back, and the rows of programs above it moved up.
+// A program at BaseAddress left memory with its RowsRemoved rows: its records, and those of
+// every other program that has gone, can no longer be taken back, and the rows of programs
+// above it moved up.
 void InvalidateUndoActionsOf(Simulator& Sim, int16_t BaseAddress, int16_t RowsRemoved);
 
 }  // namespace pentavore

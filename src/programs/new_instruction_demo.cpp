@@ -42,30 +42,39 @@ void NewInstructionForm::RunInstructionDialogDemo() {
   InstructionGroupPage& page = Groups[kArithmeticTab - 1];
   {
     const ScopedValue<bool> running(DialogDemoRunning, true);
-    // The user may close the dialog while the guide types: the walkthrough then ends there.
-    const auto stillShown = [this] {
-      if (!Visible()) throw SimError(MessageForm::kCancelledError, "");
+    // The user may close the dialog, or remove its program, whenever the guide waits: the
+    // walkthrough then ends there.
+    const auto goOn = [this] {
+      if (!Visible() || !ProgramStillThere()) throw SimError(MessageForm::kCancelledError, "");
     };
     try {
       notes.SetActiveForm(*this);
+      goOn();
       notes.DoAMessage(TabStrip1, DemoNote(105), false);
+      goOn();
       TabStrip1.SelectTab(kArithmeticTab);
       notes.DoAMessage(page.InstructionList, DemoNote(106));
+      goOn();
       page.InstructionList.SetListIndex(EntryIndex(page.InstructionList, "ADD"));
       notes.DoAMessage(page.Source.OperandFrame, DemoNote(107), false);
+      goOn();
       page.Source.ValOptionButton.SetValue(true);
       notes.EnterTextInTextBox(page.Source.ValTextBox, "10");
-      stillShown();
+      goOn();
       notes.DoAMessage(page.Destination.OperandFrame, DemoNote(108), false);
+      goOn();
       page.Destination.RegOptionButton.SetValue(true);
       page.Destination.RegComboBox.SetListIndex(EntryIndex(page.Destination.RegComboBox, "R06"));
       notes.DoAMessage(ApplyCommand, DemoNote(109));
+      goOn();
+      // The press itself clicks only a shown dialog, and APPLY checks the program again.
       notes.ClickAButton(ApplyCommand);
     } catch (const SimError&) {
       // A cancelled note, a closed dialog or any other fault ends the walkthrough here.
     }
   }
-  if (Sim.Ending()) return;
+  // A question still open (CPU 0's close asked during the last press) is answered first.
+  if (!notes.BoxesAnswered() || Sim.Ending()) return;
   notes.ReportCancel();
   Hide();
 }

@@ -16,6 +16,7 @@
 
 #include "cpu/opcode_table.h"
 #include "programs/instruction_composer.h"
+#include "programs/process_table.h"
 #include "programs/program_label_table.h"
 #include "shell/tool_form.h"
 
@@ -109,6 +110,8 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   void AssembleInstruction(const std::string& Instruction, int16_t& Bytes, std::vector<uint8_t>& InstData);
   // Shown by the CPU window for CodeMode, in front of the other windows.
   void ShowDialog();
+  // The dialog is opened for the program selected in the CPU window's list.
+  void OpenForSelectedProgram();
   // The window became active: the APPLY button names what it will do.
   void FormActivate() override;
   // ---- The demo guide's walkthrough (new_instruction_demo.cpp) ----
@@ -150,7 +153,12 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   void ApplyComposed();
   void ContinueCPUWindowDemo();
   int16_t BaseAddressValue(bool& Numeric) const;
+  // Whether APPLY still has its program: the one the dialog was opened for, or the one
+  // chosen in the CPU window's list since while that stands. Once the dialog's program has
+  // been removed (a new program in its slot is another), the dialog says so and closes.
+  bool ProgramStillThere();
   bool FillingLists_ = false;  // list clicks made while the lists are filled do nothing
+  RecordRef Program_;          // the program APPLY changes
 };
 
 }  // namespace pentavore

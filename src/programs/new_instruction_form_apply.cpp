@@ -1,6 +1,8 @@
 // The instruction dialog's composing of an instruction from its controls, its decoding of
 // an instruction back into them, and APPLY and ENTER LABEL.
 
+#include <cstdlib>
+
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "cpu/instruction_decoder.h"
@@ -14,6 +16,14 @@ namespace {
 
 constexpr int16_t kBadDecodeError = 3400;
 constexpr int16_t kLabelPresentError = 3055;
+
+// The program whose code the selected row of the CPU window's list runs, -1 none.
+int16_t SelectedCodeOwner(const SimForm& Cpu) {
+  const ListView& list = Cpu.ProgramInfoListView;
+  const int row = list.SelectedIndex();
+  if (row < 0 || row >= list.Count()) return -1;
+  return CodeOwnerOf(Cpu.Simulation().ProcessTable, static_cast<int16_t>(std::atoi(list.Item(row).Tag.c_str())));
+}
 
 ModeOption SelectedOption(const std::array<OptionButton*, kModeOptions>& Options, int First) {
   for (int k = First; k < First + 4; ++k)
@@ -119,7 +129,23 @@ void NewInstructionForm::ShowOperand(OperandSide& Side, const OperandShown& Show
     (Shown.Up ? Side.RegUp : Side.RegDown).SetValue(true);
 }
 
+void NewInstructionForm::OpenForSelectedProgram() { Program_ = RefOf(Sim.ProcessTable, SelectedCodeOwner(*CPUWindow)); }
+
+bool NewInstructionForm::ProgramStillThere() {
+  const ProcessTableType& table = Sim.ProcessTable;
+  const RecordRef chosen = RefOf(table, SelectedCodeOwner(*CPUWindow));
+  if (StillThere(table, Program_) && StillThere(table, chosen)) {
+    Program_ = chosen;
+    return true;
+  }
+  NewInstruction.clear();
+  Hide();
+  Sim.ShowMessage("The program of this dialog has been removed", MessageStyle::Exclamation);
+  return false;
+}
+
 void NewInstructionForm::ApplyInstruction(bool AsLabel) {
+  if (!ProgramStillThere()) return;
   if (AsLabel) {
     NewInstruction = std::string(SupportModule::TrimBlanks(LabelTextBox.Text()));
     InstructionType = -1;

@@ -152,6 +152,9 @@ struct ProcessRecord {
   int32_t Lifetime = 0;
 
   int16_t IsLibrary = 0;  // -1 for a library
+  // Numbers the records in the order their slots were taken: a record made later in the
+  // same slot has another number (see RecordRef).
+  uint64_t MadeNumber = 0;
   int16_t RecordKind = RecordKinds::RootProgram;
   std::array<int16_t, 4> ProgramListRows{-1, -1, -1, -1};  // row in each CPU's program list, -1 none
   std::array<int16_t, 4> OSListRows{-1, -1, -1, -1};       // row in each CPU's OS program list

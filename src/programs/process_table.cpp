@@ -7,18 +7,30 @@
 namespace pentavore {
 namespace {
 
-int16_t GrowByOne(ProcessTableType& Table) {
-  if (Table.size() >= static_cast<size_t>(std::numeric_limits<int16_t>::max())) throw OverflowFault();
-  Table.emplace_back();
-  return static_cast<int16_t>(Table.size() - 1);
-}
+// One count for every table, so that no two records ever share a number.
+uint64_t RecordsMade = 0;
 
 int16_t Reset(ProcessTableType& Table, int16_t Slot) {
   Table[Slot] = ProcessRecord{};
+  Table[Slot].MadeNumber = ++RecordsMade;
   return Slot;
 }
 
+int16_t GrowByOne(ProcessTableType& Table) {
+  if (Table.size() >= static_cast<size_t>(std::numeric_limits<int16_t>::max())) throw OverflowFault();
+  Table.emplace_back();
+  return Reset(Table, static_cast<int16_t>(Table.size() - 1));
+}
+
 }  // namespace
+
+RecordRef RefOf(const ProcessTableType& Table, int16_t Pid) {
+  return IsValidPid(Table, Pid) ? RecordRef{Pid, Table[Pid].MadeNumber} : RecordRef{};
+}
+
+bool StillThere(const ProcessTableType& Table, const RecordRef& Ref) {
+  return IsValidPid(Table, Ref.Pid) && Table[Ref.Pid].MadeNumber == Ref.MadeNumber;
+}
 
 int16_t PidOfRecord(const ProcessTableType& Table, const ProcessRecord& Record) {
   for (int16_t pid = 0; pid < ProcessTableSize(Table); ++pid)

@@ -15,6 +15,17 @@ using ProcessTableType = std::deque<ProcessRecord>;
 
 inline int16_t ProcessTableSize(const ProcessTableType& Table) { return static_cast<int16_t>(Table.size()); }
 
+// A record as someone remembered it across a wait: its slot and the number it was made
+// with, so that a record made meanwhile in the same slot is someone else.
+struct RecordRef {
+  int16_t Pid = -1;
+  uint64_t MadeNumber = 0;
+};
+// The record in use at Pid (none: an empty reference, which names no record).
+RecordRef RefOf(const ProcessTableType& Table, int16_t Pid);
+// Whether the record is still in use in its slot.
+bool StillThere(const ProcessTableType& Table, const RecordRef& Ref);
+
 // The pid of a record of the table, or -1 when it is not one of them.
 int16_t PidOfRecord(const ProcessTableType& Table, const ProcessRecord& Record);
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "programs/process_table.h"
+
 namespace pentavore {
 
 inline constexpr int kUndoStackSlots = 21;
@@ -30,7 +32,10 @@ struct UndoRecord {
   std::string Text;
   int16_t InstBytes = 0;
   int16_t InstType = 0;
-  int16_t BaseAddress = 0;  // identifies the program of the edited row
+  int16_t BaseAddress = 0;  // where the program of the edited row lies
+  // The program itself: once it has gone, or a new one has taken its slot, the record
+  // reaches no code.
+  RecordRef Program;
   std::string JumpAddrMarker;
   // The CPUs whose code took the edit and has not given it back yet. Only they are
   // visited by UNDO, so an edit reaches back exactly the code it changed, once.

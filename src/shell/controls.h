@@ -253,6 +253,9 @@ class TextBox : public Control {
   void Type(std::string_view Keys);
   bool MultiLine = false;
   bool Locked = false;
+  // A box that shows its whole text (a note): where the text is longer than the box, the
+  // view draws it in a smaller font rather than leave its end to be scrolled to.
+  bool ShowsWholeText = false;
   // The most characters a person can type into the box; 0 for no limit. Text the
   // program sets is not cut.
   int32_t MaxLength = 0;

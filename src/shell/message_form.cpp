@@ -43,6 +43,7 @@ MessageForm::MessageForm(ShellServices& shell) : Form("MessageForm"), Shell(shel
   Add(MessageText).Move(60, 495, 3600, 1380);
   MessageText.MultiLine = true;
   MessageText.Locked = true;
+  MessageText.ShowsWholeText = true;
   MessageText.SetBackColour(kNoteYellow);
   MessageText.SetFontFace("Calibri", false, true);
   MessageText.SetFontSize(12);
@@ -83,9 +84,14 @@ void MessageForm::EndIfApplicationEnding() const {
   if (ApplicationEnding_) throw SimError(kCancelledError, "");
 }
 
-void MessageForm::WaitForOpenBoxes() {
+bool MessageForm::BoxesAnswered() {
   Platform& host = Shell.Host();
   if (host.BoxesOpen() > 0) host.WaitUntil([this, &host] { return host.BoxesOpen() == 0 || ApplicationEnding_; });
+  return !ApplicationEnding_;
+}
+
+void MessageForm::WaitForOpenBoxes() {
+  BoxesAnswered();
   EndIfApplicationEnding();
 }
 
@@ -113,9 +119,11 @@ void MessageForm::SelectFromListView(ListView& List, int16_t Index) {
   Pause(kTypingPause);
 }
 
+// A question asked while the button is shown pressed (CPU 0's close) is answered before the
+// guide clicks: No lets the click come, and the application's end leaves the button unclicked.
 void MessageForm::ClickAButton(Button& Btn) {
   WaitForOpenBoxes();
-  SupportModule::PressButtonVisibly(Shell.Host(), Btn, &PressingButton_);
+  SupportModule::PressButtonVisibly(Shell.Host(), Btn, &PressingButton_, [this] { WaitForOpenBoxes(); });
   Pause(kClickPause);
 }
 

@@ -46,6 +46,9 @@ class MessageForm : public Form {
   // The application is ending: the note shown goes, and the guide's next step, or the
   // return from the wait it is in, ends the guide (error 9000, with CancelMessage clear).
   void EndWithApplication();
+  // Waits while a message box of another action waits for the user's answer (CPU 0's close
+  // asking whether to stop, say); false once the application is ending.
+  bool BoxesAnswered();
   // The guide itself is pressing a button (ClickAButton): a window opened by that press
   // belongs to the guide, one opened by the user meanwhile does not.
   bool PressingButton() const { return PressingButton_ > 0; }
@@ -88,10 +91,9 @@ class MessageForm : public Form {
   // wherever the desktop or the user puts that.
   void ShowNote(MessageHistoryEntry Note, std::optional<bool> Focus);
   void Pause(int Milliseconds);
-  // Each step of the guide first waits while a message box of another action waits for the
-  // user's answer (CPU 0's close asking whether to stop, say): a note shown meanwhile would
-  // cover the box and take the input it waits for. Raises error 9000 once the application
-  // is ending.
+  // Each step of the guide first waits for the boxes (BoxesAnswered): a note shown meanwhile
+  // would cover the box and take the input it waits for. Raises error 9000 once the
+  // application is ending.
   void WaitForOpenBoxes();
   void EndIfApplicationEnding() const;
   // Forgets a window that goes, so that no note points at it afterwards.

@@ -29,10 +29,11 @@ void PauseWithHourglass(Platform& Host, int Milliseconds) {
 
 // Events run while the button is shown pressed: a button disabled meanwhile, or whose
 // window went, is released without a click, since no one could press it.
-void PressButtonVisibly(Platform& Host, Button& Which, int* Clicking) {
+void PressButtonVisibly(Platform& Host, Button& Which, int* Clicking, const std::function<void()>& BeforeClick) {
   Which.SetPressed(true);
   WaitSeconds(Host, 1);
   Which.SetPressed(false);
+  if (BeforeClick) BeforeClick();
   const Form* window = Which.Owner();
   if (Which.Enabled() && (!window || window->Visible())) {
     int uncounted = 0;

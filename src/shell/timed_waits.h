@@ -2,6 +2,7 @@
 // Waits measured in seconds, and pressing a button in front of the user, for the demo guide.
 
 #include <cstdint>
+#include <functional>
 
 namespace pentavore {
 
@@ -20,7 +21,10 @@ void PauseWithHourglass(Platform& Host, int Milliseconds);
 // Shows the button pressed for a second, releases it, clicks it (unless it was disabled or
 // its window hidden meanwhile) and waits a second. Clicking, when given, counts one more
 // while the click itself runs, not during the pauses, in which a person's own clicks run.
-void PressButtonVisibly(Platform& Host, Button& Which, int* Clicking = nullptr);
+// BeforeClick, when given, runs between the release and the click: it may wait, and a throw
+// from it ends the press without a click.
+void PressButtonVisibly(Platform& Host, Button& Which, int* Clicking = nullptr,
+                        const std::function<void()>& BeforeClick = {});
 
 }  // namespace SupportModule
 }  // namespace pentavore

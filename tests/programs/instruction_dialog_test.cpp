@@ -82,9 +82,9 @@ TEST_F(InstructionDialogUse, TheSelectedRowOpensTheDialogOnItsInstruction) {
 
 TEST_F(InstructionDialogUse, ADecodedInstructionComposesBackUnchanged) {
   for (const std::string text : {"JMP -@R02", "JMP +R03", "SUB #-5, R04", "JMP @R03", "JNE $L", "SWI 7", "MOV R01, PC"}) {
+    Cpu0.AddNewCommand.RaiseClick();  // the dialog opens for the selected program
     ASSERT_TRUE(Dialog().DecodeInstruction(text)) << text;
     Dialog().CodeMode = 3;
-    Dialog().Show();
     Dialog().ApplyCommand.RaiseClick();
     EXPECT_EQ(Dialog().NewInstruction, text);
     EXPECT_FALSE(Dialog().Visible()) << text;  // an edit goes back to the CPU window

@@ -334,6 +334,58 @@ INSTANTIATE_TEST_SUITE_P(Moments, ClosingCpuZeroDuringTheDemo,
                                            DemoCloseCase{"DuringAPauseNo", 1200, Answer::No}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// CPU 0's close box clicked while the guide shows NEW pressed, and the request coming again
+// while its question waits: one question, over which the guide clicks nothing. No lets the
+// demo add its instruction and end as ever; Yes ends everything with nothing clicked.
+class ClosingCpuZeroDuringThePressOfNew : public DemoBesideOtherActions,
+                                          public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(ClosingCpuZeroDuringThePressOfNew, AsksOnceAndTheGuideWaitsForTheAnswer) {
+  ReadNotes(9);
+  PressF9();
+  NewInstructionForm& dialog = *Cpu0.NewInstructionFrm;
+  for (int ms = 0; ms < 60000 && !dialog.ApplyCommand.Pressed(); ++ms) Platform.Advance(1);
+  ASSERT_TRUE(dialog.ApplyCommand.Pressed());
+  int clicks = 0;
+  dialog.ApplyCommand.Click = [&clicks, apply = dialog.ApplyCommand.Click] {
+    ++clicks;
+    apply();
+  };
+  bool answered = false;
+  Platform.NoticeClosesWhen = [&] { return answered; };
+  Platform.ScriptAnswer(GetParam());
+  Platform.Tasks().Start([this] { Cpu0.QueryClose(); });
+  Platform.Advance(500);
+  Platform.Tasks().Start([this] { Cpu0.QueryClose(); });
+  Platform.Advance(3000);
+  const std::string question = "Stopping the simulator. Do you wish to continue?";
+  EXPECT_EQ(BoxesSaying(question), 1);
+  EXPECT_EQ(Platform.BoxesOpen(), 1);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(dialog.Visible());
+
+  answered = true;
+  Platform.NoticeClosesWhen = nullptr;
+  if (GetParam() == Answer::Yes) {
+    Platform.Advance(3000);
+    EXPECT_EQ(Sim.Cpu(0), nullptr);
+    EXPECT_EQ(Platform.LastNotice().Text, question);
+    EXPECT_EQ(clicks, 0);
+    return;
+  }
+  for (int step = 0; step < 600 && !DemoEnded(); ++step) Platform.Advance(100);
+  EXPECT_TRUE(DemoEnded());
+  EXPECT_EQ(BoxesSaying(question), 1);
+  EXPECT_EQ(Platform.Boxes.size(), 3u);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(Instructions(), std::vector<std::string>{"ADD #10, R06"});
+  EXPECT_FALSE(dialog.Visible());
+  EXPECT_FALSE(Sim.DemoModeActive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClosingCpuZeroDuringThePressOfNew, ::testing::Values(Answer::No, Answer::Yes),
+                         [](const auto& info) { return std::string(info.param == Answer::Yes ? "Yes" : "No"); });
+
 // The user removes the new program while the demo pauses after registering it: "ADD
 // NEW..." is disabled then, and the guide does not press what no one can press. The demo
 // ends without the dialog and without a word of error.

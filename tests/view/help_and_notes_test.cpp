@@ -1,10 +1,13 @@
 // The help browser, the launcher and the demo guide's note window on the screen.
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -149,6 +152,36 @@ class HelpAndNotesTests : public QObject {
     QVERIFY(!dialog.Visible());
     QCOMPARE(cpu.MemoryListView.Count(), 1);
     QCOMPARE(QString::fromStdString(cpu.MemoryListView.Cell(0, "INSTRUCTION")), QString("ADD #10, R06"));
+  }
+
+  // Every note of the demo shows whole in its box, whatever face the desktop draws it in:
+  // the text, wrapped at its words in the box's own font, is no wider and no taller than the
+  // room inside the box, and no scroll bar is needed.
+  void EveryDemoNoteShowsWholeInItsBox() {
+    MessageForm& note = *App->Sim().MessageFrm;
+    FormWindow* window = ShownWindow(*App, note);
+    QVERIFY(window);
+    auto* box = WidgetOf<QPlainTextEdit>(*window, note.MessageText);
+    QVERIFY(box);
+    for (int number = 101; number <= 109; ++number) {
+      const QString text = QString::fromStdString(DemoNote(number));
+      note.MessageText.SetText(DemoNote(number));
+      QVERIFY(Refreshed(*window));
+      QTRY_COMPARE(box->toPlainText(), text);
+      const int margin = static_cast<int>(std::ceil(box->document()->documentMargin()));
+      const QRect room = box->viewport()->rect().adjusted(margin, margin, -margin, -margin);
+      const QRect needed =
+          QFontMetrics(box->font()).boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, text);
+      const QString which = QString("note %1: %2x%3 in %4x%5")
+                                .arg(number)
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(room.width())
+                                .arg(room.height());
+      QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(), qPrintable(which));
+      QTRY_COMPARE(box->verticalScrollBar()->maximum(), 0);
+    }
+    note.Hide();
   }
 
   void TheLauncherShowsItsButtons() {

@@ -57,18 +57,24 @@ int CaptionedField::FieldRoom() const {
 
 int CaptionedField::CaptionHeight() const { return QFontMetrics(font()).height(); }
 
-void CaptionedField::Arrange() {
-  if (Caption_->text().isEmpty()) {
-    Field_->setGeometry(rect());
-  } else if (Orientation_ == Qt::Vertical) {
+QRect CaptionedField::FieldArea() const {
+  if (Caption_->text().isEmpty()) return rect();
+  if (Orientation_ == Qt::Vertical) {
     const int height = CaptionHeight();
-    Caption_->setGeometry(0, 0, width(), height);
-    Field_->setGeometry(0, height + kSpacing, width(), std::max(0, this->height() - height - kSpacing));
-  } else {
-    const int width = CaptionWidth();
-    Caption_->setGeometry(0, 0, width, height());
-    Field_->setGeometry(width + kSpacing, 0, std::max(0, this->width() - width - kSpacing), height());
+    return {0, height + kSpacing, width(), std::max(0, this->height() - height - kSpacing)};
   }
+  const int width = CaptionWidth();
+  return {width + kSpacing, 0, std::max(0, this->width() - width - kSpacing), height()};
+}
+
+void CaptionedField::Arrange() {
+  if (!Caption_->text().isEmpty()) {
+    if (Orientation_ == Qt::Vertical)
+      Caption_->setGeometry(0, 0, width(), CaptionHeight());
+    else
+      Caption_->setGeometry(0, 0, CaptionWidth(), height());
+  }
+  Field_->setGeometry(FieldArea());
 }
 
 bool CaptionedField::CaptionFits() const {

@@ -3,6 +3,7 @@
 // beside the field for one-line fields, above it for tall ones. Without a caption
 // the field fills the whole control.
 
+#include <QRect>
 #include <QWidget>
 #include <string>
 
@@ -20,6 +21,8 @@ class CaptionedField : public QWidget {
   QString CaptionText() const;
   // Whether the caption shows whole and, beside it, the field keeps its smallest size.
   bool CaptionFits() const;
+  // Where the field lies at the present size, also before a hidden field has been laid out.
+  QRect FieldArea() const;
   // How many letters of its entries a drop-down list beside its caption keeps in view.
   int ListLetters = 3;
 

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <cmath>
 
 #include "shell/view/caption_fit.h"
 #include "shell/view/captioned_field.h"
@@ -104,6 +105,20 @@ class MultiLineTextBinding : public CaptionedBinding {
 
  private:
   QPlainTextEdit* Editor() const { return static_cast<QPlainTextEdit*>(Captioned().Field()); }
+  // A box that shows its whole text is fitted to it as a caption is: its font gets smaller
+  // until every word of the text lies inside the box, no scroll bar needed.
+  bool CaptionFits() const override {
+    if (!CaptionedBinding::CaptionFits()) return false;
+    if (!Box_.ShowsWholeText) return true;
+    const QPlainTextEdit& editor = *Editor();
+    const int inset = editor.frameWidth() + static_cast<int>(std::ceil(editor.document()->documentMargin()));
+    const QRect area = Captioned().FieldArea().adjusted(inset, inset, -inset, -inset);
+    return WrappedTextFits(editor.font(), editor.toPlainText(), area.width(), area.height());
+  }
+  std::optional<QString> FittedCaption() const override {
+    if (!Box_.ShowsWholeText) return CaptionedBinding::FittedCaption();
+    return Captioned().CaptionText() + QLatin1Char('\n') + Shown_;
+  }
   void ShowContent(Changes) override {
     Captioned().ShowCaption(Box_.Caption);
     Editor()->setReadOnly(Box_.Locked);
