@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "programs/process_record.h"
+#include "shell/run_identity.h"
 
 namespace pentavore {
 
@@ -36,9 +37,24 @@ int16_t CodeOwnerOf(const ProcessTableType& Table, int16_t Pid);
 
 // A hand-made program takes the highest-numbered free slot; the program-file reader and the
 // loader take the lowest. With no free slot the table grows by one, and the new slot is
-// taken. The slot returned holds a fresh record: nothing of a previous occupant survives.
-// Growing past 32767 slots raises the overflow fault.
-int16_t TakeHighestFreeSlot(ProcessTableType& Table);
-int16_t TakeLowestFreeSlot(ProcessTableType& Table);
+// taken. The slot returned holds a fresh record, with the next identity of Identities as
+// its use: nothing of a previous occupant survives. Growing past 32767 slots raises the
+// overflow fault.
+int16_t TakeHighestFreeSlot(ProcessTableType& Table, RunIdentities& Identities);
+int16_t TakeLowestFreeSlot(ProcessTableType& Table, RunIdentities& Identities);
+
+// ---- Records as a wait knows them ----
+// The record in slot Pid now; no use when the slot is out of the table.
+inline RecordIdentity IdentityOfRecord(const ProcessTableType& Table, int16_t Pid) {
+  return {Pid, Pid >= 0 && Pid < ProcessTableSize(Table) ? Table[Pid].Use : kNoIdentity};
+}
+// The slot still holds that record, in use or not: nobody has taken the slot since.
+inline bool SlotStillHolds(const ProcessTableType& Table, const RecordIdentity& Record) {
+  return Record.Pid >= 0 && Record.Pid < ProcessTableSize(Table) && Table[Record.Pid].Use == Record.Use;
+}
+// That record is still in use: neither freed nor replaced by another in its slot.
+inline bool RecordStillInUse(const ProcessTableType& Table, const RecordIdentity& Record) {
+  return SlotStillHolds(Table, Record) && Table[Record.Pid].InUse;
+}
 
 }  // namespace pentavore
