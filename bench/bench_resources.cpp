@@ -22,7 +22,7 @@ struct ContendedTable {
     table = &window.Table;
     const auto count = static_cast<size_t>(window.GetResourceCount());
     for (int i = 0; i <= kProcesses; ++i) {
-      const int16_t pid = TakeLowestFreeSlot(sim.ProcessTable);
+      const int16_t pid = TakeLowestFreeSlot(sim.ProcessTable, sim.Identities);
       ProcessRecord& record = sim.ProcessTable[static_cast<size_t>(pid)];
       record.InUse = true;
       record.RecordKind = RecordKinds::SharedInstance;

@@ -434,6 +434,7 @@ CPUTableEntry& SimForm::TakeFreeCPUSlot() {
   auto& entry = Sim.CPUTable.at(static_cast<size_t>(slot));
   entry = CPUTableEntry{};
   entry.InUse = true;
+  entry.Start = Sim.Identities.Next();
   entry.CPUWindow = this;
   MyProcessorNo = slot;
   SimpleCPUFrame = false;

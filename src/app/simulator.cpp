@@ -76,6 +76,17 @@ int16_t Simulator::FreeCpuSlot() const {
   return -1;
 }
 
+CPUIdentity Simulator::IdentityOfCPU(int16_t CPUNo) const {
+  if (CPUNo < 0 || CPUNo >= kMaxCPUs) return {CPUNo, kNoIdentity};
+  return {CPUNo, CPUTable[static_cast<size_t>(CPUNo)].Start};
+}
+
+bool Simulator::CPUStillThere(const CPUIdentity& CPU) const {
+  if (CPU.Number < 0 || CPU.Number >= kMaxCPUs) return false;
+  const CPUTableEntry& entry = CPUTable[static_cast<size_t>(CPU.Number)];
+  return entry.InUse && entry.Start == CPU.Start;
+}
+
 void Simulator::ReleaseClosedCpusSoon() { ReleaseTimer_.SetEnabled(true); }
 
 // A closed CPU whose release waited for the last task to return goes now.

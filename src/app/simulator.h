@@ -20,6 +20,7 @@
 #include "os/monitor/profile_windows.h"
 #include "programs/process_table.h"
 #include "programs/undo_record.h"
+#include "shell/run_identity.h"
 #include "shell/shell_services.h"
 
 namespace pentavore {
@@ -67,6 +68,9 @@ struct CPUTableEntry {
   // A scheduler session has made the CPU its own: its run controls are the OS's until no
   // running session drives it any more.
   bool TakenOver = false;
+  // Which start of a CPU under this number: a CPU started again under a freed number is
+  // someone else for a wait that remembered the one before.
+  RunIdentity Start = kNoIdentity;
   SimForm* CPUWindow = nullptr;
   InterruptVectorsForm* InterruptsWindow = nullptr;
   NewInstructionForm* InstructionsWindow = nullptr;
@@ -126,6 +130,12 @@ class Simulator : public ShellServices {
   // ---- Module-level state ----
   std::array<CPUTableEntry, kMaxCPUs> CPUTable{};
   ProcessTableType ProcessTable;
+  // Every start of a CPU, use of a process table slot and scheduler session takes the next.
+  RunIdentities Identities;
+  // The CPU under CPUNo now, as a wait remembers it; no start for a number out of range.
+  CPUIdentity IdentityOfCPU(int16_t CPUNo) const;
+  // That CPU is still in the table: not closed, and not replaced by a new start under its number.
+  bool CPUStillThere(const CPUIdentity& CPU) const;
   OpcodeTableType OpcodeTable;  // built by the instruction dialog's Initialise
 
   int16_t RegisterCount = 32;

@@ -298,7 +298,7 @@ void LoadOnCpu::Run() {
   if (pages > kMaxDataPages) throw SimError(kOutOfMemorySpaceError, "Out of memory space");
   if (Program.IsLibrary && pages > 1)
     throw SimError(kLibraryPagesError, "Compiler limitation - Library can only have one data page");
-  Pid = TakeLowestFreeSlot(Sim.ProcessTable);
+  Pid = TakeLowestFreeSlot(Sim.ProcessTable, Sim.Identities);
   {
     // The slot is taken at once: the data memory waits, and meanwhile another load or a new
     // process must neither take this slot nor place code over this program's range.

@@ -65,7 +65,7 @@ int AddRow(SimForm& Cpu, const std::string& Name, const ProcessRecord& Record, i
 int16_t CreateThreadedProgramCode(Simulator& Sim, int16_t PIndex, const std::string& ThreadName, int16_t StartAddr,
                                   int16_t Priority, int16_t CPUNumber) {
   ProcessTableType& table = Sim.ProcessTable;
-  const int16_t pid = TakeLowestFreeSlot(table);
+  const int16_t pid = TakeLowestFreeSlot(table, Sim.Identities);
   ProcessRecord& record = table[static_cast<size_t>(pid)];
   const ProcessRecord& parent = table.at(static_cast<size_t>(PIndex));
   FillCommon(Sim, record, parent, PIndex);
@@ -105,7 +105,7 @@ int16_t CreateSharedProgramCode(Simulator& Sim, int16_t ThisCPUNo, int16_t PInde
   ProcessTableType& table = Sim.ProcessTable;
   SimForm* cpu = Sim.Cpu(ThisCPUNo);
   if (!cpu) return -1;
-  const int16_t pid = TakeLowestFreeSlot(table);
+  const int16_t pid = TakeLowestFreeSlot(table, Sim.Identities);
   {
     ProcessRecord& record = table[static_cast<size_t>(pid)];
     const ProcessRecord& parent = table.at(static_cast<size_t>(PIndex));

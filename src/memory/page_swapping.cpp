@@ -87,6 +87,9 @@ bool PageSwapping::SwapProcessIn(int16_t PIndex) {
     return false;
   }
   const ScopedCount underway(Memory.SwapInsUnderway);
+  // Each page pauses: a record freed meanwhile has given its frames back (another record may
+  // have taken its slot since), and no more come in for it.
+  const RecordIdentity swapped = IdentityOfRecord(Sim.ProcessTable, owner);
   int16_t cameIn = 0;
   for (int16_t page = 0; page < process.AllocatedPages && cameIn < count; ++page) {
     if (!process.PageEntries[page].SwappedOut) continue;
@@ -95,6 +98,7 @@ bool PageSwapping::SwapProcessIn(int16_t PIndex) {
     MarkPageInMemory(process, page, frame, OS.TotalTickCount());
     Memory.SetMemoryBlockProcessId(owner, frame, page);
     PauseAfterPage();
+    if (!RecordStillInUse(Sim.ProcessTable, swapped)) return false;
     ++cameIn;
   }
   if (cameIn < count) {

@@ -80,7 +80,7 @@ void InstructionMemory::AddInstructionOnSharingCPUs(const std::string& NewInstru
   undo.InstBytes = InstBytes;
   undo.InstType = InstType;
   undo.BaseAddress = BaseAddress;
-  undo.Program = RefOf(Sim().ProcessTable, GetProgramIndexByBaseAddress(BaseAddress));
+  undo.Program = IdentityOfRecord(Sim().ProcessTable, GetProgramIndexByBaseAddress(BaseAddress));
   SharedCodeChange change;
   change.BaseAddress = BaseAddress;
   change.Undo = undo;
@@ -88,7 +88,8 @@ void InstructionMemory::AddInstructionOnSharingCPUs(const std::string& NewInstru
     InstructionMemory& code = cpu.Code;
     const int16_t newRow = code.RowAfterProgram(BaseAddress);
     const int program = cpu.ProgramInfoListView.SelectedIndex();
-    const auto pid = static_cast<int16_t>(program < 0 ? -1 : std::atoi(cpu.ProgramInfoListView.Item(program).Tag.c_str()));
+    const auto pid =
+        static_cast<int16_t>(program < 0 ? -1 : std::atoi(cpu.ProgramInfoListView.Item(program).Tag.c_str()));
     if (!code.AddNewInstruction(pid, NewInstruction, InstType, false, InstBytes, BaseAddress)) {
       cpu.Simulation().ShowMessage("Base address is incompatible with current addressing", MessageStyle::Exclamation);
       return false;

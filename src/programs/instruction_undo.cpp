@@ -16,7 +16,9 @@ enum class Replay { Done, Failed, Stale };
 UndoRecord& Newest(Simulator& Sim) { return Sim.UndoStack[Sim.UndoStackCount - 1]; }
 
 // A record whose program has gone, or been made anew in its slot, takes nothing back.
-bool Live(const Simulator& Sim, const UndoRecord& R) { return R.Valid && StillThere(Sim.ProcessTable, R.Program); }
+bool Live(const Simulator& Sim, const UndoRecord& R) {
+  return R.Valid && RecordStillInUse(Sim.ProcessTable, R.Program);
+}
 
 bool AnyValid(const Simulator& Sim) {
   for (int slot = 0; slot < Sim.UndoStackCount; ++slot)
@@ -38,7 +40,8 @@ bool StillFits(const UndoRecord& R, const SimForm& W) {
   }
   const auto kind = static_cast<UndoKind>(R.UndoKind);
   if (kind == UndoKind::Delete)
-    return first == 0 ? R.RowIndex == code.RowAfterProgram(R.BaseAddress) : R.RowIndex >= first && R.RowIndex <= last + 1;
+    return first == 0 ? R.RowIndex == code.RowAfterProgram(R.BaseAddress)
+                      : R.RowIndex >= first && R.RowIndex <= last + 1;
   if (R.RowIndex < first || R.RowIndex > last) return false;
   const bool sameText = code.Record(R.RowIndex - 1).Instruction == R.Text;
   return (kind != UndoKind::AddNew && kind != UndoKind::MoveUp && kind != UndoKind::MoveDown) || sameText;
@@ -103,7 +106,7 @@ UndoRecord DescribeUndoAction(const SimForm& Cpu, int Row, int16_t RowIndex, Und
   R.InstBytes = record.InstBytes;
   R.InstType = record.InstType;
   R.BaseAddress = record.OwnerBaseAddress;
-  R.Program = RefOf(Cpu.Simulation().ProcessTable, Cpu.Code.GetProgramIndexByBaseAddress(R.BaseAddress));
+  R.Program = IdentityOfRecord(Cpu.Simulation().ProcessTable, Cpu.Code.GetProgramIndexByBaseAddress(R.BaseAddress));
   R.JumpAddrMarker = record.JumpAddrMarker;
   return R;
 }

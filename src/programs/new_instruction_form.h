@@ -80,7 +80,7 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   // ---- Public state ----
   // What APPLY does: 0 add, 1 insert above, 2 insert below, 3 edit; 4 only names the button.
   int16_t CodeMode = 0;
-  std::string NewInstruction;  // made by the last APPLY or ENTER LABEL; emptied by CLOSE
+  std::string NewInstruction;   // made by the last APPLY or ENTER LABEL; emptied by CLOSE
   int16_t InstructionType = 0;  // group 0 to 6, -1 a label
   int16_t InstBytes = 0;
   int16_t CurrentTab = 0;
@@ -158,7 +158,7 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   // been removed (a new program in its slot is another), the dialog says so and closes.
   bool ProgramStillThere();
   bool FillingLists_ = false;  // list clicks made while the lists are filled do nothing
-  RecordRef Program_;          // the program APPLY changes
+  RecordIdentity Program_;     // the program APPLY changes
 };
 
 }  // namespace pentavore

@@ -129,12 +129,14 @@ void NewInstructionForm::ShowOperand(OperandSide& Side, const OperandShown& Show
     (Shown.Up ? Side.RegUp : Side.RegDown).SetValue(true);
 }
 
-void NewInstructionForm::OpenForSelectedProgram() { Program_ = RefOf(Sim.ProcessTable, SelectedCodeOwner(*CPUWindow)); }
+void NewInstructionForm::OpenForSelectedProgram() {
+  Program_ = IdentityOfRecord(Sim.ProcessTable, SelectedCodeOwner(*CPUWindow));
+}
 
 bool NewInstructionForm::ProgramStillThere() {
   const ProcessTableType& table = Sim.ProcessTable;
-  const RecordRef chosen = RefOf(table, SelectedCodeOwner(*CPUWindow));
-  if (StillThere(table, Program_) && StillThere(table, chosen)) {
+  const RecordIdentity chosen = IdentityOfRecord(table, SelectedCodeOwner(*CPUWindow));
+  if (RecordStillInUse(table, Program_) && RecordStillInUse(table, chosen)) {
     Program_ = chosen;
     return true;
   }
@@ -190,7 +192,8 @@ void NewInstructionForm::EnterLabelCommandClick() {
   bool numeric = false;
   const int16_t base = BaseAddressValue(numeric);
   if (CodeMode != 3 && CPUWindow->Labels.IsValidProgramLabel(label, base)) {
-    Sim.ReportProgramError(kLabelPresentError, "Unable to add label " + LabelTextBox.Text() + ": It is already present");
+    Sim.ReportProgramError(kLabelPresentError,
+                           "Unable to add label " + LabelTextBox.Text() + ": It is already present");
     return;
   }
   // The label joins the label list without changing the source value box.

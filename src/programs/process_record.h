@@ -11,6 +11,7 @@
 #include "compiler/front/compiler_tables.h"  // SubroutineEntry, StringLiteral
 #include "cpu/register_file.h"
 #include "memory/data_memory.h"
+#include "shell/run_identity.h"
 
 namespace pentavore {
 
@@ -114,6 +115,9 @@ struct IpcPortEntry {
   bool SendBusy = false;
   int16_t Direction = 0;  // 0 IN, 1 OUT
   int16_t SenderPid = -1;
+  // The use of the sender's slot: a message waits in the port, and its sender may end and
+  // another record take the slot before the receipt.
+  RunIdentity SenderUse = kNoIdentity;
 };
 
 // A free block of data memory for the ALLOCMEM system call; FreeBytes -1 means unbounded.
@@ -151,10 +155,10 @@ struct ProcessRecord {
   int16_t SliceTicks = 0;
   int32_t Lifetime = 0;
 
+  // Which use of its slot this record is (the table's rules): a wait that stands on the record
+  // rechecks this, since a record freed meanwhile leaves its slot to someone else.
+  RunIdentity Use = kNoIdentity;
   int16_t IsLibrary = 0;  // -1 for a library
-  // Numbers the records in the order their slots were taken: a record made later in the
-  // same slot has another number (see RecordRef).
-  uint64_t MadeNumber = 0;
   int16_t RecordKind = RecordKinds::RootProgram;
   std::array<int16_t, 4> ProgramListRows{-1, -1, -1, -1};  // row in each CPU's program list, -1 none
   std::array<int16_t, 4> OSListRows{-1, -1, -1, -1};       // row in each CPU's OS program list

@@ -7,30 +7,19 @@
 namespace pentavore {
 namespace {
 
-// One count for every table, so that no two records ever share a number.
-uint64_t RecordsMade = 0;
+int16_t GrowByOne(ProcessTableType& Table, RunIdentities& Identities) {
+  if (Table.size() >= static_cast<size_t>(std::numeric_limits<int16_t>::max())) throw OverflowFault();
+  Table.emplace_back().Use = Identities.Next();
+  return static_cast<int16_t>(Table.size() - 1);
+}
 
-int16_t Reset(ProcessTableType& Table, int16_t Slot) {
+int16_t Reset(ProcessTableType& Table, int16_t Slot, RunIdentities& Identities) {
   Table[Slot] = ProcessRecord{};
-  Table[Slot].MadeNumber = ++RecordsMade;
+  Table[Slot].Use = Identities.Next();
   return Slot;
 }
 
-int16_t GrowByOne(ProcessTableType& Table) {
-  if (Table.size() >= static_cast<size_t>(std::numeric_limits<int16_t>::max())) throw OverflowFault();
-  Table.emplace_back();
-  return Reset(Table, static_cast<int16_t>(Table.size() - 1));
-}
-
 }  // namespace
-
-RecordRef RefOf(const ProcessTableType& Table, int16_t Pid) {
-  return IsValidPid(Table, Pid) ? RecordRef{Pid, Table[Pid].MadeNumber} : RecordRef{};
-}
-
-bool StillThere(const ProcessTableType& Table, const RecordRef& Ref) {
-  return IsValidPid(Table, Ref.Pid) && Table[Ref.Pid].MadeNumber == Ref.MadeNumber;
-}
 
 int16_t PidOfRecord(const ProcessTableType& Table, const ProcessRecord& Record) {
   for (int16_t pid = 0; pid < ProcessTableSize(Table); ++pid)
@@ -44,16 +33,16 @@ int16_t CodeOwnerOf(const ProcessTableType& Table, int16_t Pid) {
   return record.RecordKind != RecordKinds::RootProgram && IsValidPid(Table, record.RootIndex) ? record.RootIndex : Pid;
 }
 
-int16_t TakeHighestFreeSlot(ProcessTableType& Table) {
+int16_t TakeHighestFreeSlot(ProcessTableType& Table, RunIdentities& Identities) {
   for (int16_t pid = ProcessTableSize(Table) - 1; pid >= 0; --pid)
-    if (!Table[pid].InUse) return Reset(Table, pid);
-  return GrowByOne(Table);
+    if (!Table[pid].InUse) return Reset(Table, pid, Identities);
+  return GrowByOne(Table, Identities);
 }
 
-int16_t TakeLowestFreeSlot(ProcessTableType& Table) {
+int16_t TakeLowestFreeSlot(ProcessTableType& Table, RunIdentities& Identities) {
   for (int16_t pid = 0; pid < ProcessTableSize(Table); ++pid)
-    if (!Table[pid].InUse) return Reset(Table, pid);
-  return GrowByOne(Table);
+    if (!Table[pid].InUse) return Reset(Table, pid, Identities);
+  return GrowByOne(Table, Identities);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "programs/process_record.h"
+#include "shell/run_identity.h"
 
 namespace pentavore {
 
@@ -14,17 +15,6 @@ namespace pentavore {
 using ProcessTableType = std::deque<ProcessRecord>;
 
 inline int16_t ProcessTableSize(const ProcessTableType& Table) { return static_cast<int16_t>(Table.size()); }
-
-// A record as someone remembered it across a wait: its slot and the number it was made
-// with, so that a record made meanwhile in the same slot is someone else.
-struct RecordRef {
-  int16_t Pid = -1;
-  uint64_t MadeNumber = 0;
-};
-// The record in use at Pid (none: an empty reference, which names no record).
-RecordRef RefOf(const ProcessTableType& Table, int16_t Pid);
-// Whether the record is still in use in its slot.
-bool StillThere(const ProcessTableType& Table, const RecordRef& Ref);
 
 // The pid of a record of the table, or -1 when it is not one of them.
 int16_t PidOfRecord(const ProcessTableType& Table, const ProcessRecord& Record);
@@ -47,9 +37,24 @@ int16_t CodeOwnerOf(const ProcessTableType& Table, int16_t Pid);
 
 // A hand-made program takes the highest-numbered free slot; the program-file reader and the
 // loader take the lowest. With no free slot the table grows by one, and the new slot is
-// taken. The slot returned holds a fresh record: nothing of a previous occupant survives.
-// Growing past 32767 slots raises the overflow fault.
-int16_t TakeHighestFreeSlot(ProcessTableType& Table);
-int16_t TakeLowestFreeSlot(ProcessTableType& Table);
+// taken. The slot returned holds a fresh record, with the next identity of Identities as
+// its use: nothing of a previous occupant survives. Growing past 32767 slots raises the
+// overflow fault.
+int16_t TakeHighestFreeSlot(ProcessTableType& Table, RunIdentities& Identities);
+int16_t TakeLowestFreeSlot(ProcessTableType& Table, RunIdentities& Identities);
+
+// ---- Records as a wait knows them ----
+// The record in slot Pid now; no use when the slot is out of the table.
+inline RecordIdentity IdentityOfRecord(const ProcessTableType& Table, int16_t Pid) {
+  return {Pid, Pid >= 0 && Pid < ProcessTableSize(Table) ? Table[Pid].Use : kNoIdentity};
+}
+// The slot still holds that record, in use or not: nobody has taken the slot since.
+inline bool SlotStillHolds(const ProcessTableType& Table, const RecordIdentity& Record) {
+  return Record.Pid >= 0 && Record.Pid < ProcessTableSize(Table) && Table[Record.Pid].Use == Record.Use;
+}
+// That record is still in use: neither freed nor replaced by another in its slot.
+inline bool RecordStillInUse(const ProcessTableType& Table, const RecordIdentity& Record) {
+  return SlotStillHolds(Table, Record) && Table[Record.Pid].InUse;
+}
 
 }  // namespace pentavore

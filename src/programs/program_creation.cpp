@@ -146,7 +146,8 @@ bool CreateNewProgram(SimForm& Creator, const std::string& ProgramName, int16_t 
     return false;
   }
 
-  const NewProgram program{TakeHighestFreeSlot(sim.ProcessTable), ProgramName, StartAddress, BaseAddress};
+  const NewProgram program{TakeHighestFreeSlot(sim.ProcessTable, sim.Identities), ProgramName, StartAddress,
+                           BaseAddress};
   // No label of an earlier program at this base may survive.
   Creator.Labels.ClearProgramAddressLabels(BaseAddress);
   {

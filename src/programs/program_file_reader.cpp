@@ -306,7 +306,7 @@ void LoadBlock(FileLoad& Load, const ProgramFileBlock& Block, int16_t Requested,
   }
   if (uploaded) return;
   ProgStartAddress = Block.StartAddress;
-  PlaceProgram(Load, Block, TakeLowestFreeSlot(sim.ProcessTable), Base);
+  PlaceProgram(Load, Block, TakeLowestFreeSlot(sim.ProcessTable, sim.Identities), Base);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct UndoRecord {
   int16_t BaseAddress = 0;  // where the program of the edited row lies
   // The program itself: once it has gone, or a new one has taken its slot, the record
   // reaches no code.
-  RecordRef Program;
+  RecordIdentity Program;
   std::string JumpAddrMarker;
   // The CPUs whose code took the edit and has not given it back yet. Only they are
   // visited by UNDO, so an edit reaches back exactly the code it changed, once.

@@ -4,6 +4,7 @@
 
 #include "app/sim_form.h"
 #include "memory/memory_form.h"
+#include "os/monitor/process_list_form.h"
 #include "os/os_session_fixture.h"
 #include "programs/process_table.h"
 #include "support/steady_variates.h"
@@ -60,6 +61,7 @@ class CreationRechecks : public OSSession, public ::testing::WithParamInterface<
 
 TEST_P(CreationRechecks, ACreationOvertakenByThePersonLeavesNothing) {
   const ActionDuringCreation& road = GetParam();
+  Sim.ProcessListWindow().Show();
   LoadEndlessProgram();
   OS.ProgramsListView.SetSelectedIndex(0);
   OS.MemoryPagesComboBox.SetListIndex(2);  // three pages for CREATE NEW PROCESS
@@ -88,6 +90,11 @@ TEST_P(CreationRechecks, ACreationOvertakenByThePersonLeavesNothing) {
   for (const ProcessRecord& record : Sim.ProcessTable)
     EXPECT_FALSE(record.InUse && record.RecordKind == RecordKinds::SharedInstance) << "a record was left behind";
   EXPECT_LE(RecordsInUse(), recordsBefore);
+  // The process list drops the row of a process being made as soon as the creation gives up.
+  const ListView& list = Sim.ProcessListWindow().ProcessListView;
+  for (int row = 0; row < list.Count(); ++row)
+    EXPECT_TRUE(IsValidPid(Sim.ProcessTable, static_cast<int16_t>(std::atoi(list.Item(row).Text().c_str()))))
+        << "the process list still shows " << list.Item(row).Text();
   const std::vector<std::string> notices = NoticeTexts();
   EXPECT_EQ(std::count(notices.begin(), notices.end(), "Failed to create a new process"), 0);
   if (road.MadeBy != Maker::Form && !OS.AutoRunCheckBox.Ticked()) EXPECT_TRUE(OS.StopOS);

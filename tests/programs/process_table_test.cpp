@@ -23,8 +23,9 @@ TEST(ProcessTable, HandMadeProgramsTakeTheHighestFreeSlotFilesTheLowest) {
   for (const Case& c : {Case{4, {2}, 2, 2}, Case{5, {1, 3}, 3, 1}, Case{5, {1, 2}, 2, 1}, Case{5, {}, 5, 5}}) {
     ProcessTableType forHand = TableWithFree(c.Size, c.Free);
     ProcessTableType forFile = TableWithFree(c.Size, c.Free);
-    EXPECT_EQ(TakeHighestFreeSlot(forHand), c.Highest);
-    EXPECT_EQ(TakeLowestFreeSlot(forFile), c.Lowest);
+    RunIdentities identities;
+    EXPECT_EQ(TakeHighestFreeSlot(forHand, identities), c.Highest);
+    EXPECT_EQ(TakeLowestFreeSlot(forFile, identities), c.Lowest);
     EXPECT_EQ(ProcessTableSize(forHand), std::max(c.Size, c.Highest + 1));
   }
 }
@@ -34,19 +35,30 @@ TEST(ProcessTable, GrowingKeepsEveryRecordAndAReusedSlotKeepsNothing) {
   table[0].ProgramName = "P0";
   table[0].SavedRegisters.resize(8);
   table[1] = {.IsLibrary = -1, .ProgramName = "Lib", .ExceptionHandlerCount = 2};
-  EXPECT_EQ(TakeHighestFreeSlot(table), 1);
+  RunIdentities identities;
+  EXPECT_EQ(TakeHighestFreeSlot(table, identities), 1);
   EXPECT_EQ(table[1].IsLibrary, 0);
   EXPECT_EQ(table[1].ProgramName, "");
   EXPECT_EQ(table[1].ExceptionHandlerCount, 0);
   EXPECT_EQ(table[1].InterruptVectors[5], -1);
 
   table[1].InUse = true;
-  EXPECT_EQ(TakeHighestFreeSlot(table), 2);
+  EXPECT_EQ(TakeHighestFreeSlot(table, identities), 2);
   EXPECT_EQ(table[0].ProgramName, "P0");
   EXPECT_EQ(table[0].SavedRegisters.size(), 8u);
   EXPECT_TRUE(IsValidPid(table, 1));
   EXPECT_FALSE(IsValidPid(table, 2));
   EXPECT_FALSE(IsValidPid(table, -1));
+
+  // Freed and taken again, a slot holds someone else for whoever remembered its record.
+  table[2].InUse = true;
+  const RecordIdentity first = IdentityOfRecord(table, 1);
+  EXPECT_TRUE(RecordStillInUse(table, first));
+  table[1].InUse = false;
+  EXPECT_TRUE(SlotStillHolds(table, first));
+  EXPECT_FALSE(RecordStillInUse(table, first));
+  EXPECT_EQ(TakeHighestFreeSlot(table, identities), 1);
+  EXPECT_FALSE(SlotStillHolds(table, first));
 }
 
 }  // namespace

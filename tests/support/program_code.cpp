@@ -84,7 +84,7 @@ std::string HexBytes(std::span<const uint8_t> Bytes) {
 
 int16_t AddProgramInstance(SimForm& Cpu, int16_t Root, int16_t Kind) {
   Simulator& sim = Cpu.Simulation();
-  const int16_t pid = TakeHighestFreeSlot(sim.ProcessTable);
+  const int16_t pid = TakeHighestFreeSlot(sim.ProcessTable, sim.Identities);
   const ProcessRecord& root = sim.ProcessTable[Root];
   ProcessRecord& record = sim.ProcessTable[pid];
   record.InUse = true;

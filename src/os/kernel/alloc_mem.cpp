@@ -107,6 +107,14 @@ void OSUserForm::AllocMemCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
   if (size < 0) return Cpu.PushToStack(kRefused);
 
   const int16_t owner = GetRootThreadParentId(Pid);
+  // Each word read or written waits the memory delay: a caller or family gone meanwhile
+  // (another record perhaps in the slot) has nothing more done in its name.
+  const RecordIdentity caller = IdentityOfRecord(Sim.ProcessTable, Pid);
+  const RecordIdentity family = IdentityOfRecord(Sim.ProcessTable, owner);
+  const auto gone = [&] {
+    return !RecordStillInUse(Sim.ProcessTable, caller) || !RecordStillInUse(Sim.ProcessTable, family);
+  };
+  if (gone()) return;
   ProcessRecord& process = Sim.ProcessTable[owner];
   std::vector<AllocMemEntry>& blocks = process.AllocMemBlocks;
   if (blocks.empty()) blocks.push_back(AllocMemEntry{0, -1});
@@ -131,12 +139,14 @@ void OSUserForm::AllocMemCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
   if (needed > kMaxDataPages)
     throw SimError(DataMemoryErrors::OutOfMemorySpace, "Out of memory space [" + Cpu.GetInstDataFields() + "]");
   const int16_t oldAddress = Cpu.Data.ReadWord(array);
+  if (gone()) return;
   FreeBlock(blocks, oldAddress, oldSize, process.DataTop);
   // The room below a library page that the block passed serves later, smaller requests.
   const auto start = static_cast<int16_t>(placed.Start);
   FreeBlock(blocks, process.DataTop, static_cast<int16_t>(placed.FreeBelow - process.DataTop), start);
   Cpu.Data.WriteWord(array, start);
   Cpu.Data.WriteWord(sizeCell, size);
+  if (gone()) return;
   process.DataTop = static_cast<int16_t>(top);
   if (process.AllocatedPages >= needed) return Cpu.PushToStack(kServed);
   Cpu.PushToStack(GrowDataPages(owner, needed) ? kServed : kNotAllInMemory);

@@ -40,8 +40,10 @@ void OSUserForm::InputDataAvailableNotification() {
     if (!record.InUse || record.RecordKind != RecordKinds::SharedInstance ||
         record.ProcessState != ProcessStates::Waiting || record.WaitReason != kIOWait)
       continue;
+    const RecordIdentity reader = IdentityOfRecord(Sim.ProcessTable, pid);
     ResumeNextWaitingProcess(pid);
-    Sim.ProcessTable[pid].InputAvailable = true;
+    // The wake-up may have waited: the key is for the reader, not a record in its slot since.
+    if (SlotStillHolds(Sim.ProcessTable, reader)) Sim.ProcessTable[pid].InputAvailable = true;
     return;
   }
 }

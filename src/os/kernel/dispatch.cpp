@@ -38,13 +38,19 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   int readyRow = -1;
   for (int row = 0; row < Ready.Count(); ++row) {
     const int16_t pid = Ready.Entry(row).Pid;
+    const RecordIdentity candidate = IdentityOfRecord(Sim.ProcessTable, pid);
     // Its program's code may have left memory to make room for another's since it was
     // admitted: it comes back first, as selecting the program brings it back.
-    if ((!SimFrm || SimFrm->SwapProgramIn(pid, false)) && SwapProcessPagesIn(pid)) {
-      readyRow = row;
+    const bool broughtIn = (!SimFrm || SimFrm->SwapProgramIn(pid, false)) && SwapProcessPagesIn(pid);
+    // The swaps pause between pages: the process may have left READY meanwhile, and READY
+    // is read again from where it stands now.
+    const int now = RecordStillInUse(Sim.ProcessTable, candidate) ? Ready.Find(pid) : -1;
+    if (broughtIn && now >= 0) {
+      readyRow = now;
       break;
     }
-    WriteProcessLog(pid, " cannot be run - searching for another ready process!", 1);
+    if (now >= 0) WriteProcessLog(pid, " cannot be run - searching for another ready process!", 1);
+    row = now >= 0 ? now : row - 1;
   }
   if (readyRow < 0) {
     if (Sim.OSLogFrm)
@@ -52,6 +58,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
     return false;
   }
   const int16_t pid = Ready.Entry(readyRow).Pid;
+  const RecordIdentity dispatched = IdentityOfRecord(Sim.ProcessTable, pid);
   ProcessRecord& chosen = Sim.ProcessTable[pid];
 
   // Which CPU may take it.
@@ -74,15 +81,19 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   const auto cpuNo = chosen.RunningCPU;
   CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
   if (!TakesAProcess(entry)) return NoProcessCPU = true, true;
+  const CPUIdentity target = Sim.IdentityOfCPU(cpuNo);
 
   // The entry moves from READY to the end of RUNNING.
   QProcessListView.SetEnabled(false);
   ReadyQueueFrm->AnimateReadyToRunning(pid);
-  // The animation lets events run: READY and the process table may have changed meanwhile.
+  // The animation lets events run: READY and the process table may have changed meanwhile,
+  // and the CPU may have closed, a new CPU perhaps taking its number: that one is no
+  // target of this dispatch.
   readyRow = Ready.Find(pid);
-  if (readyRow < 0 || !IsValidPid(Sim.ProcessTable, pid) || !TakesAProcess(entry)) {
+  const bool sameCPU = Sim.CPUStillThere(target);
+  if (readyRow < 0 || !RecordStillInUse(Sim.ProcessTable, dispatched) || !sameCPU || !TakesAProcess(entry)) {
     QProcessListView.SetEnabled(true);
-    NoProcessCPU = !TakesAProcess(entry);
+    NoProcessCPU = !sameCPU || !TakesAProcess(entry);
     return true;
   }
   ProcessRecord& process = Sim.ProcessTable[pid];
@@ -132,7 +143,8 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   // The stop ends the transition; the process starts after it, unless a STEP during the stop
   // has started it with its first instruction, or it has left the CPU meanwhile.
   StopOnStateChange(pid, " changing state to RUNNING", process.SuspendOnStateChange || SuspendOnRunCheckBox.Ticked());
-  if (IsValidPid(Sim.ProcessTable, pid) && entry.CurrentProcess == pid) StartDispatchedProcess(pid, cpuNo);
+  if (RecordStillInUse(Sim.ProcessTable, dispatched) && Sim.CPUStillThere(target) && entry.CurrentProcess == pid)
+    StartDispatchedProcess(pid, cpuNo);
   QProcessListView.SetEnabled(true);
   return true;
 }
@@ -141,6 +153,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
 // out, its lifetime timer and its first-run time. Time the OS stood stopped on the dispatch
 // is none of the process's run time.
 void OSUserForm::StartDispatchedProcess(int16_t Pid, int16_t CPUNo) {
+  const RecordIdentity started = IdentityOfRecord(Sim.ProcessTable, Pid);
   ProcessRecord& process = Sim.ProcessTable[Pid];
   if (!process.StartPending || process.ProcessState != ProcessStates::Running) return;
   process.StartPending = false;
@@ -151,8 +164,9 @@ void OSUserForm::StartDispatchedProcess(int16_t Pid, int16_t CPUNo) {
   if (process.WaitTimeoutState > 1) {
     process.WaitTimeoutState = 0;
     GenerateException(kTimedWaitException, CPUNo);
-    // Without a handler the exception has ended the process (its notice may have waited).
-    if (!process.InUse || process.ProcessState != ProcessStates::Running) return;
+    // Without a handler the exception has ended the process (its notice may have waited,
+    // and another record may have taken the slot since).
+    if (!RecordStillInUse(Sim.ProcessTable, started) || process.ProcessState != ProcessStates::Running) return;
   }
   process.WaitTimeoutState = 0;
   if (process.Lifetime > 0 && process.LifetimeInSeconds) LifeTimeTimer.SetEnabled(true);

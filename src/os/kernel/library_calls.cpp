@@ -78,6 +78,9 @@ bool OSUserForm::LibraryCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
 
 bool OSUserForm::CallLibrarySubroutine(int16_t CPUNo, int16_t Pid, int16_t SubNameAddress, int16_t LibNameAddress) {
   SimForm& cpu = *Sim.CPUTable[static_cast<size_t>(CPUNo)].CPUWindow;
+  // Reading the names waits the memory delay, and a library load may wait too: a caller
+  // that has gone meanwhile (another record perhaps in its slot) links nothing.
+  const RecordIdentity calling = IdentityOfRecord(Sim.ProcessTable, Pid);
   try {
     // The names are in the data page of the code running now: the caller's own, or a
     // library's when one library calls another.
@@ -94,6 +97,7 @@ bool OSUserForm::CallLibrarySubroutine(int16_t CPUNo, int16_t Pid, int16_t SubNa
       StopOS = osWasStopped;
       return EndLibraryCaller(CPUNo);
     }
+    if (!RecordStillInUse(Sim.ProcessTable, calling)) return EndLibraryCaller(CPUNo);
 
     ProcessRecord& caller = Sim.ProcessTable[Pid];
     for (const LibraryRef& reference : caller.LibraryRefs) {
@@ -106,6 +110,7 @@ bool OSUserForm::CallLibrarySubroutine(int16_t CPUNo, int16_t Pid, int16_t SubNa
 
     int16_t libPid = FindLoadedLibrary(libName);
     if (libPid == -1) libPid = LoadLibraryForCaller(cpu, Pid, libName);
+    if (!RecordStillInUse(Sim.ProcessTable, calling)) return EndLibraryCaller(CPUNo);
     ProcessRecord& library = Sim.ProcessTable[libPid];
     const int16_t base = library.BaseAddress;
     const std::optional<int16_t> entry = ExportedEntry(library, subName);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/sim_form.h"
@@ -17,6 +18,8 @@ namespace {
 
 // What a load changes of a CPU that it makes the new program's.
 struct CpuProgramState {
+  // The load may wait: a CPU closed meanwhile, or a new one under its number, gets nothing back.
+  CPUIdentity Identity;
   SimForm* Cpu = nullptr;
   int16_t CurrentProcess = -1;
   int16_t BaseAddress = 0;
@@ -39,12 +42,13 @@ class CurrentProgramsKept {
     for (CPUTableEntry& entry : Sim.CPUTable) {
       if (!entry.InUse || !entry.CPUWindow) continue;
       SimForm& cpu = *entry.CPUWindow;
-      States_.push_back({.Cpu = &cpu,
+      States_.push_back({.Identity = Sim.IdentityOfCPU(cpu.MyProcessorNo),
+                         .Cpu = &cpu,
                          .CurrentProcess = entry.CurrentProcess,
                          .BaseAddress = cpu.BaseAddress,
                          .BaseRegisterText = cpu.BaseRegTextBox.Text(),
-                         .NewInstructionBaseText = cpu.NewInstructionFrm ? cpu.NewInstructionFrm->BaseAddressText.Text()
-                                                                         : std::string(),
+                         .NewInstructionBaseText =
+                             cpu.NewInstructionFrm ? cpu.NewInstructionFrm->BaseAddressText.Text() : std::string(),
                          .DataMemory = cpu.MemoryPageFrm,
                          .PCVirtual = cpu.Registers.PCRegisterVirtual,
                          .PCRegister = cpu.PCRegister,
@@ -59,12 +63,13 @@ class CurrentProgramsKept {
       // the running rows; this one is inside the scheduler's own cycle, which goes on.
       if (OSUserForm* os = cpu.OSUserFrm; os && os->OSCycleTimer.Enabled()) {
         os->OSCycleTimer.SetEnabled(false);
-        Paused_.push_back(os);
+        Paused_.push_back({Sim.IdentityOfCPU(cpu.MyProcessorNo), os});
       }
     }
   }
   ~CurrentProgramsKept() {
     for (const CpuProgramState& state : States_) {
+      if (!Sim_.CPUStillThere(state.Identity)) continue;
       SimForm& cpu = *state.Cpu;
       Sim_.CPUTable[static_cast<size_t>(cpu.MyProcessorNo)].CurrentProcess = state.CurrentProcess;
       cpu.BaseAddress = state.BaseAddress;
@@ -86,7 +91,8 @@ class CurrentProgramsKept {
         }
       cpu.ShowInstAtPCAddress();
     }
-    for (OSUserForm* os : Paused_) os->OSCycleTimer.SetEnabled(true);
+    for (const auto& [cpu, os] : Paused_)
+      if (Sim_.CPUStillThere(cpu)) os->OSCycleTimer.SetEnabled(true);
   }
   CurrentProgramsKept(const CurrentProgramsKept&) = delete;
   CurrentProgramsKept& operator=(const CurrentProgramsKept&) = delete;
@@ -97,7 +103,7 @@ class CurrentProgramsKept {
   // A cycle of another OS already waiting goes on only once every CPU has its own again.
   const CooperativeTasks::HoldOthers HeldTasks_;
   std::vector<CpuProgramState> States_;
-  std::vector<OSUserForm*> Paused_;
+  std::vector<std::pair<CPUIdentity, OSUserForm*>> Paused_;
 };
 
 }  // namespace

@@ -65,22 +65,35 @@ DataMemory& MailboxOf(Simulator& Sim, int16_t Root) {
 int16_t PageOfAddress(int32_t Address) { return static_cast<int16_t>(Address / kDataPageSize); }
 int16_t OffsetOfAddress(int32_t Address) { return static_cast<int16_t>(Address % kDataPageSize); }
 
-// Copies the zero-terminated string at Message of the caller into the mailbox, through the
-// caller's data cache and the mailbox owner's. A string with no 0 byte runs into the end of
-// one memory or the other, whose access error ends the copy.
-void CopyIntoMailbox(SimForm& Cpu, int16_t Message, DataMemory& Mailbox) {
+// Copies the zero-terminated string at Message of the caller into the mailbox of Root's
+// data memory, through the caller's data cache. A string with no 0 byte runs into the end of
+// one memory or the other, whose access error ends the copy. Each byte waits the memory
+// delay: the copy goes on only while the mailbox's program and the partner (Others) are
+// still the records they were; whether it did.
+bool CopyIntoMailbox(Simulator& Sim, SimForm& Cpu, int16_t Message, std::initializer_list<RecordIdentity> Others,
+                     const RecordIdentity& Root) {
+  const auto stillThere = [&] {
+    for (const RecordIdentity& other : Others)
+      if (!RecordStillInUse(Sim.ProcessTable, other)) return false;
+    return RecordStillInUse(Sim.ProcessTable, Root);
+  };
+  MailboxOf(Sim, Root.Pid);  // a mailbox that is not there fails before any byte is read
   for (int32_t i = 0;; ++i) {
     const uint8_t byte = Cpu.Data.FetchByte(static_cast<int16_t>(Message + i));
-    Mailbox.StoreMemoryByte(PageOfAddress(i), OffsetOfAddress(i), byte);
-    if (byte == 0) return;
+    if (!stillThere()) return false;
+    MailboxOf(Sim, Root.Pid).StoreMemoryByte(PageOfAddress(i), OffsetOfAddress(i), byte);
+    if (byte == 0) return stillThere();
   }
 }
 
-void CopyFromMailbox(SimForm& Cpu, DataMemory& Mailbox, int16_t Target) {
+bool CopyFromMailbox(Simulator& Sim, SimForm& Cpu, const RecordIdentity& Receiver, const RecordIdentity& Root,
+                     int16_t Target) {
   for (int32_t i = 0;; ++i) {
-    const uint8_t byte = Mailbox.FetchMemoryByte(PageOfAddress(i), OffsetOfAddress(i));
+    if (!RecordStillInUse(Sim.ProcessTable, Root)) return false;
+    const uint8_t byte = MailboxOf(Sim, Root.Pid).FetchMemoryByte(PageOfAddress(i), OffsetOfAddress(i));
     Cpu.Data.StoreByte(Cpu.Data.Translate(static_cast<int16_t>(Target + i)), byte);
-    if (byte == 0) return;
+    if (!RecordStillInUse(Sim.ProcessTable, Receiver)) return false;
+    if (byte == 0) return true;
   }
 }
 
@@ -147,19 +160,33 @@ void OSUserForm::SendMessageCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
     if (!blocking) return GenerateException(MessageExceptions::ReceiverWithoutPorts, CPUNo);
     return WaitForPartner(Cpu, Pid, timeout, StopReasons::WaitsToSend, restartAt);
   }
-  IpcPortEntry* in = OpenPortOf(receiver, port, kInPort);
-  if (!in) return GenerateException(MessageExceptions::ReceiverPortNotIn, CPUNo);
+  if (!OpenPortOf(receiver, port, kInPort)) return GenerateException(MessageExceptions::ReceiverPortNotIn, CPUNo);
 
-  CopyIntoMailbox(Cpu, message, MailboxOf(Sim, GetAncestorId(receiverPid)));
+  // The copy waits the memory delay byte by byte: the sender, the receiver or the mailbox's
+  // program may go meanwhile (and others take their slots), their ports with them.
+  const RecordIdentity sender = IdentityOfRecord(Sim.ProcessTable, Pid);
+  const RecordIdentity receiving = IdentityOfRecord(Sim.ProcessTable, receiverPid);
+  const RecordIdentity root = IdentityOfRecord(Sim.ProcessTable, GetAncestorId(receiverPid));
+  if (!CopyIntoMailbox(Sim, Cpu, message, {sender, receiving}, root)) {
+    if (RecordStillInUse(Sim.ProcessTable, sender)) GenerateException(MessageExceptions::NoSuchReceiver, CPUNo);
+    return;
+  }
+  IpcPortEntry* in = OpenPortOf(Sim.ProcessTable[receiverPid], port, kInPort);
+  out = OpenPortOf(Sim.ProcessTable[Pid], port, kOutPort);
+  if (!in || !out) return GenerateException(MessageExceptions::ReceiverPortNotIn, CPUNo);
   in->MessagePending = true;
   in->SenderPid = Pid;
+  in->SenderUse = sender.Use;
   out->SendBusy = true;
 
-  if (receiver.ProcessState != ProcessStates::Waiting) return;
-  if (receiver.StopReason == StopReasons::WaitsToReceive) OSOfProcess(receiverPid).WaitingToReadyState(receiverPid);
+  if (Sim.ProcessTable[receiverPid].ProcessState != ProcessStates::Waiting) return;
+  if (Sim.ProcessTable[receiverPid].StopReason == StopReasons::WaitsToReceive)
+    OSOfProcess(receiverPid).WaitingToReadyState(receiverPid);
   // A blocking sender waits for the receipt and then goes on after the call; the wake-up may
-  // have stopped on its change of state, and the sender ended meanwhile (its lifetime).
-  const bool senderRuns = Sim.CPUTable[static_cast<size_t>(CPUNo)].CurrentProcess == Pid && Running.Find(Pid) >= 0;
+  // have stopped on its change of state, and the sender ended meanwhile (its lifetime), a new
+  // record perhaps taking its slot.
+  const bool senderRuns = RecordStillInUse(Sim.ProcessTable, sender) &&
+                          Sim.CPUTable[static_cast<size_t>(CPUNo)].CurrentProcess == Pid && Running.Find(Pid) >= 0;
   if (blocking && senderRuns) WaitForPartner(Cpu, Pid, timeout, StopReasons::WaitsToSend, std::nullopt);
 }
 
@@ -173,26 +200,36 @@ void OSUserForm::ReceiveMessageCall(int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
   if (!in) return GenerateException(MessageExceptions::ReceiverPortNotIn, CPUNo);
   if (!in->MessagePending) return WaitForPartner(Cpu, Pid, timeout, StopReasons::WaitsToReceive, restartAt);
 
-  CopyFromMailbox(Cpu, MailboxOf(Sim, GetAncestorId(Pid)), target);
-  const int16_t senderPid = in->SenderPid;
+  // The copy waits the memory delay byte by byte: the receiver or the mailbox's program may
+  // go meanwhile, and others take their slots.
+  const RecordIdentity receiver = IdentityOfRecord(Sim.ProcessTable, Pid);
+  const RecordIdentity root = IdentityOfRecord(Sim.ProcessTable, GetAncestorId(Pid));
+  if (!CopyFromMailbox(Sim, Cpu, receiver, root, target)) return;
+  in = OpenPortOf(Sim.ProcessTable[Pid], port, kInPort);
+  if (!in) return GenerateException(MessageExceptions::ReceiverPortNotIn, CPUNo);
+  // The message may have waited long in the port: its sender is the record that sent it, not
+  // whatever record holds its slot now.
+  const RecordIdentity sender{in->SenderPid, in->SenderUse};
   in->MessagePending = false;
-  const bool senderLives = ProgramIsValid(senderPid);
+  const bool senderLives = RecordStillInUse(Sim.ProcessTable, sender);
   if (senderLives)
-    if (IpcPortEntry* out = PortOf(Sim.ProcessTable[senderPid], port)) out->SendBusy = false;
-  Cpu.PushToStack(senderPid);
-  if (senderLives && Sim.ProcessTable[senderPid].StopReason == StopReasons::WaitsToSend)
-    OSOfProcess(senderPid).WaitingToReadyState(senderPid);
+    if (IpcPortEntry* out = PortOf(Sim.ProcessTable[sender.Pid], port)) out->SendBusy = false;
+  Cpu.PushToStack(sender.Pid);
+  if (senderLives && Sim.ProcessTable[sender.Pid].StopReason == StopReasons::WaitsToSend)
+    OSOfProcess(sender.Pid).WaitingToReadyState(sender.Pid);
 }
 
 // The caller waits in WAITING, to run again at RestartAt (else after the call), and raises
 // exception 12 at its next dispatch when Timeout seconds pass first.
 void OSUserForm::WaitForPartner(SimForm& Cpu, int16_t Pid, int16_t Timeout, int16_t Reason,
                                 std::optional<int16_t> RestartAt) {
+  const CPUIdentity from = Sim.IdentityOfCPU(Cpu.MyProcessorNo);
+  const RecordIdentity mover = IdentityOfRecord(Sim.ProcessTable, Pid);
   Cpu.SaveProgramContext(Pid, ProcessStates::Waiting, RestartAt.value_or(AfterCallingInstruction(Cpu)));
   WriteProcessLog(Pid, Reason == StopReasons::WaitsToSend ? "STOP_IPC_SENDCMD" : "STOP_IPC_RECEIVECMD", 2);
   Sim.ProcessTable[Pid].StopReason = Reason;
   RunningToWaitingState(Pid, Timeout, kEventWait, true);
-  EndRunStepAfterMove(Cpu.MyProcessorNo, Pid);
+  EndRunStepAfterMove(from, mover);
 }
 
 // A partner may wait under the OS of another CPU.

@@ -19,6 +19,7 @@
 #include "os/resources/resource_events.h"
 #include "programs/process_record.h"
 #include "shell/platform.h"
+#include "shell/run_identity.h"
 #include "shell/tool_form.h"
 #include "shell/window_services.h"
 
@@ -151,11 +152,13 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
 
   // ---- The program list and process creation ----
   // What a creation that waits (a swap, the walk to READY) must find as it was after each
-  // wait to go on, besides its CPU and its program: READY not emptied meanwhile, and for a
-  // process of the workload generator the session still running.
+  // wait to go on, besides its CPU: its program's very record, READY not emptied meanwhile,
+  // and for a process of the workload generator the very session it was made for.
   struct CreationGround {
+    RecordIdentity Program;
     int32_t ReadyClears = 0;
     bool ForSession = false;
+    RunIdentity Session = kNoIdentity;
   };
   // CreateProcess gave the creation up after a wait: nothing is left of it, and there is
   // nothing to say.
@@ -237,9 +240,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // moves it back to READY with Reason and ends its CPU's run step.
   void RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& StopText, int16_t Reason,
                       std::optional<int16_t> PCAddress = std::nullopt);
-  // Pid has moved off CPUNo: the CPU's run step ends, unless the CPU has gone or runs
-  // another process by now.
-  void EndRunStepAfterMove(int16_t CPUNo, int16_t Pid);
+  // Mover has moved off its CPU From: the CPU's run step ends, unless the CPU has gone (a
+  // new CPU under its number is another) or runs another process by now.
+  void EndRunStepAfterMove(const CPUIdentity& From, const RecordIdentity& Mover);
   // Pre-empts the first RUNNING process, in view order, for which Yields holds.
   void PreemptFirstRunning(const std::function<bool(const QueueEntry&)>& Yields);
   // The row of the pid's RUNNING entry; a run-time error when it has none.
@@ -302,7 +305,7 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void ReleaseProcessResources(int16_t Pid);
   // Lowers the user counts of the libraries the process called, unloading those the OS
   // attached itself once nobody uses them.
-  void ReleaseLibraryReferences(const std::vector<LibraryRef>& References, int16_t ProcNo);
+  void ReleaseLibraryReferences(const std::vector<LibraryRef>& References, const CPUIdentity& ProcessCPU);
   // "name(pid) " and Text at DetailLevel, for a record that may have left use already.
   void WriteEndLog(const std::string& Name, int16_t Pid, const std::string& Text, int16_t DetailLevel);
   void ResetNameWhenIdle();
@@ -632,6 +635,10 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   bool AutoRunBusy = false;
   // This session's START raised the count of running schedulers.
   bool SessionCounted = false;
+  // Which scheduler session runs, or ran last: each START is a new one.
+  RunIdentity Session = kNoIdentity;
+  // Whether session Which is the one running now.
+  bool SessionRuns(RunIdentity Which) const { return !StopOS && Session == Which; }
   // Nested waits (a suspension held inside a cycle, START's wait) running now.
   int16_t NestedWaits = 0;
   // The CPU window was closed: every wait ends and the CPU is released afterwards.
@@ -675,9 +682,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // How often READY has been emptied as a whole (its CLEAR, the CPU window's REMOVE ALL
   // PROGRAMS): a creation begun before gives up.
   int32_t ReadyClears_ = 0;
-  CreationGround GroundNow(bool ForSession) const { return {ReadyClears_, ForSession}; }
-  // Whether a creation of a process of ProgramPid may go on after a wait.
-  bool CreationMayGoOn(const CreationGround& Ground, int16_t ProgramPid) const;
+  CreationGround GroundNow(int16_t ProgramPid, bool ForSession) const;
+  // Whether a creation may go on after a wait.
+  bool CreationMayGoOn(const CreationGround& Ground) const;
   // A process no OS will run (a creation given up after its record was made, a process of a
   // closed CPU's OS): its record goes with all it took, program instances, libraries,
   // memory and its windows, and without a move to animate.

@@ -79,11 +79,11 @@ void OSUserForm::LoadProgramProcess() {
   const CooperativeTasks::HoldOthers heldTasks(Sim.Host().Tasks());
   const ScopedCount creating(CreationsUnderway_);
 
-  const CreationGround ground = GroundNow(false);
+  const CreationGround ground = GroundNow(programPid, false);
   const std::string programName = program.ProgramName;
   const bool swappedIn = SimFrm && SimFrm->SwapProgramIn(programPid, false);
   // Making room may have waited on the swaps.
-  if (!CreationMayGoOn(ground, programPid)) return;
+  if (!CreationMayGoOn(ground)) return;
   if (!swappedIn) return refuse("Failed to swap in program " + programName);
   const int16_t chosenPages = static_cast<int16_t>(std::atoi(MemoryPagesComboBox.Text().c_str()));
   const int16_t pages = std::max(chosenPages, Sim.ProcessTable[programPid].AllocatedPages);
@@ -93,11 +93,16 @@ void OSUserForm::LoadProgramProcess() {
     return refuse("Failed to create a new process");
 }
 
-// A person may empty READY, remove the program or close the CPU while a creation waits, and
-// a workload's session may end: then it goes no further.
-bool OSUserForm::CreationMayGoOn(const CreationGround& Ground, int16_t ProgramPid) const {
-  return !CPUClosing && Sim.Cpu(ProcessorNo) && IsValidPid(Sim.ProcessTable, ProgramPid) &&
-         ReadyClears_ == Ground.ReadyClears && !(Ground.ForSession && StopOS);
+OSUserForm::CreationGround OSUserForm::GroundNow(int16_t ProgramPid, bool ForSession) const {
+  return {IdentityOfRecord(Sim.ProcessTable, ProgramPid), ReadyClears_, ForSession, Session};
+}
+
+// A person may empty READY, remove the program (another may take its slot) or close the CPU
+// while a creation waits, and a workload's session may end (another may have begun): then
+// it goes no further.
+bool OSUserForm::CreationMayGoOn(const CreationGround& Ground) const {
+  return !CPUClosing && Sim.Cpu(ProcessorNo) && RecordStillInUse(Sim.ProcessTable, Ground.Program) &&
+         ReadyClears_ == Ground.ReadyClears && !(Ground.ForSession && !SessionRuns(Ground.Session));
 }
 
 int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t NoOfPages, int32_t Lifetime,
@@ -110,6 +115,7 @@ int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t 
   // No record is made for a CPU that has left the CPU table.
   const int16_t pid = CreateSharedProgramCode(Sim, ProcessorNo, ProgramPid, NoOfPages, Priority);
   if (!IsValidPid(Sim.ProcessTable, pid)) return -1;
+  const RecordIdentity made = IdentityOfRecord(Sim.ProcessTable, pid);
   if (SimFrm) SimFrm->ProgramInfoListViewClickProg();
   ProcessRecord& process = Sim.ProcessTable[pid];
   // The process is this OS's before anything can wait: a STEP's cycle may dispatch it while
@@ -128,17 +134,22 @@ int16_t OSUserForm::CreateProcess(int16_t ProgramPid, int16_t Priority, int16_t 
   // While another process is being brought in, the new one waits swapped out in READY
   // rather than take the frames freed for that one.
   if (Sim.MemoryFrm->SwapInsUnderway == 0) SwapProcessIn(pid);
-  // The swap-in pauses after each page. A record removed meanwhile (with its program) or
-  // one that another record has replaced is not this creation's any more.
-  const bool stillOurs = IsValidPid(Sim.ProcessTable, pid) && Sim.ProcessTable[pid].ParentIndex == ProgramPid &&
-                         Sim.ProcessTable[pid].ProcessState == ProcessStates::Loaded;
-  if (!stillOurs || !CreationMayGoOn(Ground, ProgramPid)) {
-    if (stillOurs) DiscardProcess(pid);
+  // The swap-in pauses after each page. A record removed meanwhile (with its program) has
+  // gone with all it held, and whatever record took its slot since is someone else's: a
+  // creation that gives up discards only its own record.
+  const bool stillOurs =
+      RecordStillInUse(Sim.ProcessTable, made) && Sim.ProcessTable[pid].ProcessState == ProcessStates::Loaded;
+  if (!stillOurs || !CreationMayGoOn(Ground)) {
+    if (stillOurs) {
+      DiscardProcess(pid);
+      // The process list showed the record being made: its row goes at once.
+      DisplayProcessList();
+    }
     return kCreationGivenUp;
   }
   AdmitToReadyQueue(pid);
   // Removed during its walk to READY (a CLEAR), it has gone with all it held.
-  if (!IsValidPid(Sim.ProcessTable, pid) || !FindProcessInAQueue(pid)) return kCreationGivenUp;
+  if (!RecordStillInUse(Sim.ProcessTable, made) || !FindProcessInAQueue(pid)) return kCreationGivenUp;
   return pid;
 }
 
@@ -150,6 +161,7 @@ void OSUserForm::DiscardProcess(int16_t Pid) {
 }
 
 void OSUserForm::AdmitToReadyQueue(int16_t Pid) {
+  const RecordIdentity admitted = IdentityOfRecord(Sim.ProcessTable, Pid);
   ProcessRecord& process = Sim.ProcessTable[Pid];
   QueueEntry entry;
   entry.Pid = Pid;
@@ -179,7 +191,7 @@ void OSUserForm::AdmitToReadyQueue(int16_t Pid) {
 
   // The walk to READY lets events run: a process taken from READY meanwhile (removed, or
   // dispatched by a STEP) pre-empts nobody.
-  if (PPEOptionButton.Value() && Ready.Find(Pid) >= 0) {
+  if (PPEOptionButton.Value() && RecordStillInUse(Sim.ProcessTable, admitted) && Ready.Find(Pid) >= 0) {
     PreemptFirstRunning(
         [priority](const QueueEntry& running) { return std::atoi(running[kPriorityColumn].c_str()) > priority; });
   }
@@ -206,27 +218,32 @@ void OSUserForm::RemoveProgCommandClick() {
   // The program's code is taken from every CPU that holds it: never from under one that
   // runs or steps it, a tightly coupled CPU running on its own included.
   if (RefuseCodeChangeWhileRunning(Sim, ProcessorNo)) return;
+  const RecordIdentity program = IdentityOfRecord(Sim.ProcessTable, programPid);
   const bool removeWasAvailable = RemoveProgCommand.Enabled();
   if (Sim.Ask("Do you really wish to remove the selected program?", MessageStyle::YesNo + MessageStyle::Exclamation) !=
       Answer::Yes)
     return;
-  // While the question was open, timers went on: the program may have gone, or the
-  // scheduler started (a drop on a CPU), which disables REMOVE as it runs the processes.
-  if (!IsValidPid(Sim.ProcessTable, programPid) || CPUClosing || (removeWasAvailable && !RemoveProgCommand.Enabled()) ||
-      RefuseCodeChangeWhileRunning(Sim, ProcessorNo))
+  // While the question was open, timers went on: the program may have gone (and another
+  // taken its slot), or the scheduler started (a drop on a CPU), which disables REMOVE as it
+  // runs the processes.
+  if (!RecordStillInUse(Sim.ProcessTable, program) || CPUClosing ||
+      (removeWasAvailable && !RemoveProgCommand.Enabled()) || RefuseCodeChangeWhileRunning(Sim, ProcessorNo))
     return;
   MemoryForm& memory = *Sim.MemoryFrm;
   for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
     if (!Sim.ProcessTable[pid].InUse || Sim.ProcessTable[pid].ParentIndex != programPid) continue;
-    // Its resources go to their next waiters and its requests leave the waiting lists.
+    // Its resources go to their next waiters and its requests leave the waiting lists. A
+    // waiter's move may let events run: a process gone meanwhile has given its frames back.
+    const RecordIdentity instance = IdentityOfRecord(Sim.ProcessTable, pid);
     ReleaseProcessResources(pid);
+    if (!RecordStillInUse(Sim.ProcessTable, instance)) continue;
     const ProcessRecord& process = Sim.ProcessTable[pid];
     for (int16_t page = 0; page < process.AllocatedPages && page < kMaxDataPages; ++page) {
       const PageEntry& entry = process.PageEntries[static_cast<size_t>(page)];
       if (!entry.SwappedOut) memory.DeallocateMemoryBlock(entry.FrameNo);
     }
   }
-  if (SimFrm) SimFrm->RemoveSelectedProgram(programPid);
+  if (SimFrm && RecordStillInUse(Sim.ProcessTable, program)) SimFrm->RemoveSelectedProgram(programPid);
 }
 
 }  // namespace pentavore

@@ -85,11 +85,14 @@ void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool
     FindProcessAndRemoveFromListView(Pid);
     return;
   }
+  const RecordIdentity removed = IdentityOfRecord(Sim.ProcessTable, Pid);
   ReleaseProcessResources(Pid);
   if (Selected && Sim.ResourcesFrm) Sim.ResourcesFrm->CheckForDeadLockedProcesses();
-  // The releases and the detection may have ended the process already.
-  if (!IsValidPid(Sim.ProcessTable, Pid)) {
-    FindProcessAndRemoveFromListView(Pid);
+  // The releases and the detection may have ended the process already, and their moves let
+  // events run: another record may have taken its slot since.
+  if (!RecordStillInUse(Sim.ProcessTable, removed)) {
+    // An entry left of it goes; a record that took the slot since keeps its own.
+    if (SlotStillHolds(Sim.ProcessTable, removed)) FindProcessAndRemoveFromListView(Pid);
     return;
   }
 
@@ -117,7 +120,7 @@ void OSUserForm::DropProcessRecord(int16_t Pid, const std::function<void()>& OnE
   });
   // No CPU window showed the instance: the entry goes all the same.
   FindProcessAndRemoveFromListView(Pid);
-  if (ProcessorNo >= 0) ReleaseLibraryReferences(libraries, ProcessorNo);
+  if (ProcessorNo >= 0) ReleaseLibraryReferences(libraries, Sim.IdentityOfCPU(ProcessorNo));
 
   if (!thread) {
     MemoryForm& memory = *Sim.MemoryFrm;
@@ -136,24 +139,31 @@ void OSUserForm::DropProcessRecord(int16_t Pid, const std::function<void()>& OnE
 void OSUserForm::ResumeAllWaiting() {
   while (!Waiting.Empty()) {
     const int16_t pid = Waiting.Entry(0).Pid;
+    const RecordIdentity waiter = IdentityOfRecord(Sim.ProcessTable, pid);
     ResumeNextWaitingProcess(pid);
-    // An entry that could not move names no process: it is dropped.
-    if (const int row = Waiting.Find(pid); row >= 0) Waiting.Remove(row);
+    // An entry that could not move names no process: it is dropped. The wake-up may have
+    // waited, and a record that took the slot since keeps its own entry.
+    if (const int row = Waiting.Find(pid);
+        row >= 0 && (!IsValidPid(Sim.ProcessTable, pid) || SlotStillHolds(Sim.ProcessTable, waiter)))
+      Waiting.Remove(row);
   }
 }
 
 // One pass over the processes running when it starts: the kill of a process whose CPU
 // no longer runs it cannot take place, and an entry without a process is dropped.
 void OSUserForm::KillAllRunning() {
-  std::vector<int16_t> pids;
-  for (const QueueEntry& entry : Running.Entries()) pids.push_back(entry.Pid);
-  for (const int16_t pid : pids) {
+  std::vector<RecordIdentity> running;
+  for (const QueueEntry& entry : Running.Entries()) running.push_back(IdentityOfRecord(Sim.ProcessTable, entry.Pid));
+  for (const RecordIdentity& process : running) {
+    const int16_t pid = process.Pid;
     const int row = Running.Find(pid);
     if (row < 0) continue;
     if (!IsValidPid(Sim.ProcessTable, pid)) {
       Running.Remove(row);
       continue;
     }
+    // A kill before it let events run: a process dispatched since is not one of this pass.
+    if (!RecordStillInUse(Sim.ProcessTable, process)) continue;
     Running.Select(row);
     ForceToKillState();
   }

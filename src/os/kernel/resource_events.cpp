@@ -60,8 +60,10 @@ bool OSUserForm::ResourceUpdateNotification(int16_t Pid, int16_t ResourceIndex, 
 
 void OSUserForm::WakeResourceWaiter(int16_t Pid, bool WaitingOnly) {
   if (!Sim.ResourcesFrm->HasResourcePending(Pid)) {
+    const RecordIdentity waiter = IdentityOfRecord(Sim.ProcessTable, Pid);
     ResumeNextWaitingProcess(Pid);
-    if (IsValidPid(Sim.ProcessTable, Pid)) Sim.ProcessTable[Pid].ResourceStarved = false;
+    // The wake-up may have waited: a record that took the slot since is not the one woken.
+    if (RecordStillInUse(Sim.ProcessTable, waiter)) Sim.ProcessTable[Pid].ResourceStarved = false;
     return;
   }
   if (WaitingOnly) return SetEntryIcon(Waiting, Pid, QueueIcons::kResource, "Waiting for resource");
@@ -140,9 +142,14 @@ void OSUserForm::SetEntryIcon(ProcessQueue& Queue, int16_t Pid, const std::strin
 void OSUserForm::ReleaseProcessResources(int16_t Pid) {
   ResourcesForm* resources = Sim.ResourcesFrm.get();
   if (!resources || !IsValidPid(Sim.ProcessTable, Pid)) return;
-  for (int16_t r = 0; r < static_cast<int16_t>(Sim.ProcessTable[Pid].ResourcesAllocated.size()); ++r)
+  // A release may move a waiter, whose walk lets events run: once the process has gone (and
+  // another record perhaps taken its slot) nothing more is released in its name.
+  const RecordIdentity holder = IdentityOfRecord(Sim.ProcessTable, Pid);
+  for (int16_t r = 0; RecordStillInUse(Sim.ProcessTable, holder) &&
+                      r < static_cast<int16_t>(Sim.ProcessTable[Pid].ResourcesAllocated.size());
+       ++r)
     if (FlagOf(Sim.ProcessTable[Pid].ResourcesAllocated, r)) resources->ReleaseResource(Pid, r, false);
-  resources->RemoveFromRequestedComboList(Pid);
+  if (RecordStillInUse(Sim.ProcessTable, holder)) resources->RemoveFromRequestedComboList(Pid);
 }
 
 }  // namespace pentavore

@@ -114,6 +114,7 @@ void OSUserForm::StartScheduler() {
                            MessageStyle::Exclamation);
 
   StopOS = SuspendRun = StepRun = false;
+  Session = Sim.Identities.Next();
   StepCommand.SetEnabled(false);
   StartCommandButton.SetEnabled(false);
   LoadProgCommand.SetEnabled(false);

@@ -47,6 +47,8 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
   SimForm& cpu = *cpuEntry.CPUWindow;
   const int16_t pid = cpuEntry.CurrentProcess;
   if (!IsValidPid(Sim.ProcessTable, pid)) return;
+  const CPUIdentity processCPU = Sim.IdentityOfCPU(ProcNo);
+  const RecordIdentity ending = IdentityOfRecord(Sim.ProcessTable, pid);
 
   if (const int row = cpu.MemoryListView.SelectedIndex(); row >= 0) {
     cpu.MemoryListView.SetRedraw(false);
@@ -67,6 +69,8 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
       ++handedOn;
     }
   }
+  // The threads' walks let events run: a process ended meanwhile by another road has gone.
+  if (!RecordStillInUse(Sim.ProcessTable, ending)) return;
 
   ProcessRecord& process = Sim.ProcessTable[pid];
   MemoryForm& memory = *Sim.MemoryFrm;
@@ -87,6 +91,8 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
       if (entry.InUse && entry.DataCacheWindow) entry.DataCacheWindow->WriteBackProcessLines(pid);
   }
   ReleaseProcessResources(pid);
+  // A resource given on may have moved another process, and its walk let events run.
+  if (!RecordStillInUse(Sim.ProcessTable, ending)) return;
 
   const std::vector<LibraryRef> libraries = process.LibraryRefs;
   const std::string name = process.ProcessName;
@@ -94,7 +100,7 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
   FindProcessAndRemoveFromListView(pid);
   // The display counts the swapped pages of records in use: this one's are gone now.
   if (anySwappedOut) memory.UpdateSwapMemoryInfoDisplay();
-  ReleaseLibraryReferences(libraries, ProcNo);
+  ReleaseLibraryReferences(libraries, processCPU);
 
   WriteEndLog(name, pid, ForceKill ? "STOP_KILL" : "STOP_NORMAL", 2);
   process.StopReason = ForceKill ? StopReasons::Killed : StopReasons::EndedNormally;
@@ -124,13 +130,16 @@ void OSUserForm::EndProcessesWithCPU() {
     if (!queue) return;
     const int16_t pid = queue->Entry(0).Pid;
     if (IsValidPid(Sim.ProcessTable, pid)) {
+      const RecordIdentity ending = IdentityOfRecord(Sim.ProcessTable, pid);
       const std::string name = Sim.ProcessTable[pid].ProcessName;
       // A release may wake this OS's own resource waiters: they end in their turn.
       ReleaseProcessResources(pid);
-      if (IsValidPid(Sim.ProcessTable, pid)) DiscardProcess(pid);
+      if (RecordStillInUse(Sim.ProcessTable, ending)) DiscardProcess(pid);
       WriteEndLog(name, pid, "STOP_KILL", 2);
-      Sim.ProcessTable[pid].StopReason = StopReasons::Killed;
-      Sim.ProcessTable[pid].ProcessState = ProcessStates::Ended;
+      if (SlotStillHolds(Sim.ProcessTable, ending)) {
+        Sim.ProcessTable[pid].StopReason = StopReasons::Killed;
+        Sim.ProcessTable[pid].ProcessState = ProcessStates::Ended;
+      }
       WriteEndLog(name, pid, " killed", 1);
     }
     // An entry whose record had gone is only taken out.
@@ -148,10 +157,10 @@ void OSUserForm::LetGoOfEndedProcess(int16_t Pid) {
   }
 }
 
-void OSUserForm::ReleaseLibraryReferences(const std::vector<LibraryRef>& References, int16_t ProcNo) {
+void OSUserForm::ReleaseLibraryReferences(const std::vector<LibraryRef>& References, const CPUIdentity& ProcessCPU) {
   // The library goes through the process's CPU, or through this OS's own when that CPU has
-  // left the table: both hold the library's memory.
-  SimForm* remover = LiveCPUWindowOf(ProcNo);
+  // left the table (a new CPU under its number holds other memory): both hold the library's.
+  SimForm* remover = Sim.CPUStillThere(ProcessCPU) ? CPUWindowOf(ProcessCPU.Number) : nullptr;
   if (!remover) remover = SimFrm;
   for (const LibraryRef& reference : References) {
     for (int16_t lib = 0; lib < ProcessTableSize(Sim.ProcessTable); ++lib) {
@@ -191,15 +200,18 @@ void OSUserForm::HandleChildrenOnExit(int16_t Pid, bool ForceKill) {
 }
 
 bool OSUserForm::WalkToTheBin(int16_t Pid) {
+  const RecordIdentity walker = IdentityOfRecord(Sim.ProcessTable, Pid);
   ReadyQueueFrm->KillProcessShape(Pid);
-  return IsValidPid(Sim.ProcessTable, Pid) && Sim.ProcessTable[Pid].ProcessState != ProcessStates::Ended;
+  return RecordStillInUse(Sim.ProcessTable, walker) && Sim.ProcessTable[Pid].ProcessState != ProcessStates::Ended;
 }
 
 void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
+  const RecordIdentity ending = IdentityOfRecord(Sim.ProcessTable, Pid);
   if (!WalkToTheBin(Pid)) return;
   ProcessRecord& record = Sim.ProcessTable[Pid];
   const int16_t owner = GetRootThreadParentId(Pid);
   const int16_t cpuNo = record.RunningCPU;
+  const CPUIdentity threadCPU = Sim.IdentityOfCPU(cpuNo);
   SimForm* cpu = LiveCPUWindowOf(cpuNo);
   // The family's owner resumes with the thread's final registers, which its CPU holds while
   // the thread is still on it.
@@ -213,24 +225,31 @@ void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
     }
   }
   ReleaseProcessResources(Pid);
+  // A resource given on may have moved another process, and its walk let events run.
+  if (!RecordStillInUse(Sim.ProcessTable, ending)) return;
 
   const std::string name = record.ProcessName;
+  const int16_t parentPid = record.ParentIndex;
   OnCPUsOfScanRange([Pid](SimForm& cpu) { cpu.DeleteCommandButtonClick(Pid); });
   FindProcessAndRemoveFromListView(Pid);
+  // The CPU that holds the thread is freed before the parent's wake-up can wait: meanwhile
+  // another record may take the slot, and the pid would name it.
+  record.RunningCPU = -1;
+  LetGoOfEndedProcess(Pid);
 
-  if (InTable(Sim.ProcessTable, record.ParentIndex)) {
-    ProcessRecord& parent = Sim.ProcessTable[record.ParentIndex];
+  if (InTable(Sim.ProcessTable, parentPid)) {
+    ProcessRecord& parent = Sim.ProcessTable[parentPid];
     if (--parent.ChildThreadCount == 0 && parent.InUse && parent.ProcessState == ProcessStates::Waiting &&
         parent.StopReason == StopReasons::WaitsForThreads)
-      WaitingToReadyState(record.ParentIndex);
+      WaitingToReadyState(parentPid);
   }
-  record.RunningCPU = -1;
   // The parent's wake-up may have waited: the CPU is touched only if it is still there.
-  LetGoOfEndedProcess(Pid);
-  EndRunStepAfterMove(cpuNo, Pid);
-  record.ProcessState = ProcessStates::Ended;
+  EndRunStepAfterMove(threadCPU, ending);
+  if (SlotStillHolds(Sim.ProcessTable, ending)) {
+    record.ProcessState = ProcessStates::Ended;
+    record.StopReason = ForceKill ? StopReasons::Killed : StopReasons::ParentEnded;
+  }
   WriteEndLog(name, Pid, ForceKill ? "STOP_KILL" : "STOP_CHILD", 2);
-  record.StopReason = ForceKill ? StopReasons::Killed : StopReasons::ParentEnded;
   WriteEndLog(name, Pid, ForceKill ? " killed" : " stopped", 1);
   DisplayProcessList();
 }
@@ -242,15 +261,17 @@ void OSUserForm::ForceToKillState() {
   const auto cpuNo = static_cast<int16_t>(std::atoi(entry[kCPUColumn].c_str()));
   const int16_t pid = entry.Pid;
   if (!IsValidPid(Sim.ProcessTable, pid)) return;
+  const CPUIdentity processCPU = Sim.IdentityOfCPU(cpuNo);
+  const RecordIdentity ending = IdentityOfRecord(Sim.ProcessTable, pid);
   if (Sim.ProcessTable[pid].IsThread) {
     HandleChildrenOnExit(pid, true);
   } else {
     EndProcessOnCPU(cpuNo, true);
-    Sim.ProcessTable[pid].RunningCPU = -1;
+    if (SlotStillHolds(Sim.ProcessTable, ending)) Sim.ProcessTable[pid].RunningCPU = -1;
   }
-  // The kill may have waited: the CPU's run step ends only where it has not gone or taken
-  // another process meanwhile.
-  EndRunStepAfterMove(cpuNo, pid);
+  // The kill may have waited: the CPU's run step ends only where it has not gone (a new CPU
+  // under its number is another) or taken another process meanwhile.
+  EndRunStepAfterMove(processCPU, ending);
   ResetNameWhenIdle();
 }
 

@@ -42,7 +42,9 @@ void OSUserForm::ThreadServiceCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, in
     case Calls::CreateThread: {
       const int16_t start = Cpu.PopFromStack();
       const int16_t priority = Cpu.PopFromStack();
-      if (ThreadServiceRequest(CPUNo, Pid, start, priority) != -1) {
+      const RecordIdentity creator = IdentityOfRecord(Sim.ProcessTable, Pid);
+      // The thread's pages and its walk to READY let events run: the creator may have gone.
+      if (ThreadServiceRequest(CPUNo, Pid, start, priority) != -1 && RecordStillInUse(Sim.ProcessTable, creator)) {
         ProcessRecord& caller = Sim.ProcessTable[Pid];
         caller.ChildThreadCount = CountedUp(caller.ChildThreadCount);
       }
@@ -76,7 +78,11 @@ int16_t OSUserForm::ThreadServiceRequest(int16_t CPUNo, int16_t Pid, int16_t Sta
   if (SimForm* cpu = CPUWindowOf(CPUNo)) cpu->ProgramInfoListViewClickProg();
   Sim.ProcessTable[thread].ProcessName = name;
   ThreadNameCounter = ThreadNameCounter < kLastThreadSuffix ? static_cast<int16_t>(ThreadNameCounter + 1) : int16_t{0};
+  // Its pages pause between them: a thread removed meanwhile (its program removed, its
+  // family ended) is admitted nowhere.
+  const RecordIdentity made = IdentityOfRecord(Sim.ProcessTable, thread);
   SwapProcessIn(thread);
+  if (!RecordStillInUse(Sim.ProcessTable, made)) return -1;
   AdmitToReadyQueue(thread);
   NextProcessNo = NextProcessNo < kLastProcessNo ? static_cast<int16_t>(NextProcessNo + 1) : int16_t{1};
   ProcessNameTextBox.SetText("P" + std::to_string(NextProcessNo));
@@ -157,13 +163,16 @@ void OSUserForm::LeaveCriticalRegion(int16_t Pid) {
 void OSUserForm::SemaphoreCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
   const int16_t address = Cpu.PopFromStack();
   const DataLocation at = Cpu.Data.Translate(address);
+  // The count's read and write wait the memory delay: a caller gone meanwhile (another
+  // record perhaps in its slot) neither waits nor wakes anybody.
+  const RecordIdentity caller = IdentityOfRecord(Sim.ProcessTable, Pid);
   const bool wasStopped = Cpu.StopRun;
   const int32_t count = Cpu.Data.ReadWord(address);
   if (Cpu.StopRun && !wasStopped) return;  // the read failed and was reported
   const int32_t step = Call == Calls::SemaphoreWait ? -1 : 1;
   const auto value = static_cast<int16_t>(std::clamp<int32_t>(count + step, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
   Cpu.Data.WriteWord(address, value);
-  if (!Sim.ProcessTable[Pid].IsThread) return;
+  if (!RecordStillInUse(Sim.ProcessTable, caller) || !Sim.ProcessTable[Pid].IsThread) return;
   const LockWait semaphore{&Cpu.Data.Memory(address), at.PageNo, at.Offset};
   if (Call == Calls::SemaphoreWait) {
     if (value < 0) WaitForLock(CPUNo, Pid, semaphore);
@@ -176,11 +185,14 @@ void OSUserForm::SemaphoreCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, int16_
 // ---------------------------------------------------------------------------
 // Waiting for a lock or a semaphore
 
+// What the thread waits for is noted before its move, which may wait (its walk, a stop on the
+// change of state): a wake-up meanwhile finds it, and nothing is set after the move on a
+// record that may have gone and left its slot to another.
 void OSUserForm::WaitForLock(int16_t CPUNo, int16_t Pid, const LockWait& What) {
-  PutRunningProcessToWait(CPUNo, Pid, 0, kEventWait, AfterCallingInstruction(*CPUWindowOf(CPUNo)));
   Sim.ProcessTable[Pid].WaitingForLock = true;
   if (LockWaits_.size() <= static_cast<size_t>(Pid)) LockWaits_.resize(static_cast<size_t>(Pid) + 1);
   LockWaits_[static_cast<size_t>(Pid)] = What;
+  PutRunningProcessToWait(CPUNo, Pid, 0, kEventWait, AfterCallingInstruction(*CPUWindowOf(CPUNo)));
 }
 
 int16_t OSUserForm::FirstLockWaiter(const LockWait& What, int16_t Parent) const {

@@ -170,6 +170,7 @@ void OSUserForm::RunningToReadyState(int16_t PidIndex) {
 void OSUserForm::WaitingToReadyState(int16_t PIndex) {
   const int row = Waiting.Find(GlobalToLocalPid(PIndex));
   if (row < 0 || !IsValidPid(Sim.ProcessTable, PIndex)) return;
+  const RecordIdentity woken = IdentityOfRecord(Sim.ProcessTable, PIndex);
   const QueueEntry waiting = Waiting.Entry(row);
   const int16_t pid = waiting.Pid;
   WProcessListView.SetEnabled(false);
@@ -184,8 +185,8 @@ void OSUserForm::WaitingToReadyState(int16_t PIndex) {
   // process from READY meanwhile.
   ReadyQueueFrm->QueueProcess(pid, true);
   // A process taken from READY during its walk (removed, or dispatched by a STEP) pre-empts
-  // nobody.
-  if (PPEOptionButton.Value() && Ready.Find(pid) >= 0) {
+  // nobody, nor does a record that took its slot since.
+  if (PPEOptionButton.Value() && RecordStillInUse(Sim.ProcessTable, woken) && Ready.Find(pid) >= 0) {
     const bool byBurst = SJFOptionButton.Value();
     PreemptFirstRunning([=](const QueueEntry& running) {
       return byBurst ? burst < NumberIn(running[kBurstColumn]) : NumberIn(running[kPriorityColumn]) > priority;
@@ -199,9 +200,10 @@ void OSUserForm::WaitingToReadyState(int16_t PIndex) {
 
 void OSUserForm::ResumeNextWaitingProcess(int16_t PIndex) {
   if (Waiting.Empty()) return;
+  const RecordIdentity woken = IdentityOfRecord(Sim.ProcessTable, PIndex);
   WaitingToReadyState(PIndex);
   // A second check, by priority whatever the policy: a wake-up can pre-empt two processes.
-  if (!PPEOptionButton.Value() || !IsValidPid(Sim.ProcessTable, PIndex) || Ready.Find(PIndex) < 0) return;
+  if (!PPEOptionButton.Value() || !RecordStillInUse(Sim.ProcessTable, woken) || Ready.Find(PIndex) < 0) return;
   const int16_t priority = Sim.ProcessTable[PIndex].Priority;
   PreemptFirstRunning([priority](const QueueEntry& running) { return NumberIn(running[kPriorityColumn]) > priority; });
 }
@@ -228,21 +230,24 @@ void OSUserForm::ForceToWaitingState(int16_t WaitingTime, int16_t EventType) {
 
 void OSUserForm::PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t WaitTimeout, int16_t EventType,
                                          std::optional<int16_t> PCAddress) {
+  const CPUIdentity from = Sim.IdentityOfCPU(CPUNo);
+  const RecordIdentity mover = IdentityOfRecord(Sim.ProcessTable, Pid);
   SimForm* cpu = CPUWindowOf(CPUNo);
   if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Waiting, PCAddress ? PCAddress : cpu->FinishExecuted());
   WriteProcessLog(Pid, "STOP_WAITCMD: " + std::to_string(WaitTimeout), 2);
   Sim.ProcessTable[Pid].StopReason = StopReasons::WaitCommand;
   RunningToWaitingState(Pid, WaitTimeout, EventType);
-  EndRunStepAfterMove(CPUNo, Pid);
+  EndRunStepAfterMove(from, mover);
 }
 
 // The move may have waited (its animation, a stop on the change of state): the CPU may have
-// gone meanwhile, or another process been put on it, which runs on.
-void OSUserForm::EndRunStepAfterMove(int16_t CPUNo, int16_t Pid) {
-  SimForm* cpu = LiveCPUWindowOf(CPUNo);
+// gone meanwhile, a new CPU perhaps taking its number, whose own run goes on; or another
+// process been put on it (a new record in the mover's slot among them), which runs on.
+void OSUserForm::EndRunStepAfterMove(const CPUIdentity& From, const RecordIdentity& Mover) {
+  SimForm* cpu = Sim.CPUStillThere(From) ? CPUWindowOf(From.Number) : nullptr;
   if (!cpu) return;
-  const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
-  if (entry.Busy && entry.CurrentProcess != Pid) return;
+  const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(From.Number)];
+  if (entry.Busy && (entry.CurrentProcess != Mover.Pid || !SlotStillHolds(Sim.ProcessTable, Mover))) return;
   cpu->StopRun = true;
 }
 
@@ -256,35 +261,44 @@ void OSUserForm::ForceToQueueState() {
 
 void OSUserForm::RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& StopText, int16_t Reason,
                                 std::optional<int16_t> PCAddress) {
+  const CPUIdentity from = Sim.IdentityOfCPU(CPUNo);
+  const RecordIdentity mover = IdentityOfRecord(Sim.ProcessTable, Pid);
   SimForm* cpu = CPUWindowOf(CPUNo);
   if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Ready, PCAddress ? PCAddress : cpu->FinishExecuted());
   WriteProcessLog(Pid, StopText, 2);
   RunningToReadyState(Pid);
   // A process killed during a stop on its move keeps the reason of its end.
-  if (IsValidPid(Sim.ProcessTable, Pid) && Sim.ProcessTable[Pid].ProcessState != ProcessStates::Ended)
+  if (RecordStillInUse(Sim.ProcessTable, mover) && Sim.ProcessTable[Pid].ProcessState != ProcessStates::Ended)
     Sim.ProcessTable[Pid].StopReason = Reason;
-  EndRunStepAfterMove(CPUNo, Pid);
+  EndRunStepAfterMove(from, mover);
 }
 
 void OSUserForm::RequeueFromClosingCPU(int16_t CPUNo) {
   if (CPUNo < 0 || CPUNo >= kMaxCPUs) return;
-  // A queued process pinned to the CPU by a drop may run on any CPU now: pinned to a CPU
-  // that is gone, it would never run again, and at the head of READY would hold up the rest.
+  // Every pin of a queued process on the CPU is given up, a drop's and affinity's alike: tied
+  // to a CPU that is gone, the process would never run again, and at the head of READY would
+  // hold up the rest. It runs on the first CPU of its OS that takes it, and affinity then
+  // ties it there.
   for (const ProcessQueue* queue : {&Ready, &Waiting})
     for (const QueueEntry& queued : queue->Entries())
-      if (IsValidPid(Sim.ProcessTable, queued.Pid) && Sim.ProcessTable[queued.Pid].CPUPinned &&
-          Sim.ProcessTable[queued.Pid].RunningCPU == CPUNo) {
+      if (IsValidPid(Sim.ProcessTable, queued.Pid) && Sim.ProcessTable[queued.Pid].RunningCPU == CPUNo) {
         Sim.ProcessTable[queued.Pid].CPUPinned = false;
         Sim.ProcessTable[queued.Pid].RunningCPU = -1;
       }
   const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
   const int16_t pid = entry.CurrentProcess;
   if (!entry.Busy || !IsValidPid(Sim.ProcessTable, pid) || Running.Find(pid) < 0) return;
+  const CPUIdentity leaving = Sim.IdentityOfCPU(CPUNo);
+  const RecordIdentity moved = IdentityOfRecord(Sim.ProcessTable, pid);
   RequeueRunning(CPUNo, pid, "STOP_QUEUECMD", StopReasons::QueueCommand);
-  ProcessRecord& process = Sim.ProcessTable[pid];
-  process.RunningCPU = -1;
-  process.CPUPinned = false;
-  Sim.CPUTable[static_cast<size_t>(CPUNo)].CurrentProcess = -1;
+  // The move may have waited: what changed meanwhile stands.
+  if (RecordStillInUse(Sim.ProcessTable, moved) && Sim.ProcessTable[pid].RunningCPU == CPUNo) {
+    Sim.ProcessTable[pid].RunningCPU = -1;
+    Sim.ProcessTable[pid].CPUPinned = false;
+  }
+  // The CPU closing, or one its OS stops serving: under a new start its number is another's.
+  CPUTableEntry& after = Sim.CPUTable[static_cast<size_t>(CPUNo)];
+  if (after.Start == leaving.Start && after.CurrentProcess == pid) after.CurrentProcess = -1;
 }
 
 int16_t OSUserForm::SelectedPid(const ProcessQueue& Queue, const ListView& View) const {

@@ -157,10 +157,11 @@ void OSUserForm::CreateWorkloadProcess() {
   const ProcessRecord& program = Sim.ProcessTable[programPid];
   const std::string name = program.ProgramName;
   pages = std::max(pages, program.AllocatedPages);
-  // The process belongs to this session: one that ends while the creation waits gets none.
-  const CreationGround ground = GroundNow(true);
+  // The process belongs to this session: one that ends while the creation waits gets none,
+  // nor does a session begun since.
+  const CreationGround ground = GroundNow(programPid, true);
   const bool swappedIn = SimFrm && SimFrm->SwapProgramIn(programPid, false);
-  if (!CreationMayGoOn(ground, programPid)) return;
+  if (!CreationMayGoOn(ground)) return;
   if (!swappedIn) {
     ArrivalRefusal = "program " + name + " cannot be swapped into memory";
     return;

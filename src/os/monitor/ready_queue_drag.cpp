@@ -43,8 +43,10 @@ void ReadyQueueForm::ProcessShapeMouseDown(int16_t Pid, int X, int Y) {
   DragStartY = static_cast<int16_t>(Y);
   Pointer_ = DragPointer::NoDrop;
   DragPid = Pid;
+  DragRecord_ = IdentityOfRecord(Sim.ProcessTable, Pid);
   DragState = process.ProcessState;
   if (DragState == ProcessStates::Running) DragCPU = process.RunningCPU;
+  DragFrom_ = Sim.IdentityOfCPU(DragState == ProcessStates::Running ? DragCPU : int16_t{-1});
   Dragging_ = true;
   PictureChanged();
 }
@@ -101,8 +103,10 @@ void ReadyQueueForm::DropProcessShape(int X, int Y) {
   ProcessRecord& process = Sim.ProcessTable[pid];
   const auto refuse = [this] { ShowStateError("Illegal state transition!"); };
   // The OS went on while the shape was dragged: a drop asks for a change from the state the
-  // process had when it was picked up, and is refused once the process has left it.
-  if (process.ProcessState != DragState || (DragState == ProcessStates::Running && process.RunningCPU != DragCPU)) {
+  // process had when it was picked up, and is refused once the process has left it, or has
+  // gone and another taken its slot, or its CPU has closed (another perhaps under its number).
+  if (!RecordStillInUse(Sim.ProcessTable, DragRecord_) || pid != DragRecord_.Pid || process.ProcessState != DragState ||
+      (DragState == ProcessStates::Running && (process.RunningCPU != DragCPU || !Sim.CPUStillThere(DragFrom_)))) {
     refuse();
     return EndDrag();
   }

@@ -55,6 +55,7 @@ ReadyQueueForm::~ReadyQueueForm() = default;
 void ReadyQueueForm::SetOSInfo(OSUserForm& OSWindow, int16_t OSPrefix) {
   OSUserFrm_ = &OSWindow;
   OSNo_ = OSPrefix;
+  OwnCPU_ = Sim.IdentityOfCPU(OSPrefix);
   SetCaption("Process States: OS " + std::to_string(OSPrefix));
   DragState = DragCPU = -1;
   ReadyQueuePids_.clear();
@@ -98,7 +99,12 @@ void ReadyQueueForm::CreateProcessShape(int16_t Pid, int16_t Priority) {
   record.Shape = shape;
   record.Exists = true;
   record.State = ShapeStates::Created;
+  record.Use = IdentityOfRecord(Sim.ProcessTable, Pid).Use;
   PictureChanged();
+}
+
+bool ReadyQueueForm::ShapeIsOf(const RecordIdentity& Record) const {
+  return ProcessShapeExists(Record.Pid) && ProcessShapes_[static_cast<size_t>(Record.Pid)].Use == Record.Use;
 }
 
 void ReadyQueueForm::DestroyProcessShape(int16_t Pid, bool WaitingProcess) {
@@ -132,7 +138,10 @@ ReadyQueueForm::OtherViews ReadyQueueForm::OtherOSViews() const {
 
 void ReadyQueueForm::KillProcessShape(int16_t Pid) {
   if (!ProcessShapeExists(Pid)) return;
-  AnimateAlongPath(Pid, Picture::kCPU0ToBinLine);
+  const RecordIdentity walker = AnimateAlongPath(Pid, Picture::kCPU0ToBinLine);
+  // The walk let events run: a shape destroyed meanwhile, or made since for a new record in
+  // the slot, is not this walk's.
+  if (!ShapeIsOf(walker)) return;
   const bool waiting = ProcessShapes_[static_cast<size_t>(Pid)].State == ShapeStates::Waiting;
   DestroyProcessShape(Pid, waiting);
   // A destroyed shape no longer holds a place on the READY slots.
@@ -141,12 +150,16 @@ void ReadyQueueForm::KillProcessShape(int16_t Pid) {
     ReadyQueuePids_.erase(entry);
     ShowReadyQueueSlots();
   }
-  DestroyAliasProcessShapes(Pid, false);
+  DestroyAliasesOf(walker, false);
 }
 
 void ReadyQueueForm::DestroyAliasProcessShapes(int16_t Pid, bool WaitingProcess) {
+  DestroyAliasesOf(IdentityOfRecord(Sim.ProcessTable, Pid), WaitingProcess);
+}
+
+void ReadyQueueForm::DestroyAliasesOf(const RecordIdentity& Record, bool WaitingProcess) {
   for (ReadyQueueForm* view : OtherOSViews())
-    if (view) view->DestroyProcessShape(Pid, WaitingProcess);
+    if (view && view->ShapeIsOf(Record)) view->DestroyProcessShape(Record.Pid, WaitingProcess);
 }
 
 // ---------------------------------------------------------------------------
@@ -156,9 +169,11 @@ void ReadyQueueForm::DestroyAliasProcessShapes(int16_t Pid, bool WaitingProcess)
 // stays where the dispatch put it.
 void ReadyQueueForm::QueueProcess(int16_t Pid, bool FromWaiting) {
   if (ProcessShapeExists(Pid)) {
-    AnimateAlongPath(Pid, FromWaiting ? Path(Picture::kWToQLine) : Path(Picture::kCPU0ToQLine));
-    ProcessShape* shape = MutableShape(Pid);
-    const bool stillReady = !OSUserFrm_ || OSUserFrm_->Ready.Find(Pid) >= 0;
+    const RecordIdentity walker =
+        AnimateAlongPath(Pid, FromWaiting ? Path(Picture::kWToQLine) : Path(Picture::kCPU0ToQLine));
+    ProcessShape* shape = ShapeIsOf(walker) ? MutableShape(Pid) : nullptr;
+    const bool stillReady =
+        RecordStillInUse(Sim.ProcessTable, walker) && (!OSUserFrm_ || OSUserFrm_->Ready.Find(Pid) >= 0);
     if (shape && stillReady &&
         std::find(ReadyQueuePids_.begin(), ReadyQueuePids_.end(), Pid) == ReadyQueuePids_.end()) {
       ReadyQueuePids_.push_back(Pid);
@@ -290,9 +305,11 @@ void ReadyQueueForm::ActivateCPUShape(int16_t CPUNo) {
   PictureChanged();
 }
 
+// A closed CPU shows neither its area as active nor a busy picture.
 void ReadyQueueForm::DeActivateCPUShape(int16_t CPUNo) {
   if (!ValidCPUNo(CPUNo)) return;
   RunningStateActive_[static_cast<size_t>(CPUNo)] = false;
+  CPUMovieVisible_[static_cast<size_t>(CPUNo)] = false;
   PictureChanged();
 }
 
@@ -318,8 +335,7 @@ void ReadyQueueForm::MovieRSTimerTick() {
   bool active = false;
   for (int16_t cpuNo = 0; cpuNo < Picture::kCPUCount; ++cpuNo) {
     const CPUTableEntry& cpu = Sim.CPUTable[static_cast<size_t>(cpuNo)];
-    if (!cpu.InUse || !ServesCPU(cpuNo)) continue;
-    if (!cpu.Busy) {
+    if (!cpu.InUse || !ServesCPU(cpuNo) || !cpu.Busy) {
       CPUMovieVisible_[static_cast<size_t>(cpuNo)] = false;
       continue;
     }
@@ -334,10 +350,13 @@ void ReadyQueueForm::MovieRSTimerTick() {
 // The waiting area
 
 void ReadyQueueForm::QueueProcessWaiting(int16_t Pid) {
+  RecordIdentity walker = IdentityOfRecord(Sim.ProcessTable, Pid);
   if (ProcessShapeExists(Pid)) {
-    AnimateAlongPath(Pid, Picture::kCPU0ToWLine);
-    // The wait may have ended while the animation let events run.
-    if (ProcessShapeExists(Pid) && (!OSUserFrm_ || OSUserFrm_->Waiting.Find(Pid) >= 0)) {
+    walker = AnimateAlongPath(Pid, Picture::kCPU0ToWLine);
+    // The wait may have ended while the animation let events run, or the process gone and
+    // a new record taken its slot.
+    if (ShapeIsOf(walker) && RecordStillInUse(Sim.ProcessTable, walker) &&
+        (!OSUserFrm_ || OSUserFrm_->Waiting.Find(Pid) >= 0)) {
       PlaceInWaitingArea(Pid);
       ProcessShapes_[static_cast<size_t>(Pid)].State = ShapeStates::Waiting;
       ++WaitingCount_;
@@ -345,7 +364,7 @@ void ReadyQueueForm::QueueProcessWaiting(int16_t Pid) {
       WaitingMovieRSTimer.SetEnabled(true);
     }
   }
-  DestroyAliasProcessShapes(Pid, false);
+  DestroyAliasesOf(walker, false);
 }
 
 void ReadyQueueForm::PlaceInWaitingArea(int16_t Pid) {
@@ -366,10 +385,12 @@ void ReadyQueueForm::WaitingMovieRSTimerTick() {
 // ---------------------------------------------------------------------------
 // Path animation: one point of the path per tick while the caller waits, yielding.
 
-void ReadyQueueForm::AnimateAlongPath(int16_t Pid, Path Line) {
-  if (!AnimateCheck.Ticked() || !ProcessShapeExists(Pid) || Line.empty()) return;
+RecordIdentity ReadyQueueForm::AnimateAlongPath(int16_t Pid, Path Line) {
+  const RecordIdentity walker = IdentityOfRecord(Sim.ProcessTable, Pid);
+  if (!AnimateCheck.Ticked() || !ProcessShapeExists(Pid) || Line.empty()) return walker;
   PathStep_ = 0;
   AnimatedPid_ = Pid;
+  AnimatedUse_ = ProcessShapes_[static_cast<size_t>(Pid)].Use;
   PathLines_ = Line;
   if (ProcessShape* shape = MutableShape(Pid)) {
     shape->Visible = true;
@@ -378,6 +399,7 @@ void ReadyQueueForm::AnimateAlongPath(int16_t Pid, Path Line) {
   MoveShape(Pid, Line[0].X, Line[0].Y);
   ProcessPathTimer.SetEnabled(true);
   WaitForAnimation();
+  return walker;
 }
 
 // A newer animation takes the older one's wait over; the wait also ends when this view's
@@ -394,8 +416,7 @@ void ReadyQueueForm::WaitForAnimation() {
 
 bool ReadyQueueForm::WaitMustEnd() const {
   if (!OSUserFrm_) return false;
-  const CPUTableEntry& cpu = Sim.CPUTable[static_cast<size_t>(OSNo_)];
-  return OSUserFrm_->CPUClosing || !cpu.InUse || cpu.OSWindow != OSUserFrm_;
+  return OSUserFrm_->CPUClosing || !Sim.CPUStillThere(OwnCPU_);
 }
 
 void ReadyQueueForm::EndAnimation() {
@@ -405,7 +426,8 @@ void ReadyQueueForm::EndAnimation() {
 }
 
 void ReadyQueueForm::ProcessPathTimerTick() {
-  if (PathStep_ + 1 >= static_cast<int>(PathLines_.size()) || !ProcessShapeExists(AnimatedPid_)) return EndAnimation();
+  if (PathStep_ + 1 >= static_cast<int>(PathLines_.size()) || !ShapeIsOf({AnimatedPid_, AnimatedUse_}))
+    return EndAnimation();
   ++PathStep_;
   const ProcessStatesPicture::Point point = PathLines_[static_cast<size_t>(PathStep_)];
   MoveShape(AnimatedPid_, point.X, point.Y);

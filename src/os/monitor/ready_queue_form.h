@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "os/monitor/process_states_picture.h"
+#include "shell/run_identity.h"
 #include "shell/tool_form.h"
 
 namespace pentavore {
@@ -42,6 +43,9 @@ struct ProcessShapeRecord {
   bool Exists = false;
   std::optional<ProcessShape> Shape;
   int16_t State = ShapeStates::Created;
+  // The use of the pid's slot the shape was made for: a walk that outlasts its process
+  // leaves alone the shape of a new record in the slot.
+  RunIdentity Use = kNoIdentity;
 };
 
 enum class DragPointer { Default, NoDrop };
@@ -131,7 +135,12 @@ class ReadyQueueForm : public ToolForm {
   void MoveShape(int16_t Pid, int Left, int Top);
   void ShowReadyQueueSlots();
   void OrderQueueByPriority();
-  void AnimateAlongPath(int16_t Pid, Path Line);
+  // Walks the shape of Pid along Line while the caller waits; the record that walked.
+  RecordIdentity AnimateAlongPath(int16_t Pid, Path Line);
+  // Whether the pid's shape is the one made for Record.
+  bool ShapeIsOf(const RecordIdentity& Record) const;
+  // The shapes made for Record in the other OS views go.
+  void DestroyAliasesOf(const RecordIdentity& Record, bool WaitingProcess);
   void WaitForAnimation();
   void EndAnimation();
   void ProcessPathTimerTick();
@@ -166,6 +175,10 @@ class ReadyQueueForm : public ToolForm {
   Path PathLines_;
   int16_t PathStep_ = 0;
   int16_t AnimatedPid_ = -1;  // -1: no shape walks a path
+  RunIdentity AnimatedUse_ = kNoIdentity;
+  // The CPU this view's OS belongs to: a wait ends when it closes, a new CPU under its number
+  // being another.
+  CPUIdentity OwnCPU_;
   int16_t CPUMovieFrame_ = 0, WaitingMovieFrame_ = 0;
   std::array<bool, ProcessStatesPicture::kCPUCount> RunningStateActive_{true, false, false, false};
   std::array<bool, ProcessStatesPicture::kCPUCount> CPUMovieVisible_{};
@@ -173,6 +186,10 @@ class ReadyQueueForm : public ToolForm {
   bool WaitingMovieVisible_ = false;
   int64_t NextDrawOrder_ = 0;
   bool Dragging_ = false;
+  // What was picked up: the process's record and, for a running one, its CPU. The OS goes on
+  // during a drag; a drop asks for nothing of a new record in the slot or a new CPU.
+  RecordIdentity DragRecord_;
+  CPUIdentity DragFrom_;
   DragPointer Pointer_ = DragPointer::Default;
   std::unique_ptr<UniformDraw> SimulatorDraw_;
 };
