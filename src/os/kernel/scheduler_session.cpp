@@ -250,6 +250,7 @@ void OSUserForm::ServeScanRange() {
     if (!ScanVisits(cpuNo, tight)) continue;
     CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
     SimForm& cpu = *entry.CPUWindow;
+    const CPUIdentity served = Sim.IdentityOfCPU(cpuNo);
     // A CPU that runs or steps a program of its own is no OS's until it stops. The visit
     // claims nothing: a CPU is driven by the OS that took it over or put a process on it.
     if (!entry.Busy && cpu.RunsOnItsOwn()) continue;
@@ -267,7 +268,7 @@ void OSUserForm::ServeScanRange() {
         return;
       }
       // The dispatch may have waited (an animation, a stop): the CPU may have gone since.
-      if (CPUClosing || !entry.InUse || entry.CPUWindow != &cpu) return;
+      if (CPUClosing || !Sim.CPUStillThere(served)) return;
     }
     if (!AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);
     Sim.Host().DoEvents();
@@ -302,12 +303,15 @@ bool OSUserForm::RunStepOn(int16_t CPUNo, int16_t Pid) {
     StartDispatchedProcess(Pid, CPUNo);
     if (!entry.Busy || entry.CurrentProcess != Pid) return true;
   }
+  // The step may wait (slow memory, a notice): a kill pending afterwards is this process's only
+  // while its record is still the one stepped.
+  const RecordIdentity stepped = IdentityOfRecord(Sim.ProcessTable, Pid);
   bool intrEntry = false;
   if (StepRun)
     cpu.StepRunCPU(true);
   else
     cpu.DoInstructions(false, intrEntry);
-  if (ForceKillCheck.Ticked() && Sim.ProcessTable[Pid].KillPending) {
+  if (ForceKillCheck.Ticked() && RecordStillInUse(Sim.ProcessTable, stepped) && Sim.ProcessTable[Pid].KillPending) {
     if (Sim.ProcessTable[Pid].IsThread) {
       HandleChildrenOnExit(Pid, true);
     } else if (const int row = Running.Find(Pid); row >= 0) {
