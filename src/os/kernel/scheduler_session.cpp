@@ -305,7 +305,7 @@ bool OSUserForm::RunStepOn(int16_t CPUNo, int16_t Pid) {
   }
   // The step may wait (slow memory, a notice): a kill pending afterwards is this process's only
   // while its record is still the one stepped.
-  const RecordIdentity stepped = IdentityOfRecord(Sim.ProcessTable, Pid);
+  const RecordIdentity stepped{Pid, process.Use};
   bool intrEntry = false;
   if (StepRun)
     cpu.StepRunCPU(true);
