@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,36 @@ void PressYesOnEveryBox() {
   if (yes) yes->click();
 }
 
+// A person who answers Yes (or OK) to every box and presses CPU 0's close box once, as soon
+// as Ready says so, and a guard that ends the event loop with 1 after 30 s, so that a quit
+// that never comes fails the test rather than hangs it (GiveUp ends what still waits).
+class CloseBoxPress {
+ public:
+  CloseBoxPress(Application& App, SimForm& Cpu0, std::function<bool()> Ready, std::function<void()> GiveUp = {}) {
+    QObject::connect(&Answerer_, &QTimer::timeout, &PressYesOnEveryBox);
+    Answerer_.start(20);
+    QObject::connect(&Closer_, &QTimer::timeout, [this, &App, &Cpu0, Ready = std::move(Ready)] {
+      if (Closed || !Ready()) return;
+      Closed = true;
+      App.Host().WindowOf(Cpu0)->close();  // the window's close box
+    });
+    Closer_.start(10);
+    Guard_.setSingleShot(true);
+    QObject::connect(&Guard_, &QTimer::timeout, [this, GiveUp = std::move(GiveUp)] {
+      GaveUp = true;
+      if (GiveUp) GiveUp();
+      QCoreApplication::exit(1);
+    });
+    Guard_.start(30000);
+  }
+  bool Closed = false;
+  bool GaveUp = false;
+
+ private:
+  // Timers of the test's own, so that none fires once the test is over.
+  QTimer Answerer_, Closer_, Guard_;
+};
+
 class ApplicationEndViewTests : public QObject {
   Q_OBJECT
 
@@ -77,39 +108,21 @@ class ApplicationEndViewTests : public QObject {
     // OS 0 stops at its first dispatch and waits there for RESUME.
     os0.SuspendOnRunCheckBox.SetValue(1);
 
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, &PressYesOnEveryBox);
-    answerer.start(20);
-    bool closed = false;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (closed || !os0.SuspendRun || os0.NestedWaits == 0) return;
-      closed = true;
-      app->Host().WindowOf(cpu0)->close();  // the window's close box
-    });
-    closer.start(10);
-    // Timers of the test's own, so that none fires once the test is over.
-    bool gaveUp = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-      gaveUp = true;
-      // The waits that did not end are ended here, so that the test fails rather than hangs.
-      for (const CPUTableEntry& entry : sim.CPUTable)
-        if (entry.OSWindow) entry.OSWindow->CPUClosing = true;
-      QCoreApplication::exit(1);
-    });
-    guard.start(30000);
+    CloseBoxPress person(
+        *app, cpu0, [&] { return os0.SuspendRun && os0.NestedWaits > 0; },
+        [&] {
+          // The waits that did not end are ended here, so that the test fails rather than hangs.
+          for (const CPUTableEntry& entry : sim.CPUTable)
+            if (entry.OSWindow) entry.OSWindow->CPUClosing = true;
+        });
     QTimer starter;
     starter.setSingleShot(true);
-    QObject::connect(&starter, &QTimer::timeout, [&] {
-      os0.StartCommandButton.RaiseClick();
-    });
+    QObject::connect(&starter, &QTimer::timeout, [&] { os0.StartCommandButton.RaiseClick(); });
     starter.start(0);
 
     const int code = QApplication::exec();
-    QVERIFY(!gaveUp);
-    QVERIFY(closed);
+    QVERIFY(!person.GaveUp);
+    QVERIFY(person.Closed);
     QCOMPARE(code, 0);
     QCOMPARE(sim.Cpu(0), nullptr);
     QCOMPARE(FormWindowsLeft(), 0);
@@ -155,29 +168,16 @@ class ApplicationEndViewTests : public QObject {
     auto* start = WidgetOf<QPushButton>(*osWindow, os0.StartCommandButton);
     QVERIFY(start);
 
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, &PressYesOnEveryBox);
-    answerer.start(20);
     size_t waitingAtClose = 0;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (waitingAtClose > 0 || !os0.SuspendRun || app->Host().Tasks().WaitingCount() == 0) return;
+    CloseBoxPress person(*app, cpu0, [&] {
+      if (!os0.SuspendRun || app->Host().Tasks().WaitingCount() == 0) return false;
       waitingAtClose = app->Host().Tasks().WaitingCount();
-      app->Host().WindowOf(cpu0)->close();  // the window's close box
+      return true;
     });
-    closer.start(10);
-    bool gaveUp = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-      gaveUp = true;
-      QCoreApplication::exit(1);
-    });
-    guard.start(30000);
     QTimer::singleShot(0, start, [start] { QTest::mouseClick(start, Qt::LeftButton); });
 
     const int code = QApplication::exec();
-    QVERIFY(!gaveUp);
+    QVERIFY(!person.GaveUp);
     QVERIFY(waitingAtClose > 0);
     QCOMPARE(code, 0);
     app.reset();  // as the program's end does: what still waits is unwound
