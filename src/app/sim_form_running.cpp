@@ -145,7 +145,9 @@ void SimForm::ResetProgram(int16_t PIndex) {
   Registers.PCRegisterVirtual = record.StartAddress;
   ShowInstAtPCAddress(true);
   PCRegister = record.StartAddress;
-  const int row = Code.FindRowByAddress(static_cast<int16_t>(record.BaseAddress + record.StartAddress));
+  // The program's own row: the program before it may end with a label at its start.
+  const int row =
+      Code.FindOwnRowByAddress(static_cast<int16_t>(record.BaseAddress + record.StartAddress), record.BaseAddress);
   if (row < 0) return;
   BaseAddress = record.BaseAddress;
   MachineStateChanged(MachineDisplay::BaseRegister);

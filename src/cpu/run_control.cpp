@@ -109,14 +109,7 @@ void RunControl::NotifyOS(int16_t Driver, int16_t Process) {
 // The end of the code counts once nothing is left in flight: the instructions before it
 // all complete first.
 void RunControl::NoteEndOfCode() {
-  if (!Cpu_.EndOfCodeReached) return;
-  for (const PipelineUnit& unit : Cpu_.Pipelines) {
-    if (!unit.Enabled) continue;
-    for (const PipelineStageRecord& reg : unit.Window->Registers.Stages) {
-      const bool waiting = reg.NextStatus == StageStatus::Fetch && reg.InstDataFields.MemoryWait > 0;
-      if (waiting || (reg.NextStatus != StageStatus::Fetch && reg.NextStatus != StageStatus::Idle)) return;
-    }
-  }
+  if (!Cpu_.EndOfCodeReached || !Cpu_.PipelineCtl.NothingInFlight()) return;
   Cpu_.EndOfCodeReached = false;
   Cpu_.EndOfInstructions = true;
 }
@@ -139,9 +132,11 @@ bool RunControl::RunStep(std::string& Notice) {
   try {
     // Under an OS the end of the code ends the process: the clocks report it.
     if (Cpu_.EndOfInstructions && Cpu_.CurrentOSNo == -1) throw EndOfCodeError();
-    // A ticked row at the PC stops the run before its instruction is fetched, so a run
-    // started there stops at once; a row ticked elsewhere waits until the PC reaches it.
-    if (Cpu_.Code.BreakPointAtPC()) {
+    // A ticked row stops the run once the program has reached it: every instruction before
+    // it has completed, and the fetch has begun nothing beyond it. A run or step started
+    // there stops at once.
+    if (const int row = BreakpointReached(); row >= 0) {
+      ShowBreakpointRow(row);
       if (Cpu_.CurrentOSNo != -1)
         Cpu_.DrivingOS().RunDebugSuspendedNotification(Cpu_.MyProcessorNo, kBreakpointSuspend,
                                                        Cpu_.Registers.PCRegisterVirtual);
@@ -165,6 +160,17 @@ bool RunControl::RunStep(std::string& Notice) {
   }
   Notice = StopSequence(breakpoint, suspend);
   return result;
+}
+
+int RunControl::BreakpointReached() const {
+  const int row = Cpu_.Code.BreakPointRowAtPC();
+  return row >= 0 && Cpu_.PipelineCtl.NothingInFlight() ? row : -1;
+}
+
+void RunControl::ShowBreakpointRow(int Row) {
+  Cpu_.MemoryListView.SetSelectedIndex(Row);
+  Cpu_.Code.MarkPCRow(Row);
+  Cpu_.ShowPCBox(Cpu_.PCShown());
 }
 
 void RunControl::ReportRunStepError(int16_t Number, const std::string& Description) {

@@ -50,6 +50,13 @@ class RunControl {
   // The OS that drove the CPU when the latest run step in the middle of an instruction
   // began (-1 none): what the instruction does goes to it to the end.
   int16_t InstructionDriver() const { return InstructionDriver_; }
+  // The ticked row at which the program stands, -1 when none: a row of the running program
+  // at the fetch address, with every instruction before it completed. The fetch begins no
+  // ticked row, so a jump before it can still lead the program past it.
+  int BreakpointReached() const;
+  // The row where a breakpoint stopped the program becomes the memory view's current row
+  // and carries the PC arrow, and the PC box shows its address.
+  void ShowBreakpointRow(int Row);
   // A dispatch has put a process on the CPU.
   void ProcessPlaced() {
     ++Occupants_;

@@ -163,6 +163,14 @@ PipelineControl::Visit PipelineControl::Fetch(Clock& C) {
   }
   if ((!window.LastInstDecoded && !window.NoInstPipelineCheck.Ticked()) || Cpu_.HaltDecoded || C.Unit->StageBusy[0])
     return Visit::Next;
+  // A ticked row of the running program is not fetched: nothing begins beyond a
+  // breakpoint. The instructions before it go on, and a jump among them may still send the
+  // fetch elsewhere; once they have all completed, the run step stops at the row. The held
+  // fetch draws nothing, and a wait for the fetch unit noted before it is no longer drawn.
+  if (Cpu_.Code.BreakPointRowAtPC() >= 0) {
+    reg.FetchUnitWaitSlot = -1;
+    return Visit::Next;
+  }
   C.Unit->StageBusy[0] = true;
   C.Fetched = true;
   int16_t row = 0;

@@ -50,6 +50,9 @@ class PipelineControl : public JumpPredictionSeam {
   // flight that has not written its result, else the next to be fetched. Without the
   // pipeline, the address the CPU goes to next.
   int16_t NextToComplete() const;
+  // No instruction has begun that has not completed: every stage register of the enabled
+  // pipelines is free to fetch, or idle.
+  bool NothingInFlight() const;
   // Before a process leaves its CPU: the instructions in flight that have executed (an OUT
   // has printed, a result has been forwarded) finish their write-results in clocks of their
   // own, with nothing else moving; the others are dropped later and run again. Returns

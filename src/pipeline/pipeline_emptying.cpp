@@ -79,6 +79,18 @@ int16_t PipelineControl::NextToComplete() const {
   return oldest ? oldest->InstAddr : Cpu_.Registers.PCRegisterVirtual;
 }
 
+bool PipelineControl::NothingInFlight() const {
+  for (const PipelineUnit& unit : Cpu_.Pipelines) {
+    if (!unit.Enabled) continue;
+    for (const PipelineStageRecord& reg : unit.Window->Registers.Stages) {
+      // A fetch waiting for memory has begun its instruction; an idle register holds none.
+      const bool fetching = reg.NextStatus == StageStatus::Fetch && reg.InstDataFields.MemoryWait > 0;
+      if (fetching || (reg.NextStatus != StageStatus::Fetch && reg.NextStatus != StageStatus::Idle)) return false;
+    }
+  }
+  return true;
+}
+
 bool PipelineControl::HasExecutedInFlight() const {
   for (const PipelineUnit& unit : Cpu_.Pipelines) {
     if (!unit.Enabled) continue;

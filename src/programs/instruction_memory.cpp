@@ -57,6 +57,14 @@ int InstructionMemory::FindInstructionRowByAddress(int16_t Address) const {
   return row < rows && Records_[row].Address == Address ? row : -1;
 }
 
+int InstructionMemory::FindOwnRowByAddress(int16_t Address, int16_t BaseAddress) const {
+  int row = FindRowByAddress(Address);
+  if (row < 0) return -1;
+  const int rows = RowCount();
+  while (row < rows && Records_[row].Address == Address && Records_[row].OwnerBaseAddress != BaseAddress) ++row;
+  return row < rows && Records_[row].Address == Address ? row : -1;
+}
+
 void InstructionMemory::RebuildAddressIndex() {
   std::fill(FirstRowAt_.begin(), FirstRowAt_.end(), int16_t{-1});
   for (int row = RowCount() - 1; row >= 0; --row) {

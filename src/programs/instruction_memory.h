@@ -74,6 +74,10 @@ class InstructionMemory {
   int FindRowByAddress(int16_t Address) const;
   // The first instruction row at a physical address, label rows passed over, or -1.
   int FindInstructionRowByAddress(int16_t Address) const;
+  // The first row at a physical address that belongs to the program at BaseAddress, or -1.
+  // The program before it may end with a label row at the same address: that row is the
+  // other program's.
+  int FindOwnRowByAddress(int16_t Address, int16_t BaseAddress) const;
 
   // ==== The program counter on the memory view ====
   // The row at the base register plus PCRegisterVirtual, searched from the selected row
@@ -100,10 +104,11 @@ class InstructionMemory {
   // The arrow goes onto the row at the PC the PC box shows (the instruction there, or the
   // label row before it), when a row holds it.
   void MarkRowAtPC();
-  // Whether a breakpoint is ticked on the instruction the CPU fetches next (base register
-  // plus PCRegisterVirtual) or on a label row of that address. Whatever row a view has
-  // selected, a run stops only where the PC stands. Constant time.
-  bool BreakPointAtPC() const;
+  // The row whose breakpoint is ticked at the address the CPU fetches next (base register
+  // plus PCRegisterVirtual): a label row of that address or its instruction, of the program
+  // the CPU runs only; -1 when none. Whatever row a view has selected, only the rows where
+  // the program stands count. Constant time.
+  int BreakPointRowAtPC() const;
   // The row, from 1, whose physical address is Address; -1 when none.
   int FindMemoryRowByAddress(int16_t Address) const;
 

@@ -62,14 +62,16 @@ int InstructionMemory::RowAtPC() const {
 
 void InstructionMemory::MarkRowAtPC() { MarkPCRow(RowAtPC()); }
 
-bool InstructionMemory::BreakPointAtPC() const {
+int InstructionMemory::BreakPointRowAtPC() const {
   const auto address = static_cast<int16_t>(Cpu_.BaseAddress + Cpu_.Registers.PCRegisterVirtual);
-  // The label rows of the address come first, then its instruction.
-  for (int row = FindRowByAddress(address); row >= 0 && row < RowCount() && Records_[row].Address == address; ++row) {
-    if (Records_[row].BreakPoint) return true;
+  // The program's label rows of the address come first, then its instruction; another
+  // program's label there stops nothing here.
+  for (int row = FindOwnRowByAddress(address, Cpu_.BaseAddress);
+       row >= 0 && row < RowCount() && Records_[row].Address == address; ++row) {
+    if (Records_[row].BreakPoint) return row;
     if (!Records_[row].IsLabelRow()) break;
   }
-  return false;
+  return -1;
 }
 
 // The CPU is idle when it does not run and its OS neither runs nor steps.

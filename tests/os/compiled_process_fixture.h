@@ -20,7 +20,7 @@ class CompiledProcesses : public OSSession {
  protected:
   // Compiles the lines (CR LF between them) and loads the program into CPU 0, which lists it
   // in the OS window and selects it there. The addresses of its variables are kept.
-  void CompileAndLoad(std::initializer_list<std::string> Lines) {
+  void CompileAndLoad(const std::vector<std::string>& Lines) {
     const std::string source = SourceText(Lines);
     CompilerUserForm& compiler = *Sim.CompilerUserFrm;
     compiler.CurrentSourceBox().SetText(source);
@@ -33,7 +33,7 @@ class CompiledProcesses : public OSSession {
               UploadOutcome::Loaded);
   }
   // The lines as the source box holds them, CR LF after each.
-  static std::string SourceText(std::initializer_list<std::string> Lines) {
+  static std::string SourceText(const std::vector<std::string>& Lines) {
     std::string source;
     for (const std::string& line : Lines) (source += line) += "\r\n";
     return source;

@@ -51,7 +51,7 @@ TEST_F(RunControlTest, ATickedBoxStopsTheRunOnlyWhereThePCReachesIt) {
     EXPECT_EQ(WithoutTime(Platform.LastNotice().Text), "CPU 0: Run time =  - Stopped at instruction breakpoint (Addr=" +
                                                            SupportModule::PaddedNumber(ticked, 4) + ")");
     EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, ticked);
-    EXPECT_LT(Reg(1), 3);  // the ticked row's instruction has not run
+    EXPECT_EQ(Reg(1), 2);  // the rows before it have run, the ticked row's own has not
   }
 
   TickMemoryRowBox(Cpu0, 3);

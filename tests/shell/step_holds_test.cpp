@@ -83,11 +83,13 @@ TEST_P(StepHoldsNotice, TheOSStartsNothingWhileTheStepsNoticeIsOpen) {
   EXPECT_EQ(OS.Ready.Count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, StepHoldsNotice,
-    ::testing::Values(StepCase{"Step", {}, &SimForm::StepCommand},
-                      StepCase{"Execute", {&SimForm::FetchCommand, &SimForm::DecodeCommand}, &SimForm::ExecuteCommand}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Steps, StepHoldsNotice,
+                         ::testing::Values(StepCase{"Step", {}, &SimForm::StepCommand},
+                                           StepCase{"Fetch",
+                                                    {&SimForm::FetchCommand, &SimForm::DecodeCommand,
+                                                     &SimForm::ExecuteCommand},
+                                                    &SimForm::FetchCommand}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // CPU 0's STEP waits on the memory. The head of READY dropped on a CPU would start the
 // scheduler: on CPU 0, which steps, it is passed over as on a busy CPU; on CPU 1, which is

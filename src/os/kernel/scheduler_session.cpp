@@ -288,7 +288,8 @@ bool OSUserForm::DispatchToCPU(int16_t CPUNo, bool& NoProcessCPU) {
 bool OSUserForm::RunStepOn(int16_t CPUNo, int16_t Pid) {
   CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
   SimForm& cpu = *entry.CPUWindow;
-  if (cpu.Code.BreakPointAtPC()) {
+  if (const int row = cpu.Run.BreakpointReached(); row >= 0) {
+    cpu.Run.ShowBreakpointRow(row);
     RunDebugSuspendedNotification(CPUNo, 0, cpu.Registers.PCRegisterVirtual);
     return false;
   }
