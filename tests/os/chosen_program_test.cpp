@@ -1,7 +1,8 @@
 // After an OS session, the program a person chooses in a CPU's list is the program RUN
 // runs, with its own registers, base and PC: whether the CPU's last process ended by its
-// HLT or by KILL, on the CPU itself or on a tightly coupled one. No choice copies an ended
-// process's state into another program.
+// HLT or by KILL, on the CPU itself or on a tightly coupled one, and on a CPU started
+// during the session. No choice copies an ended process's state into another program, nor
+// into a process that runs elsewhere.
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,52 @@ std::string NameOf(const ::testing::TestParamInfo<Before>& Info) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, ChosenDuringTheSession,
                          ::testing::Values(Before::Nothing, Before::ResetProgram, Before::DoubleClick), NameOf);
+
+// CPU 0 runs a process of A under its OS, and its list's selection is on that process's row
+// (the person's click there was refused while the session held the CPU). A CPU started
+// from CPU 0 now takes a program as its current one, not the process; the person's choice
+// there runs with its own state, and the process's saved state is left as it was.
+TEST_F(ChosenProgram, ACpuStartedDuringASessionTakesAProgramNotAProcess) {
+  SetUpPrograms(true, false);
+  OSUserForm& os = *Cpu0.OSUserFrm;
+  const int16_t process = MakeProcessOfA(os);
+  ASSERT_GE(process, 0);
+  Press(os, os.StartCommandButton);
+  ASSERT_TRUE(AdvanceUntil([&] { return Sim.ProcessTable[process].BurstTicks >= 3; })) << "the process never ran";
+  Choose(Cpu0, process);
+  ASSERT_EQ(Cpu0.ProgramInfoListView.Item(Cpu0.ProgramInfoListView.SelectedIndex()).Tag, std::to_string(process));
+  Platform.Boxes.clear();  // the refusal of that click
+
+  Cpu0.CouplingTightOption.SetValue(true);
+  Press(Cpu0, Cpu0.NewCPUCommand);
+  SimForm* started = Sim.Cpu(1);
+  ASSERT_NE(started, nullptr);
+  started->SpeedSlider.SetValue(1);
+  const int16_t current = Sim.CPUTable[1].CurrentProcess;
+  ASSERT_TRUE(IsValidPid(Sim.ProcessTable, current)) << "the new CPU has no current program";
+  EXPECT_EQ(Sim.ProcessTable[current].ProcessState, ProcessStates::Loaded) << "the new CPU took a process";
+  const int selected = started->ProgramInfoListView.SelectedIndex();
+  ASSERT_GE(selected, 0);
+  EXPECT_EQ(started->ProgramInfoListView.Item(selected).Tag, std::to_string(current));
+
+  const ProcessRecord before = Sim.ProcessTable[process];
+  Choose(*started, B);
+  EXPECT_EQ(started->BaseRegTextBox.Text(), "200");
+  RunToItsEnd(*started);
+  EXPECT_EQ(RegisterRows(*started, {1, 3, 4}), (std::vector<std::string>{"0", "21", "22"}));
+  Choose(*started, C);
+  const ProcessRecord& after = Sim.ProcessTable[process];
+  EXPECT_EQ(after.SavedPC, before.SavedPC);
+  EXPECT_EQ(after.SavedBaseAddress, before.SavedBaseAddress);
+  EXPECT_EQ(after.SavedRegisters[3].Value, before.SavedRegisters[3].Value) << "the process took a save from CPU 1";
+  EXPECT_EQ(after.ProcessState, ProcessStates::Running);
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, process) << "the process left CPU 0";
+  EXPECT_EQ(Faults(), std::vector<std::string>{});
+
+  os.RProcessListView.SetSelectedIndex(os.Running.Find(process));
+  Press(os, os.KillCommandButton);
+  ASSERT_TRUE(AdvanceUntil([&] { return os.StopOS; })) << "the session never ended";
+}
 
 }  // namespace
 }  // namespace pentavore
