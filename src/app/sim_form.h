@@ -386,7 +386,7 @@ class SimForm : public Form, public RegisterFileHost, public ProgramStackHost {
 
   // Makes a row of the memory view the selected, current row.
   void SelectCodeRow(int Row);
-  // Prepares program PIndex for a new run from its start.
+  // Prepares program PIndex for a new run from its start, as the CPU's current program.
   void ResetProgram(int16_t PIndex);
 
   // ---- Pipelines ----

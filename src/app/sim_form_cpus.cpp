@@ -24,15 +24,23 @@ namespace pentavore {
 namespace {
 
 // The row of Cpu's program list whose record is SelectedTag's, else the first row of a
-// program that can run (one with code, no library); -1 none.
+// program that can run (one with code, no library); -1 none. Either is a program, never an
+// OS's process (one that waits, runs elsewhere or has ended): the new CPU runs what the
+// person chooses, and a process is its OS's to run.
 int RowToMakeCurrent(const SimForm& Cpu, const std::string& SelectedTag) {
   const ListView& list = Cpu.ProgramInfoListView;
   const ProcessTableType& table = Cpu.Simulation().ProcessTable;
-  const auto pidOf = [&](int Row) { return static_cast<int16_t>(std::atoi(list.Item(Row).Tag.c_str())); };
+  const auto programAt = [&](int Row) -> const ProcessRecord* {
+    const auto pid = static_cast<int16_t>(std::atoi(list.Item(Row).Tag.c_str()));
+    if (!IsValidPid(table, pid)) return nullptr;
+    const ProcessRecord& record = table[pid];
+    return record.ProcessState == ProcessStates::Loaded && record.RunningCPU == -1 ? &record : nullptr;
+  };
   for (int row = 0; row < list.Count(); ++row)
-    if (!SelectedTag.empty() && list.Item(row).Tag == SelectedTag && IsValidPid(table, pidOf(row))) return row;
+    if (!SelectedTag.empty() && list.Item(row).Tag == SelectedTag && programAt(row)) return row;
   for (int row = 0; row < list.Count(); ++row)
-    if (IsValidPid(table, pidOf(row)) && table[pidOf(row)].IsLibrary == 0 && table[pidOf(row)].CodeSize > 0) return row;
+    if (const ProcessRecord* record = programAt(row); record && record->IsLibrary == 0 && record->CodeSize > 0)
+      return row;
   return -1;
 }
 
@@ -101,8 +109,9 @@ void SimForm::CopyProgramsFrom(SimForm& Source) {
       MemoryListView.SetCell(row, column, sourceRows.Cell(row, column));
 
   // The program current here is the one Source has selected, else the first of the list that
-  // can run: a new CPU always starts with a current program and its row, whatever Source's
-  // list shows (an ended process's row may have taken Source's selection with it).
+  // can run: a new CPU starts with a current program and its row, whatever Source's list
+  // shows (an ended process's row may have taken Source's selection with it, or a process
+  // of an OS may be selected there).
   const int sourceRow = programs.SelectedIndex();
   const int selected = RowToMakeCurrent(*this, sourceRow >= 0 ? programs.Item(sourceRow).Tag : std::string());
   int16_t start = 0;

@@ -142,6 +142,10 @@ void SimForm::SelectCodeRow(int Row) {
 
 void SimForm::ResetProgram(int16_t PIndex) {
   const ProcessRecord& record = Sim.ProcessTable.at(PIndex);
+  // The program started afresh is the one the CPU then runs: it comes in as a choice brings
+  // it, so that the program the CPU turns from keeps its own state, and no other program
+  // takes this one's later.
+  ProgramListPart.SwitchContextTo(PIndex);
   Registers.PCRegisterVirtual = record.StartAddress;
   ShowInstAtPCAddress(true);
   PCRegister = record.StartAddress;

@@ -31,11 +31,13 @@ SimError RunControl::EndOfCodeError() const {
 }
 
 // RUN and STEP need a program chosen in the program list; they say so rather than run the
-// code of whatever program the CPU last held.
-bool RunControl::ProgramChosen() const {
-  if (Cpu_.ProgramInfoListView.SelectedIndex() >= 0) return true;
-  Cpu_.Simulation().ShowMessage("Select a program first", MessageStyle::Exclamation);
-  return false;
+// code of whatever program the CPU last held, and run the chosen one with its own state.
+bool RunControl::ProgramChosen() {
+  if (Cpu_.ProgramInfoListView.SelectedIndex() < 0) {
+    Cpu_.Simulation().ShowMessage("Select a program first", MessageStyle::Exclamation);
+    return false;
+  }
+  return Cpu_.ProgramListPart.BringInChosenProgram();
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +217,6 @@ void RunControl::ClearPCMarker() {
 
 void RunControl::RunCommandClick() {
   if (StepUnderway() || !ProgramChosen()) return;
-  const int row = Cpu_.ProgramInfoListView.SelectedIndex();
   // The run starts at the PC's row even where the view lost its selection.
   if (Cpu_.MemoryListView.SelectedIndex() < 0) Cpu_.Code.SelectRowAtPC();
   Cpu_.RunCommand.SetEnabled(false);
@@ -225,8 +226,6 @@ void RunControl::RunCommandClick() {
   Cpu_.EnableSimControls(false);
   Cpu_.StopRun = false;
   Simulator& sim = Cpu_.Simulation();
-  sim.CPUTable[Cpu_.MyProcessorNo].CurrentProcess =
-      static_cast<int16_t>(std::atoi(Cpu_.ProgramInfoListView.Item(row).Tag.c_str()));
   Cpu_.InstCacheFrm->CPURunNotification(true);
   Cpu_.DataCacheFrm->CPURunNotification(true);
   Cpu_.InstPipelineFrm->InitPipelineHistory();

@@ -86,7 +86,7 @@ class RunControl {
   void ShowOperandValue(const OperandFields& Operand, TextBox& Box);
   std::string CpuPrefix() const;
   SimError EndOfCodeError() const;
-  bool ProgramChosen() const;
+  bool ProgramChosen();
   // A step holds the CPU as a run does, so that nothing edits, resets, steps or starts an
   // OS on it while the step waits, its notice included; its end leaves the CPU stopped.
   void HoldForStep();

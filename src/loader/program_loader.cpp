@@ -19,7 +19,6 @@
 #include "memory/data_memory_windows.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
-#include "programs/process_context.h"
 #include "programs/program_creation.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
@@ -339,16 +338,11 @@ void LoadOnCpu::Run() {
       if (Program.Vectors[static_cast<size_t>(i)] != -1 && Cpu.IntVectorsFrm)
         Cpu.IntVectorsFrm->SetInterruptVectorAddress(static_cast<int16_t>(i + 1),
                                                      Program.Vectors[static_cast<size_t>(i)]);
-    // The program that was current keeps its context.
-    CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(Cpu.MyProcessorNo)];
-    if (entry.CurrentProcess != Pid && IsValidPid(Sim.ProcessTable, entry.CurrentProcess))
-      Cpu.SaveProgramContext(entry.CurrentProcess, StateWhenSwitchedAway(Sim.ProcessTable[entry.CurrentProcess]));
     const int selected = Cpu.MemoryListView.SelectedIndex();
     if (selected >= 0) Cpu.MemoryListView.SetItemIcon(selected, "", "");
-    // The new program is ready to run at once: nothing of the last run (cached code
-    // included) may meet it.
+    // The new program is ready to run at once, as the current program (the one that was
+    // current keeps its context): nothing of the last run (cached code included) may meet it.
     Cpu.Run.ResetProgramForRun(Pid);
-    entry.CurrentProcess = Pid;
     Cpu.SelectedProgram = Pid;
   }
   Cpu.Code.UpdateCodeSpaceInfo();

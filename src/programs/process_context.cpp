@@ -5,11 +5,13 @@
 #include <cstdlib>
 
 #include "app/sim_form.h"
+#include "app/simulator.h"
 #include "cache/cache_form.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "memory/data_memory.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "programs/process_record.h"
+#include "programs/process_table.h"
 
 namespace pentavore {
 namespace {
@@ -96,6 +98,22 @@ class DisplayHold {
   SimForm& Cpu_;
 };
 
+bool ListedOn(const SimForm& Cpu, int16_t Pid) {
+  const std::string tag = std::to_string(Pid);
+  for (const ListItem& item : Cpu.ProgramInfoListView.ListItems())
+    if (item.Tag == tag) return true;
+  return false;
+}
+
+// The CPU's live state is record Pid's own: a program of the person's, or a process that
+// runs on this very CPU.
+bool StateIsOwnedBy(const SimForm& Cpu, int16_t Pid) {
+  if (!CPUHoldsStateOf(Cpu, Pid) || !ListedOn(Cpu, Pid)) return false;
+  const ProcessRecord& record = Cpu.Simulation().ProcessTable[Pid];
+  if (record.ProcessState == ProcessStates::Loaded) return true;
+  return record.ProcessState == ProcessStates::Running && record.RunningCPU == Cpu.MyProcessorNo;
+}
+
 [[noreturn]] void SubscriptOutOfRange() { throw SimError(DataMemoryErrors::SubscriptFault, "Subscript out of range"); }
 
 }  // namespace
@@ -103,6 +121,20 @@ class DisplayHold {
 int16_t StateWhenSwitchedAway(const ProcessRecord& Record) {
   const int16_t state = Record.ProcessState;
   return state >= ProcessStates::Ready && state <= ProcessStates::BlockedWaiting ? state : ProcessStates::Loaded;
+}
+
+bool CPUHoldsStateOf(const SimForm& Cpu, int16_t Pid) {
+  const Simulator& sim = Cpu.Simulation();
+  return sim.CPUTable[Cpu.MyProcessorNo].CurrentProcess == Pid && IsValidPid(sim.ProcessTable, Pid) &&
+         sim.ProcessTable[Pid].ProcessState != ProcessStates::Ended;
+}
+
+void SaveCurrentProgramContext(SimForm& Cpu, bool FromPCBox) {
+  const int16_t current = Cpu.Simulation().CPUTable[Cpu.MyProcessorNo].CurrentProcess;
+  if (!StateIsOwnedBy(Cpu, current)) return;
+  ProcessRecord& record = Cpu.Simulation().ProcessTable[current];
+  SaveProgramContext(Cpu, record, StateWhenSwitchedAway(record),
+                     FromPCBox ? std::optional<int16_t>(Cpu.PCBoxValue()) : std::nullopt);
 }
 
 void SaveProgramContext(SimForm& Cpu, ProcessRecord& Record, int16_t PState, std::optional<int16_t> PCAddress) {

@@ -21,6 +21,18 @@ void SaveProgramContext(SimForm& Cpu, ProcessRecord& Record, int16_t PState,
 // an OS holds it as a process (READY, RUNNING or WAITING), which it stays.
 int16_t StateWhenSwitchedAway(const ProcessRecord& Record);
 
+// Whether the CPU holds the state of record Pid: Pid is its current program, still in use
+// and not ended. An ended process leaves the CPU holding nobody's state.
+bool CPUHoldsStateOf(const SimForm& Cpu, int16_t Pid);
+
+// Before the CPU turns to another program, its current program keeps the CPU's state in its
+// record, but only a state that is its own: never an ended or released record's, nor one
+// in a record this CPU does not list (its slot may serve another by now), nor an OS's
+// process that is not running on this CPU (the OS saved it when it left, and what the CPU
+// shows since is older, or a stranger's). FromPCBox: the PC saved is the one the PC box
+// shows, as a person's choice in the program list saves it.
+void SaveCurrentProgramContext(SimForm& Cpu, bool FromPCBox = false);
+
 // Loads Record's saved state into the CPU and shows it. A register list with fewer rows
 // than the saved registers is refused (9) before anything changes.
 void RestoreProgramContext(SimForm& Cpu, const ProcessRecord& Record);

@@ -70,8 +70,7 @@ void ListOnCpu(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
   CPUTableEntry& entry = sim.CPUTable[Cpu.MyProcessorNo];
   // The previous program is saved before the base register and the data memory change,
   // so that it keeps its own.
-  if (entry.CurrentProcess != Program.Pid && IsValidPid(sim.ProcessTable, entry.CurrentProcess))
-    Cpu.SaveProgramContext(entry.CurrentProcess, StateWhenSwitchedAway(sim.ProcessTable[entry.CurrentProcess]));
+  SaveCurrentProgramContext(Cpu);
 
   Cpu.BaseAddress = Program.BaseAddress;
   Cpu.BaseRegTextBox.SetText(std::to_string(Program.BaseAddress));

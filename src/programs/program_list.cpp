@@ -66,7 +66,9 @@ void ProgramList::SelectProgramFromList(bool SelMemEntry) {
       DisableProgramCommands();
     }
   }
-  if (inMemory && Sim().CPUTable[Cpu_.MyProcessorNo].CurrentProcess != -1) {
+  // The program comes in whether or not the CPU had a current program: after a process's
+  // end it holds that process's state, which is nobody's to run.
+  if (inMemory) {
     SwitchContextTo(pid);
     SetCommandsFor(Sim().ProcessTable[pid]);
     Cpu_.Code.UpdateProgramAddressLabelsComboList(pid);
@@ -76,12 +78,9 @@ void ProgramList::SelectProgramFromList(bool SelMemEntry) {
 
 // Selecting the current program again switches nothing.
 void ProgramList::SwitchContextTo(int16_t Pid) {
-  CPUTableEntry& entry = Sim().CPUTable[Cpu_.MyProcessorNo];
-  if (entry.CurrentProcess == Pid) return;
-  if (IsValidPid(Sim().ProcessTable, entry.CurrentProcess))
-    Cpu_.SaveProgramContext(entry.CurrentProcess, StateWhenSwitchedAway(Sim().ProcessTable[entry.CurrentProcess]),
-                            Cpu_.PCBoxValue());
-  entry.CurrentProcess = Pid;
+  if (CPUHoldsStateOf(Cpu_, Pid)) return;
+  SaveCurrentProgramContext(Cpu_, true);
+  Sim().CPUTable[Cpu_.MyProcessorNo].CurrentProcess = Pid;
   Cpu_.RestoreProgramContext(Pid);
   Cpu_.InstCacheFrm->FlushInstCache(false);
   Cpu_.DataCacheFrm->FlushDataCache(false);
@@ -90,6 +89,18 @@ void ProgramList::SwitchContextTo(int16_t Pid) {
   Cpu_.BaseRegTextBox.SetText(base);
   Cpu_.NewInstructionFrm->BaseAddressText.SetText(base);
   Cpu_.InstLocation = Cpu_.PCBoxValue();
+}
+
+bool ProgramList::BringInChosenProgram() {
+  int16_t pid = -1;
+  if (!SelectedRecord(pid)) return false;
+  if (CPUHoldsStateOf(Cpu_, pid)) return true;
+  try {
+    SelectProgramFromList(false);
+  } catch (const SimError& error) {
+    Sim().ReportProgramError(error.Number, error.Description, error.Source);
+  }
+  return CPUHoldsStateOf(Cpu_, pid);
 }
 
 void ProgramList::SetCommandsFor(const ProcessRecord& Record) {
@@ -135,8 +146,9 @@ void ProgramList::SelectProgramOnCoupledCPUs(int16_t Index, bool SelMemEntry) {
     if (!entry.InUse || entry.LooselyCoupled != 0) continue;
     SimForm& cpu = *entry.CPUWindow;
     if (cpu.ProgramInfoListView.Count() < Index) continue;
-    // A CPU that runs or steps keeps its program, and its list shows that program.
-    if (&cpu != &Cpu_ && cpu.MachineBusy()) continue;
+    // A CPU that runs or steps, or that a session holds, keeps its program, and its list
+    // shows that program.
+    if (&cpu != &Cpu_ && (cpu.MachineBusy() || cpu.ProgramListPart.DrivenByRunningOS())) continue;
     cpu.ProgramInfoListView.SetSelectedIndex(Index - 1);
     cpu.ProgramListPart.SelectProgramFromList(SelMemEntry);
   }

@@ -29,6 +29,14 @@ class ProgramList {
   // Makes the selected row's program the current program of this CPU alone. Nothing
   // happens while the CPU, or the OS that drives it, runs.
   void SelectProgramFromList(bool SelMemEntry = true);
+  // Makes Pid the CPU's current program with its own state (its context restored, the
+  // caches and pipelines emptied), the program it turns from keeping the CPU's state when
+  // that state is its own. Nothing changes when the CPU already holds Pid's state.
+  void SwitchContextTo(int16_t Pid);
+  // RUN and STEP run the program chosen in the list: when the CPU holds another's state (an
+  // ended process's, or the choice came while a session held the CPU), the chosen one comes
+  // in first, as a choice brings it. Whether the CPU now holds the chosen program's state.
+  bool BringInChosenProgram();
   // Re-selects the selected row on this CPU or on every CPU that shares its memory.
   void ProgramInfoListViewClickProg();
   // Selects row Index (from 1) and its program on this CPU or on every CPU that shares
@@ -71,7 +79,6 @@ class ProgramList {
   Simulator& Sim() const;
   ProcessRecord* SelectedRecord(int16_t& Pid) const;
   bool DrivenByRunningOS() const;
-  void SwitchContextTo(int16_t Pid);
   void SetCommandsFor(const ProcessRecord& Record);
   void DisableProgramCommands();
   void MarkMemoryViewRow(bool Marked);

@@ -124,14 +124,14 @@ TEST_F(StepHolds, ASessionStartedDuringTheStepTakesTheCpuOnlyOnceTheStepIsOver) 
   Cpu0.NewCPUCommand.RaiseClick();
   SimForm& cpu1 = *Sim.Cpu(1);
   OSUserForm& os1 = *cpu1.OSUserFrm;
-  CreateProgram(Cpu0, "LOOP", 100);
+  const int16_t loop = CreateProgram(Cpu0, "LOOP", 100);
   AppendCode(Cpu0, {"L:", "NOP", "JMP $L"});
   for (int process = 0; process < 2; ++process) {
     os1.ProgramsListView.SetSelectedIndex(os1.ProgramsListView.Count() - 1);
     os1.LoadProgramButton.RaiseClick();
   }
   ASSERT_EQ(os1.Ready.Count(), 2);
-  Cpu0.ProgramInfoListView.SetSelectedIndex(0);
+  Cpu0.ProgramInfoListView.SetSelectedIndex(Sim.ProcessTable[loop].ProgramListRows[0]);
 
   bool read = false;
   Platform.NoticeClosesWhen = [&read] { return read; };
