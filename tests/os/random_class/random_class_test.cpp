@@ -23,7 +23,7 @@ namespace pentavore::random_class {
 namespace {
 
 constexpr int kActionsPerSeed = 300;
-constexpr uint64_t kSeedsPerChunk = 20;
+constexpr uint64_t kSeedsPerChunk = 15;
 
 // The seeds that found a fault, with what they found. They run here, not among the chunks.
 struct FoundSeed {
@@ -39,7 +39,7 @@ constexpr const char* kFreedUnderStore = "REMOVE of a READY process frees the da
 constexpr const char* kFreedUnderFetch = "REMOVE of a READY process frees the data memory a waiting fetch stands in";
 constexpr const char* kEndlessStep = "a CPU's STEP never ends while its own OS starts or runs a session";
 constexpr const char* kProcessRowRemoval = "REMOVE PROGRAM on a process's row takes its program off the other CPUs";
-constexpr const char* kNewCpuAfterSession = "START NEW CPU... stays disabled after a session ended by CLEAR and RESUME";
+constexpr const char* kNewCpuAfterSession = "START NEW CPU... stays disabled after a RUN pressed while the CPU's own OS started a session";
 constexpr FoundSeed kFoundSeeds[] = {
     {2, kThrashingStop},          // CPU 0 stays taken over after the stop
     {6, kThrashingStop},          // CPU 0 stays taken over after the stop
@@ -73,7 +73,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {385, kProcessRowRemoval},    // COUNT leaves CPU 0's list when a process of it is removed on CPU 2
     {386, kThrashingStopRunning}, // OS 1 stopped with its process RUNNING on CPU 1, which runs on
     {484, kFreedUnderFetch},      // the sanitizer's use after free in a fetch through the cache
-    {487, kNewCpuAfterSession},   // CPU 0 idle and free, START NEW CPU... disabled
+    {487, kNewCpuAfterSession},   // START, RUN, then the session ends: CPU 0 idle, START NEW CPU... disabled
 };
 
 bool FoundEarlier(uint64_t Seed) {
