@@ -63,7 +63,10 @@ TEST_F(Scheduler, ASessionDispatchesRunsAndHandsTheCPUBack) {
   EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, pid);
   EXPECT_EQ(Sim.ProcessTable[pid].ProcessState, ProcessStates::Running);
   EXPECT_EQ(OS.DispatchCount, 1);
-  EXPECT_EQ(OS.TotalDispatchWait, 1333);
+  // The ready-time timer falls due in the cycle's millisecond: its tick counts or not
+  // depending on which of the two the event loop fires first.
+  EXPECT_GE(OS.TotalDispatchWait, 1333);
+  EXPECT_LE(OS.TotalDispatchWait, 1334);
   EXPECT_EQ(LogLines().back(),
             "[OS0: 00000000]: P1(" + std::to_string(pid) + ")  moved from READY to RUNNING state on CPU 0");
   Cycles(2);

@@ -35,12 +35,17 @@ int FakePlatform::ShowPopupMenu(const PopupMenu& Menu) {
 Answer FakePlatform::MessageBox(const std::string& Prompt, int Style, const std::string& Title, bool) {
   Boxes.push_back({Prompt, Style, Title});
   const ScopedCount open(BoxesOpen_);
-  if (NoticeClosesWhen) {
+  const Notice shown = Boxes.back();
+  if (BoxReader) {
+    WaitUntil(BoxReader(shown));
+    NoticeClosedAt = Now_;
+  } else if (NoticeClosesWhen) {
     WaitUntil(NoticeClosesWhen);
     NoticeClosedAt = Now_;
   }
   const int buttons = Style & 7;
   if (buttons == MessageStyle::OkOnly) return Answer::Ok;
+  if (Answers_.empty() && Answerer) return Answerer(shown);
   if (Answers_.empty()) {
     ADD_FAILURE() << "Unexpected question: " << Prompt;
     return buttons == MessageStyle::YesNo ? Answer::No : Answer::Cancel;
@@ -62,15 +67,21 @@ void FakePlatform::BringToForeground(Form& Window) {
 }
 
 void FakePlatform::TimerChanged(Timer& Which) {
-  if (Which.Running())
+  if (Which.Running()) {
     Timers_[&Which] = {Now_ + Which.Interval()};
-  else
+    FirstArmed_.emplace(&Which, NextArming_++);
+  } else {
     Timers_.erase(&Which);
+  }
 }
 
-void FakePlatform::TimerRemoved(Timer& Which) { Timers_.erase(&Which); }
+void FakePlatform::TimerRemoved(Timer& Which) {
+  Timers_.erase(&Which);
+  FirstArmed_.erase(&Which);
+}
 
 void FakePlatform::DoEvents() {
+  PassTimeLimit();
   const int64_t ticksBefore = TicksFired_;
   const bool keys = !PendingKeys.empty();
   DeliverKeys();
@@ -107,6 +118,7 @@ void FakePlatform::WaitFor(int Milliseconds) {
 }
 
 void FakePlatform::RunNextEvents(int64_t Until) {
+  PassTimeLimit();
   ++WaitWakes;
   if (!PendingKeys.empty()) {
     DeliverKeys();
@@ -120,6 +132,12 @@ void FakePlatform::RunNextEvents(int64_t Until) {
     FailStalledWait("A wait can never end: no timer runs and no key is pending (virtual time " +
                     std::to_string(Now_) + " ms)");
   RunLoop(std::max(next, Now_));
+}
+
+void FakePlatform::PassTimeLimit() {
+  if (Now_ <= TimeLimit) return;
+  TimeLimit = std::numeric_limits<int64_t>::max();
+  FailStalledWait("Virtual time passed its limit (" + std::to_string(Now_) + " ms): a loop or a wait never ends");
 }
 
 void FakePlatform::FailStalledWait(const std::string& Why) {
@@ -181,9 +199,12 @@ void FakePlatform::FireDue(int64_t until, bool ResumeTasks) {
     if (ResumeTasks) Tasks().ResumeReady();
     Timer* next = nullptr;
     int64_t due = until + 1;
+    uint64_t armed = 0;
     for (auto& [timer, scheduled] : Timers_) {
-      if (scheduled.Due < due) {
+      const uint64_t order = FirstArmed_[timer];
+      if (scheduled.Due < due || (scheduled.Due == due && next && order < armed)) {
         due = scheduled.Due;
+        armed = order;
         next = timer;
       }
     }
@@ -300,7 +321,9 @@ void FakePlatform::SetFocus(Control& Which) {
 void FakePlatform::ShowModal(Form& Window) {
   ModalShows.push_back(Window.Caption());
   Window.Show();
-  if (ModalActions.empty()) {
+  if (ModalActions.empty() && ModalResponder) {
+    ModalResponder(Window);
+  } else if (ModalActions.empty()) {
     ADD_FAILURE() << "Unexpected modal window: " << Window.Caption();
   } else {
     auto action = std::move(ModalActions.front());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -101,8 +102,10 @@ class FakePlatform : public Platform {
   // "<window name>.<control name>" of each control given the focus, in order.
   std::vector<std::string> Focused;
   // What happens while a window is shown modally (it must hide the window). A modal window
-  // without a scripted action fails the test and is hidden.
+  // without a scripted action goes to ModalResponder, or without one fails the test and is
+  // hidden.
   std::deque<std::function<void(Form&)>> ModalActions;
+  std::function<void(Form&)> ModalResponder;
   std::vector<std::string> ModalShows;  // captions of the windows shown modally
 
   // ---- Save dialogs and bitmaps ----
@@ -135,6 +138,12 @@ class FakePlatform : public Platform {
   // A box stays open, as a person reads it, until this holds: it waits as any wait does.
   // None: every box is answered at once.
   std::function<bool()> NoticeClosesWhen;
+  // A reader of its own for each box, before NoticeClosesWhen: it is given the box as it
+  // opens and says when the person has read it.
+  std::function<std::function<bool()>(const Notice&)> BoxReader;
+  // Answers a question that no scripted answer waits for, as a person who decides on the
+  // spot; none: such a question fails the test.
+  std::function<Answer(const Notice&)> Answerer;
   int64_t NoticeClosedAt = -1;
   // Boxes shown, in order: notices (OK only) and questions alike.
   std::vector<Notice> Boxes;
@@ -162,6 +171,9 @@ class FakePlatform : public Platform {
   // (nothing can ever wake it), or when it has gone on for WaitLimit virtual milliseconds
   // with its condition still false.
   int64_t WaitLimit = 10 * 60 * 1000;
+  // A loop that never ends yields for ever while timers fire: once virtual time passes
+  // this, the next yield or wait fails the test in the same way (once).
+  int64_t TimeLimit = std::numeric_limits<int64_t>::max();
   // How many times a wait went to sleep until the next event.
   int64_t WaitWakes = 0;
 
@@ -189,9 +201,14 @@ class FakePlatform : public Platform {
   friend class FakeUdpSocket;
   std::vector<FakeUdpSocket*> Sockets_;
 
+  // Timers due at the same time fire in the order they were first armed: never in an order
+  // that depends on where the timers lie in memory, so that a run is the same whatever ran
+  // before it in the process.
   struct Scheduled {
     int64_t Due = 0;
   };
+  std::map<const Timer*, uint64_t> FirstArmed_;
+  uint64_t NextArming_ = 0;
   void FireDue(int64_t until, bool ResumeTasks);
   void RunLoop(int64_t until);
   // The times that tasks waiting for a time are woken at.
@@ -200,6 +217,7 @@ class FakePlatform : public Platform {
   // Sleeps until the next timer due (not beyond Until) or a pending key, and lets it run.
   void RunNextEvents(int64_t Until);
   [[noreturn]] void FailStalledWait(const std::string& Why);
+  void PassTimeLimit();
   int64_t TicksFired_ = 0;
   int64_t IdleYields_ = 0;
   void DeliverKeys();

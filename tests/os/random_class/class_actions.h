@@ -1,0 +1,62 @@
+#pragma once
+// What a person of the random class does, one action at a time, as a line of text that a
+// replay reads back: "run 1" presses CPU 1's RUN, "advance 40" lets 40 ms pass.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pentavore::random_class {
+
+enum class ActionKind : int {
+  Advance,        // time passes (Arg ms)
+  StartNewCpu,    // TIGHT (Arg 0) or LOOSE (1), then START NEW CPU... on CPU Target
+  CloseCpu,       // the close box of CPU Target
+  WriteProgram,   // a program of the hand-written corpus (Arg) typed on CPU Target
+  ChooseProgram,  // a click on row Arg of CPU Target's program list
+  Run,
+  Step,
+  Stop,
+  ResetProgram,
+  RemoveProgram,      // REMOVE PROGRAM of the program list (Arg 0) or of the assembly page (1)
+  AddNewInstruction,  // ADD NEW... opens the instruction dialog
+  ApplyInstruction,   // the dialog's APPLY with NOP (Arg 0) or HLT (1) chosen
+  Undo,
+  DemoKey,  // F9 in CPU 0's window
+  RamSpeed, // Super-fast (Arg 0), Fast (1), Normal (2) or Slow (3) in CPU Target's cache window
+  // The OS window of CPU Target.
+  CreateProcess,  // program row Arg % 16, pages Arg / 16 + 1
+  StartOS,
+  SuspendOrResume,
+  StepOS,
+  Kill,  // row Arg of RUNNING selected, then the button
+  WaitCommand,
+  QueueCommand,
+  ResumeWaiting,  // row Arg of WAITING
+  RemoveReady,    // row Arg of READY, then REMOVE
+  ClearReady,
+  ClearWaiting,
+  Drop,        // the shape of the Arg % 32-th process the view shows, dropped on area Arg / 32
+  Policy,      // a scheduling scheme and priority mode (Arg)
+  Animate,     // "Animate" ticked (Arg 1) or not
+  AutoRun,     // "Auto Random Run" ticked (Arg 1) or not
+  SingleCpu,   // "Use Single CPU"
+  Affinity,    // "Allow CPU Affinity"
+  OSSpeed,     // the OS speed slider
+};
+
+struct Action {
+  ActionKind Kind = ActionKind::Advance;
+  int Target = 0;  // a CPU, or its OS
+  int Arg = 0;
+  bool operator==(const Action&) const = default;
+};
+
+std::string ActionText(const Action& What);
+std::optional<Action> ParseAction(const std::string& Text);
+// Actions separated by commas, and back.
+std::string ActionsText(const std::vector<Action>& Actions);
+std::vector<Action> ParseActions(const std::string& Text);
+
+}  // namespace pentavore::random_class

@@ -1,0 +1,406 @@
+// What a person of the random class does: draws the next action and takes it the way the
+// windows hand it on, each click a task of its own (Form::Perform), and nothing pressed that
+// the screen shows disabled.
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "app/sim_form.h"
+#include "cache/inst_cache_form.h"
+#include "os/kernel/os_user_form.h"
+#include "os/monitor/process_states_picture.h"
+#include "os/monitor/ready_queue_form.h"
+#include "os/random_class/class_corpus.h"
+#include "os/random_class/random_class.h"
+#include "programs/new_instruction_form.h"
+#include "shell/cooperative_tasks.h"
+#include "support/program_code.h"
+
+namespace pentavore::random_class {
+namespace {
+
+// How often the person does each thing, out of the sum of the weights.
+struct Habit {
+  ActionKind Kind;
+  int Weight;
+  int Args;  // the argument is drawn below this (Advance draws its own)
+};
+
+constexpr std::array<Habit, 33> kHabits{{
+    {ActionKind::Advance, 300, 0},
+    {ActionKind::StartNewCpu, 25, 2},
+    {ActionKind::CloseCpu, 15, 1},
+    {ActionKind::WriteProgram, 10, 5},
+    {ActionKind::ChooseProgram, 60, 16},
+    {ActionKind::Run, 45, 1},
+    {ActionKind::Step, 25, 1},
+    {ActionKind::Stop, 30, 1},
+    {ActionKind::ResetProgram, 20, 1},
+    {ActionKind::RemoveProgram, 8, 2},
+    {ActionKind::AddNewInstruction, 10, 1},
+    {ActionKind::ApplyInstruction, 10, 2},
+    {ActionKind::Undo, 10, 1},
+    {ActionKind::DemoKey, 4, 1},
+    {ActionKind::RamSpeed, 20, 4},
+    {ActionKind::CreateProcess, 80, 16},
+    {ActionKind::StartOS, 50, 1},
+    {ActionKind::SuspendOrResume, 30, 1},
+    {ActionKind::StepOS, 30, 1},
+    {ActionKind::Kill, 30, 4},
+    {ActionKind::WaitCommand, 20, 4},
+    {ActionKind::QueueCommand, 20, 4},
+    {ActionKind::ResumeWaiting, 20, 4},
+    {ActionKind::RemoveReady, 10, 4},
+    {ActionKind::ClearReady, 10, 1},
+    {ActionKind::ClearWaiting, 10, 1},
+    {ActionKind::Drop, 30, 32 * 7},
+    {ActionKind::Policy, 20, 15},
+    {ActionKind::Animate, 20, 2},
+    {ActionKind::AutoRun, 8, 2},
+    {ActionKind::SingleCpu, 8, 2},
+    {ActionKind::Affinity, 8, 2},
+    {ActionKind::OSSpeed, 10, 100},
+}};
+
+// Mostly a moment, sometimes a while: actions land inside every kind of wait.
+int DrawPause(std::mt19937_64& Person) {
+  const int kind = static_cast<int>(Person() % 10);
+  if (kind < 6) return 1 + static_cast<int>(Person() % 30);
+  if (kind < 9) return 30 + static_cast<int>(Person() % 400);
+  return 400 + static_cast<int>(Person() % 4000);
+}
+
+// Pages of a new process: mostly few, now and then enough to make the memory thrash.
+int DrawPages(std::mt19937_64& Person) {
+  const int kind = static_cast<int>(Person() % 10);
+  return kind < 7 ? 1 + static_cast<int>(Person() % 3) : 1 + static_cast<int>(Person() % 10);
+}
+
+// The instruction the dialog composes: its page and its row there.
+std::pair<int, int> PlaceOfInstruction(const NewInstructionForm& Dialog, const std::string& Mnemonic) {
+  for (size_t group = 0; group < Dialog.Groups.size(); ++group) {
+    const std::vector<std::string>& rows = Dialog.Groups[group].InstructionList.List();
+    for (size_t row = 0; row < rows.size(); ++row)
+      if (rows[row] == Mnemonic) return {static_cast<int>(group), static_cast<int>(row)};
+  }
+  return {-1, -1};
+}
+
+}  // namespace
+
+bool Pressable(const Control& Which) {
+  if (Which.Owner() && Which.Owner()->Closed()) return false;
+  for (const Control* c = &Which; c; c = c->Parent())
+    if (!c->Enabled()) return false;
+  return true;
+}
+
+Action RandomClass::DrawAction() {
+  int total = 0;
+  for (const Habit& habit : kHabits) total += habit.Weight;
+  int pick = static_cast<int>(Person_() % static_cast<uint64_t>(total));
+  const Habit* chosen = &kHabits[0];
+  for (const Habit& habit : kHabits) {
+    if (pick < habit.Weight) {
+      chosen = &habit;
+      break;
+    }
+    pick -= habit.Weight;
+  }
+  Action next{chosen->Kind, 0, 0};
+  if (next.Kind == ActionKind::Advance) {
+    next.Arg = DrawPause(Person_);
+    return next;
+  }
+  std::vector<int> cpus;
+  for (int number = 0; number < kMaxCPUs; ++number)
+    if (Sim->CPUTable[static_cast<size_t>(number)].InUse && (number != 0 || next.Kind != ActionKind::CloseCpu))
+      cpus.push_back(number);
+  if (cpus.empty() || next.Kind == ActionKind::DemoKey) return {next.Kind, 0, 0};
+  next.Target = cpus[Person_() % cpus.size()];
+  next.Arg = static_cast<int>(Person_() % static_cast<uint64_t>(chosen->Args));
+  if (next.Kind == ActionKind::CreateProcess) next.Arg = next.Arg + 16 * (DrawPages(Person_) - 1);
+  // "Auto Random Run" is ticked now and then, unticked more often, so sessions also end.
+  if (next.Kind == ActionKind::AutoRun && Person_() % 3 != 0) next.Arg = 0;
+  if (next.Kind == ActionKind::OSSpeed) next.Arg += 1;
+  return next;
+}
+
+bool RandomClass::Press(Form& Window, Control& Which) {
+  if (!Pressable(Which)) return false;
+  Perform(Window, [&Which] { Which.RaiseClick(); });
+  return true;
+}
+
+// A click on a row of a list: the row is selected, then its click and the list's follow.
+void RandomClass::ClickRow(Form& Window, ListView& List, int Row) {
+  if (!Pressable(List) || Row < 0 || Row >= List.Count()) return;
+  Perform(Window, [&List, Row] {
+    List.SetSelectedIndex(Row);
+    if (List.ItemClick) List.ItemClick(Row);
+    List.RaiseClick();
+  });
+}
+
+void RandomClass::Perform(Form& Window, std::function<void()> Action) {
+  Window.Perform(&Platform.Tasks(), std::move(Action));
+}
+
+void RandomClass::Advance(int Milliseconds) { Platform.Advance(Milliseconds); }
+
+void RandomClass::Take(const Action& What) {
+  if (What.Kind == ActionKind::Advance) return Advance(What.Arg);
+  // A box is application-modal: while one is open the person reads it and can click
+  // nothing else (time passes, the timers tick and the other tasks go on).
+  if (Platform.BoxesOpen() > 0) return;
+  if (What.Target < 0 || What.Target >= kMaxCPUs) return;
+  const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(What.Target)];
+  if (!entry.InUse || !entry.CPUWindow || !entry.OSWindow) return;
+  switch (What.Kind) {
+    case ActionKind::CreateProcess:
+    case ActionKind::StartOS:
+    case ActionKind::SuspendOrResume:
+    case ActionKind::StepOS:
+    case ActionKind::Kill:
+    case ActionKind::WaitCommand:
+    case ActionKind::QueueCommand:
+    case ActionKind::ResumeWaiting:
+    case ActionKind::RemoveReady:
+    case ActionKind::ClearReady:
+    case ActionKind::ClearWaiting:
+    case ActionKind::Drop:
+    case ActionKind::Policy:
+    case ActionKind::Animate:
+    case ActionKind::AutoRun:
+    case ActionKind::SingleCpu:
+    case ActionKind::Affinity:
+    case ActionKind::OSSpeed:
+      return TakeOnOS(What, *entry.OSWindow);
+    default:
+      return TakeOnCpu(What, *entry.CPUWindow);
+  }
+}
+
+void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
+  const int number = Cpu.MyProcessorNo;
+  switch (What.Kind) {
+    case ActionKind::StartNewCpu: {
+      OptionButton& coupling = What.Arg == 0 ? Cpu.CouplingTightOption : Cpu.CouplingLooseOption;
+      if (Pressable(coupling)) Perform(Cpu, [&coupling] { coupling.SetValue(true); });
+      std::array<RunIdentity, kMaxCPUs> before{};
+      for (size_t n = 0; n < kMaxCPUs; ++n) before[n] = Sim->CPUTable[n].InUse ? Sim->CPUTable[n].Start : kNoIdentity;
+      if (!Press(Cpu, Cpu.NewCPUCommand)) return;
+      // The person opens the new CPU's windows, as the class does with every CPU.
+      for (size_t n = 0; n < kMaxCPUs; ++n) {
+        const CPUTableEntry& started = Sim->CPUTable[n];
+        if (!started.InUse || started.Start == before[n] || !started.CPUWindow) continue;
+        SimForm& newcomer = *started.CPUWindow;
+        Perform(newcomer, [&newcomer] {
+          newcomer.Show();
+          newcomer.SpeedSlider.SetValue(1);
+          newcomer.OSUserFrm->Show();
+          newcomer.OSUserFrm->ReadyQueueFrm->Show();
+        });
+      }
+      NoteListedPrograms();
+      return;
+    }
+    case ActionKind::CloseCpu:
+      if (number != 0) Perform(Cpu, [&Cpu] { Cpu.QueryClose(); });
+      return;
+    case ActionKind::WriteProgram: {
+      const HandProgram& program = HandPrograms()[static_cast<size_t>(What.Arg) % HandPrograms().size()];
+      for (int row = 0; row < Cpu.ProgramInfoListView.Count(); ++row)
+        if (Cpu.ProgramInfoListView.Item(row).Text() == program.Name) return;
+      if (!Pressable(Cpu.AddNewProgCommand)) return;
+      Perform(Cpu, [&Cpu, &program] {
+        if (CreateProgram(Cpu, std::string(program.Name), program.Base) < 0) return;
+        for (const std::string& line : program.Code) AppendCode(Cpu, {line});
+      });
+      NoteListedPrograms();
+      return;
+    }
+    case ActionKind::ChooseProgram: {
+      const int count = Cpu.ProgramInfoListView.Count();
+      if (count == 0 || !Pressable(Cpu.ProgramInfoListView)) return;
+      // The choice is checked when it has ended: a choice that waits (a swap-in's pauses)
+      // is not over yet.
+      const bool free = IdleAndFree(Cpu);
+      const size_t waiting = Platform.Tasks().WaitingCount();
+      ClickRow(Cpu, Cpu.ProgramInfoListView, What.Arg % count);
+      if (free && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
+        Fault_ = ChosenProgramCameIn(number, false);
+      return;
+    }
+    case ActionKind::Run: {
+      const bool free = IdleAndFree(Cpu) && Pressable(Cpu.RunCommand);
+      const size_t waiting = Platform.Tasks().WaitingCount();
+      if (Press(Cpu, Cpu.RunCommand) && free && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
+        Fault_ = ChosenProgramCameIn(number, true);
+      return;
+    }
+    case ActionKind::Step:
+      Press(Cpu, Cpu.StepCommand);
+      return;
+    case ActionKind::Stop:
+      Press(Cpu, Cpu.StopCommandButton);
+      return;
+    case ActionKind::ResetProgram:
+      Press(Cpu, Cpu.ResetCommandButton);
+      return;
+    case ActionKind::RemoveProgram: {
+      Button& remove = What.Arg == 0 ? Cpu.RemoveCommandButton : Cpu.RemProgCommand;
+      if (!Pressable(remove)) return;
+      // The program selected now, or chosen while the question waits, is the one asked for.
+      if (const int row = Cpu.ProgramInfoListView.SelectedIndex(); row >= 0 && std::getenv("RANDOM_CLASS_VERBOSE"))
+        std::fprintf(stderr, "removal asked of %s (%s, %s)\n", Cpu.ProgramInfoListView.Item(row).Text().c_str(),
+                     Cpu.ProgramInfoListView.Item(row).Tag.c_str(), Cpu.ProgramInfoListView.Cell(row, "CODETYPE").c_str());
+      if (const int row = Cpu.ProgramInfoListView.SelectedIndex(); row >= 0)
+        RemovalsAsked_.insert(
+            IdentityOfRecord(Sim->ProcessTable, static_cast<int16_t>(std::atoi(Cpu.ProgramInfoListView.Item(row).Tag.c_str())))
+                .Use);
+      Press(Cpu, remove);
+      return;
+    }
+    case ActionKind::AddNewInstruction:
+      Press(Cpu, Cpu.AddNewCommand);
+      return;
+    case ActionKind::ApplyInstruction: {
+      NewInstructionForm& dialog = *Cpu.NewInstructionFrm;
+      if (!dialog.Visible() || dialog.Closed()) return;
+      const auto [group, row] = PlaceOfInstruction(dialog, What.Arg == 0 ? "NOP" : "HLT");
+      if (group < 0) return;
+      Perform(dialog, [&dialog, group = group] { dialog.TabStrip1.SelectTab(group + 1); });
+      Perform(dialog, [&dialog, group = group, row = row] {
+        dialog.Groups[static_cast<size_t>(group)].InstructionList.SetListIndex(row);
+      });
+      Press(dialog, dialog.ApplyCommand);
+      return;
+    }
+    case ActionKind::Undo:
+      Press(Cpu, Cpu.UndoCommand);
+      return;
+    case ActionKind::DemoKey:
+      if (number != 0) return;
+      // The demo's first question is whether every program may go.
+      // Removing every program removes their processes too, without a word in the log: what
+      // stands in the lists until the question is answered may go.
+      RemoveAllAsked_ = true;
+      Perform(Cpu, [&Cpu] { Cpu.FormKeyDown(120); });
+      return;
+    case ActionKind::RamSpeed: {
+      InstCacheForm& cache = *Cpu.InstCacheFrm;
+      std::array<OptionButton*, 4> speeds{&cache.Option1, &cache.FastRAMOption, &cache.NormalRAMOption,
+                                          &cache.SlowRAMOption};
+      OptionButton& speed = *speeds[static_cast<size_t>(What.Arg) % speeds.size()];
+      if (Pressable(speed)) Perform(cache, [&speed] { speed.SetValue(true); });
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void RandomClass::TakeOnOS(const Action& What, OSUserForm& OS) {
+  // A row of a queue is clicked, then the button under it pressed.
+  const auto onRow = [&](ListView& List, Button& Which) {
+    if (List.Count() == 0) return;
+    ClickRow(OS, List, What.Arg % List.Count());
+    Press(OS, Which);
+  };
+  const auto tick = [&](CheckBox& Box, bool Ticked) {
+    if (Box.Ticked() != Ticked && Pressable(Box)) Perform(*Box.Owner(), [&Box] { Box.SetValue(Box.Ticked() ? 0 : 1); });
+  };
+  const auto choose = [&](OptionButton& Option) {
+    if (Pressable(Option)) Perform(OS, [&Option] { Option.SetValue(true); });
+  };
+  switch (What.Kind) {
+    case ActionKind::CreateProcess: {
+      const int programs = OS.ProgramsListView.Count();
+      if (programs == 0) return;
+      const int pages = What.Arg / 16;
+      if (Pressable(OS.MemoryPagesComboBox))
+        Perform(OS, [&OS, pages] { OS.MemoryPagesComboBox.SetListIndex(pages % 10); });
+      ClickRow(OS, OS.ProgramsListView, (What.Arg % 16) % programs);
+      Press(OS, OS.LoadProgramButton);
+      return;
+    }
+    case ActionKind::StartOS:
+      Press(OS, OS.StartCommandButton);
+      return;
+    case ActionKind::SuspendOrResume:
+      Press(OS, OS.SuspendCommand);
+      return;
+    case ActionKind::StepOS:
+      Press(OS, OS.StepCommand);
+      return;
+    case ActionKind::Kill:
+      return onRow(OS.RProcessListView, OS.KillCommandButton);
+    case ActionKind::WaitCommand:
+      return onRow(OS.RProcessListView, OS.WaitCommandButton);
+    case ActionKind::QueueCommand:
+      return onRow(OS.RProcessListView, OS.QueueCommandButton);
+    case ActionKind::ResumeWaiting:
+      return onRow(OS.WProcessListView, OS.ResumeCommandButton);
+    case ActionKind::RemoveReady:
+      return onRow(OS.QProcessListView, OS.RemoveCommand);
+    case ActionKind::ClearReady:
+      Press(OS, OS.ClearCommand);
+      return;
+    case ActionKind::ClearWaiting:
+      Press(OS, OS.WClearCommand);
+      return;
+    case ActionKind::Drop:
+      return Drop(OS, What.Arg);
+    case ActionKind::Policy: {
+      const std::array<OptionButton*, 5> schemes{&OS.FCFSOptionButton, &OS.PriorityOptionButton,
+                                                 &OS.DynPriorityOptionButton, &OS.RROptionButton, &OS.SJFOptionButton};
+      const std::array<OptionButton*, 3> modes{&OS.NoPriorityOption, &OS.PPEOptionButton, &OS.PNPEOptionButton};
+      choose(*schemes[static_cast<size_t>(What.Arg % 5)]);
+      choose(*modes[static_cast<size_t>(What.Arg / 5 % 3)]);
+      return;
+    }
+    case ActionKind::Animate:
+      return tick(OS.ReadyQueueFrm->AnimateCheck, What.Arg != 0);
+    case ActionKind::AutoRun:
+      return tick(OS.AutoRunCheckBox, What.Arg != 0);
+    case ActionKind::SingleCpu:
+      return tick(OS.UseSingleProcCheck, What.Arg != 0);
+    case ActionKind::Affinity:
+      return tick(OS.CPUAffinityCheck, What.Arg != 0);
+    case ActionKind::OSSpeed:
+      if (Pressable(OS.SpeedSlider)) Perform(OS, [&OS, speed = What.Arg] { OS.SpeedSlider.SetValue(speed); });
+      return;
+    default:
+      return;
+  }
+}
+
+// A shape of the process-states view picked up and let go on an area: a CPU, READY,
+// WAITING or the bin. The press reaches the picture at once, the drop as a task.
+void RandomClass::Drop(OSUserForm& OS, int Arg) {
+  ReadyQueueForm& view = *OS.ReadyQueueFrm;
+  if (view.Closed()) return;
+  std::vector<int16_t> shown;
+  for (size_t pid = 0; pid < view.ProcessShapes().size(); ++pid) {
+    const ProcessShapeRecord& record = view.ProcessShapes()[pid];
+    if (record.Exists && record.Shape && record.Shape->Visible && !record.Shape->IsAlias())
+      shown.push_back(static_cast<int16_t>(pid));
+  }
+  if (shown.empty()) return;
+  const int16_t pid = shown[static_cast<size_t>(Arg % 32) % shown.size()];
+  namespace Picture = ProcessStatesPicture;
+  const int area = Arg / 32 % 7;
+  const Picture::Area target = area < 4    ? Picture::kRunningStateShape[static_cast<size_t>(area)]
+                               : area == 4 ? Picture::kReadyStateShape
+                               : area == 5 ? Picture::kWaitingStateShape
+                                           : Picture::kBinShape;
+  view.ProcessShapeMouseDown(pid, 300, 500);
+  if (!view.Dragging()) return;
+  const int x = target.Left + target.Width / 2, y = target.Top + target.Height / 2;
+  Perform(view, [&view, x, y] { view.PictureDragDrop(x, y); });
+}
+
+}  // namespace pentavore::random_class

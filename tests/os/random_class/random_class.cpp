@@ -1,0 +1,307 @@
+#include "os/random_class/random_class.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/sim_form.h"
+#include "compiler/window/compiler_user_form.h"
+#include "loader/program_loader.h"
+#include "os/kernel/os_log_form.h"
+#include "os/kernel/os_user_form.h"
+#include "shell/cooperative_tasks.h"
+#include "os/random_class/class_corpus.h"
+#include "shell/message_form.h"
+#include "support/program_code.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace pentavore::random_class {
+namespace {
+
+// How long a person reads a box: mostly a glance, sometimes a while, now and then long
+// enough for several OS cycles and walks to pass under it.
+int ReadingTime(std::mt19937_64& Reader) {
+  const int kind = static_cast<int>(Reader() % 10);
+  if (kind < 4) return static_cast<int>(Reader() % 50);
+  if (kind < 8) return 50 + static_cast<int>(Reader() % 950);
+  return 1000 + static_cast<int>(Reader() % 7000);
+}
+
+Answer Decide(std::mt19937_64& Reader, int Style) {
+  const bool first = Reader() % 2 == 0;
+  switch (Style & 7) {
+    case MessageStyle::OkCancel:
+      return first ? Answer::Ok : Answer::Cancel;
+    case MessageStyle::YesNoCancel:
+      return first ? Answer::Yes : (Reader() % 2 == 0 ? Answer::No : Answer::Cancel);
+    case MessageStyle::YesNo:
+      return first ? Answer::Yes : Answer::No;
+    default:
+      return Answer::Ok;
+  }
+}
+
+constexpr int64_t kVirtualTimeLimit = 10 * 60 * 1000;
+
+// The seed that plays now and what it did, for a sanitizer's report, which ends the process.
+const RandomClass* Playing = nullptr;
+
+void TellWhatWasPlaying() {
+  if (!Playing) return;
+  std::fprintf(stderr, "\nRANDOM CLASS: the process ended inside seed %llu after %zu actions\n%s\nactions: %s\n",
+               static_cast<unsigned long long>(Playing->Seed()), Playing->Taken().size(),
+               ReplayLine(Playing->Seed()).c_str(), ActionsText(Playing->Taken()).c_str());
+}
+
+}  // namespace
+
+RandomClass::RandomClass(uint64_t Seed)
+    : Seed_(Seed), Person_(Seed), Reader_(Seed ^ 0x5EEDF00DCAFEULL), Sim(std::make_unique<Simulator>(Platform)) {
+  FailuresAtStart_ = FailuresSoFar();
+  Platform.BoxReader = [this](const Notice&) -> std::function<bool()> {
+    const int64_t until = Platform.TickCount() + ReadingTime(Reader_);
+    return [this, until] { return Stopping_ || Platform.TickCount() >= until; };
+  };
+  Platform.Answerer = [this](const Notice& Box) { return Decide(Reader_, Box.Style); };
+  // The demo's notes: mostly read on, now and then cancelled; cancelled once the person stops.
+  Platform.ModalResponder = [this](Form& Window) {
+    if (auto* note = dynamic_cast<MessageForm*>(&Window)) {
+      if (Stopping_ || Reader_() % 5 == 0)
+        note->CancelCommandClick();
+      else
+        note->ContinueCommandClick();
+    }
+    Window.Hide();
+  };
+  SetUpClassRoom();
+  // A class plays a few virtual minutes: far beyond that a loop never ends.
+  Platform.TimeLimit = Platform.TickCount() + kVirtualTimeLimit;
+  Playing = this;
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_set_death_callback(TellWhatWasPlaying);
+#endif
+}
+
+RandomClass::~RandomClass() {
+  if (LogWatch_ != 0 && Sim->OSLogFrm) Sim->OSLogFrm->LogTextBox.Unsubscribe(LogWatch_);
+  Sim.reset();
+  if (Playing == this) Playing = nullptr;
+}
+
+void RandomClass::SetUpClassRoom() {
+  Sim->RecoveryFolder = RecoveryScratch.Path().string();
+  SimForm& cpu0 = *Sim->StartCpu();
+  cpu0.Show();
+  cpu0.SpeedSlider.SetValue(1);
+  OSUserForm& os = *cpu0.OSUserFrm;
+  os.Show();
+  os.ReadyQueueFrm->Show();
+  os.SpeedSlider.SetValue(static_cast<int>(1 + Person_() % 60));
+  Sim->OSLogFrm->LogDetailCombo.SetListIndex(1);
+  WatchTheLog();
+  for (const HandProgram& program : HandPrograms()) {
+    CreateProgram(cpu0, std::string(program.Name), program.Base);
+    for (const std::string& line : program.Code) AppendCode(cpu0, {line});
+  }
+  LoadCompiledPrograms();
+  Platform.Boxes.clear();
+  NoteListedPrograms();
+}
+
+// The compiled programs come in as a person loads them: COMPILE, then the loader.
+void RandomClass::LoadCompiledPrograms() {
+  CompilerUserForm& compiler = *Sim->CompilerUserFrm;
+  for (const std::string_view source : CompiledSources()) {
+    compiler.CurrentSourceBox().SetText(std::string(source));
+    if (!compiler.CompileCurrentSource()) {
+      ADD_FAILURE() << "the class's program does not compile:\n" << source;
+      continue;
+    }
+    int16_t base = -1;
+    if (UploadProgram(*Sim, UploadRequest{.ProgBaseAddress = &base, .NoNotUploadedMsg = true,
+                                          .CPUNumber = int16_t{0}}) != UploadOutcome::Loaded)
+      ADD_FAILURE() << "the class's program was not loaded:\n" << source;
+  }
+}
+
+int RandomClass::FailuresSoFar() const {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!test) return 0;
+  int failures = 0;
+  for (int i = 0; i < test->result()->total_part_count(); ++i)
+    if (test->result()->GetTestPartResult(i).failed()) ++failures;
+  return failures;
+}
+
+std::string RandomClass::Play(int Count) {
+  for (int i = 0; i < Count; ++i) {
+    const Action next = DrawAction();
+    if (std::string fault = TakeAndCheck(next); !fault.empty()) return fault;
+  }
+  return WindDown();
+}
+
+std::string RandomClass::Replay(const std::vector<Action>& Actions) {
+  for (const Action& next : Actions)
+    if (std::string fault = TakeAndCheck(next); !fault.empty()) return fault;
+  return WindDown();
+}
+
+std::string RandomClass::Trail() const {
+  // RANDOM_CLASS_TRAIL sets how many lines of the log the report shows.
+  const char* lines = std::getenv("RANDOM_CLASS_TRAIL");
+  const size_t kLines = lines ? std::strtoul(lines, nullptr, 10) : 25, kBoxes = 6;
+  const std::string& log = Sim->OSLogFrm->LogTextBox.Text();
+  size_t from = log.size();
+  for (size_t line = 0; line <= kLines && from != std::string::npos && from > 0; ++line)
+    from = log.rfind("\r\n", from - 1);
+  std::string trail = "the log ends:\n" + log.substr(from == std::string::npos || from == 0 ? 0 : from + 2);
+  trail += "the last boxes:\n";
+  const size_t boxes = Platform.Boxes.size();
+  for (size_t i = boxes > kBoxes ? boxes - kBoxes : 0; i < boxes; ++i) trail += "  " + Platform.Boxes[i].Text + "\n";
+  return trail;
+}
+
+std::string RandomClass::TakeAndCheck(const Action& What) {
+  Taken_.push_back(What);
+  if (std::getenv("RANDOM_CLASS_VERBOSE")) std::fprintf(stderr, "> %s\n", ActionText(What).c_str());
+  try {
+    Take(What);
+  } catch (const FakePlatform::StalledWait&) {
+    return "a loop or a wait never ended (see the failure above)";
+  } catch (const std::exception& error) {
+    return std::string("an exception left the action: ") + error.what();
+  }
+  if (FailuresSoFar() > FailuresAtStart_) return "the test failed inside the action (see above)";
+  if (std::getenv("RANDOM_CLASS_VERBOSE")) std::fprintf(stderr, "%s\n", Scene(What).c_str());
+  return CheckRules();
+}
+
+// One line of what the class sees after an action: each CPU's state and its OS's queues.
+std::string RandomClass::Scene(const Action& What) {
+  std::string scene = "[" + std::to_string(Platform.TickCount()) + " ms] " + ActionText(What) + " |";
+  for (int number = 0; number < kMaxCPUs; ++number) {
+    const SimForm* cpu = Sim->Cpu(number);
+    if (!cpu) continue;
+    const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(number)];
+    const OSUserForm& os = *cpu->OSUserFrm;
+    scene += " CPU" + std::to_string(number) + (entry.InUse ? "" : "(closing)") + (cpu->StopRun ? "" : " running") +
+             (entry.TakenOver ? " taken" : "") + " drv" + std::to_string(cpu->CurrentOSNo) + " cur" +
+             std::to_string(entry.CurrentProcess) + " base" + std::to_string(cpu->BaseAddress) + " sel" +
+             (cpu->ProgramInfoListView.SelectedIndex() < 0
+                  ? std::string("-")
+                  : cpu->ProgramInfoListView.Item(cpu->ProgramInfoListView.SelectedIndex()).Text()) +
+             " OS" +
+             (os.StopOS ? "stopped" : os.SuspendRun ? "suspended" : "runs");
+    for (const ProcessQueue* queue : {&os.Running, &os.Ready, &os.Waiting}) {
+      scene += queue == &os.Running ? " R[" : queue == &os.Ready ? " Q[" : " W[";
+      for (const QueueEntry& entry : queue->Entries()) scene += std::to_string(entry.Pid) + " ";
+      scene += "]";
+    }
+  }
+  return scene + " waits=" + std::to_string(Platform.Tasks().WaitingCount());
+}
+
+// The person stops: every box is read at once, every run stopped, the generator switched
+// off; an OS with queued processes is suspended, its READY and WAITING cleared and resumed,
+// and every running process killed; one that stopped with processes left running is
+// started (or stepped) again to end them. Every wait must then end, and every OS stop,
+// within bounded virtual time.
+std::string RandomClass::WindDown() {
+  Stopping_ = true;
+  constexpr int kRounds = 240, kRoundTime = 250;
+  const auto quiet = [this] {
+    if (Platform.Tasks().WaitingCount() != 0) return false;
+    for (const CPUTableEntry& entry : Sim->CPUTable) {
+      if (!entry.InUse || !entry.CPUWindow) continue;
+      const OSUserForm& os = *entry.OSWindow;
+      if (!entry.CPUWindow->StopRun || !os.StopOS || !os.Running.Empty() || !os.Ready.Empty() || !os.Waiting.Empty())
+        return false;
+    }
+    return true;
+  };
+  try {
+    for (int round = 0; round < kRounds && !quiet(); ++round) {
+      for (const CPUTableEntry& entry : Sim->CPUTable) {
+        if (!entry.InUse || !entry.CPUWindow || !entry.OSWindow) continue;
+        SimForm& cpu = *entry.CPUWindow;
+        OSUserForm& os = *entry.OSWindow;
+        Press(cpu, cpu.StopCommandButton);
+        if (os.AutoRunCheckBox.Ticked()) Take({ActionKind::AutoRun, os.OSNo(), 0});
+        const bool queued = !os.Ready.Empty() || !os.Waiting.Empty();
+        // READY and WAITING are cleared while the cycles stand still: a suspended OS, or a
+        // stopped one (a process that cannot be swapped in stays in READY after the
+        // thrashing stop).
+        if ((os.SuspendRun || os.StopOS) && queued) {
+          if (!os.Ready.Empty()) Press(os, os.ClearCommand);
+          if (!os.Waiting.Empty()) Press(os, os.WClearCommand);
+        }
+        if (os.SuspendRun) {
+          Press(os, os.SuspendCommand);
+        } else if (!os.StopOS) {
+          for (int row = 0; row < os.Running.Count(); ++row) {
+            ClickRow(os, os.RProcessListView, row);
+            Press(os, os.KillCommandButton);
+          }
+          if (queued) Press(os, os.SuspendCommand);
+        } else if (!os.Running.Empty()) {
+          for (int row = 0; row < os.Running.Count(); ++row) {
+            ClickRow(os, os.RProcessListView, row);
+            Press(os, os.KillCommandButton);
+          }
+          if (!Press(os, os.StartCommandButton) || os.StopOS) Press(os, os.StepCommand);
+        }
+      }
+      Advance(kRoundTime);
+      if (std::getenv("RANDOM_CLASS_VERBOSE")) std::fprintf(stderr, "stopping %s\n", Scene({}).c_str());
+      if (!Fault_.empty()) return Fault_;
+    }
+  } catch (const FakePlatform::StalledWait&) {
+    return "a loop or a wait never ended while the person stopped (see the failure above)";
+  } catch (const std::exception& error) {
+    return std::string("an exception left the person's stop: ") + error.what();
+  }
+  if (FailuresSoFar() > FailuresAtStart_) return "the test failed while the person stopped (see above)";
+  if (std::string fault = EveryWaitEnded(); !fault.empty()) return fault;
+  for (const CPUTableEntry& entry : Sim->CPUTable) {
+    if (!entry.InUse || !entry.OSWindow) continue;
+    const OSUserForm& os = *entry.OSWindow;
+    const std::string name = "OS " + std::to_string(os.OSNo());
+    if (!os.StopOS) return name + " still runs after the person stopped";
+    if (!os.Running.Empty() || !os.Ready.Empty() || !os.Waiting.Empty())
+      return name + " keeps " + std::to_string(os.Running.Count()) + " running, " + std::to_string(os.Ready.Count()) +
+             " ready and " + std::to_string(os.Waiting.Count()) +
+             " waiting processes that neither START, STEP, RESUME nor KILL ends";
+    if (!entry.CPUWindow->StopRun) return "CPU " + std::to_string(os.OSNo()) + " still runs after the person stopped";
+  }
+  return CheckRules();
+}
+
+std::string ReplayLine(uint64_t Seed) {
+  return "replay: RANDOM_CLASS_SEED=" + std::to_string(Seed) +
+         " build/test/core_tests --gtest_filter='RandomClassReplay.*'";
+}
+
+SeedRun PlaySeed(uint64_t Seed, int Actions) {
+  SeedRun run{Seed, {}, {}};
+  {
+    RandomClass room(Seed);
+    run.Fault = room.Play(Actions);
+    run.Actions = ActionsText(room.Taken());
+    if (!run.Fault.empty()) run.Trail = room.Trail();
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  // A leak of this seed's simulator is this seed's fault: the check at the exit would not
+  // say which seed it was.
+  if (run.Fault.empty() && __lsan_do_recoverable_leak_check() != 0) run.Fault = "memory leaked (see the report above)";
+#endif
+  return run;
+}
+
+}  // namespace pentavore::random_class

@@ -1,0 +1,148 @@
+#pragma once
+// A class of impatient students at one simulator: up to four CPUs, a few programs written by
+// hand and compiled from the teaching language, OS sessions under every policy, and at
+// random moments every button a person may press, each as a task started the way the
+// application starts it (Form::Perform), while notices stay open for random times and
+// questions are answered Yes or No at random. After every action the rules that must hold
+// whatever a person does are checked; at the end the person stops (answers every box, stops
+// every run, kills what runs) and every wait must end and every OS stop.
+//
+// Everything follows from the seed: the person's choices from one generator, the reading of
+// boxes from another. A list of actions can be replayed as it stands, with the seed for the
+// reading, so that a failing list can be shortened action by action.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/simulator.h"
+#include "os/random_class/class_actions.h"
+#include "support/fake_platform.h"
+#include "support/scratch_folder.h"
+
+namespace pentavore {
+class SimForm;
+class OSUserForm;
+class Control;
+class Form;
+}  // namespace pentavore
+
+namespace pentavore::random_class {
+
+class RandomClass {
+ public:
+  explicit RandomClass(uint64_t Seed);
+  ~RandomClass();
+  RandomClass(const RandomClass&) = delete;
+  RandomClass& operator=(const RandomClass&) = delete;
+
+  // Draws and takes Count actions, checking the rules after each, then lets the person stop.
+  // The first fault found, empty when none.
+  std::string Play(int Count);
+  // Takes these actions instead of drawn ones, then lets the person stop.
+  std::string Replay(const std::vector<Action>& Actions);
+
+  uint64_t Seed() const { return Seed_; }
+  // The end of the OS log and the last boxes shown, for the report of a fault.
+  std::string Trail() const;
+  // What the class sees after an action, on one line (RANDOM_CLASS_VERBOSE prints it).
+  std::string Scene(const Action& What);
+  const std::vector<Action>& Taken() const { return Taken_; }
+
+ private:
+  // ---- Set-up (random_class.cpp) ----
+  void SetUpClassRoom();
+  void LoadCompiledPrograms();
+  void WatchTheLog();
+
+  // ---- Acting (class_person.cpp) ----
+  Action DrawAction();
+  // Takes one action and checks the rules after it; the fault, empty none.
+  std::string TakeAndCheck(const Action& What);
+  void Take(const Action& What);
+  void TakeOnCpu(const Action& What, SimForm& Cpu);
+  void TakeOnOS(const Action& What, OSUserForm& OS);
+  void Drop(OSUserForm& OS, int Arg);
+  // The person presses the control, when a person could (it and its containers enabled).
+  bool Press(Form& Window, Control& Which);
+  void ClickRow(Form& Window, ListView& List, int Row);
+  void Perform(Form& Window, std::function<void()> Action);
+  void Advance(int Milliseconds);
+  // The person stops: every box answered, every run stopped, every process killed.
+  std::string WindDown();
+
+  // ---- The rules (class_rules.cpp) ----
+  std::string CheckRules();
+  std::string NoHoldWithoutSession() const;
+  std::string ProgramsStayListed();
+  std::string ProcessesStandOnce() const;
+  std::string EndsLoggedOnce();
+  std::string EveryWaitEnded();
+  // The chosen program came in on CPU Number, whose state before the action allowed it.
+  std::string ChosenProgramCameIn(int Number, bool Ran) const;
+  bool NoSessionUnderWay() const;
+  bool IdleAndFree(const SimForm& Cpu) const;
+  void NoteListedPrograms();
+  bool IsValidPidSlot(int16_t Pid) const;
+  // A failure of the test framework (a question nobody expected, a stalled wait) since the
+  // seed began.
+  int FailuresSoFar() const;
+
+  uint64_t Seed_;
+  std::mt19937_64 Person_;
+  std::mt19937_64 Reader_;
+  FakePlatform Platform;
+  ScratchFolder RecoveryScratch;
+  std::unique_ptr<Simulator> Sim;
+  std::vector<Action> Taken_;
+  bool Stopping_ = false;
+  int FailuresAtStart_ = 0;
+  std::string Fault_;  // a fault seen while an action ran (the log's observer)
+
+  // What the person removed or asked to remove, by record use: such a program may leave the
+  // lists. The programs each CPU listed, by use, with their names.
+  std::set<RunIdentity> RemovalsAsked_;
+  // F9 asks whether every program may go: until nothing waits any more, every program and
+  // process may go with them.
+  bool RemoveAllAsked_ = false;
+  void NoteRemoveAllAsked();
+  std::map<RunIdentity, std::map<RunIdentity, std::string>> Listed_;
+  // Processes seen in a queue, by use: pid, name, OS, the program it runs (by use), and the
+  // end lines logged for it.
+  struct SeenProcess {
+    int16_t Pid = -1;
+    std::string Name;
+    int16_t OSNo = -1;
+    RunIdentity ProgramUse = kNoIdentity;
+    int EndLines = 0;
+    int RemovalLines = 0;
+    bool Gone = false;
+  };
+  std::map<RunIdentity, SeenProcess> Seen_;
+  // The process in record Pid, noted the first time the class sees it.
+  SeenProcess& Sight(int16_t Pid, const std::string& Name);
+  size_t LogRead_ = 0;
+  int LogWatch_ = 0;
+};
+
+// A person clicks only what the screen shows enabled: the control and every box around it,
+// in a window whose CPU has not closed.
+bool Pressable(const Control& Which);
+
+// The rows of a test of many seeds: the seeds that failed, each with its fault.
+struct SeedRun {
+  uint64_t Seed = 0;
+  std::string Fault;
+  std::string Actions;
+  std::string Trail;
+};
+// Plays one seed with the number of actions the test runs; written to stderr as it goes so
+// that a sanitizer's report, which ends the process, still shows what to replay.
+SeedRun PlaySeed(uint64_t Seed, int Actions);
+std::string ReplayLine(uint64_t Seed);
+
+}  // namespace pentavore::random_class

@@ -1,0 +1,163 @@
+// A seeded class of impatient students plays against the simulator (see random_class.h);
+// every rule is checked after every action and once the person stops.
+//
+// The seeds of `make test` run in chunks, one ctest entry each, so that they run side by
+// side. A seed that found a fault stays as a row of RandomClassFound. A failing seed prints
+// its fault, its actions and the line that replays it:
+//   RANDOM_CLASS_SEED=n build/test/core_tests --gtest_filter='RandomClassReplay.*'
+// with RANDOM_CLASS_ACTIONS=file to replay a list of actions (one line, as printed) under
+// that seed's reading of the boxes instead of the seed's own choices.
+// scripts/random-class.sh runs thousands of seeds side by side and shortens a failing one.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "os/random_class/random_class.h"
+
+namespace pentavore::random_class {
+namespace {
+
+constexpr int kActionsPerSeed = 300;
+constexpr uint64_t kSeedsPerChunk = 15;
+
+// The seeds that found a fault, with what they found. They run here, not among the chunks.
+struct FoundSeed {
+  uint64_t Seed;
+  const char* Fault;
+};
+constexpr const char* kChosenProgram = "a program chosen after a session does not come in (base register)";
+constexpr const char* kThrashingStop = "the thrashing stop leaves a CPU taken over";
+constexpr const char* kThrashingStopRunning = "the thrashing stop leaves a CPU running its process, which nothing ends";
+constexpr const char* kStoppedOSStep = "STEP of a stopped OS leaves it running with no session and no way out";
+constexpr const char* kRemovalAcrossWait = "a READY or WAITING removal that waited acts on a new record in its slot";
+constexpr const char* kFreedUnderStore = "REMOVE of a READY process frees the data memory a waiting store stands in";
+constexpr const char* kFreedUnderFetch = "REMOVE of a READY process frees the data memory a waiting fetch stands in";
+constexpr const char* kEndlessStep = "a CPU's STEP never ends while its own OS starts or runs a session";
+constexpr const char* kProcessRowRemoval = "REMOVE PROGRAM on a process's row takes its program off the other CPUs";
+constexpr const char* kNewCpuAfterSession = "START NEW CPU... stays disabled after a RUN pressed while the CPU's own OS started a session";
+constexpr FoundSeed kFoundSeeds[] = {
+    {2, kThrashingStop},          // CPU 0 stays taken over after the stop
+    {6, kThrashingStop},          // CPU 0 stays taken over after the stop
+    {13, kChosenProgram},         // SUMS chosen, the base register still another program's
+    {19, kStoppedOSStep},         // OS 1 still runs after the person stopped
+    {45, kChosenProgram},         // STORE chosen, the base register still another program's
+    {57, kThrashingStop},         // CPU 0 stays taken over after the stop
+    {66, kChosenProgram},         // STORE chosen, the base register still another program's
+    {82, kChosenProgram},         // RUN of GREET runs at another program's base
+    {84, kRemovalAcrossWait},     // a process of OS 0 stands in no queue
+    {86, kThrashingStop},         // CPU 0 stays taken over after the stop
+    {92, kChosenProgram},         // NAP chosen, the base register still another program's
+    {108, kThrashingStop},        // CPU 0 stays taken over after the stop
+    {110, kChosenProgram},        // COUNT chosen, the base register still another program's
+    {122, kChosenProgram},        // RUN of LOOP runs at another program's base
+    {127, kThrashingStop},        // CPU 0 stays taken over after the stop
+    {134, kChosenProgram},        // NAP chosen, the base register still another program's
+    {158, kChosenProgram},        // NAP chosen, the base register still another program's
+    {167, kChosenProgram},        // RUN of SUMS runs at another program's base
+    {170, kChosenProgram},        // NAP chosen, the base register still another program's
+    {173, kThrashingStop},        // CPU 0 stays taken over after the stop
+    {177, kFreedUnderStore},      // the sanitizer's use after free in a store through the cache
+    {183, kEndlessStep},          // START, then STEP: virtual time runs out inside the step
+    {198, kChosenProgram},        // SUMS chosen, the base register still another program's
+    {204, kChosenProgram},        // GREET chosen, the base register still another program's
+    {219, kThrashingStop},        // CPU 0 stays taken over after the stop
+    {223, kChosenProgram},        // HALT chosen, the base register still another program's
+    {235, kChosenProgram},        // LOOP chosen, the base register still another program's
+    {272, kEndlessStep},          // a session, CLEAR, then STEP: virtual time runs out inside the step
+    {343, kProcessRowRemoval},    // NAP leaves CPU 1's list when a process of it is removed on CPU 0
+    {385, kProcessRowRemoval},    // COUNT leaves CPU 0's list when a process of it is removed on CPU 2
+    {386, kThrashingStopRunning}, // OS 1 stopped with its process RUNNING on CPU 1, which runs on
+    {484, kFreedUnderFetch},      // the sanitizer's use after free in a fetch through the cache
+    {487, kNewCpuAfterSession},   // START, RUN, then the session ends: CPU 0 idle, START NEW CPU... disabled
+};
+
+bool FoundEarlier(uint64_t Seed) {
+  for (const FoundSeed& found : kFoundSeeds)
+    if (found.Seed == Seed) return true;
+  return false;
+}
+
+std::string Described(const SeedRun& Run) {
+  return "RANDOM CLASS FAULT in seed " + std::to_string(Run.Seed) + ": " + Run.Fault + "\n" + ReplayLine(Run.Seed) +
+         "\nactions: " + Run.Actions + "\n" + Run.Trail;
+}
+
+void PlayAndReport(uint64_t Seed) {
+  std::fprintf(stderr, "random class: seed %llu\n", static_cast<unsigned long long>(Seed));
+  const SeedRun run = PlaySeed(Seed, kActionsPerSeed);
+  if (!run.Fault.empty()) ADD_FAILURE() << Described(run);
+}
+
+const char* Environment(const char* Name) {
+  const char* value = std::getenv(Name);
+  return value && *value ? value : nullptr;
+}
+
+class RandomClassSeeds : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(RandomClassSeeds, EveryRuleHoldsAfterEveryAction) {
+  const uint64_t first = 1 + GetParam() * kSeedsPerChunk;
+  for (uint64_t seed = first; seed < first + kSeedsPerChunk; ++seed)
+    if (!FoundEarlier(seed)) PlayAndReport(seed);
+}
+
+// One suite per chunk: each is a ctest entry of its own.
+INSTANTIATE_TEST_SUITE_P(Chunk1, RandomClassSeeds, ::testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(Chunk2, RandomClassSeeds, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(Chunk3, RandomClassSeeds, ::testing::Values(2));
+INSTANTIATE_TEST_SUITE_P(Chunk4, RandomClassSeeds, ::testing::Values(3));
+INSTANTIATE_TEST_SUITE_P(Chunk5, RandomClassSeeds, ::testing::Values(4));
+INSTANTIATE_TEST_SUITE_P(Chunk6, RandomClassSeeds, ::testing::Values(5));
+INSTANTIATE_TEST_SUITE_P(Chunk7, RandomClassSeeds, ::testing::Values(6));
+INSTANTIATE_TEST_SUITE_P(Chunk8, RandomClassSeeds, ::testing::Values(7));
+INSTANTIATE_TEST_SUITE_P(Chunk9, RandomClassSeeds, ::testing::Values(8));
+INSTANTIATE_TEST_SUITE_P(Chunk10, RandomClassSeeds, ::testing::Values(9));
+
+class RandomClassFound : public ::testing::TestWithParam<FoundSeed> {};
+
+TEST_P(RandomClassFound, DISABLED_TheSeedPlaysWithoutAFault) { PlayAndReport(GetParam().Seed); }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomClassFound, ::testing::ValuesIn(kFoundSeeds),
+                         [](const ::testing::TestParamInfo<FoundSeed>& Info) {
+                           return "Seed" + std::to_string(Info.param.Seed);
+                         });
+
+// The seed of RANDOM_CLASS_SEED, or the actions of the file RANDOM_CLASS_ACTIONS under it.
+TEST(RandomClassReplay, TheSeedGiven) {
+  const char* seedText = Environment("RANDOM_CLASS_SEED");
+  if (!seedText) GTEST_SKIP() << "RANDOM_CLASS_SEED names the seed to replay";
+  const uint64_t seed = std::strtoull(seedText, nullptr, 10);
+  if (const char* file = Environment("RANDOM_CLASS_ACTIONS")) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    SeedRun run{seed, {}, {}};
+    {
+      RandomClass room(seed);
+      run.Fault = room.Replay(ParseActions(text.str()));
+      run.Actions = ActionsText(room.Taken());
+      if (!run.Fault.empty()) run.Trail = room.Trail();
+    }
+    if (!run.Fault.empty()) ADD_FAILURE() << Described(run);
+    return;
+  }
+  PlayAndReport(seed);
+}
+
+// The seeds RANDOM_CLASS_FIRST up to RANDOM_CLASS_FIRST + RANDOM_CLASS_COUNT - 1, for the
+// long runs of scripts/random-class.sh.
+TEST(RandomClassLongRun, TheSeedsGiven) {
+  const char* firstText = Environment("RANDOM_CLASS_FIRST");
+  const char* countText = Environment("RANDOM_CLASS_COUNT");
+  if (!firstText || !countText) GTEST_SKIP() << "RANDOM_CLASS_FIRST and RANDOM_CLASS_COUNT name the seeds";
+  const uint64_t first = std::strtoull(firstText, nullptr, 10), count = std::strtoull(countText, nullptr, 10);
+  for (uint64_t seed = first; seed < first + count; ++seed) PlayAndReport(seed);
+}
+
+}  // namespace
+}  // namespace pentavore::random_class
