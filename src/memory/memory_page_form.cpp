@@ -312,7 +312,8 @@ void MemoryPageForm::ShowMemoryData(uint8_t Data) {
 
 // Whatever waits inside this memory (a delay, an error's notice, a cache that waits on its
 // way to the bytes) keeps it until the wait has returned, however the process ends meanwhile.
-void MemoryPageForm::StandInside() { Sim.Host().Tasks().StandInside(this); }
+// The window is known by its address as a window, the one it is let go by.
+void MemoryPageForm::StandInside() { Sim.Host().Tasks().StandInside(static_cast<const Form*>(this)); }
 
 void MemoryPageForm::WaitMemoryDelay() {
   // The memory delay: the other windows' events and timers run while it passes.

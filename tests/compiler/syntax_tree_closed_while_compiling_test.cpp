@@ -1,6 +1,7 @@
 // The person closes the syntax tree window, again and again, while a compilation that shows
-// its tokens slowly writes the tree: a window the compilation stands inside goes only once
-// the compilation has returned, and the compilation ends as it would have.
+// its tokens slowly writes the tree (a subroutine's parameters hold the tree from one token to
+// the next): a window the compilation stands inside goes only once the compilation has
+// returned, and the compilation ends as it would have.
 
 #include <string>
 
@@ -15,7 +16,7 @@ class SyntaxTreeClosedWhileCompiling : public LoaderFixture {};
 
 TEST_F(SyntaxTreeClosedWhileCompiling, TheCompilationEndsAndEveryClosedWindowGoesAfterIt) {
   Window.CurrentSourceBox().SetText(
-      "PROGRAM TREE\r\nVAR B INTEGER\r\nVAR C INTEGER\r\nB = 2\r\nC = (B + 1) * (B - 3)\r\nWRITELN(C)\r\nEND\r\n");
+      "PROGRAM TREE\r\nSUB F(P, Q, R, S)\r\nEND SUB\r\nVAR B INTEGER\r\nVAR C INTEGER\r\nB = 2\r\nC = (B + 1) * (B - 3)\r\nWRITELN(C)\r\nEND\r\n");
   Sim.Compiler.FastCompile = false;  // every token shown for a while
   Platform.Tasks().Start([this] { Window.CompileCommandButton.RaiseClick(); });
   ASSERT_TRUE(Window.CompilingSourceCode) << "the compilation did not wait";
