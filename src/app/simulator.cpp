@@ -27,9 +27,11 @@
 
 namespace pentavore {
 
-// Once the application is ending, the last wait to return lets the windows go.
+// What a task stood inside goes once it has returned, a closed CPU once nothing stands on
+// it, and once the application is ending, the last wait to return lets the windows go.
 Simulator::Simulator(Platform& platform) : ShellServices(platform) {
-  Host().Tasks().AfterEachResume = [this] {
+  Host().Tasks().AfterEachReturn = [this] {
+    LeftBehind.FreeThoseLeftAlone();
     ReleaseWindowsWhenIdle();
     ReleaseClosedCpusWhenIdle();
   };
@@ -41,7 +43,7 @@ Simulator::Simulator(Platform& platform) : ShellServices(platform) {
 }
 
 Simulator::~Simulator() {
-  Host().Tasks().AfterEachResume = nullptr;
+  Host().Tasks().AfterEachReturn = nullptr;
   // A task still waiting refers to the windows: it is unwound while they are all there.
   Host().Tasks().EndWaiting();
   // CPU windows first: their tool windows still reach the once-only windows as they go.
@@ -201,8 +203,11 @@ SymbolTableForm& Simulator::SymbolTableWindow() {
   return *SymbolTableFrm;
 }
 
+// A compilation holds the tree across its pauses: the window it writes into stays until it
+// has returned, whatever the close box does meanwhile.
 ASTForm& Simulator::ASTWindow() {
   if (!ASTFrm) Announce(*(ASTFrm = std::make_unique<ASTForm>(*this)));
+  Host().Tasks().StandInside(ASTFrm.get());
   return *ASTFrm;
 }
 
@@ -210,7 +215,7 @@ ASTForm& Simulator::ASTWindow() {
 void Simulator::UnloadASTWindow() {
   if (!ASTFrm) return;
   SetStayOnTop(0, *ASTFrm);
-  ASTFrm.reset();
+  LeftBehind.Free(std::move(ASTFrm));
 }
 
 SubFunListForm& Simulator::SubFunListWindow() {

@@ -22,6 +22,7 @@
 #include "programs/undo_record.h"
 #include "shell/run_identity.h"
 #include "shell/shell_services.h"
+#include "shell/windows_left_behind.h"
 
 namespace pentavore {
 
@@ -248,8 +249,11 @@ class Simulator : public ShellServices {
   ProfileWindows ProfileFrms{*this};
 
   // ---- Process control blocks: the open PCB windows; a record only points at its own.
-  // Declared last, so that the windows go first when the application closes.
   PCBWindows PCBFrms{*this};
+
+  // ---- Windows let go while a task stood inside them, kept until it has returned ----
+  // Declared last with the PCB windows, so that the windows go first when the application closes.
+  WindowsLeftBehind LeftBehind{Host().Tasks()};
 };
 
 }  // namespace pentavore

@@ -65,8 +65,9 @@ bool MemoryPageForm::AccessMayBeUnderWay() const {
   return false;
 }
 
-// This window may go while it waits (its process ended): then nothing more is done. One
-// edit waits at a time; another, coming meanwhile, is refused.
+// This window may be let go while it waits (its process ended): then nothing more is done.
+// A person's action stands inside the window, which is then only closed; outside any task it
+// may even go. One edit waits at a time; another, coming meanwhile, is refused.
 bool MemoryPageForm::BetweenInstructions() {
   Simulator& sim = Sim;
   if (EditWaiting_) return false;
@@ -74,7 +75,7 @@ bool MemoryPageForm::BetweenInstructions() {
     bool gone = false;
     const int watch = Subscribe([&gone](Event What) { gone = gone || What == Event::Destroyed; });
     EditWaiting_ = true;
-    sim.Host().WaitUntil([this, &gone, &sim] { return gone || sim.Ending() || !AccessMayBeUnderWay(); });
+    sim.Host().WaitUntil([this, &gone, &sim] { return gone || sim.Ending() || Closed() || !AccessMayBeUnderWay(); });
     if (gone) return false;
     EditWaiting_ = false;
     Unsubscribe(watch);

@@ -47,11 +47,17 @@ void DataMemoryWindows::DiscardCachedLines(int16_t Pid) {
     if (entry.InUse && entry.CPUWindow->DataCacheFrm) entry.CPUWindow->DataCacheFrm->DiscardProcessLines(Pid);
 }
 
-// No CPU window may keep showing a data memory that is gone.
+// No CPU window may keep showing a data memory that is gone. A wait may still stand inside
+// the window (an instruction's memory delay): nothing finds it any more, and it is freed
+// once that wait has returned.
 void DataMemoryWindows::Destroy(MemoryPageForm& Window) {
   for (const auto& entry : Sim.CPUTable)
     if (entry.InUse && entry.CPUWindow->MemoryPageFrm == &Window) entry.CPUWindow->MemoryPageFrm = nullptr;
-  std::erase_if(Windows_, [&Window](const auto& owned) { return owned.get() == &Window; });
+  Sim.LeftBehind.Free(TakeWindowOut(Windows_, Window));
+}
+
+bool DataMemoryWindows::Holds(const MemoryPageForm* Window) const {
+  return Window && std::any_of(Windows_.begin(), Windows_.end(), [Window](const auto& w) { return w.get() == Window; });
 }
 
 // ---------------------------------------------------------------------------

@@ -31,6 +31,8 @@ class DataMemoryWindows : public DataMemoryPort {
   // ignored, so no release is counted twice.
   void Release(ProcessRecord& Record);
   int Count() const { return static_cast<int>(Windows_.size()); }
+  // Whether Window is the data memory of a record still: not let go.
+  bool Holds(const MemoryPageForm* Window) const;
 
   // ---- The direct accesses of the data caches ----
   bool ProcessInUse(int16_t Pid) const override;

@@ -137,7 +137,8 @@ bool MemoryPageForm::DeAllocateMemory() {
   if (--ReferenceCounter > 0) return false;
   if (PageTableFrm) PageTableFrm->RemovePageTable();
   PageTableFrm = nullptr;
-  PageTableWindow_.reset();
+  // A person's action on the page table (its SWAP OUT pauses) may still stand inside it.
+  Sim.LeftBehind.Free(std::move(PageTableWindow_));
   MemoryPageListView.Clear();
   PageHeaderRows.clear();
   UnloadAllowed = true;
@@ -309,12 +310,20 @@ void MemoryPageForm::ShowMemoryData(uint8_t Data) {
   if (SimForm* cpu = Cpu()) cpu->ShowMemoryData(Data);
 }
 
+// Whatever waits inside this memory (a delay, an error's notice, a cache that waits on its
+// way to the bytes) keeps it until the wait has returned, however the process ends meanwhile.
+// The window is known by its address as a window, the one it is let go by.
+void MemoryPageForm::StandInside() { Sim.Host().Tasks().StandInside(static_cast<const Form*>(this)); }
+
 void MemoryPageForm::WaitMemoryDelay() {
   // The memory delay: the other windows' events and timers run while it passes.
-  if (Sim.RamAccessDelay > 0) Sim.Host().WaitFor(Sim.RamAccessDelay);
+  if (Sim.RamAccessDelay <= 0) return;
+  StandInside();
+  Sim.Host().WaitFor(Sim.RamAccessDelay);
 }
 
 void MemoryPageForm::ReportAccessError(const SimError& Error) {
+  StandInside();
   Sim.ReportProgramError(Error.Number, Error.Description, "CPU " + std::to_string(ProcessorNo) + ": Runtime Error");
   if (SimForm* cpu = Cpu()) {
     cpu->StopRun = true;
@@ -323,10 +332,20 @@ void MemoryPageForm::ReportAccessError(const SimError& Error) {
 }
 
 // The CPU's data cache serves the process that owns this memory; it reaches the bytes by
-// the direct road. Without a CPU window every access goes straight to memory.
-uint8_t MemoryPageForm::FetchThroughCache(int16_t PageNo, int16_t Addr, bool& FoundInCache) {
+// the direct road. Without a CPU window every access goes straight to memory. The access
+// stands inside the cache's CPU, which may be another than the one running it (a program
+// chosen on another CPU of the shared memory), so that a close of that CPU waits for it.
+SimForm* MemoryPageForm::CacheCPU() {
   SimForm* cpu = Cpu();
-  if (!cpu || !cpu->DataCacheFrm) {
+  if (!cpu || !cpu->DataCacheFrm) return nullptr;
+  StandInside();
+  Sim.Host().Tasks().StandOn(cpu->MyProcessorNo);
+  return cpu;
+}
+
+uint8_t MemoryPageForm::FetchThroughCache(int16_t PageNo, int16_t Addr, bool& FoundInCache) {
+  SimForm* cpu = CacheCPU();
+  if (!cpu) {
     FoundInCache = false;
     return Memory.ReadMemoryByte(PageNo, Addr);
   }
@@ -336,8 +355,8 @@ uint8_t MemoryPageForm::FetchThroughCache(int16_t PageNo, int16_t Addr, bool& Fo
 }
 
 bool MemoryPageForm::StoreThroughCache(int16_t PageNo, int16_t Addr, uint8_t Data, bool& WentToMemory) {
-  SimForm* cpu = Cpu();
-  if (!cpu || !cpu->DataCacheFrm) {
+  SimForm* cpu = CacheCPU();
+  if (!cpu) {
     WentToMemory = true;
     return Memory.WriteMemoryByte(PageNo, Addr, Data);
   }

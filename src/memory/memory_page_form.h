@@ -127,6 +127,9 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   void BindHandlers();
   void FormVisibilityChanged();
   SimForm* Cpu() const;
+  void StandInside();
+  // The CPU whose data cache the accesses go through; none without one.
+  SimForm* CacheCPU();
 
   // The list: a row per byte row, and the page a list row belongs to.
   static int ListRowOf(int16_t PageNo, int16_t Row) { return PageNo * kListRowsPerPage + 1 + Row; }

@@ -152,8 +152,10 @@ bool PageSwapping::SwapMemoryPageOut(int16_t PIndex, int16_t PageNo) {
   const int16_t owner = GetRootThreadParentId(PIndex);
   ProcessRecord& process = RecordOf(owner);
   if (PageNo >= 0 && PageNo < process.AllocatedPages && !process.PageEntries[PageNo].SwappedOut) {
+    const RecordIdentity swapped = IdentityOfRecord(Sim.ProcessTable, owner);
     TakePageOut(owner, PageNo);
-    if (process.SwappedPageCount == process.AllocatedPages) BecameFullySwappedOut(owner);
+    if (RecordStillInUse(Sim.ProcessTable, swapped) && process.SwappedPageCount == process.AllocatedPages)
+      BecameFullySwappedOut(owner);
   }
   Memory.GetSwappedMemorySize();
   return true;
@@ -164,8 +166,16 @@ void PageSwapping::SwapProcessOut(int16_t PIndex) {
   const int16_t owner = GetRootThreadParentId(PIndex);
   ProcessRecord& process = RecordOf(owner);
   if (process.SwappedPageCount == process.AllocatedPages) return;
-  for (int16_t page = 0; page < process.AllocatedPages; ++page)
+  // Each page pauses: a record freed meanwhile has given its frames back (another record may
+  // have taken its slot since), and no more go out for it.
+  const RecordIdentity swapped = IdentityOfRecord(Sim.ProcessTable, owner);
+  for (int16_t page = 0; page < process.AllocatedPages; ++page) {
     if (!process.PageEntries[page].SwappedOut) TakePageOut(owner, page);
+    if (!RecordStillInUse(Sim.ProcessTable, swapped)) {
+      Memory.GetSwappedMemorySize();
+      return;
+    }
+  }
   if (MemoryPageForm* memory = process.DataMemoryWindow)
     if (memory->PageTableFrm) memory->PageTableFrm->Table.InvalidatePageTable();
   BecameFullySwappedOut(owner);

@@ -434,11 +434,12 @@ void Timer::SetEnabled(bool enabled) {
   if (Scheduler_) Scheduler_->TimerChanged(*this);
 }
 
-// A tick of a CPU's window stands on that CPU.
+// A tick stands inside its window, and a tick of a CPU's window on that CPU.
 void Timer::Fire(CooperativeTasks& Tasks) {
   if (FiredBy_ || !Tick || (Owner() && Owner()->Closed())) return;
   FiredBy_ = &Tasks;
-  Tasks.Start(*this, CooperativeTasks::Origin::Timer, Owner() ? Owner()->CPUNumber : CooperativeTasks::kNowhere);
+  Tasks.Start(*this, CooperativeTasks::Origin::Timer, Owner() ? Owner()->CPUNumber : CooperativeTasks::kNowhere,
+              Owner());
 }
 
 void Timer::Run() { Tick(); }

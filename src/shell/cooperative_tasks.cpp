@@ -53,6 +53,9 @@ struct CooperativeTasks::Worker {
   uint64_t Born = 0;
   bool Ended = false;
   uint32_t Places = 0;  // one bit for each place the task stands on
+  // The things the task stands inside; the list keeps its room from one task to the next,
+  // so that a tick that stands inside its window allocates nothing.
+  std::vector<const void*> Inside;
 };
 
 namespace {
@@ -119,24 +122,25 @@ CooperativeTasks::Worker& CooperativeTasks::IdleWorker() {
   return *which;
 }
 
-void CooperativeTasks::Start(std::function<void()> Work, Origin From, int StandsOn) {
+void CooperativeTasks::Start(std::function<void()> Work, Origin From, int StandsOn, const void* Inside) {
   Worker& worker = IdleWorker();
   worker.Job = std::move(Work);
-  StartWorker(worker, From, StandsOn);
+  StartWorker(worker, From, StandsOn, Inside);
 }
 
-void CooperativeTasks::Start(TaskJob& Job, Origin From, int StandsOn) {
+void CooperativeTasks::Start(TaskJob& Job, Origin From, int StandsOn, const void* Inside) {
   Worker& worker = IdleWorker();
   worker.Item = &Job;
   worker.RunsItem = true;
-  StartWorker(worker, From, StandsOn);
+  StartWorker(worker, From, StandsOn, Inside);
 }
 
-void CooperativeTasks::StartWorker(Worker& Which, Origin From, int StandsOn) {
+void CooperativeTasks::StartWorker(Worker& Which, Origin From, int StandsOn, const void* Inside) {
   Which.From = From;
   Which.Born = NextBirth_++;
   Which.Places = PlaceBit(StandsOn);
-  Run(Which);
+  if (Inside) Which.Inside.push_back(Inside);
+  Run(Which, false);
 }
 
 void CooperativeTasks::StandOn(int Place) {
@@ -151,6 +155,20 @@ bool CooperativeTasks::OthersStandOn(int Place) const {
          (!Running_.empty() && std::any_of(Running_.begin(), std::prev(Running_.end()), standsOn));
 }
 
+void CooperativeTasks::StandInside(const void* Thing) {
+  if (Running_.empty() || !Thing) return;
+  std::vector<const void*>& inside = Running_.back()->Inside;
+  if (std::find(inside.begin(), inside.end(), Thing) == inside.end()) inside.push_back(Thing);
+}
+
+bool CooperativeTasks::AnyStandInside(const void* Thing) const {
+  const auto standsInside = [Thing](const Worker* task) {
+    return std::find(task->Inside.begin(), task->Inside.end(), Thing) != task->Inside.end();
+  };
+  return std::any_of(Waiting_.begin(), Waiting_.end(), standsInside) ||
+         std::any_of(Running_.begin(), Running_.end(), standsInside);
+}
+
 void CooperativeTasks::Forget(const TaskJob& Job) {
   for (const std::unique_ptr<Worker>& worker : Workers_)
     if (worker->Item == &Job) worker->Item = nullptr;
@@ -160,14 +178,24 @@ CooperativeTasks::Origin CooperativeTasks::CurrentOrigin() const {
   return Running_.empty() ? Origin::User : Running_.back()->From;
 }
 
-// Control comes back here when the worker waits or its task has ended.
-void CooperativeTasks::Run(Worker& Which) {
+// Control comes back here when the worker waits or its task has ended. What a task stood
+// inside may go once it has ended, and what a resumed task stood on once it has returned:
+// AfterEachReturn follows as soon as no task runs (a dialog's own loop inside a task resumes
+// tasks too), so that no task still on its way loses what it stands on.
+void CooperativeTasks::Run(Worker& Which, bool Resumed) {
   Running_.push_back(&Which);
   Which.Fiber = std::move(Which.Fiber).resume();
   Running_.pop_back();
+  ReturnPending_ = ReturnPending_ || Resumed;
   if (Which.Ended) {
     Which.Ended = false;
+    ReturnPending_ = ReturnPending_ || !Which.Inside.empty();
+    Which.Inside.clear();
     Idle_.push_back(&Which);
+  }
+  if (Running_.empty() && ReturnPending_) {
+    ReturnPending_ = false;
+    if (AfterEachReturn) AfterEachReturn();
   }
   if (Which.Error) std::rethrow_exception(std::exchange(Which.Error, nullptr));
 }
@@ -190,8 +218,7 @@ bool CooperativeTasks::ResumeReady() {
     Worker& worker = **ready;
     Waiting_.erase(std::next(ready).base());
     resumed = true;
-    Run(worker);
-    if (AfterEachResume) AfterEachResume();
+    Run(worker, true);
   }
 }
 

@@ -35,10 +35,11 @@ class CooperativeTasks {
   CooperativeTasks& operator=(const CooperativeTasks&) = delete;
 
   // Runs Work as a task of its own until it ends or waits. An exception that leaves Work is
-  // thrown again here, or where the task is resumed. A task may stand on a place from its
-  // start (see StandOn).
-  void Start(std::function<void()> Work, Origin From = Origin::User, int StandsOn = kNowhere);
-  void Start(TaskJob& Job, Origin From, int StandsOn = kNowhere);
+  // thrown again here, or where the task is resumed. A task may stand on a place and inside
+  // a thing from its start (see StandOn and StandInside).
+  void Start(std::function<void()> Work, Origin From = Origin::User, int StandsOn = kNowhere,
+             const void* Inside = nullptr);
+  void Start(TaskJob& Job, Origin From, int StandsOn = kNowhere, const void* Inside = nullptr);
   // The job is going away while its task still waits: its Ended is not called.
   void Forget(const TaskJob& Job);
 
@@ -54,8 +55,9 @@ class CooperativeTasks {
   // none does; whether any was resumed. The event loop calls it before it sleeps.
   bool ResumeReady();
 
-  // Called after each resumed task has ended or waited again.
-  std::function<void()> AfterEachResume;
+  // Called, outside any task, once a resumed task has ended or waited again, and once a task
+  // that stood inside a thing has ended (or the task that started it has returned).
+  std::function<void()> AfterEachReturn;
 
   // How many tasks wait now.
   size_t WaitingCount() const { return Waiting_.size(); }
@@ -70,6 +72,16 @@ class CooperativeTasks {
   void StandOn(int Place);
   // Whether a task other than the one running now stands on Place.
   bool OthersStandOn(int Place) const;
+
+  // ---- Things a task stands inside ----
+  // A thing is an object that a wait may stand inside (a process's data memory, a window),
+  // known by its address. A task stands inside each thing it has entered, from then until it
+  // ends; whoever lets such a thing go leaves it to be freed once no task stands inside it.
+  // The running task stands inside Thing from now on; nothing outside a task.
+  void StandInside(const void* Thing);
+  // Whether any task stands inside Thing: a waiting one, the one running now or one that
+  // started or resumed it.
+  bool AnyStandInside(const void* Thing) const;
 
   // While it lasts, the tasks that were already waiting when it began stay suspended, as
   // they would behind a wait that ran the event loop itself: for a task that takes things
@@ -99,8 +111,8 @@ class CooperativeTasks {
   };
   bool MayResume(const Worker& Which) const;
   Worker& IdleWorker();
-  void StartWorker(Worker& Which, Origin From, int StandsOn);
-  void Run(Worker& Which);
+  void StartWorker(Worker& Which, Origin From, int StandsOn, const void* Inside);
+  void Run(Worker& Which, bool Resumed);
   static void Work(Worker& Which);
 
   std::vector<std::unique_ptr<Worker>> Workers_;
@@ -109,6 +121,9 @@ class CooperativeTasks {
   std::vector<Worker*> Running_;  // the task running now last, those that resumed it before
   std::vector<Hold> Holds_;
   uint64_t NextBirth_ = 0;
+  // A task was resumed, or one that stood inside a thing has ended, and no AfterEachReturn
+  // has followed yet.
+  bool ReturnPending_ = false;
 };
 
 }  // namespace pentavore

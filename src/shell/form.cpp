@@ -41,7 +41,7 @@ void Form::StopTimers() {
 void Form::Perform(CooperativeTasks* Tasks, std::function<void()> Action) {
   if (Closed_) return;
   if (Tasks)
-    Tasks->Start(std::move(Action), CooperativeTasks::Origin::User, CPUNumber);
+    Tasks->Start(std::move(Action), CooperativeTasks::Origin::User, CPUNumber, this);
   else
     Action();
 }

@@ -44,7 +44,8 @@ class Form {
   // Switches every timer of the window off.
   void StopTimers();
   // Runs a person's action on this window as a task of Tasks (at once without any): a
-  // closed CPU's window takes none, and the action stands on the window's CPU.
+  // closed window takes none, and the action stands inside the window and on its CPU, so
+  // that neither goes while the action waits.
   void Perform(CooperativeTasks* Tasks, std::function<void()> Action);
   bool Resizable = true;
 

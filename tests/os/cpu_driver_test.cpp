@@ -13,49 +13,13 @@
 #include "os/monitor/ready_queue_form.h"
 #include "programs/process_table.h"
 #include "support/program_code.h"
-#include "support/simulator_fixture.h"
+#include "support/tight_cpus_fixture.h"
 
 namespace pentavore {
 namespace {
 
-// CPU 0 and a tightly coupled CPU 1, each with its OS.
-class CpuDriver : public SimulatorFixture {
+class CpuDriver : public TightCpusFixture {
  protected:
-  CpuDriver() {
-    Cpu0.CouplingTightOption.SetValue(true);
-    Cpu0.NewCPUCommand.RaiseClick();
-    Cpu1 = Sim.Cpu(1);
-    OS0 = Cpu0.OSUserFrm;
-    OS1 = Cpu1->OSUserFrm;
-    for (OSUserForm* os : {OS0, OS1}) os->SpeedSlider.SetValue(10);
-  }
-  // CREATE NEW PROCESS of the program that OS lists by Name; the new pid.
-  int16_t MakeProcess(OSUserForm& OS, const std::string& Name) {
-    for (int row = 0; row < OS.ProgramsListView.Count(); ++row)
-      if (OS.ProgramsListView.Item(row).Text() == Name) OS.ProgramsListView.SetSelectedIndex(row);
-    OS.LoadProgramButton.RaiseClick();
-    return OS.Ready.Empty() ? int16_t{-1} : OS.Ready.Entry(OS.Ready.Count() - 1).Pid;
-  }
-  // The person presses a button: the click runs as a task, as the application runs it.
-  void Press(Form& Window, Button& Which) {
-    Window.Perform(&Platform.Tasks(), [&Which] { Which.RaiseClick(); });
-  }
-  // The person clicks the program Name in the CPU window's program list.
-  void ChooseProgram(SimForm& Cpu, const std::string& Name) {
-    for (int row = 0; row < Cpu.ProgramInfoListView.Count(); ++row) {
-      if (Cpu.ProgramInfoListView.Item(row).Text() != Name) continue;
-      Cpu.Perform(&Platform.Tasks(), [&Cpu, row] {
-        Cpu.ProgramInfoListView.SetSelectedIndex(row);
-        Cpu.ProgramInfoListView.Click();
-      });
-      return;
-    }
-    ADD_FAILURE() << "no program " << Name << " on CPU " << Cpu.MyProcessorNo;
-  }
-  bool AdvanceUntil(const std::function<bool()>& Done, int Limit = 30000) {
-    for (int ms = 0; ms < Limit && !Done(); ms += 10) Platform.Advance(10);
-    return Done();
-  }
   // The log lines that end with Text, each with the OS (its CPU) that wrote it.
   std::vector<std::string> LogLinesEndingWith(const std::string& Text) const {
     std::vector<std::string> found;
@@ -78,20 +42,10 @@ class CpuDriver : public SimulatorFixture {
     return false;
   }
 
-  // The person closes CPU 1's window and answers every question Yes (or OK).
-  void CloseCpu1() {
-    if (Cpu1->CPUIsBusy()) Platform.ScriptAnswer(Answer::Ok);
-    Platform.ScriptAnswer(Answer::Yes);
-    Cpu1->Perform(&Platform.Tasks(), [this] { Cpu1->QueryClose(); });
-  }
   // The controls a CPU has back once no OS holds it.
   static std::vector<bool> OwnControls(const SimForm& Cpu) {
     return {Cpu.RunCommand.Enabled(), Cpu.StepCommand.Enabled(), Cpu.ResetCommandButton.Enabled()};
   }
-
-  SimForm* Cpu1 = nullptr;
-  OSUserForm* OS0 = nullptr;
-  OSUserForm* OS1 = nullptr;
 };
 
 // Each OS runs on its own CPU ("Use Single CPU"). OS 1's process waits in the middle of an

@@ -75,7 +75,8 @@ class CurrentProgramsKept {
       cpu.BaseAddress = state.BaseAddress;
       cpu.BaseRegTextBox.SetText(state.BaseRegisterText);
       if (cpu.NewInstructionFrm) cpu.NewInstructionFrm->BaseAddressText.SetText(state.NewInstructionBaseText);
-      cpu.MemoryPageFrm = state.DataMemory;
+      // A data memory let go during the load (its process ended) is not put back.
+      cpu.MemoryPageFrm = Sim_.DataMemoryFrms.Holds(state.DataMemory) ? state.DataMemory : nullptr;
       cpu.Registers.PCRegisterVirtual = state.PCVirtual;
       cpu.PCRegister = state.PCRegister;
       cpu.SelectedProgram = state.SelectedProgram;

@@ -19,14 +19,12 @@ PCBForm& PCBWindows::Create() {
   return window;
 }
 
+// An action on the window that is still under way keeps it until that has returned.
 void PCBWindows::Unload(PCBForm& Window) {
-  const auto found = std::find_if(Windows_.begin(), Windows_.end(),
-                                   [&Window](const std::unique_ptr<PCBForm>& open) { return open.get() == &Window; });
-  if (found == Windows_.end()) return;
+  std::unique_ptr<PCBForm> going = TakeWindowOut(Windows_, Window);
+  if (!going) return;
   ForgetInRecords(Window);
-  // Taken out of the list before it is destroyed, so that nothing its going sets off finds it.
-  const std::unique_ptr<PCBForm> going = std::move(*found);
-  Windows_.erase(found);
+  Sim.LeftBehind.Free(std::move(going));
 }
 
 bool PCBWindows::IsOpen(const PCBForm* Window) const {

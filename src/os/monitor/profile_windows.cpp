@@ -33,8 +33,14 @@ ProgProfileForm& ProfileWindows::Create(int16_t Pid) {
   return made;
 }
 
+// No record names the window any more; a person's action on it or its refresh that is
+// still under way keeps it until that has returned.
 void ProfileWindows::Destroy(ProgProfileForm& Window) {
-  std::erase_if(Windows_, [&Window](const auto& owned) { return owned.get() == &Window; });
+  std::unique_ptr<ProgProfileForm> going = TakeWindowOut(Windows_, Window);
+  if (!going) return;
+  for (ProcessRecord& record : Sim.ProcessTable)
+    if (record.ProfileWindow == &Window) record.ProfileWindow = nullptr;
+  Sim.LeftBehind.Free(std::move(going));
 }
 
 }  // namespace pentavore
