@@ -12,6 +12,7 @@
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
+#include "os/kernel/scheduler_session.h"
 #include "programs/process_table.h"
 
 namespace pentavore {
@@ -21,11 +22,11 @@ namespace {
 constexpr int32_t kDispatchWaitCap = 0x1FFFFFFF;
 constexpr int16_t kTimedWaitException = 12;
 
-// A CPU still in the table, running no process, and with no step of its own held in the
-// middle of an instruction (a system call stopped on a change of state): the rest of that
-// instruction would act on a process put there meanwhile.
+// A CPU still in the table, running no process, neither running a program of its own nor
+// with a step held in the middle of an instruction (a system call stopped on a change of
+// state): the rest of that instruction would act on a process put there meanwhile.
 bool TakesAProcess(const CPUTableEntry& Entry) {
-  return Entry.InUse && Entry.CPUWindow && !Entry.Busy && !Entry.CPUWindow->Run.HoldsInstruction();
+  return Entry.InUse && Entry.CPUWindow && !Entry.Busy && !Entry.CPUWindow->RunsOnItsOwn();
 }
 
 }  // namespace
@@ -82,20 +83,29 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
   if (!TakesAProcess(entry)) return NoProcessCPU = true, true;
   const CPUIdentity target = Sim.IdentityOfCPU(cpuNo);
+  // A dispatch of a running session places nothing once that session has ended.
+  const bool forSession = !StopOS;
+  const RunIdentity session = Session;
 
   // The entry moves from READY to the end of RUNNING.
   QProcessListView.SetEnabled(false);
   ReadyQueueFrm->AnimateReadyToRunning(pid);
   // The animation lets events run: READY and the process table may have changed meanwhile,
-  // and the CPU may have closed, a new CPU perhaps taking its number: that one is no
-  // target of this dispatch.
+  // the session may have ended, and the CPU may have closed, a new CPU perhaps taking its
+  // number: that one is no target of this dispatch.
   readyRow = Ready.Find(pid);
   const bool sameCPU = Sim.CPUStillThere(target);
-  if (readyRow < 0 || !RecordStillInUse(Sim.ProcessTable, dispatched) || !sameCPU || !TakesAProcess(entry)) {
+  const bool sessionEnded = forSession && !SessionRuns(session);
+  if (readyRow < 0 || !RecordStillInUse(Sim.ProcessTable, dispatched) || !sameCPU || !TakesAProcess(entry) ||
+      sessionEnded) {
     QProcessListView.SetEnabled(true);
-    NoProcessCPU = !sameCPU || !TakesAProcess(entry);
+    NoProcessCPU = !sameCPU || !TakesAProcess(entry) || sessionEnded;
     return true;
   }
+  // The OS makes the CPU its own as it places the process there (a CPU that joined the scan
+  // range after START, or ran on its own then, is no session's yet), so that nobody runs the
+  // CPU beside the OS. A visit that places nothing takes nothing over.
+  SchedulerSession::TakeCPUOver(Sim, cpuNo, ProcessorNo, false);
   ProcessRecord& process = Sim.ProcessTable[pid];
   const QueueEntry& ready = Ready.Entry(readyRow);
   QueueEntry running;

@@ -79,8 +79,9 @@ void OSUserForm::WaitWhileSuspended() {
 }
 
 void OSUserForm::StopOnStateChange(int16_t Pid, const std::string& ClosingText, bool Requested) {
-  // The OS of a closing CPU stops on nothing: its session has ended with the CPU.
-  if (!Requested || CPUClosing || SuspendCommand.Tag() != "0") return;
+  // A stopped OS stops on nothing (it cannot be suspended, and no RESUME would come), nor
+  // does the OS of a closing CPU, whose session has ended with the CPU.
+  if (!Requested || StopOS || CPUClosing || SuspendCommand.Tag() != "0") return;
   SuspendRunningProcess();
   Sim.ShowMessage("OS " + std::to_string(OSNo()) + " scheduler is suspended on process " + std::to_string(Pid) +
                       ClosingText,
@@ -128,6 +129,7 @@ void OSUserForm::StepCommandClick() {
 void OSUserForm::StepOneCycle() {
   // A step runs a cycle inside the suspended one: that cycle goes on only after the step.
   const CooperativeTasks::HoldOthers heldTasks(Sim.Host().Tasks());
+  const bool sessionRan = !StopOS;
   const bool startWasEnabled = StartCommandButton.Enabled(), suspendWasEnabled = SuspendCommand.Enabled();
   for (Button* button : {&StepCommand, &StartCommandButton, &SuspendCommand, &LoadProgCommand, &RemoveProgCommand})
     button->SetEnabled(false);
@@ -138,14 +140,15 @@ void OSUserForm::StepOneCycle() {
   }
   StepRun = false;
   // A cycle that ended the session has handed the CPUs back and set the buttons as a stopped
-  // OS has them: nothing remembered from before goes back over that.
-  if (!StopOS) {
+  // OS has them: nothing remembered from before goes back over that. A stopped OS's step
+  // opened no session, and the OS stands as before it.
+  if (!StopOS || !sessionRan) {
     StartCommandButton.SetEnabled(startWasEnabled);
     SuspendCommand.SetEnabled(suspendWasEnabled);
     LoadProgCommand.SetEnabled(startWasEnabled);
     RemoveProgCommand.SetEnabled(startWasEnabled);
-    if (!CPUClosing) RetakeSteppedCPUs();
   }
+  if (!StopOS && !CPUClosing) RetakeSteppedCPUs();
   StepCommand.SetEnabled(SuspendRun || StopOS);
 }
 

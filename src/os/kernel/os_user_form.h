@@ -177,11 +177,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void OSCycleTimerTick();
   void RunOSCycle();
   // Dispatches the first READY process whose pages come in; false when none can.
-  // NoProcessCPU: a process was chosen but does not go onto CPUNo.
+  // NoProcessCPU: a process was chosen but does not go onto CPUNo. A CPU that no session
+  // holds yet becomes this OS's as the process is placed on it, and only then.
   bool ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU);
-  // The dispatch onto CPUNo of a cycle or a drop: a CPU that no session holds yet becomes
-  // this OS's first.
-  bool DispatchToCPU(int16_t CPUNo, bool& NoProcessCPU);
   // Whether this OS runs a session that drives CPU (a CPU of its scan range).
   bool SessionDrives(int16_t CPU) const;
   // The CPU is closing: the session, if one runs, ends with it.
@@ -243,6 +241,13 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // Mover has moved off its CPU From: the CPU's run step ends, unless the CPU has gone (a
   // new CPU under its number is another) or runs another process by now.
   void EndRunStepAfterMove(const CPUIdentity& From, const RecordIdentity& Mover);
+  // The process of this OS that CPUNo runs goes back to READY with its context, as QUEUE
+  // sends it, and leaves the CPU with no current process; Unpinned: free to run on any CPU.
+  void RequeueProcessOn(int16_t CPUNo, bool Unpinned);
+  // No session of this OS runs: each process it still has on a CPU goes back to READY with
+  // its context, but one whose CPU is held in the middle of an instruction, which goes once
+  // that instruction has returned.
+  void RequeueRunningProcesses();
   // Pre-empts the first RUNNING process, in view order, for which Yields holds.
   void PreemptFirstRunning(const std::function<bool(const QueueEntry&)>& Yields);
   // The row of the pid's RUNNING entry; a run-time error when it has none.
@@ -658,10 +663,12 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void FillLists();
   void BindHandlers();
   void ReadyQRSTimerTick();
-  void ServeScanRange();
+  void ServeScanRange(bool Dispatching);
   bool RunStepOn(int16_t CPUNo, int16_t Pid);
   void EndSession();
   void LowerSessionCount();
+  // No session of this OS runs: its processes leave their CPUs and the undriven CPUs come back.
+  void GiveCPUsBack();
   // START with "Auto Random Run": waits for the generator's next tick; false when START
   // goes no further (the CPU closed meanwhile, or no process could be made).
   bool WaitForFirstWorkloadTick();

@@ -61,7 +61,7 @@ void HandCPUBack(Simulator& Sim, int16_t CPUNo) {
 void HandBackUndrivenCPUs(Simulator& Sim) {
   for (int16_t cpuNo = 0; cpuNo < kMaxCPUs; ++cpuNo) {
     const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
-    if (!entry.InUse || !entry.TakenOver || !entry.CPUWindow || !entry.CPUWindow->StopRun) continue;
+    if (!entry.InUse || !entry.TakenOver || !entry.CPUWindow || !entry.CPUWindow->StopRun || entry.Busy) continue;
     bool driven = false;
     for (const CPUTableEntry& other : Sim.CPUTable)
       if (other.InUse && other.OSWindow && other.OSWindow->SessionDrives(cpuNo)) driven = true;
@@ -194,8 +194,9 @@ void OSUserForm::CancelStart(const std::string& Why) {
   AutoRunTimer.SetEnabled(false);
   StopOS = true;
   Sim.MemoryFrm->EnableMemoryControls(true);
-  // A CPU that a drop took over during START's wait comes back: no session follows.
-  SchedulerSession::HandBackUndrivenCPUs(Sim);
+  // No session follows: a process that a drop put on a CPU during START's wait goes back
+  // to READY, and the CPU the drop took over comes back.
+  GiveCPUsBack();
   StartCommandButton.SetEnabled(true);
   SuspendCommand.SetEnabled(false);
   StepCommand.SetEnabled(true);
@@ -216,12 +217,15 @@ void OSUserForm::OSCycleTimerTick() {
 }
 
 void OSUserForm::RunOSCycle() {
-  const auto idle = [this] {
-    if (!AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);
-  };
   try {
-    idle();
-    if (!StopOS) ServeScanRange();
+    // A STEP of a stopped OS runs what it still has on its CPUs and places nothing: it opens
+    // no session, and a READY process waits for START.
+    if (StopOS) {
+      ServeScanRange(false);
+    } else {
+      if (!AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);
+      if (!StopOS) ServeScanRange(true);
+    }
   } catch (const SimError& error) {
     StopOS = true;
     Sim.ReportProgramError(error.Number, error.Description, error.Source);
@@ -237,12 +241,18 @@ void OSUserForm::RunOSCycle() {
     for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu)
       if (ScanVisits(cpu, tight)) Sim.CPUTable[static_cast<size_t>(cpu)].BusyCycleCount = 0;
   }
-  // A closing CPU's session has ended with the CPU: nothing is given back twice.
-  if (StopOS && !CPUClosing) EndSession();
+  // A closing CPU's session has ended with the CPU: nothing is given back twice. Once no
+  // session of this OS runs, a CPU held only while this cycle's run step waited (a walk, a
+  // notice) comes back now that the step has returned.
+  if (StopOS && SessionCounted && !CPUClosing)
+    EndSession();
+  else if (!SessionCounted)
+    GiveCPUsBack();
 }
 
-// Step 2 of a cycle: each CPU of the scan range gets a run step or a process.
-void OSUserForm::ServeScanRange() {
+// Step 2 of a cycle: each CPU of the scan range gets a run step, or a process when
+// Dispatching.
+void OSUserForm::ServeScanRange(bool Dispatching) {
   bool tight = false;
   SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
   const int16_t first = Sim.ScanStartCPUNo, last = Sim.ScanEndCPUNo;
@@ -259,9 +269,9 @@ void OSUserForm::ServeScanRange() {
       if (IsValidPid(Sim.ProcessTable, pid) && Sim.ProcessTable[pid].OSNo == OSNo()) {
         if (!RunStepOn(cpuNo, pid)) return;
       }
-    } else if (!Ready.Empty()) {
+    } else if (Dispatching && !Ready.Empty()) {
       bool noProcessCPU = false;
-      if (!DispatchToCPU(cpuNo, noProcessCPU)) {
+      if (!ReadyToRunningState(cpuNo, noProcessCPU)) {
         Sim.ShowMessage("System is thrashing: Not enough memory space... Stopping!", MessageStyle::Exclamation);
         StopOS = true;
         StepRun = false;
@@ -270,18 +280,10 @@ void OSUserForm::ServeScanRange() {
       // The dispatch may have waited (an animation, a stop): the CPU may have gone since.
       if (CPUClosing || !Sim.CPUStillThere(served)) return;
     }
-    if (!AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);
+    if (Dispatching && !AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);
     Sim.Host().DoEvents();
-    if (StopOS || CPUClosing) return;
+    if ((Dispatching && StopOS) || CPUClosing) return;
   }
-}
-
-// The OS makes a CPU that no session holds yet its own before it gives it a process (the
-// CPU joined the scan range after START, or ran on its own then), so that nobody runs the
-// CPU beside the OS.
-bool OSUserForm::DispatchToCPU(int16_t CPUNo, bool& NoProcessCPU) {
-  SchedulerSession::TakeCPUOver(Sim, CPUNo, ProcessorNo, false);
-  return ReadyToRunningState(CPUNo, NoProcessCPU);
 }
 
 // One run step of process Pid on CPU CPUNo; false when the scan ends here (a breakpoint).
@@ -339,6 +341,11 @@ void OSUserForm::EndSession() {
     SliceExpired = false;
     RoundRobinTimer.SetEnabled(false);
   }
+  // A session stopped with processes on its CPUs (thrashing, a failure) sends them back to
+  // READY, so that their CPUs come back below and the next START runs them from where they
+  // stood. The moves may walk: what follows sets the OS as a stopped one, whatever was
+  // pressed meanwhile.
+  RequeueRunningProcesses();
   if (DispatchCount > 0 && Sim.OSLogFrm)
     Sim.OSLogFrm->WriteToLog(ProcessorNo,
                              "Avg. Process Waiting Time = " +
@@ -364,9 +371,17 @@ void OSUserForm::EndSession() {
 // Only the session whose START raised the count lowers it, and never below 0; each CPU it
 // drove that no other session drives comes back.
 void OSUserForm::LowerSessionCount() {
-  if (!SessionCounted) return;
-  SessionCounted = false;
-  if (Sim.ActiveSchedulerCount > 0) --Sim.ActiveSchedulerCount;
+  if (SessionCounted) {
+    SessionCounted = false;
+    if (Sim.ActiveSchedulerCount > 0) --Sim.ActiveSchedulerCount;
+  }
+  SchedulerSession::HandBackUndrivenCPUs(Sim);
+}
+
+// No session of this OS runs: what it still runs goes back to READY (not on a closing CPU's
+// OS, whose processes end with it), and every CPU that no session drives comes back.
+void OSUserForm::GiveCPUsBack() {
+  if (!CPUClosing) RequeueRunningProcesses();
   SchedulerSession::HandBackUndrivenCPUs(Sim);
 }
 
@@ -380,11 +395,11 @@ bool OSUserForm::SessionDrives(int16_t CPU) const {
 
 // The session ends with its CPU. What it holds outside its own window comes back at once:
 // the count, the CPUs it drove and the memory window's options; its window goes with the
-// CPU. The OS stops, so that nothing it does on its way out takes anything again.
+// CPU. The OS stops, so that nothing it does on its way out takes anything again. With no
+// session running, the CPUs its processes held (the close has sent them back) come back too.
 void OSUserForm::EndSessionWithCPU() {
   StopOS = true;
-  if (!SessionCounted) return;
-  GiveMemoryOptionsBack(*Sim.MemoryFrm);
+  if (SessionCounted) GiveMemoryOptionsBack(*Sim.MemoryFrm);
   LowerSessionCount();
 }
 

@@ -285,6 +285,10 @@ void OSUserForm::RequeueFromClosingCPU(int16_t CPUNo) {
         Sim.ProcessTable[queued.Pid].CPUPinned = false;
         Sim.ProcessTable[queued.Pid].RunningCPU = -1;
       }
+  RequeueProcessOn(CPUNo, true);
+}
+
+void OSUserForm::RequeueProcessOn(int16_t CPUNo, bool Unpinned) {
   const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(CPUNo)];
   const int16_t pid = entry.CurrentProcess;
   if (!entry.Busy || !IsValidPid(Sim.ProcessTable, pid) || Running.Find(pid) < 0) return;
@@ -292,13 +296,21 @@ void OSUserForm::RequeueFromClosingCPU(int16_t CPUNo) {
   const RecordIdentity moved = IdentityOfRecord(Sim.ProcessTable, pid);
   RequeueRunning(CPUNo, pid, "STOP_QUEUECMD", StopReasons::QueueCommand);
   // The move may have waited: what changed meanwhile stands.
-  if (RecordStillInUse(Sim.ProcessTable, moved) && Sim.ProcessTable[pid].RunningCPU == CPUNo) {
+  if (Unpinned && RecordStillInUse(Sim.ProcessTable, moved) && Sim.ProcessTable[pid].RunningCPU == CPUNo) {
     Sim.ProcessTable[pid].RunningCPU = -1;
     Sim.ProcessTable[pid].CPUPinned = false;
   }
-  // The CPU closing, or one its OS stops serving: under a new start its number is another's.
+  // Under a new start (the CPU closed meanwhile) its number is another's.
   CPUTableEntry& after = Sim.CPUTable[static_cast<size_t>(CPUNo)];
   if (after.Start == leaving.Start && after.CurrentProcess == pid) after.CurrentProcess = -1;
+}
+
+void OSUserForm::RequeueRunningProcesses() {
+  // Each move may walk: the table is read afresh for every CPU.
+  for (int16_t cpuNo = 0; cpuNo < kMaxCPUs; ++cpuNo) {
+    const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
+    if (entry.InUse && entry.CPUWindow && !entry.CPUWindow->InMiddleOfInstruction()) RequeueProcessOn(cpuNo, false);
+  }
 }
 
 int16_t OSUserForm::SelectedPid(const ProcessQueue& Queue, const ListView& View) const {

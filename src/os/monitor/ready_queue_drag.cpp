@@ -173,7 +173,7 @@ void ReadyQueueForm::DropOnCPU(int16_t Pid, int16_t CPUNo, int X, int Y) {
   if (OSUserFrm_->StopOS) return OSUserFrm_->StartScheduler();
   // The dispatch sets the CPU running, before any stop it makes on the change of state.
   bool noProcessCPU = false;
-  OSUserFrm_->DispatchToCPU(CPUNo, noProcessCPU);
+  OSUserFrm_->ReadyToRunningState(CPUNo, noProcessCPU);
 }
 
 // The pointer says whether a drop here would be taken: a WAITING shape over the waiting

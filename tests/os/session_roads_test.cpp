@@ -1,0 +1,237 @@
+// Every road out of a scheduler session gives every CPU back: the thrashing stop and what
+// the person does after it, the close of a CPU while a process walks (to READY, to WAITING,
+// to the bin, onto a CPU), a session ended by STEP, and a session whose cycles visit a CPU
+// they place nothing on.
+// Once no session runs, no CPU is taken over or marked with a driver, every CPU's own
+// controls are back, and every OS stands stopped with its commands.
+
+#include <gtest/gtest.h>
+
+#include "app/sim_form.h"
+#include "app/simulator.h"
+#include "os/kernel/os_user_form.h"
+#include "os/monitor/ready_queue_form.h"
+#include "programs/process_table.h"
+#include "support/program_code.h"
+#include "support/simulator_fixture.h"
+
+namespace pentavore {
+namespace {
+
+// CPU 0 and a tightly coupled CPU 1, with a program that never ends and one that soon does.
+class SrRoads : public SimulatorFixture {
+ protected:
+  SrRoads() {
+    Cpu0.CouplingTightOption.SetValue(true);
+    Cpu0.NewCPUCommand.RaiseClick();
+    Cpu1 = Sim.Cpu(1);
+    OS0 = Cpu0.OSUserFrm;
+    OS1 = Cpu1->OSUserFrm;
+    CreateProgram(Cpu0, "LOOP", 0);
+    AppendCode(Cpu0, {"L:", "NOP", "JMP $L"});
+    CreateProgram(Cpu0, "SHORT", 200);
+    AppendCode(Cpu0, {"NOP", "NOP", "NOP", "NOP", "HLT"});
+    for (OSUserForm* os : {OS0, OS1}) os->SpeedSlider.SetValue(10);
+  }
+  // CREATE NEW PROCESS of the program Name with Pages data pages; the new pid.
+  static int16_t MakeProcess(OSUserForm& OS, const std::string& Name, int Pages = 1) {
+    for (int row = 0; row < OS.ProgramsListView.Count(); ++row)
+      if (OS.ProgramsListView.Item(row).Text() == Name) OS.ProgramsListView.SetSelectedIndex(row);
+    OS.MemoryPagesComboBox.SetListIndex(Pages - 1);
+    OS.LoadProgramButton.RaiseClick();
+    return OS.Ready.Empty() ? int16_t{-1} : OS.Ready.Entry(OS.Ready.Count() - 1).Pid;
+  }
+  // The person presses a button: the click runs as a task, as the application runs it.
+  void Press(Form& Window, Button& Which) {
+    Window.Perform(&Platform.Tasks(), [&Which] { Which.RaiseClick(); });
+  }
+  // The person selects the process's entry in the RUNNING list and presses Which.
+  void PressOnRunning(OSUserForm& OS, int16_t Pid, Button& Which) {
+    OS.RProcessListView.SetSelectedIndex(OS.Running.Find(Pid));
+    Press(OS, Which);
+  }
+  // The person closes CPU 1's window and answers every question Yes (or OK).
+  void CloseCpu1() {
+    if (Cpu1->CPUIsBusy()) Platform.ScriptAnswer(Answer::Ok);
+    Platform.ScriptAnswer(Answer::Yes);
+    Cpu1->Perform(&Platform.Tasks(), [this] { Cpu1->QueryClose(); });
+  }
+  bool AdvanceUntil(const std::function<bool()>& Done, int Limit = 30000) {
+    for (int ms = 0; ms < Limit && !Done(); ms += 10) Platform.Advance(10);
+    return Done();
+  }
+  static void Animate(OSUserForm& OS) {
+    OS.ReadyQueueFrm->Show();
+    OS.ReadyQueueFrm->AnimateCheck.SetValue(1);
+  }
+  int Notices(const std::string& Beginning) const {
+    int count = 0;
+    for (const Notice& notice : Platform.Boxes) count += notice.Text.rfind(Beginning, 0) == 0;
+    return count;
+  }
+  // No session runs: every CPU is the person's again and every OS stands stopped.
+  void ExpectEveryCPUBack() {
+    EXPECT_EQ(Sim.ActiveSchedulerCount, 0);
+    int cpus = 0;
+    for (const CPUTableEntry& entry : Sim.CPUTable) cpus += entry.InUse;
+    for (int16_t number = 0; number < kMaxCPUs; ++number) {
+      const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(number)];
+      if (!entry.InUse) continue;
+      const SimForm& cpu = *entry.CPUWindow;
+      SCOPED_TRACE("CPU " + std::to_string(number));
+      EXPECT_FALSE(entry.TakenOver) << "taken over while no session runs";
+      EXPECT_EQ(cpu.CurrentOSNo, -1) << "marked with a driver while no session runs";
+      EXPECT_FALSE(entry.Busy);
+      if (cpu.ProgramInfoListView.Count() > 0)
+        for (const Button* own : {&cpu.RunCommand, &cpu.StepCommand, &cpu.ResetCommandButton})
+          EXPECT_TRUE(own->Enabled()) << own->Name();
+      EXPECT_EQ(cpu.NewCPUCommand.Enabled(), cpus < kMaxCPUs);
+      const OSUserForm& os = *entry.OSWindow;
+      EXPECT_TRUE(os.StopOS);
+      EXPECT_TRUE(os.Running.Empty()) << "a stopped OS keeps a process on a CPU";
+      for (const Button* command :
+           {&os.StartCommandButton, &os.StepCommand, &os.LoadProgCommand, &os.RemoveProgCommand})
+        EXPECT_TRUE(command->Enabled()) << "OS " << number << "'s " << command->Name();
+    }
+  }
+
+  SimForm* Cpu1 = nullptr;
+  OSUserForm* OS0 = nullptr;
+  OSUserForm* OS1 = nullptr;
+};
+
+// Two processes of ten pages each do not both fit in memory: START runs the first on CPU 0
+// and stops with the thrashing notice as it tries the second on CPU 1. The session's end
+// puts the first back in READY (it stops on no change of state, the OS being stopped) and
+// gives both CPUs back. START then thrashes the same way; STEP, with nothing running,
+// dispatches nothing; CLEAR empties READY.
+TEST_F(SrRoads, TheThrashingStopAndTheWayOutGiveEveryCpuBack) {
+  OS0->SuspendOnReadyCheckBox.SetValue(1);
+  const int16_t first = MakeProcess(*OS0, "LOOP", 10), second = MakeProcess(*OS0, "LOOP", 10);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE("START number " + std::to_string(start + 1));
+    Press(*OS0, OS0->StartCommandButton);
+    ASSERT_TRUE(AdvanceUntil([this] { return OS0->StopOS; })) << "the session never ended";
+    Platform.Advance(1000);
+    EXPECT_EQ(Notices("System is thrashing: Not enough memory space... Stopping!"), start + 1);
+    EXPECT_EQ(Notices("OS 0 scheduler is suspended"), 0) << "the stopped OS stopped on a change of state";
+    EXPECT_EQ(OS0->Ready.Count(), 2) << "a process stays where START cannot move it";
+    ExpectEveryCPUBack();
+  }
+
+  Press(*OS0, OS0->StepCommand);
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"There are no running processes!", 48}));
+  Platform.Advance(1000);
+  EXPECT_EQ(OS0->Ready.Count(), 2) << "the stopped OS's STEP dispatched a process";
+  ExpectEveryCPUBack();
+
+  Press(*OS0, OS0->ClearCommand);
+  Platform.Advance(1000);
+  EXPECT_TRUE(OS0->Ready.Empty());
+  Press(*OS0, OS0->StartCommandButton);
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"There are no processes in the ready queue!", 48}));
+  ExpectEveryCPUBack();
+}
+
+// Both CPUs run a process of OS 0, with Animate ticked; the OS stops at the first dispatch
+// and the person then presses STEP until the processes have ended by their HLT and the
+// step's own cycle has ended the session: every CPU comes back, the OS's own one included.
+TEST_F(SrRoads, ASessionEndedByStepGivesEveryCpuBack) {
+  Animate(*OS0);
+  OS0->SuspendOnRunCheckBox.SetValue(1);
+  ASSERT_GE(MakeProcess(*OS0, "SHORT"), 0);
+  ASSERT_GE(MakeProcess(*OS0, "SHORT"), 0);
+  Press(*OS0, OS0->StartCommandButton);
+  ASSERT_TRUE(AdvanceUntil([this] { return OS0->SuspendRun && OS0->NestedWaits > 0; })) << "OS 0 never stopped";
+  for (int step = 0; step < 200 && !OS0->StopOS; ++step) {
+    Press(*OS0, OS0->StepCommand);
+    Platform.Advance(200);
+  }
+  ASSERT_TRUE(OS0->StopOS) << "STEP never ended the session";
+  Platform.Advance(1000);
+  ExpectEveryCPUBack();
+}
+
+// OS 1 (CPU 1, tightly coupled) runs its process on CPU 0 with Animate ticked; the person
+// closes CPU 1 while the process walks. Once the walk has returned, CPU 0 is the person's.
+enum class Walk { Dispatch, ToReady, ToWaiting, ToTheBin };
+
+struct WalkCase {
+  const char* Name;
+  Walk Which;
+};
+
+void PrintTo(const WalkCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class SrCloseDuringWalk : public SrRoads, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(SrCloseDuringWalk, TheCpuComesBackOnceTheWalkReturns) {
+  CreateProgram(*Cpu1, "LOOP1", 400);
+  AppendCode(*Cpu1, {"L:", "NOP", "JMP $L"});
+  const int16_t pid = MakeProcess(*OS1, "LOOP1");
+  ASSERT_GE(pid, 0);
+  Animate(*OS1);
+  Press(*OS1, OS1->StartCommandButton);
+  const auto walking = [&] { return OS1->ReadyQueueFrm->AnimatedPid() == pid; };
+  if (GetParam().Which == Walk::Dispatch) {
+    ASSERT_TRUE(AdvanceUntil(walking)) << "the process never walked onto a CPU";
+  } else {
+    ASSERT_TRUE(AdvanceUntil([&] { return Sim.CPUTable[0].CurrentProcess == pid && OS1->TickCount > 2 && !walking(); }))
+        << "OS 1 never ran its process on CPU 0";
+    Button& command = GetParam().Which == Walk::ToReady     ? OS1->QueueCommandButton
+                      : GetParam().Which == Walk::ToWaiting ? OS1->WaitCommandButton
+                                                             : OS1->KillCommandButton;
+    PressOnRunning(*OS1, pid, command);
+    ASSERT_TRUE(AdvanceUntil(walking)) << "the process never walked";
+  }
+
+  CloseCpu1();
+  ASSERT_TRUE(AdvanceUntil([this] { return Sim.CPUTable[1].CPUWindow == nullptr; })) << "CPU 1 never went";
+  Platform.Advance(1000);
+  EXPECT_FALSE(Sim.ProcessTable[pid].InUse) << "a process of the closed CPU's OS stays";
+  ExpectEveryCPUBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, SrCloseDuringWalk,
+                         ::testing::Values(WalkCase{"Dispatch", Walk::Dispatch}, WalkCase{"ToReady", Walk::ToReady},
+                                           WalkCase{"ToWaiting", Walk::ToWaiting},
+                                           WalkCase{"ToTheBin", Walk::ToTheBin}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// OS 0 uses a single CPU, and its second process waits in READY while the first runs.
+// CPU 1 ran a program of its own at START and, stopped since, starts CPU 2 during the
+// session: OS 0's cycles visit both and place nothing there, so neither is taken over.
+TEST_F(SrRoads, AVisitThatPlacesNothingTakesNothingOver) {
+  OS0->UseSingleProcCheck.SetValue(1);
+  const int16_t first = MakeProcess(*OS0, "SHORT"), second = MakeProcess(*OS0, "SHORT");
+  ASSERT_GE(second, 0);
+  Cpu1->SpeedSlider.SetValue(1);
+  Cpu1->Perform(&Platform.Tasks(), [this] {
+    Cpu1->ProgramInfoListView.SetSelectedIndex(0);
+    Cpu1->ProgramInfoListView.Click();
+  });
+  Press(*Cpu1, Cpu1->RunCommand);
+  ASSERT_FALSE(Cpu1->StopRun) << "CPU 1 does not run on its own";
+  Press(*OS0, OS0->StartCommandButton);
+  ASSERT_TRUE(AdvanceUntil([&] { return Sim.CPUTable[0].CurrentProcess == first; })) << "OS 0 never ran";
+  Press(*Cpu1, Cpu1->StopCommandButton);
+  ASSERT_TRUE(AdvanceUntil([this] { return !Cpu1->MachineBusy(); }));
+  Press(*Cpu1, Cpu1->NewCPUCommand);
+  ASSERT_NE(Sim.Cpu(2), nullptr) << "no CPU was started during the session";
+
+  ASSERT_TRUE(AdvanceUntil([&] { return OS0->Ready.Find(second) < 0; })) << "the second process never ran";
+  for (int16_t visited : {1, 2}) {
+    SCOPED_TRACE("CPU " + std::to_string(visited));
+    EXPECT_FALSE(Sim.CPUTable[static_cast<size_t>(visited)].TakenOver);
+    EXPECT_EQ(Sim.Cpu(visited)->CurrentOSNo, -1);
+    EXPECT_TRUE(Sim.Cpu(visited)->RunCommand.Enabled());
+  }
+  ASSERT_TRUE(AdvanceUntil([this] { return OS0->StopOS; })) << "the session never ended";
+  Platform.Advance(1000);
+  ExpectEveryCPUBack();
+}
+
+}  // namespace
+}  // namespace pentavore
