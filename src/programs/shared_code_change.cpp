@@ -13,6 +13,12 @@ int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std:
   Simulator& sim = Origin.Simulation();
   RefuseWhileCompiling(sim);
   if (RefuseCodeChangeWhileRunning(sim, Origin.MyProcessorNo)) return 0;
+  // UNDO yields between the CPUs it takes an edit back on: an edit made meanwhile would
+  // change the code under it, and its record would go where UNDO is about to take one off.
+  if (sim.UndoReplayInProgress) {
+    sim.ShowMessage("Please wait until UNDO has finished", MessageStyle::Information);
+    return 0;
+  }
   if (Change.Undo && Change.RecordFirst) PushUndoAction(sim, *Change.Undo);
   int taken = 0;
   for (SimForm* cpu : CpusSharingCodeWith(sim, Origin.MyProcessorNo)) {

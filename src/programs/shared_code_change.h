@@ -26,8 +26,9 @@ struct SharedCodeChange {
 
 // Refuses (the compiler's busy error) while a compilation holds the compiler's tables, which
 // every change assembles into, and (with the running CPU's notice, returning 0) while a CPU
-// that holds the code runs or steps it: the person may have pressed RUN while the command
-// asked its question or showed its dialog. Then runs ChangeOne on each CPU that holds Origin's code; a CPU whose change returns false
+// that holds the code runs or steps it (the person may have pressed RUN while the command
+// asked its question or showed its dialog), and while an UNDO is taking an edit back. Then
+// runs ChangeOne on each CPU that holds Origin's code; a CPU whose change returns false
 // (having said why) is passed over. After each CPU's change its jumps are validated and its
 // instruction cache and pipelines emptied. An error raised by a change ends the round and
 // reaches the caller; the CPUs changed before it stay changed, and their undo record
