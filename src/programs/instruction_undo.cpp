@@ -7,6 +7,7 @@
 #include "programs/coupled_cpus.h"
 #include "programs/edit_ground.h"
 #include "programs/instruction_memory.h"
+#include "programs/shared_code_change.h"
 #include "shell/number_text.h"
 
 namespace pentavore {
@@ -185,6 +186,8 @@ void UndoLastAction(SimForm& Clicked) {
   // One undo at a time: a second UNDO while the first waits on a notice would take back the
   // same edit twice. Nor is code taken back under a CPU that runs or steps it.
   if (sim.UndoStackCount <= 0 || sim.UndoReplayInProgress) return;
+  // An edit waiting on its notice has not made its record whole yet.
+  if (RefuseWhileCodeChanges(sim)) return;
   UndoRecord& R = Newest(sim);
   R.Valid = Live(sim, R);
   // Every CPU that holds the code counts, also one started since the edit.

@@ -294,5 +294,39 @@ TEST_F(EditsBesideWaits, NoEditRunsBesideAnUndoTakingAnEditBack) {
   EXPECT_EQ(RowOf(Cpu1, "PSH R01"), 0);
 }
 
+// An insert into O makes O grow into P, and waits on the notice that P leaves memory. An
+// insert and an UNDO pressed on CPU 1 meanwhile are refused: the insert lands above the row
+// it was given, alike on both CPUs, and UNDO afterwards takes back that very insert.
+TEST_F(EditsBesideWaits, NoEditOrUndoRunsBesideAnEditWaitingOnItsNotice) {
+  const std::vector<std::string> before = MemoryRows(Cpu0);
+  const auto insertAbove = [](SimForm& Cpu, int Row, const char* Text) {
+    ClickMemoryRow(Cpu, Row);
+    Cpu.InsertAboveCommand.RaiseClick();
+    Cpu.NewInstructionFrm->DecodeInstruction(Text);
+    Cpu.NewInstructionFrm->ApplyCommand.RaiseClick();
+    Cpu.NewInstructionFrm->CancelCommandButton.RaiseClick();
+  };
+  bool closed = false;
+  Platform.NoticeClosesWhen = [&closed] { return closed; };
+  Act(Cpu0, [&] { insertAbove(Cpu0, 2, "INC R01"); });
+  ASSERT_EQ(Platform.Tasks().WaitingCount(), 1u);
+  Act(Cpu1, [&] { insertAbove(Cpu1, 1, "INC R02"); });
+  Act(Cpu1, [this] { Cpu1.UndoCommand.RaiseClick(); });
+  closed = true;
+  for (int ms = 0; ms < 1000 && Platform.Tasks().WaitingCount() > 0; ++ms) Platform.Advance(1);
+  ASSERT_EQ(Platform.Tasks().WaitingCount(), 0u);
+  Platform.NoticeClosesWhen = nullptr;
+  EXPECT_EQ(NoticeTexts(), (std::vector<std::string>{
+                               "Program run out of space. Swapping out P to make room. Select it to swap back in.",
+                               "Please wait until the last edit has finished",
+                               "Please wait until the last edit has finished"}));
+  EXPECT_EQ(RowOf(Cpu0, "INC R01"), 2);
+  EXPECT_EQ(RowOf(Cpu0, "INC R02"), 0);
+  ExpectOneCode(MemoryRows(Cpu0));
+  Cpu1.UndoCommand.RaiseClick();
+  EXPECT_EQ(RowOf(Cpu0, "INC R01"), 0);
+  ExpectOneCode(MemoryRows(Cpu0));
+}
+
 }  // namespace
 }  // namespace pentavore
