@@ -204,6 +204,7 @@ class Simulator : public ShellServices {
   // ---- Undo of code edits, one stack for every CPU window (UndoStackCount above) ----
   UndoStackType UndoStack{};
   bool UndoReplayInProgress = false;  // an UNDO is taking an edit back
+  bool CodeChangeInProgress = false;  // an edit is changing the CPUs' code (it may wait on a notice)
 
   // ---- The application's pseudo-random generator ----
   // Main memory reseeds it to colour each process's frames; random page replacement draws from it.

@@ -1,10 +1,13 @@
 // MOVE UP, MOVE DOWN, DELETE and EDIT...: changes of the selected row, made on every CPU
 // that holds its program's code and recorded for UNDO. After each CPU's change its jumps
 // are validated and its instruction cache and pipelines emptied (shared_code_change.h).
+// DELETE and EDIT... ask or show a dialog first, and then act on their row only while it
+// still stands as they were given it (edit_ground.h).
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "programs/coupled_cpus.h"
+#include "programs/edit_ground.h"
 #include "programs/instruction_memory.h"
 #include "programs/instruction_undo.h"
 #include "programs/new_instruction_form.h"
@@ -82,6 +85,7 @@ void InstructionMemory::DeleteSelectedInstruction(bool Ask) {
   if (selected < 0 || selected >= RowCount()) return;
   // Refused before its question; the change itself checks again after it.
   if (RefuseCodeChangeWhileRunning(Sim(), Cpu_.MyProcessorNo)) return;
+  const RowGround ground = GroundOfRow(Cpu_, selected);
   const InstructionRecord& record = Records_[selected];
   const int16_t base = record.OwnerBaseAddress;
   if (Ask) {
@@ -97,9 +101,10 @@ void InstructionMemory::DeleteSelectedInstruction(bool Ask) {
                 : "There are jump instructions to this instruction! Do you really wish to delete the selected instruction?";
     const int icon = found ? MessageStyle::Critical : MessageStyle::Exclamation;
     const Answer answer = Sim().Ask(question, MessageStyle::YesNo + icon);
-    ClearJumpArrows(jumps);
+    // The arrows stand on the rows as they were: code laid out again meanwhile shows none.
+    if (RowStillStands(Cpu_, ground)) ClearJumpArrows(jumps);
     if (arrow && !ShowsPCArrow() && !Cpu_.MachineBusy()) MarkRowAtPC();
-    if (answer != Answer::Yes) return;
+    if (answer != Answer::Yes || !GoOnWithRow(Cpu_, ground, "deleted")) return;
   }
   const auto row = static_cast<int16_t>(selected + 1);
   SharedCodeChange change;
@@ -119,6 +124,7 @@ void InstructionMemory::EditCommandClick() {
   const int selected = Cpu_.MemoryListView.SelectedIndex();
   if (selected < 0 || selected >= RowCount()) return;
   if (RefuseCodeChangeWhileRunning(Sim(), Cpu_.MyProcessorNo)) return;
+  const RowGround ground = GroundOfRow(Cpu_, selected);
   const InstructionRecord& record = Records_[selected];
   const int16_t base = record.OwnerBaseAddress;
   if (record.IsLabelRow()) {
@@ -127,13 +133,14 @@ void InstructionMemory::EditCommandClick() {
       const Answer answer =
           Sim().Ask("There are jump labels to this label! Do you really wish to change the selected label?",
                     MessageStyle::YesNo + MessageStyle::Critical);
-      ClearJumpArrows(jumps);
-      if (answer != Answer::Yes) return;
+      if (RowStillStands(Cpu_, ground)) ClearJumpArrows(jumps);
+      if (answer != Answer::Yes || !GoOnWithRow(Cpu_, ground, "edited")) return;
     }
   }
   const auto row = static_cast<int16_t>(selected + 1);
   try {
-    // An empty text only checks that the row is the selected program's (3050).
+    // An empty text only checks that the row is the selected program's (3050), and selects
+    // the row again: the dialog opens on it, whatever row was clicked meanwhile.
     EditInstruction(row, {}, base, 0, 0);
     // The dialog composes the new instruction or label; closed with CLOSE it gives none.
     NewInstructionForm& dialog = LoadDialog(3);
@@ -143,7 +150,7 @@ void InstructionMemory::EditCommandClick() {
     const int16_t type = dialog.InstructionType;
     const int16_t bytes = dialog.InstBytes;
     // The dialog gives nothing once its program has gone while it was open.
-    if (text.empty() || selected >= RowCount()) return;
+    if (text.empty() || !GoOnWithRow(Cpu_, ground, "edited")) return;
     const InstructionRecord& old = Records_[selected];
     if (text == old.Instruction && type == old.InstType) return;
 

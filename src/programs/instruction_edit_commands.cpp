@@ -80,6 +80,7 @@ void InstructionMemory::AddInstructionOnSharingCPUs(const std::string& NewInstru
   undo.InstBytes = InstBytes;
   undo.InstType = InstType;
   undo.BaseAddress = BaseAddress;
+  undo.RowInProgram = RowInProgramOf(Cpu_, BaseAddress, undo.RowIndex);
   undo.Program = IdentityOfRecord(Sim().ProcessTable, GetProgramIndexByBaseAddress(BaseAddress));
   SharedCodeChange change;
   change.BaseAddress = BaseAddress;

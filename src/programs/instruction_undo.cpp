@@ -5,7 +5,9 @@
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "programs/coupled_cpus.h"
+#include "programs/edit_ground.h"
 #include "programs/instruction_memory.h"
+#include "programs/shared_code_change.h"
 #include "shell/number_text.h"
 
 namespace pentavore {
@@ -26,10 +28,18 @@ bool AnyValid(const Simulator& Sim) {
   return false;
 }
 
+// W's program-list row of the record's program (or of an instance that runs its code), -1
+// none: found by the program, not by its base, which a program swapped out still shows.
+int ProgramRowOf(const SimForm& W, const UndoRecord& R) {
+  for (int row = 0; row < W.ProgramInfoListView.Count(); ++row)
+    if (CodeOwnerOfListRow(W, row) == R.Program.Pid) return row;
+  return -1;
+}
+
 // The row an edit is taken back on must still be its program's; otherwise the code has
 // changed in a way the record does not know, and replaying it would change other code.
 bool StillFits(const UndoRecord& R, const SimForm& W) {
-  if (W.FindProgramRowByBaseAddress(R.BaseAddress) < 0) return false;
+  if (ProgramRowOf(W, R) < 0) return false;
   const InstructionMemory& code = W.Code;
   const int rows = code.InstListPtr();
   int first = 0, last = -1;  // the program's rows, from 1
@@ -49,11 +59,31 @@ bool StillFits(const UndoRecord& R, const SimForm& W) {
 
 RowContent ContentOf(const UndoRecord& R) { return {R.Text, R.InstBytes, R.InstType, R.BaseAddress, R.JumpAddrMarker}; }
 
-Replay ApplyUndoAction(const UndoRecord& R, int16_t CPUNo, Simulator& Sim) {
+// The first row (from 1) of the program at BaseAddress, or where its first row goes.
+int16_t FirstRowOf(const InstructionMemory& Code, int16_t BaseAddress) {
+  for (int row = 0; row < Code.InstListPtr(); ++row)
+    if (Code.Record(row).OwnerBaseAddress == BaseAddress) return static_cast<int16_t>(row + 1);
+  return Code.RowAfterProgram(BaseAddress);
+}
+
+// A live record as it applies to W's code now: its program found by its identity, at the
+// base that program has now (a swap-in gives it a new one, and another program may stand at
+// the old), and its row at the same place among the program's rows.
+UndoRecord OnCodeNow(const UndoRecord& Pushed, const SimForm& W) {
+  UndoRecord now = Pushed;
+  now.BaseAddress = W.Simulation().ProcessTable[Pushed.Program.Pid].BaseAddress;
+  now.RowIndex = static_cast<int16_t>(FirstRowOf(W.Code, now.BaseAddress) + Pushed.RowInProgram);
+  return now;
+}
+
+Replay ApplyUndoAction(const UndoRecord& Pushed, int16_t CPUNo, Simulator& Sim) {
   SimForm& W = *Sim.CPUTable[CPUNo].CPUWindow;
+  // The CPUs before this one may have yielded: the program may have gone meanwhile.
+  if (!RecordStillInUse(Sim.ProcessTable, Pushed.Program)) return Replay::Stale;
+  const UndoRecord R = OnCodeNow(Pushed, W);
   if (!StillFits(R, W)) return Replay::Stale;
   // The record's program becomes W's current program, so W's editing acts on it.
-  W.ProgramInfoListView.SetSelectedIndex(W.FindProgramRowByBaseAddress(R.BaseAddress) - 1);
+  W.ProgramInfoListView.SetSelectedIndex(ProgramRowOf(W, R));
   W.SelectProgramFromList(false);
 
   InstructionMemory& code = W.Code;
@@ -107,8 +137,13 @@ UndoRecord DescribeUndoAction(const SimForm& Cpu, int Row, int16_t RowIndex, Und
   R.InstType = record.InstType;
   R.BaseAddress = record.OwnerBaseAddress;
   R.Program = IdentityOfRecord(Cpu.Simulation().ProcessTable, Cpu.Code.GetProgramIndexByBaseAddress(R.BaseAddress));
+  R.RowInProgram = RowInProgramOf(Cpu, R.BaseAddress, RowIndex);
   R.JumpAddrMarker = record.JumpAddrMarker;
   return R;
+}
+
+int16_t RowInProgramOf(const SimForm& Cpu, int16_t BaseAddress, int16_t RowIndex) {
+  return static_cast<int16_t>(RowIndex - FirstRowOf(Cpu.Code, BaseAddress));
 }
 
 void PushUndoAction(Simulator& Sim, const UndoRecord& Record) {
@@ -151,11 +186,20 @@ void UndoLastAction(SimForm& Clicked) {
   // One undo at a time: a second UNDO while the first waits on a notice would take back the
   // same edit twice. Nor is code taken back under a CPU that runs or steps it.
   if (sim.UndoStackCount <= 0 || sim.UndoReplayInProgress) return;
+  // An edit waiting on its notice has not made its record whole yet.
+  if (RefuseWhileCodeChanges(sim)) return;
   UndoRecord& R = Newest(sim);
   R.Valid = Live(sim, R);
   // Every CPU that holds the code counts, also one started since the edit.
   for (int16_t cpu = 0; cpu < kUndoCpuSlots; ++cpu)
     if (R.Valid && R.PendingOn[cpu] && sim.CPUTable[cpu].InUse && RefuseCodeChangeWhileRunning(sim, cpu)) return;
+  // Out of memory the program's code takes no edit back; the record waits for it.
+  if (R.Valid && sim.ProcessTable[R.Program.Pid].SwappedOut) {
+    sim.ShowMessage("The last edit cannot be undone while " + sim.ProcessTable[R.Program.Pid].ProgramName +
+                        " is swapped out. Select it to swap it back in.",
+                    MessageStyle::Exclamation);
+    return;
+  }
   bool completed = true;
   if (R.Valid) {
     sim.UndoReplayInProgress = true;

@@ -155,7 +155,8 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   int16_t BaseAddressValue(bool& Numeric) const;
   // Whether APPLY still has its program: the one the dialog was opened for, or the one
   // chosen in the CPU window's list since while that stands. Once the dialog's program has
-  // been removed (a new program in its slot is another), the dialog says so and closes.
+  // been removed (a new program in its slot is another), the dialog says so and closes;
+  // while its code is swapped out, it says so and adds nothing.
   bool ProgramStillThere();
   bool FillingLists_ = false;  // list clicks made while the lists are filled do nothing
   RecordIdentity Program_;     // the program APPLY changes

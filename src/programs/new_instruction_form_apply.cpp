@@ -1,11 +1,10 @@
 // The instruction dialog's composing of an instruction from its controls, its decoding of
 // an instruction back into them, and APPLY and ENTER LABEL.
 
-#include <cstdlib>
-
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "cpu/instruction_decoder.h"
+#include "programs/edit_ground.h"
 #include "programs/instruction_memory.h"
 #include "programs/new_instruction_form.h"
 #include "shell/number_text.h"
@@ -16,14 +15,6 @@ namespace {
 
 constexpr int16_t kBadDecodeError = 3400;
 constexpr int16_t kLabelPresentError = 3055;
-
-// The program whose code the selected row of the CPU window's list runs, -1 none.
-int16_t SelectedCodeOwner(const SimForm& Cpu) {
-  const ListView& list = Cpu.ProgramInfoListView;
-  const int row = list.SelectedIndex();
-  if (row < 0 || row >= list.Count()) return -1;
-  return CodeOwnerOf(Cpu.Simulation().ProcessTable, static_cast<int16_t>(std::atoi(list.Item(row).Tag.c_str())));
-}
 
 ModeOption SelectedOption(const std::array<OptionButton*, kModeOptions>& Options, int First) {
   for (int k = First; k < First + 4; ++k)
@@ -138,6 +129,13 @@ bool NewInstructionForm::ProgramStillThere() {
   const RecordIdentity chosen = IdentityOfRecord(table, SelectedCodeOwner(*CPUWindow));
   if (RecordStillInUse(table, Program_) && RecordStillInUse(table, chosen)) {
     Program_ = chosen;
+    // Its code may have left memory while the dialog was open, and not come back (no room
+    // to swap it in): nothing goes where its code was.
+    if (table[chosen.Pid].SwappedOut) {
+      Sim.ShowMessage("The program of this dialog has been swapped out. Select it to swap it back in.",
+                      MessageStyle::Exclamation);
+      return false;
+    }
     return true;
   }
   NewInstruction.clear();

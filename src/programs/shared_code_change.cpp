@@ -9,10 +9,27 @@
 
 namespace pentavore {
 
+bool RefuseWhileCodeChanges(Simulator& Sim) {
+  if (!Sim.UndoReplayInProgress && !Sim.CodeChangeInProgress) return false;
+  Sim.ShowMessage(Sim.UndoReplayInProgress ? "Please wait until UNDO has finished"
+                                           : "Please wait until the last edit has finished",
+                  MessageStyle::Information);
+  return true;
+}
+
 int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std::function<bool(SimForm&)>& ChangeOne) {
   Simulator& sim = Origin.Simulation();
   RefuseWhileCompiling(sim);
   if (RefuseCodeChangeWhileRunning(sim, Origin.MyProcessorNo)) return 0;
+  // UNDO yields between the CPUs it takes an edit back on, and an edit waits on its notice
+  // when it swaps a program out to make room: an edit made meanwhile would change the code
+  // under the one under way, whose row numbers and undo record would then miss their mark.
+  if (RefuseWhileCodeChanges(sim)) return 0;
+  sim.CodeChangeInProgress = true;
+  struct ChangeOver {
+    Simulator& Sim;
+    ~ChangeOver() { Sim.CodeChangeInProgress = false; }
+  } over{sim};
   if (Change.Undo && Change.RecordFirst) PushUndoAction(sim, *Change.Undo);
   int taken = 0;
   for (SimForm* cpu : CpusSharingCodeWith(sim, Origin.MyProcessorNo)) {

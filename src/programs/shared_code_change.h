@@ -13,6 +13,7 @@
 namespace pentavore {
 
 class SimForm;
+class Simulator;
 
 struct SharedCodeChange {
   int16_t BaseAddress = 0;  // the changed program: its jumps are checked again on each CPU
@@ -24,10 +25,16 @@ struct SharedCodeChange {
   bool RecordFirst = false;
 };
 
+// Says so and returns true while an UNDO takes an edit back or an edit changes the CPUs'
+// code: both may wait (a notice, a yield between CPUs), and nothing else changes the code
+// meanwhile.
+bool RefuseWhileCodeChanges(Simulator& Sim);
+
 // Refuses (the compiler's busy error) while a compilation holds the compiler's tables, which
 // every change assembles into, and (with the running CPU's notice, returning 0) while a CPU
-// that holds the code runs or steps it: the person may have pressed RUN while the command
-// asked its question or showed its dialog. Then runs ChangeOne on each CPU that holds Origin's code; a CPU whose change returns false
+// that holds the code runs or steps it (the person may have pressed RUN while the command
+// asked its question or showed its dialog), and while RefuseWhileCodeChanges refuses. Then
+// runs ChangeOne on each CPU that holds Origin's code; a CPU whose change returns false
 // (having said why) is passed over. After each CPU's change its jumps are validated and its
 // instruction cache and pipelines emptied. An error raised by a change ends the round and
 // reaches the caller; the CPUs changed before it stay changed, and their undo record

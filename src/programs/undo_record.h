@@ -28,13 +28,17 @@ struct UndoRecord {
   bool Valid = false;
   int16_t ProgramRow = 0;  // the program-list row (from 1) selected when the edit was made
   int16_t UndoKind = 0;
-  int16_t RowIndex = 0;  // the memory-view row (from 1) that taking the edit back acts on
+  int16_t RowIndex = 0;  // the memory-view row (from 1) that taking the edit back acted on then
+  // That row's place among its program's rows (0: the first). Swapping programs out and in,
+  // and other programs coming and going, move the program's rows in the view but not this:
+  // UNDO finds the row from it, at the base the program has by then.
+  int16_t RowInProgram = 0;
   std::string Text;
   int16_t InstBytes = 0;
   int16_t InstType = 0;
-  int16_t BaseAddress = 0;  // where the program of the edited row lies
+  int16_t BaseAddress = 0;  // where the program of the edited row lay
   // The program itself: once it has gone, or a new one has taken its slot, the record
-  // reaches no code.
+  // reaches no code. Its record says where its code is now.
   RecordIdentity Program;
   std::string JumpAddrMarker;
   // The CPUs whose code took the edit and has not given it back yet. Only they are

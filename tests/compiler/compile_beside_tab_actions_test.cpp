@@ -125,6 +125,25 @@ TEST_F(CompileBesideTabActions, KeysWaitForTheCompilationAndLeaveTheTabChanged) 
   EXPECT_EQ(RecordsInUse(), 0);
 }
 
+// Ctrl+Z pressed while the compilation yields waits in its place among the keys: it takes
+// back what was typed just before it. The line break the compilation gave the last line
+// stays, and takes nothing from what can be undone.
+TEST_F(CompileBesideTabActions, CtrlZDuringTheCompilationTakesBackTheKeysBeforeItInOrder) {
+  RichText& source = Window.CurrentSourceBox();
+  const std::string original = source.Text();
+  source.SetSelection(source.TextLength());
+  source.Type("Y");
+  StartCompile();
+  Act([&] { source.Type("Z"); });
+  for (int undo = 0; undo < 2; ++undo) Act([&] { source.PressKey('Z', KeyCode::CtrlMask); });
+  Act([&] { source.Type("W"); });
+  EXPECT_EQ(source.Text(), original + "Y\r\n");
+  FinishCompile();
+  EXPECT_EQ(source.Text(), original + "W\r\n");
+  for (int undo = 0; undo < 2; ++undo) source.PressKey('Z', KeyCode::CtrlMask);
+  EXPECT_EQ(source.Text(), original + "\r\n");
+}
+
 // Keys typed while the compilation selects token after token go where the person put the
 // caret: clicked during the compilation, or left there before it. They never replace the
 // token it showed last.

@@ -1,7 +1,10 @@
 // Editing a source: undo per tab, automatic indentation, the clipboard keys, the
 // right-click menu, the source buttons, the caret's line and column and the code row.
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "source_editor_fixture.h"
 
@@ -19,11 +22,144 @@ TEST_F(SourceEditor, TypedCharactersAreUndoneOneByOneAndNeverRedone) {
   }
 }
 
-TEST_F(SourceEditor, TheBufferHoldsThirtyTwoEditsAndTheThirtyThirdIsMadeButNotRecorded) {
+// A person's action in the box, pressed the way the view hands it on.
+struct EditStep {
+  enum Kind { Typing, Key, Pasting, Caret } What;
+  std::string Text;  // Typing: each character typed alone; Pasting: the clipboard's text
+  int Code = 0;      // Key: the key pressed; Caret: where the mouse puts the caret
+};
+EditStep Typed(std::string Keys) { return {EditStep::Typing, std::move(Keys)}; }
+EditStep Pressed(int Code) { return {EditStep::Key, {}, Code}; }
+EditStep Pasted(std::string Text) { return {EditStep::Pasting, std::move(Text)}; }
+EditStep CaretAt(int Position) { return {EditStep::Caret, {}, Position}; }
+
+// Each step that changes the text is one edit for the undo buffer.
+struct UndoRoad {
+  const char* Name;
+  std::vector<EditStep> Steps;
+};
+void PrintTo(const UndoRoad& Road, std::ostream* Out) { *Out << Road.Name; }
+
+class UndoRoads : public SourceEditorFixture, public ::testing::WithParamInterface<UndoRoad> {};
+
+// Ctrl+Z takes back the newest edit the buffer holds, and only the characters that edit
+// made: each one gives back the text the box held before that edit, the newest 32 edits
+// are held, and once they are taken back Ctrl+Z changes nothing.
+TEST_P(UndoRoads, EachCtrlZGivesBackTheTextBeforeTheNewestEditHeld) {
+  std::vector<std::string> held{Box().Text()};  // before each edit, and after the last
+  for (const EditStep& step : GetParam().Steps) {
+    switch (step.What) {
+      case EditStep::Typing:
+        for (const char key : step.Text) {
+          Box().Type(std::string(1, key));
+          held.push_back(Box().Text());
+        }
+        break;
+      case EditStep::Key:
+        Box().PressKey(step.Code);
+        break;
+      case EditStep::Pasting:
+        Platform.Clipboard = step.Text;
+        Ctrl('V');
+        break;
+      case EditStep::Caret:
+        Box().MouseSelect(step.Code, step.Code);
+        Box().RaiseClick();
+        break;
+    }
+    if (Box().Text() != held.back()) held.push_back(Box().Text());
+  }
+  const size_t edits = held.size() - 1;
+  const size_t undoable = std::min<size_t>(edits, 32);
+  for (size_t undo = 1; undo <= undoable + 3; ++undo) {
+    Undo();
+    ASSERT_EQ(Box().Text(), held[edits - std::min(undo, undoable)]) << "after Ctrl+Z " << undo;
+  }
+  EXPECT_EQ(Tab(Current()).UndoCount, 0);
+}
+
+const char* const kTenLines =
+    "PROGRAM P\rVAR M INTEGER\rVAR N INTEGER\rM = 1\rN = 2\rWHILE M < 10\rM = M + N\rWEND\rWRITELN(M)\rEND";
+
+INSTANTIATE_TEST_SUITE_P(
+    PastTheDepthAndWithin, UndoRoads,
+    ::testing::Values(
+        UndoRoad{"TypingAfterHomePastTheDepth",
+                 {Typed("abcdefghijklmnopqrstuvwxyz012345"), Pressed(KeyCode::Home), Typed("xyz")}},
+        UndoRoad{"TypingAfterHomeWithinTheDepth", {Typed("abc"), Pressed(KeyCode::Home), Typed("xy")}},
+        UndoRoad{"TenLinesThenANewLine", {Typed(kTenLines), Typed("\rABC DEF")}},
+        UndoRoad{"PasteAfterHomePastTheDepth",
+                 {Typed("abcdefghijklmnopqrstuvwxyz0123"), Pressed(KeyCode::Home), Pasted("XY\nZ"), Typed("w")}},
+        UndoRoad{"PasteWithinTheDepth", {Typed("one two"), CaretAt(3), Pasted(" and"), Pasted("\n"), Typed("x")}},
+        UndoRoad{"DeleteAndBackspacePastTheDepth",
+                 {Typed("0123456789abcdefghijklmnopqrstuvwx"), Pressed(KeyCode::Home), Pressed(KeyCode::Delete),
+                  Pressed(KeyCode::Delete), Pressed(KeyCode::End), Pressed(KeyCode::Back), CaretAt(5),
+                  Pressed(KeyCode::Back), Typed("q")}},
+        UndoRoad{"DeleteWithinTheDepth",
+                 {Typed("ab\rcd"), CaretAt(2), Pressed(KeyCode::Delete), Pressed(KeyCode::Delete), Typed("e")}},
+        UndoRoad{"IndentationAndTabs",
+                 {Typed("  a\rb"), Pressed(KeyCode::Tab), CaretAt(0), Pressed(KeyCode::Tab), Typed("\rc")}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Text put in over a selection replaces it in two edits, as typing over it does: the first
+// Ctrl+Z takes the new text out, the second brings the selection back.
+TEST_F(SourceEditor, TextPutInOverASelectionIsTakenBackThenTheSelectionComesBack) {
+  const struct {
+    const char* Name;
+    std::function<void()> PutIn;
+    const char* After;
+  } roads[] = {
+      {"Enter", [&] { Box().PressKey(KeyCode::Return); }, " ab\r\n ef"},
+      {"Tab", [&] { Box().PressKey(KeyCode::Tab); }, " ab\tef"},
+      {"Paste",
+       [&] {
+         Platform.Clipboard = "XY";
+         Ctrl('V');
+       },
+       " abXYef"},
+      {"SampleCode", [&] { Window.SampleSourceTransferNotification("XY"); }, " abXYef"},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Tab(Current()).UndoBuffer.clear();
+    Tab(Current()).UndoCount = 0;
+    Box().SetText(" abcdef");
+    Box().SetSelection(3, 2);
+    road.PutIn();
+    EXPECT_EQ(Box().Text(), road.After);
+    Undo();
+    EXPECT_EQ(Box().Text(), " abef");
+    Undo();
+    EXPECT_EQ(Box().Text(), " abcdef");
+    EXPECT_EQ(Tab(Current()).UndoCount, 0);
+  }
+}
+
+// CLEAR is no edit the buffer holds: the edits before it no longer find their characters,
+// and Ctrl+Z leaves the text alone rather than putting them anywhere.
+TEST_F(SourceEditor, AfterAChangeTheBufferDidNotRecordCtrlZTakesBackNothingOlder) {
+  Box().Type("abc");
+  Window.ClearCommand.RaiseClick();
+  Box().Type("x");
+  Undo();
+  EXPECT_EQ(Box().Text(), "");
+  Undo();
+  EXPECT_EQ(Box().Text(), "");
+  EXPECT_EQ(Tab(Current()).UndoCount, 0);
+  // The same with the text put back by hand: the positions fit, the text before does not.
+  Box().Type("abc");
+  Box().SetText("abcabc");
+  Undo();
+  EXPECT_EQ(Box().Text(), "abcabc");
+}
+
+TEST_F(SourceEditor, TheBufferKeepsTheNewestThirtyTwoEdits) {
   const std::string typed(33, 'q');
   Box().Type(typed);
   EXPECT_EQ(Box().Text(), typed);
   EXPECT_EQ(Tab(Current()).UndoCount, 32);
+  Undo();
+  EXPECT_EQ(Box().Text(), std::string(32, 'q'));
   for (int i = 0; i < 40; ++i) Undo();
   EXPECT_EQ(Box().Text(), "q");
 }

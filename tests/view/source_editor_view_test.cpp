@@ -10,9 +10,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/simulator.h"
 #include "app/view/application.h"
@@ -211,6 +214,30 @@ class SourceEditorViewTests : public QObject {
     postKeys("Q");
     QVERIFY(QTest::qWaitFor([&] { return box.Text().find('Q') != std::string::npos; }));
     QCOMPARE(QString::fromStdString(box.Text()), "PROGRAM A\r\n" + line + "\r\nEND\r\n");
+  }
+
+  // Ctrl+Z on the widget, past the buffer's depth: each one gives back the text the box held
+  // before the newest edit still held, and never takes a character the person still has.
+  void CtrlZPastTheDepthGivesBackEarlierTexts() {
+    QPlainTextEdit* editor = Editor();
+    QVERIFY(editor);
+    RichText& box = Compiler->CurrentSourceBox();
+    editor->setFocus();
+    std::vector<std::string> held{box.Text()};
+    const auto type = [&](const QString& keys) {
+      for (const QChar c : keys) {
+        QTest::keyClicks(editor, QString(c));
+        held.push_back(box.Text());
+      }
+    };
+    type("abcdefghijklmnopqrstuvwxyz012345");
+    QTest::keyClick(editor, Qt::Key_Home);
+    type("xyz");
+    for (int undo = 1; undo <= 34; ++undo) {
+      QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+      const size_t back = held.size() - 1 - static_cast<size_t>(std::min(undo, 32));
+      QCOMPARE(box.Text(), held[back]);
+    }
   }
 };
 

@@ -283,7 +283,7 @@ class CompilerUserForm : public Form {
   void CopySelectedEditText();
   void CutSelectedEditText();
   void DeleteSelectedEditText();
-  // The current tab's undo buffer: at most 32 edits, undone newest first, with no redo.
+  // The current tab's undo buffer: the newest 32 edits, undone newest first, with no redo.
   void PushSelectedOnUndoBuffer(int16_t EditOp);
   void PushCharOnUndoBuffer(int16_t EditOp, const std::string& Text);
   void PopOffUndoBuffer();
@@ -431,6 +431,12 @@ class CompilerUserForm : public Form {
   RichText* SourceBox(int16_t Index) const;
   SourceTab* CurrentTab();
   void PasteClipboardText();
+  // Puts an edit on top of the current tab's undo buffer, with what the whole text was
+  // before it; a full buffer lets its oldest edit go.
+  void RecordUndoEntry(SourceUndoEntry Entry);
+  // A text put in over a selection first deletes the selection as an edit of its own, so
+  // that undo gives back what was selected as well.
+  void RecordAndDeleteSelection();
   // Rebuilds the caret's line and puts the caret (and selection) back.
   void RebuildLineKeepingSelection();
   void YieldWhileColouring();

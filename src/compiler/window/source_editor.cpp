@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <string_view>
 
 #include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
@@ -24,6 +27,52 @@ constexpr int kKeyC = 67, kKeyV = 86, kKeyX = 88, kKeyZ = 90;
 constexpr int kRightButton = 2;
 
 int16_t Short(int32_t Value) { return static_cast<int16_t>(Value); }
+
+// A text in short, to tell whether an undo gives back the very text an edit began from.
+// The line breaks at its end do not count: a compilation ends the last line with one, which
+// moves nothing the buffer holds.
+size_t Fingerprint(std::string_view Text) {
+  const size_t end = Text.find_last_not_of("\r\n");
+  return std::hash<std::string_view>{}(Text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+// What taking an entry back does to the text: Removed characters at At go, Inserted comes
+// in their place.
+struct UndoChange {
+  int32_t At = 0;
+  int32_t Removed = 0;
+  std::string_view Inserted;
+};
+
+// The change that takes Entry back from Text, when it gives back the text the edit began
+// from: the inserted characters must still stand where the entry says, and nothing the
+// buffer did not record may have changed the text since.
+std::optional<UndoChange> ChangeTakingBack(const std::string& Text, const SourceUndoEntry& Entry) {
+  UndoChange change;
+  switch (Entry.EditOp) {
+    case kEditPasted:
+    case kEditTyped:
+      change = {Entry.SelStart, Entry.SelLength, {}};
+      break;
+    case kEditDeleted:
+    case kEditDeletedOther:
+      change = {Entry.SelStart, 0, Entry.Text};
+      break;
+    case kEditBackspace:
+      change = {Entry.SelStart - 1, 0, Entry.Text};
+      break;
+    default:
+      return std::nullopt;
+  }
+  const auto length = static_cast<int32_t>(Text.size());
+  if (change.At < 0 || change.Removed < 0 || change.At + change.Removed > length) return std::nullopt;
+  const auto at = static_cast<size_t>(change.At), removed = static_cast<size_t>(change.Removed);
+  if (removed > 0 && Text.compare(at, removed, Entry.Text) != 0) return std::nullopt;
+  std::string before = Text.substr(0, at);
+  before.append(change.Inserted).append(Text, at + removed);
+  if (Fingerprint(before) != Entry.TextBefore) return std::nullopt;
+  return change;
+}
 
 // The line closes a literal as soon as its opening quote is typed; the closing quote typed
 // later at that place is the same one, so the caret passes it instead of adding another.
@@ -243,6 +292,7 @@ void CompilerUserForm::SourceTextBoxKeyPress(int16_t, int& KeyAscii) {
     const std::string typed = "\r\n" + text.substr(start, end - start);
     KeyAscii = 0;
     if (!FitsInBox(box, typed.size(), {})) return;
+    RecordAndDeleteSelection();
     PushCharOnUndoBuffer(kEditTyped, typed);
     box.InsertAtCaret(typed);
     const int32_t caret = box.SelStart();
@@ -251,8 +301,9 @@ void CompilerUserForm::SourceTextBoxKeyPress(int16_t, int& KeyAscii) {
     box.SetSelection(caret);
     return;
   }
-  // Tab, Backspace and the other control codes are the box's own.
-  if (!TextModel::Printable(KeyAscii)) return;
+  // Backspace is the box's own, and the other control codes put nothing in. A Tab goes in
+  // as a typed character, so that undo, which finds its edits by position, knows of it.
+  if (KeyAscii != KeyCode::Tab && !TextModel::Printable(KeyAscii)) return;
   const std::string typed(1, static_cast<char>(KeyAscii));
   KeyAscii = 0;
   if (StepsOverClosingQuote(box, typed[0])) {
@@ -261,10 +312,7 @@ void CompilerUserForm::SourceTextBoxKeyPress(int16_t, int& KeyAscii) {
   }
   if (!FitsInBox(box, typed.size(), {})) return;
   RedrawPause pause(box);
-  if (box.SelLength() > 0) {
-    PushSelectedOnUndoBuffer(kEditDeleted);
-    box.InsertAtCaret({});
-  }
+  RecordAndDeleteSelection();
   PushCharOnUndoBuffer(kEditTyped, typed);
   box.InsertAtCaret(typed);
   const int32_t caret = box.SelStart();
@@ -378,6 +426,7 @@ void CompilerUserForm::PasteClipboardText() {
   RichText& box = CurrentSourceBox();
   const std::string text = TextFiles::WithCrLfEnds(Sim.Host().GetClipboardText());
   if (text.empty() || box.Locked() || !FitsInBox(box, text.size(), "The pasted text")) return;
+  RecordAndDeleteSelection();
   PushCharOnUndoBuffer(kEditPasted, text);
   RecolourSourceText(text);
 }
@@ -387,6 +436,7 @@ void CompilerUserForm::SampleSourceTransferNotification(const std::string& Sampl
     const std::string text = TextFiles::WithCrLfEnds(SampleText);
     RichText& box = CurrentSourceBox();
     if (box.Locked() || !FitsInBox(box, text.size(), "The sample code")) return;
+    RecordAndDeleteSelection();
     PushCharOnUndoBuffer(kEditTyped, text);
     RecolourSourceText(text);
   });
@@ -395,20 +445,33 @@ void CompilerUserForm::SampleSourceTransferNotification(const std::string& Sampl
 // ---------------------------------------------------------------------------
 // Undo
 
-void CompilerUserForm::PushSelectedOnUndoBuffer(int16_t EditOp) {
+// The buffer keeps the newest edits: undo always takes back the newest, so an edit that
+// went unrecorded would leave the older entries pointing at moved text.
+void CompilerUserForm::RecordUndoEntry(SourceUndoEntry Entry) {
   SourceTab* tab = CurrentTab();
-  if (!tab || tab->UndoCount >= kUndoDepth) return;
+  if (!tab) return;
+  Entry.TextBefore = Fingerprint(CurrentSourceBox().Text());
+  if (tab->UndoBuffer.size() >= static_cast<size_t>(kUndoDepth)) tab->UndoBuffer.erase(tab->UndoBuffer.begin());
+  tab->UndoBuffer.push_back(std::move(Entry));
+  tab->UndoCount = Short(static_cast<int32_t>(tab->UndoBuffer.size()));
+}
+
+void CompilerUserForm::RecordAndDeleteSelection() {
+  RichText& box = CurrentSourceBox();
+  if (box.SelLength() == 0) return;
+  PushSelectedOnUndoBuffer(kEditDeleted);
+  box.InsertAtCaret({});
+}
+
+void CompilerUserForm::PushSelectedOnUndoBuffer(int16_t EditOp) {
   const RichText& box = CurrentSourceBox();
-  tab->UndoBuffer.push_back({EditOp, Short(box.SelStart()), Short(box.SelLength()), box.SelText()});
-  tab->UndoCount = Short(tab->UndoBuffer.size());
+  RecordUndoEntry({EditOp, Short(box.SelStart()), Short(box.SelLength()), box.SelText()});
 }
 
 void CompilerUserForm::PushCharOnUndoBuffer(int16_t EditOp, const std::string& Text) {
-  SourceTab* tab = CurrentTab();
-  if (!tab || tab->UndoCount >= kUndoDepth) return;
   const RichText& box = CurrentSourceBox();
   const int32_t caret = box.SelStart();
-  SourceUndoEntry entry{EditOp, Short(caret), Short(Text.size()), Text};
+  SourceUndoEntry entry{EditOp, Short(caret), Short(static_cast<int32_t>(Text.size())), Text};
   if ((EditOp == kEditDeleted || EditOp == kEditDeletedOther) && box.SelLength() > 0) {
     entry.SelLength = Short(box.SelLength() + static_cast<int32_t>(Text.size()));
     entry.Text = box.SelText() + Text;
@@ -416,43 +479,32 @@ void CompilerUserForm::PushCharOnUndoBuffer(int16_t EditOp, const std::string& T
     // Undo puts the text back one place before SelStart: a line break removed by one
     // Backspace is both its characters.
     entry.Text = CharacterBefore(box, caret);
-    entry.SelLength = Short(entry.Text.size());
+    entry.SelLength = Short(static_cast<int32_t>(entry.Text.size()));
     entry.SelStart = Short(caret - entry.SelLength + 1);
   }
-  tab->UndoBuffer.push_back(std::move(entry));
-  tab->UndoCount = Short(tab->UndoBuffer.size());
+  RecordUndoEntry(std::move(entry));
 }
 
+// An undo that would not give back the text its edit began from does nothing, and the
+// entries below it go too: they stand on that text.
 void CompilerUserForm::PopOffUndoBuffer() {
   SourceTab* tab = CurrentTab();
-  if (!tab || tab->UndoCount <= 0 || tab->UndoBuffer.empty()) return;
-  const SourceUndoEntry entry = tab->UndoBuffer.back();
+  if (!tab || tab->UndoBuffer.empty()) return;
+  const SourceUndoEntry entry = std::move(tab->UndoBuffer.back());
   tab->UndoBuffer.pop_back();
-  tab->UndoCount = Short(tab->UndoBuffer.size());
+  tab->UndoCount = Short(static_cast<int32_t>(tab->UndoBuffer.size()));
   RichText& box = CurrentSourceBox();
-  RedrawPause pause(box);
-  switch (entry.EditOp) {
-    case kEditPasted:
-    case kEditTyped:
-      box.SetSelection(entry.SelStart, entry.SelLength);
-      box.InsertAtCaret({});
-      RecolourSourceLine(false);
-      box.SetSelection(entry.SelStart);
-      break;
-    case kEditDeleted:
-    case kEditDeletedOther:
-    case kEditBackspace: {
-      const int32_t at = entry.EditOp == kEditBackspace ? entry.SelStart - 1 : entry.SelStart;
-      box.SetSelection(at);
-      box.InsertAtCaret(entry.Text);
-      const int32_t caret = box.SelStart();
-      RecolourSourceLine(false, std::nullopt, entry.SelStart);
-      box.SetSelection(caret);
-      break;
-    }
-    default:
-      break;
+  const std::optional<UndoChange> change = ChangeTakingBack(box.Text(), entry);
+  if (!change) {
+    ClearUndoBuffer();
+    return;
   }
+  RedrawPause pause(box);
+  box.SetSelection(change->At, change->Removed);
+  box.InsertAtCaret(std::string(change->Inserted));
+  const int32_t caret = box.SelStart();
+  RecolourSourceLine(false, std::nullopt, entry.SelStart);
+  box.SetSelection(caret);
 }
 
 }  // namespace pentavore

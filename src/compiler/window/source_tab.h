@@ -19,6 +19,10 @@ struct SourceUndoEntry {
   int16_t SelStart = 0;
   int16_t SelLength = 0;
   std::string Text;
+  // The whole text of the box before the edit, in short (the line breaks at its end left
+  // out). Undo gives back that text or nothing: a text changed since by what the buffer did
+  // not record (CLEAR) no longer has the edit's characters where the entry says.
+  size_t TextBefore = 0;
 };
 
 // A variable the symbol table window listed for the tab, with its table entry as it was.
