@@ -432,6 +432,9 @@ void PipelineControl::ForwardResult(const DecodedInstruction& D) {
 // Under a running OS an instruction can take its process off the CPU (a wait, an end).
 bool PipelineControl::ProcessLeftTheCpu() const {
   if (!Cpu_.OSUserFrm || Cpu_.OSUserFrm->StopOS) return false;
+  // A program the CPU runs or steps on its own is no OS's process, whatever its OS does
+  // meanwhile: it never leaves the CPU this way.
+  if (Cpu_.ReportingOSNo() == -1) return false;
   const Simulator& sim = Cpu_.Simulation();
   const int16_t pid = sim.CPUTable[Cpu_.MyProcessorNo].CurrentProcess;
   if (pid < 0 || pid >= static_cast<int16_t>(sim.ProcessTable.size())) return false;
