@@ -99,6 +99,15 @@ void GiveMemoryOptionsBack(MemoryForm& Memory) {
   Memory.VMRequiredCheck.SetEnabled(true);
 }
 
+// A run of the OS's own CPU that ended while the session ran could not give its controls
+// back then; once the OS has stopped, an idle CPU no session holds gets them.
+void GiveOwnCPUControlsBack(OSUserForm& OS, Simulator& Sim) {
+  SimForm* cpu = OS.SimFrm;
+  if (!cpu || cpu->Closed() || cpu->MachineBusy() || cpu->RunsOnItsOwn()) return;
+  if (Sim.CPUTable[static_cast<size_t>(OS.ProcessorNo)].TakenOver) return;
+  cpu->EnableSimControls(true);
+}
+
 }  // namespace
 
 void OSUserForm::StartScheduler() {
@@ -197,6 +206,7 @@ void OSUserForm::CancelStart(const std::string& Why) {
   // No session follows: a process that a drop put on a CPU during START's wait goes back
   // to READY, and the CPU the drop took over comes back.
   GiveCPUsBack();
+  GiveOwnCPUControlsBack(*this, Sim);
   StartCommandButton.SetEnabled(true);
   SuspendCommand.SetEnabled(false);
   StepCommand.SetEnabled(true);
@@ -366,6 +376,7 @@ void OSUserForm::EndSession() {
   LoadProgCommand.SetEnabled(true);
   RemoveProgCommand.SetEnabled(true);
   if (SimFrm && SimFrm->InstPipelineFrm) SimFrm->InstPipelineFrm->StopPipelineHistory();
+  if (StopOS) GiveOwnCPUControlsBack(*this, Sim);
 }
 
 // Only the session whose START raised the count lowers it, and never below 0; each CPU it
