@@ -92,6 +92,9 @@ std::pair<int, int> PlaceOfInstruction(const NewInstructionForm& Dialog, const s
 
 bool Pressable(const Control& Which) {
   if (Which.Owner() && Which.Owner()->Closed()) return false;
+  // A person presses only what is enabled, its frames included, and never a button the
+  // window keeps hidden.
+  if (!Which.Visible()) return false;
   for (const Control* c = &Which; c; c = c->Parent())
     if (!c->Enabled()) return false;
   return true;
