@@ -13,52 +13,29 @@
 #include "os/monitor/ready_queue_form.h"
 #include "programs/process_table.h"
 #include "support/program_code.h"
-#include "support/simulator_fixture.h"
+#include "support/tight_cpus_fixture.h"
 
 namespace pentavore {
 namespace {
 
 // CPU 0 and a tightly coupled CPU 1, with a program that never ends and one that soon does.
-class SrRoads : public SimulatorFixture {
+class SrRoads : public TightCpusFixture {
  protected:
   SrRoads() {
-    Cpu0.CouplingTightOption.SetValue(true);
-    Cpu0.NewCPUCommand.RaiseClick();
-    Cpu1 = Sim.Cpu(1);
-    OS0 = Cpu0.OSUserFrm;
-    OS1 = Cpu1->OSUserFrm;
     CreateProgram(Cpu0, "LOOP", 0);
     AppendCode(Cpu0, {"L:", "NOP", "JMP $L"});
     CreateProgram(Cpu0, "SHORT", 200);
     AppendCode(Cpu0, {"NOP", "NOP", "NOP", "NOP", "HLT"});
-    for (OSUserForm* os : {OS0, OS1}) os->SpeedSlider.SetValue(10);
   }
   // CREATE NEW PROCESS of the program Name with Pages data pages; the new pid.
-  static int16_t MakeProcess(OSUserForm& OS, const std::string& Name, int Pages = 1) {
-    for (int row = 0; row < OS.ProgramsListView.Count(); ++row)
-      if (OS.ProgramsListView.Item(row).Text() == Name) OS.ProgramsListView.SetSelectedIndex(row);
+  int16_t MakeProcess(OSUserForm& OS, const std::string& Name, int Pages = 1) {
     OS.MemoryPagesComboBox.SetListIndex(Pages - 1);
-    OS.LoadProgramButton.RaiseClick();
-    return OS.Ready.Empty() ? int16_t{-1} : OS.Ready.Entry(OS.Ready.Count() - 1).Pid;
-  }
-  // The person presses a button: the click runs as a task, as the application runs it.
-  void Press(Form& Window, Button& Which) {
-    Window.Perform(&Platform.Tasks(), [&Which] { Which.RaiseClick(); });
+    return TightCpusFixture::MakeProcess(OS, Name);
   }
   // The person selects the process's entry in the RUNNING list and presses Which.
   void PressOnRunning(OSUserForm& OS, int16_t Pid, Button& Which) {
     OS.RProcessListView.SetSelectedIndex(OS.Running.Find(Pid));
     Press(OS, Which);
-  }
-  // The person closes CPU 1's window and answers every question Yes (or OK).
-  void CloseCpu1() {
-    if (Cpu1->CPUIsBusy()) Platform.ScriptAnswer(Answer::Ok);
-    Platform.ScriptAnswer(Answer::Yes);
-    Cpu1->Perform(&Platform.Tasks(), [this] { Cpu1->QueryClose(); });
-  }
-  bool AdvanceUntil(const std::function<bool()>& Done, int Limit = 30000) {
-    for (int ms = 0; ms < Limit && !Done(); ms += 10) Platform.Advance(10);
-    return Done();
   }
   static void Animate(OSUserForm& OS) {
     OS.ReadyQueueFrm->Show();
@@ -95,9 +72,6 @@ class SrRoads : public SimulatorFixture {
     }
   }
 
-  SimForm* Cpu1 = nullptr;
-  OSUserForm* OS0 = nullptr;
-  OSUserForm* OS1 = nullptr;
 };
 
 // Two processes of ten pages each do not both fit in memory: START runs the first on CPU 0
