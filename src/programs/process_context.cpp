@@ -132,9 +132,21 @@ bool CPUHoldsStateOf(const SimForm& Cpu, int16_t Pid) {
 void SaveCurrentProgramContext(SimForm& Cpu, bool FromPCBox) {
   const int16_t current = Cpu.Simulation().CPUTable[Cpu.MyProcessorNo].CurrentProcess;
   if (!StateIsOwnedBy(Cpu, current)) return;
-  ProcessRecord& record = Cpu.Simulation().ProcessTable[current];
+  ProcessTableType& table = Cpu.Simulation().ProcessTable;
+  ProcessRecord& record = table[current];
+  // A row of another program selected in the memory view puts the base register and the PC
+  // on that program's code; the program switched away from keeps its own base and PC. (A
+  // library's code is where a program's own call may have taken them.)
+  const int16_t codeThere = Cpu.Code.GetProgramIndexByBaseAddress(Cpu.BaseAddress);
+  const bool onOtherCode = record.ProcessState == ProcessStates::Loaded && Cpu.BaseAddress != record.BaseAddress &&
+                           IsValidPid(table, codeThere) && table[codeThere].IsLibrary == 0;
+  const int16_t ownPC = record.SavedPC;
   SaveProgramContext(Cpu, record, StateWhenSwitchedAway(record),
                      FromPCBox ? std::optional<int16_t>(Cpu.PCBoxValue()) : std::nullopt);
+  if (onOtherCode) {
+    record.SavedBaseAddress = record.BaseAddress;
+    record.SavedPC = ownPC;
+  }
 }
 
 void SaveProgramContext(SimForm& Cpu, ProcessRecord& Record, int16_t PState, std::optional<int16_t> PCAddress) {

@@ -40,6 +40,8 @@ constexpr const char* kFreedUnderFetch = "REMOVE of a READY process frees the da
 constexpr const char* kEndlessStep = "a CPU's STEP never ends while its own OS starts or runs a session";
 constexpr const char* kProcessRowRemoval = "REMOVE PROGRAM on a process's row takes its program off the other CPUs";
 constexpr const char* kNewCpuAfterSession = "START NEW CPU... stays disabled after a RUN pressed while the CPU's own OS started a session";
+constexpr const char* kSelectedRowOfOtherProgram =
+    "a row of another program selected in the memory view is saved as the current program's base and PC";
 constexpr FoundSeed kFoundSeeds[] = {
     {2, kThrashingStop},          // CPU 0 stays taken over after the stop
     {6, kThrashingStop},          // CPU 0 stays taken over after the stop
@@ -74,6 +76,11 @@ constexpr FoundSeed kFoundSeeds[] = {
     {386, kThrashingStopRunning}, // OS 1 stopped with its process RUNNING on CPU 1, which runs on
     {484, kFreedUnderFetch},      // the sanitizer's use after free in a fetch through the cache
     {487, kNewCpuAfterSession},   // START, RUN, then the session ends: CPU 0 idle, START NEW CPU... disabled
+    {23, kSelectedRowOfOtherProgram},  // LOOP on CPU 0 came in at 405, not 400
+    {116, kSelectedRowOfOtherProgram},  // LOOP on CPU 0 came in at 405, not 400
+    {136, kSelectedRowOfOtherProgram},  // LOOP on CPU 0 came in at 405, not 400
+    {10023, kSelectedRowOfOtherProgram},  // UNDO deletes LOOP's last row and selects GREET: LOOP saved at 405
+    {10639, kSelectedRowOfOtherProgram},  // HALT on CPU 0 came in at 400, not 300
 };
 
 // Seeds whose faults are still open, each with what it found; they run once enabled.
@@ -83,16 +90,11 @@ constexpr const char* kProcessInNoQueue = "a process of an OS stands in no queue
 constexpr const char* kEndNotLogged = "a process goes without its end in the log";
 constexpr const char* kTakenOverAfterSession = "a CPU stays taken over though no session runs";
 constexpr FoundSeed kOpenSeeds[] = {
-    {23, kSavedUnderOtherBase},       // LOOP on CPU 0 comes in at 405, not 400
-    {40, kSavedUnderOtherBase},       // LOOP on CPU 3 comes in at 405, not 400
+    {40, kSavedUnderOtherBase},       // LOOP comes in at another program's base, not 400
     {55, kSavedUnderOtherBase},       // LOOP on CPU 0 comes in at 100, not 400
-    {116, kSavedUnderOtherBase},      // LOOP on CPU 0 comes in at 405, not 400
-    {136, kSavedUnderOtherBase},      // LOOP on CPU 0 comes in at 405, not 400
-    {10023, kSavedUnderOtherBase},    // UNDO deletes LOOP's last row and selects GREET: LOOP saved at 405
     {10178, kProcessInNoQueue},       // P13(7) of OS 0 in no queue
     {10186, kProcessInNoQueue},       // P7(8) of OS 0 in no queue
     {10479, kSavedUnderOtherBase},    // TestProg on CPU 1 comes in at 300, not 100
-    {10639, kSavedUnderOtherBase},    // HALT on CPU 0 comes in at 400, not 300
     {10962, kTakenOverAfterSession},  // CPU 0 taken over once every session has ended
     {11032, kEndNotLogged},           // P1(7) of OS 0 gone without an end in the log
 };
