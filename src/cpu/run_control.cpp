@@ -1,5 +1,7 @@
 #include "cpu/run_control.h"
 
+#include <optional>
+
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "cache/data_cache_form.h"
@@ -53,6 +55,7 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
   // whatever another OS does on the CPU while they wait.
   const int16_t driver = Cpu_.CurrentOSNo;
   bool result = false;
+  std::optional<SimError> failure;
   try {
     // Under an OS nothing else reports the end of the code: the process ends here, with the
     // reason, rather than being given run steps that fetch nothing for ever.
@@ -75,15 +78,20 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
     }
     NoteEndOfCode();
   } catch (const SimError& error) {
-    sim.ReportProgramError(error.Number, error.Description);
-    if (error.Number >= kSystemErrorsFrom) {
-      sim.ShowMessage(CpuPrefix() + "14 Runtime error " + std::to_string(error.Number) + " - " + error.Description,
+    failure = error;
+  } catch (const std::exception& fault) {
+    failure = SimError(kUnexpectedFault, fault.what());
+  }
+  // The notices wait, so they come once the handler has ended: a task that waits inside one
+  // would leave the error it holds to whatever another task's handler does meanwhile.
+  if (failure) {
+    sim.ReportProgramError(failure->Number, failure->Description);
+    if (failure->Number >= kSystemErrorsFrom) {
+      sim.ShowMessage(CpuPrefix() + "14 Runtime error " + std::to_string(failure->Number) + " - " +
+                          failure->Description,
                       MessageStyle::Exclamation);
       if (driver != -1) Cpu_.OSNumbered(driver).EndOfRunNotification(Cpu_.MyProcessorNo, true);
     }
-    Cpu_.StopRun = true;
-  } catch (const std::exception& fault) {
-    sim.ReportProgramError(kUnexpectedFault, fault.what());
     Cpu_.StopRun = true;
   }
   if (Cpu_.StopRun && (driver == -1 || !Cpu_.OSIsRunning(driver))) {
@@ -131,6 +139,7 @@ bool RunControl::RunStep(std::string& Notice) {
   bool breakpoint = false;
   bool suspend = false;
   bool result = false;
+  std::optional<SimError> failure;
   try {
     // Under an OS the end of the code ends the process: the clocks report it.
     if (Cpu_.EndOfInstructions && Cpu_.CurrentOSNo == -1) throw EndOfCodeError();
@@ -158,8 +167,9 @@ bool RunControl::RunStep(std::string& Notice) {
       }
     }
   } catch (const SimError& error) {
-    ReportRunStepError(error.Number, error.Description);
+    failure = error;
   }
+  if (failure) ReportRunStepError(failure->Number, failure->Description);
   Notice = StopSequence(breakpoint, suspend);
   return result;
 }

@@ -40,6 +40,8 @@ constexpr const char* kFreedUnderFetch = "REMOVE of a READY process frees the da
 constexpr const char* kEndlessStep = "a CPU's STEP never ends while its own OS starts or runs a session";
 constexpr const char* kProcessRowRemoval = "REMOVE PROGRAM on a process's row takes its program off the other CPUs";
 constexpr const char* kNewCpuAfterSession = "START NEW CPU... stays disabled after a RUN pressed while the CPU's own OS started a session";
+constexpr const char* kErrorFreedUnderNotice =
+    "a run-time error was read after another task's error handler freed it, its notice having waited inside the handler";
 constexpr const char* kSelectedRowOfOtherProgram =
     "a row of another program selected in the memory view is saved as the current program's base and PC";
 constexpr FoundSeed kFoundSeeds[] = {
@@ -81,6 +83,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {136, kSelectedRowOfOtherProgram},  // LOOP on CPU 0 came in at 405, not 400
     {10023, kSelectedRowOfOtherProgram},  // UNDO deletes LOOP's last row and selects GREET: LOOP saved at 405
     {10639, kSelectedRowOfOtherProgram},  // HALT on CPU 0 came in at 400, not 300
+    {25809, kErrorFreedUnderNotice},  // a run-time error's notice waited while another task's handler ended
 };
 
 // Seeds whose faults are still open, each with what it found; they run once enabled.
