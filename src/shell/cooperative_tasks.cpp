@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/context/fiber.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
+#include <cxxabi.h>
 #include <exception>
 #include <utility>
 
@@ -38,6 +39,21 @@ class TaskStack {
   context::protected_fixedsize_stack Stacks_{kStackSize};
 };
 
+// The exceptions a stack is handling: the runtime keeps one record of them per thread, so a
+// task that waits inside a catch block (a notice about the error it caught) would otherwise
+// find, once resumed, the exceptions other tasks caught and ended meanwhile, and end theirs
+// in place of its own. Each task keeps its own record across its waits.
+struct HandledExceptions {
+  void* Caught = nullptr;
+  unsigned int Uncaught = 0;
+};
+
+// Puts With in as the running stack's record and gives back the one it replaces.
+HandledExceptions SwapHandledExceptions(HandledExceptions With) {
+  auto* record = reinterpret_cast<HandledExceptions*>(abi::__cxa_get_globals());
+  return std::exchange(*record, With);
+}
+
 }  // namespace
 
 // A worker is a stack with a loop on it that runs one task after another.
@@ -49,6 +65,7 @@ struct CooperativeTasks::Worker {
   bool RunsItem = false;
   std::function<bool()> Done;
   std::exception_ptr Error;
+  HandledExceptions Handled;  // while the worker does not run
   Origin From = Origin::User;
   uint64_t Born = 0;
   bool Ended = false;
@@ -77,7 +94,9 @@ void CooperativeTasks::EndWaiting() {
     Worker* waiting = Waiting_.back();
     Waiting_.pop_back();
     Running_.push_back(waiting);
+    const HandledExceptions outer = SwapHandledExceptions(waiting->Handled);
     { const context::fiber unwound = std::move(waiting->Fiber); }
+    SwapHandledExceptions(outer);
     Running_.pop_back();
     std::erase_if(Workers_, [waiting](const std::unique_ptr<Worker>& worker) { return worker.get() == waiting; });
   }
@@ -184,7 +203,9 @@ CooperativeTasks::Origin CooperativeTasks::CurrentOrigin() const {
 // tasks too), so that no task still on its way loses what it stands on.
 void CooperativeTasks::Run(Worker& Which, bool Resumed) {
   Running_.push_back(&Which);
+  const HandledExceptions outer = SwapHandledExceptions(Which.Handled);
   Which.Fiber = std::move(Which.Fiber).resume();
+  Which.Handled = SwapHandledExceptions(outer);
   Running_.pop_back();
   ReturnPending_ = ReturnPending_ || Resumed;
   if (Which.Ended) {

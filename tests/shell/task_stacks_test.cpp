@@ -1,4 +1,5 @@
-// A task's stack goes back clean: in the sanitizer build nothing of the address
+// A task's stack keeps its own record of the errors it is handling across its waits, and
+// goes back clean: in the sanitizer build nothing of the address
 // sanitizer's marks stays on the addresses a stack had, whether its task waited to the end
 // and was unwound, or had ended and left its worker idle. Whatever is mapped there later
 // (the leak check's reading of the program's files at the exit, say) must not be taken for
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -79,6 +81,42 @@ TEST(TaskStacks, GoBackWithoutTheSanitizersMarks) {
                                << " bytes below the page of the task's frames";
   }
 #endif
+}
+
+std::string HandledMessage() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
+// A task that waits inside its catch block (its notice open) and one that catches meanwhile
+// each find their own error when they go on, and end only their own.
+TEST(TaskStacks, KeepTheirOwnCaughtErrorAcrossAWait) {
+  CooperativeTasks tasks;
+  bool firstGoesOn = false, secondGoesOn = false;
+  std::vector<std::string> seen;
+  const auto catchAndWait = [&](const char* Message, bool& GoesOn) {
+    try {
+      throw std::runtime_error(Message);
+    } catch (const std::exception&) {
+      tasks.Suspend([&GoesOn] { return GoesOn; });
+      seen.push_back(HandledMessage());
+    }
+  };
+  tasks.Start([&] { catchAndWait("first", firstGoesOn); });
+  tasks.Start([&] { catchAndWait("second", secondGoesOn); });
+  // Outside the tasks nothing is being handled.
+  EXPECT_EQ(std::current_exception(), nullptr);
+  firstGoesOn = true;
+  tasks.ResumeReady();
+  EXPECT_EQ(std::current_exception(), nullptr);
+  secondGoesOn = true;
+  tasks.ResumeReady();
+  EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(std::current_exception(), nullptr);
+  EXPECT_EQ(tasks.WaitingCount(), 0u);
 }
 
 }  // namespace
