@@ -690,13 +690,17 @@ void SimForm::FormKeyDown(int KeyCode) {
     const ScopedValue<bool> underWay(DemoUnderWay_, true);
     // The demo empties the memory CPU 0 shares and writes a program into it: not under a CPU
     // that runs that code, and not after its question either if one was started meanwhile.
-    if (RefuseWhileTightlyCoupledCPUBusy()) return;
+    // Nor while a session holds the shared memory's CPUs: its processes stand in it.
+    const auto refused = [this] {
+      return RefuseWhileTightlyCoupledCPUBusy() || RefuseWhileASessionHolds(Sim, TightlyCoupledCpus(Sim));
+    };
+    if (refused()) return;
     bool unsavedSource = false;
     for (const SourceTab& tab : Sim.CompilerUserFrm->SourceTabs)
       unsavedSource = unsavedSource || (tab.InUse && !tab.NoSource && tab.ModifiedSinceSave);
     // The demo starts from an empty machine: work that would be lost is asked about first.
     if ((ProgramInfoListView.Count() > 0 || unsavedSource) &&
-        (!ConfirmRemoveAllPrograms(Sim, ProgramInfoListView, unsavedSource) || RefuseWhileTightlyCoupledCPUBusy()))
+        (!ConfirmRemoveAllPrograms(Sim, ProgramInfoListView, unsavedSource) || refused()))
       return;
     if (!ClearSimState(false, false)) return;
     const ScopedValue<bool> active(Sim.DemoModeActive, true);

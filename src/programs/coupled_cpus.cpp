@@ -4,6 +4,7 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "os/kernel/os_user_form.h"
 
 namespace pentavore {
 namespace {
@@ -38,6 +39,24 @@ bool RefuseWhileAnyRuns(Simulator& Sim, const std::vector<SimForm*>& Cpus) {
   if (running < 0) return false;
   Sim.ShowMessage("CPU" + std::to_string(running) + ": Please stop running program first", MessageStyle::Information);
   return true;
+}
+
+bool RefuseWhileASessionHolds(Simulator& Sim, const std::vector<SimForm*>& Cpus) {
+  for (const SimForm* cpu : Cpus) {
+    if (!cpu) continue;
+    const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpu->MyProcessorNo)];
+    // The OS whose session holds the CPU, or the CPU's own OS while its session runs.
+    int16_t os = -1;
+    if (entry.TakenOver)
+      os = cpu->CurrentOSNo;
+    else if (entry.OSWindow && !entry.OSWindow->StopOS)
+      os = cpu->MyProcessorNo;
+    else
+      continue;
+    Sim.ShowMessage("OS " + std::to_string(os) + ": Please stop the scheduler first", MessageStyle::Information);
+    return true;
+  }
+  return false;
 }
 
 bool RefuseCodeChangeWhileRunning(Simulator& Sim, int16_t CPUNumber) {

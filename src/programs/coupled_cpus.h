@@ -22,6 +22,11 @@ int16_t CpuRunningCodeOf(const Simulator& Sim, int16_t CPUNumber);
 // stop running program first"). True when refused.
 bool RefuseWhileAnyRuns(Simulator& Sim, const std::vector<SimForm*>& Cpus);
 
+// Refused while an OS scheduler's session holds any of Cpus (its START, its run or a CPU it
+// took over), with that OS's notice ("OS n: Please stop the scheduler first"): what empties
+// their memory waits until the session has ended. True when refused.
+bool RefuseWhileASessionHolds(Simulator& Sim, const std::vector<SimForm*>& Cpus);
+
 // Code is never changed under a CPU that runs it: a change of CPUNumber's code is refused
 // while any CPU holding it runs or steps, with that CPU's notice. True when refused.
 bool RefuseCodeChangeWhileRunning(Simulator& Sim, int16_t CPUNumber);

@@ -12,6 +12,7 @@
 #include "os/kernel/os_user_form.h"
 #include "os/monitor/ready_queue_form.h"
 #include "programs/process_table.h"
+#include "shell/message_form.h"
 #include "support/program_code.h"
 #include "support/tight_cpus_fixture.h"
 
@@ -126,6 +127,31 @@ TEST_F(SrRoads, ASessionEndedByStepGivesEveryCpuBack) {
   ASSERT_TRUE(OS0->StopOS) << "STEP never ended the session";
   Platform.Advance(1000);
   ExpectEveryCPUBack();
+}
+
+// F9 (the demo, which empties CPU 0's memory) while START of OS 1 waits for its workload's
+// first arrival: refused with its notice, the programs stay, and once the session has ended
+// every CPU is the person's and F9 starts the demo.
+TEST_F(SrRoads, FunctionKeyNineWaitsUntilNoSessionHoldsTheSharedMemory) {
+  OS1->AutoRunCheckBox.SetValue(1);
+  Press(*OS1, OS1->StartCommandButton);
+  ASSERT_FALSE(OS1->StopOS);
+  ASSERT_FALSE(Cpu0.MachineBusy());
+  Cpu0.FormKeyDown(120);
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"OS 1: Please stop the scheduler first", 64}));
+  EXPECT_FALSE(Sim.DemoModeActive);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 2) << "LOOP and SHORT stay listed";
+
+  // Unticked, the workload makes nothing: the session ends at its first cycle.
+  OS1->AutoRunCheckBox.SetValue(0);
+  ASSERT_TRUE(AdvanceUntil([this] { return OS1->StopOS; })) << "the session never ended";
+  Platform.Advance(1000);
+  ExpectEveryCPUBack();
+  Platform.ScriptAnswer(Answer::Yes);  // "There are unsaved programs..."
+  Platform.ModalActions.push_back([this](Form&) { Sim.MessageFrm->CancelCommandClick(); });  // the first note
+  Cpu0.FormKeyDown(120);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 0) << "F9 did not empty CPU 0 once the session had ended";
+  EXPECT_EQ(Platform.Boxes.back(), (Notice{"Demo is cancelled", 64}));
 }
 
 // OS 1 (CPU 1, tightly coupled) runs its process on CPU 0 with Animate ticked; the person
