@@ -158,6 +158,9 @@ struct ProcessRecord {
   // Which use of its slot this record is (the table's rules): a wait that stands on the record
   // rechecks this, since a record freed meanwhile leaves its slot to someone else.
   RunIdentity Use = kNoIdentity;
+  // Ends of this record still under way (see SlotKeptUntilGone): no new record takes the slot
+  // while any is.
+  int16_t EndsUnderway = 0;
   int16_t IsLibrary = 0;  // -1 for a library
   int16_t RecordKind = RecordKinds::RootProgram;
   std::array<int16_t, 4> ProgramListRows{-1, -1, -1, -1};  // row in each CPU's program list, -1 none

@@ -13,6 +13,8 @@ int16_t GrowByOne(ProcessTableType& Table, RunIdentities& Identities) {
   return static_cast<int16_t>(Table.size() - 1);
 }
 
+bool IsFree(const ProcessRecord& Record) { return !Record.InUse && Record.EndsUnderway == 0; }
+
 int16_t Reset(ProcessTableType& Table, int16_t Slot, RunIdentities& Identities) {
   Table[Slot] = ProcessRecord{};
   Table[Slot].Use = Identities.Next();
@@ -20,6 +22,15 @@ int16_t Reset(ProcessTableType& Table, int16_t Slot, RunIdentities& Identities) 
 }
 
 }  // namespace
+
+SlotKeptUntilGone::SlotKeptUntilGone(ProcessTableType& Table, int16_t Pid)
+    : Table_(Table), Record_(IdentityOfRecord(Table, Pid)) {
+  if (SlotStillHolds(Table_, Record_)) ++Table_[Pid].EndsUnderway;
+}
+
+SlotKeptUntilGone::~SlotKeptUntilGone() {
+  if (SlotStillHolds(Table_, Record_)) --Table_[Record_.Pid].EndsUnderway;
+}
 
 int16_t PidOfRecord(const ProcessTableType& Table, const ProcessRecord& Record) {
   for (int16_t pid = 0; pid < ProcessTableSize(Table); ++pid)
@@ -35,13 +46,13 @@ int16_t CodeOwnerOf(const ProcessTableType& Table, int16_t Pid) {
 
 int16_t TakeHighestFreeSlot(ProcessTableType& Table, RunIdentities& Identities) {
   for (int16_t pid = ProcessTableSize(Table) - 1; pid >= 0; --pid)
-    if (!Table[pid].InUse) return Reset(Table, pid, Identities);
+    if (IsFree(Table[pid])) return Reset(Table, pid, Identities);
   return GrowByOne(Table, Identities);
 }
 
 int16_t TakeLowestFreeSlot(ProcessTableType& Table, RunIdentities& Identities) {
   for (int16_t pid = 0; pid < ProcessTableSize(Table); ++pid)
-    if (!Table[pid].InUse) return Reset(Table, pid, Identities);
+    if (IsFree(Table[pid])) return Reset(Table, pid, Identities);
   return GrowByOne(Table, Identities);
 }
 

@@ -57,4 +57,20 @@ inline bool RecordStillInUse(const ProcessTableType& Table, const RecordIdentity
   return SlotStillHolds(Table, Record) && Table[Record.Pid].InUse;
 }
 
+// While it lasts, the slot of the record it was made for is taken by no new record, even once
+// that record has left use: an end that frees the record and then waits (a shape's walk to
+// the bin, a CPU in the middle of an instruction) goes on by the slot's number afterwards,
+// and must meet only what is left of its own record there.
+class SlotKeptUntilGone {
+ public:
+  SlotKeptUntilGone(ProcessTableType& Table, int16_t Pid);
+  ~SlotKeptUntilGone();
+  SlotKeptUntilGone(const SlotKeptUntilGone&) = delete;
+  SlotKeptUntilGone& operator=(const SlotKeptUntilGone&) = delete;
+
+ private:
+  ProcessTableType& Table_;
+  RecordIdentity Record_;
+};
+
 }  // namespace pentavore

@@ -1,6 +1,7 @@
 // REMOVE and CLEAR under READY and WAITING, the OS window's program REMOVE, and emptying
 // the whole OS through the CPU window's "REMOVE ALL PROGRAMS".
 
+#include "os/monitor/ready_queue_form.h"
 #include "os/monitor/resources_form.h"
 #include "os/os_session_fixture.h"
 
@@ -69,6 +70,33 @@ TEST_F(QueueRemoval, ClearingWaitingRemovesEveryWaiterAndHandsOnWhatTheyHeld) {
   EXPECT_TRUE(OS.Ready.Empty());
   EXPECT_EQ(UsedBy(1), "");
   EXPECT_EQ(OS.ProcessNameTextBox.Text(), "P1");
+}
+
+// CLEAR under WAITING with Animate on: the removed process's shape walks to the bin after its
+// record has gone, and a CREATE NEW PROCESS pressed during that walk makes a process of its
+// own, which the rest of the removal leaves in READY.
+TEST_F(QueueRemoval, ACreationDuringTheRemovedShapesWalkKeepsItsProcess) {
+  LoadLoopProgram("A", 0);
+  const int16_t removed = CreateProcess("A");
+  MakeWait(removed);
+  OS.ReadyQueueFrm->AnimateCheck.SetValue(1);
+  const auto press = [this](Button& Which) { Platform.Tasks().Start([&Which] { Which.RaiseClick(); }); };
+  press(OS.WClearCommand);
+  for (int ms = 0; ms < 5000 && OS.ReadyQueueFrm->AnimatedPid() != removed; ++ms) Platform.Advance(1);
+  ASSERT_EQ(OS.ReadyQueueFrm->AnimatedPid(), removed) << "the removed shape never walked";
+  ASSERT_FALSE(Sim.ProcessTable[removed].InUse);
+
+  OS.ProcessNameTextBox.SetText("B");
+  OS.ProgramsListView.SetSelectedIndex(0);
+  press(OS.LoadProgramButton);
+  for (int ms = 0; ms < 20000 && (OS.ReadyQueueFrm->AnimatedPid() != -1 || Platform.Tasks().WaitingCount() > 0); ++ms)
+    Platform.Advance(1);
+  ASSERT_EQ(Platform.Tasks().WaitingCount(), 0u);
+  ASSERT_EQ(OS.Ready.Count(), 1) << "the new process left READY with the removal";
+  const int16_t made = OS.Ready.Entry(0).Pid;
+  EXPECT_NE(made, removed) << "the new process took the slot of one still being removed";
+  EXPECT_TRUE(Sim.ProcessTable[made].InUse);
+  EXPECT_EQ(CountLines(Named("A", removed) + "  removed from WAITING queue"), 1);
 }
 
 TEST_F(QueueRemoval, ProgramRemoveWithdrawsTheRequestsOfItsProcesses) {

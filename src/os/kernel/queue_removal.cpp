@@ -106,6 +106,9 @@ void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool
 }
 
 void OSUserForm::DropProcessRecord(int16_t Pid, const std::function<void()>& OnEachCPU) {
+  // The first CPU frees the record, and its removal may wait (the shape's walk): the other
+  // CPUs and the queues are then still cleared of this record only.
+  const SlotKeptUntilGone kept(Sim.ProcessTable, Pid);
   // What the instance removal gives up with the record, read before it goes.
   const ProcessRecord& process = Sim.ProcessTable[Pid];
   const std::vector<LibraryRef> libraries = process.LibraryRefs;

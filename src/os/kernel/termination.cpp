@@ -93,6 +93,8 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
   ReleaseProcessResources(pid);
   // A resource given on may have moved another process, and its walk let events run.
   if (!RecordStillInUse(Sim.ProcessTable, ending)) return;
+  // The shape's walk to the bin may wait once the record is freed: the slot waits with it.
+  const SlotKeptUntilGone kept(Sim.ProcessTable, pid);
 
   const std::vector<LibraryRef> libraries = process.LibraryRefs;
   const std::string name = process.ProcessName;
@@ -227,6 +229,7 @@ void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
   ReleaseProcessResources(Pid);
   // A resource given on may have moved another process, and its walk let events run.
   if (!RecordStillInUse(Sim.ProcessTable, ending)) return;
+  const SlotKeptUntilGone kept(Sim.ProcessTable, Pid);
 
   const std::string name = record.ProcessName;
   const int16_t parentPid = record.ParentIndex;
