@@ -195,7 +195,7 @@ void RandomClass::WatchTheLog() {
       const std::optional<EndLine> line = ReadEndLine(std::string_view(text).substr(LogRead_, end - LogRead_));
       LogRead_ = end + 2;
       if (!line || !IsValidPidSlot(line->Pid)) continue;
-      SeenProcess& seen = Sight(line->Pid, line->Name);
+      SeenProcess& seen = SightOfEndLine(line->Pid, line->Name, line->OS);
       (line->Removal ? seen.RemovalLines : seen.EndLines) += 1;
       if (!Fault_.empty()) continue;
       if (seen.EndLines > 1 || (seen.EndLines > 0 && seen.RemovalLines > 0))
@@ -216,6 +216,18 @@ RandomClass::SeenProcess& RandomClass::Sight(int16_t Pid, const std::string& Nam
   if (seen.Pid < 0)
     seen = {Pid, Name, record.OSNo, IdentityOfRecord(Sim->ProcessTable, record.RootIndex).Use, 0, 0, false};
   return seen;
+}
+
+// The process an end line names: the record in its slot, unless that record has another name.
+// An end may wait (a CPU in the middle of an instruction, say) between dropping its record and
+// writing its line, and a new process may have taken the slot meanwhile: the line then
+// belongs to the latest process of that name, slot and OS without an end line yet.
+RandomClass::SeenProcess& RandomClass::SightOfEndLine(int16_t Pid, const std::string& Name, int16_t OS) {
+  if (Sim->ProcessTable[Pid].ProcessName == Name) return Sight(Pid, Name);
+  SeenProcess* named = nullptr;
+  for (auto& [use, seen] : Seen_)
+    if (seen.Pid == Pid && seen.Name == Name && seen.OSNo == OS && seen.EndLines == 0) named = &seen;
+  return named ? *named : Sight(Pid, Name);
 }
 
 // Each process seen in a queue that has ended since has its end in the log, once nothing
@@ -257,6 +269,8 @@ std::string RandomClass::ChosenProgramCameIn(int Number, bool Ran) const {
   const int16_t pid = PidOfRow(cpu.ProgramInfoListView, row);
   if (!IsProgram(Sim->ProcessTable, pid)) return {};
   const ProcessRecord& program = Sim->ProcessTable[pid];
+  // A click on a program without code (its rows all deleted, say) brings nothing in; RUN does.
+  if (!Ran && program.CodeSize < 1) return {};
   const std::string what = (Ran ? "RUN of program " : "program ") + program.ProgramName + " on " + CpuName(Number);
   if (Ran && cpu.StopRun) return what + ": the run did not start";
   if (Ran && entry.CurrentProcess != pid)

@@ -125,6 +125,7 @@ class RandomClass {
   std::map<RunIdentity, SeenProcess> Seen_;
   // The process in record Pid, noted the first time the class sees it.
   SeenProcess& Sight(int16_t Pid, const std::string& Name);
+  SeenProcess& SightOfEndLine(int16_t Pid, const std::string& Name, int16_t OS);
   size_t LogRead_ = 0;
   int LogWatch_ = 0;
 };

@@ -44,6 +44,15 @@ constexpr const char* kErrorFreedUnderNotice =
     "a run-time error was read after another task's error handler freed it, its notice having waited inside the handler";
 constexpr const char* kSelectedRowOfOtherProgram =
     "a row of another program selected in the memory view is saved as the current program's base and PC";
+constexpr const char* kSlotTakenDuringEnd =
+    "a new process took the slot of one whose removal still waited on its shape's walk, and the removal took the new "
+    "process out of its queue";
+constexpr const char* kF9DuringSession = "F9 cleared CPU 0 while a session held it, which then stayed taken over";
+// Mistakes of the class itself, not of the system:
+constexpr const char* kEndLineOfOldRecord =
+    "the class gave a removal's late end line to the record that had taken the slot since";
+constexpr const char* kClickOnEmptyProgram =
+    "the class expected a click on a program without code to bring it in, which it does not";
 constexpr FoundSeed kFoundSeeds[] = {
     {2, kThrashingStop},          // CPU 0 stays taken over after the stop
     {6, kThrashingStop},          // CPU 0 stays taken over after the stop
@@ -84,29 +93,18 @@ constexpr FoundSeed kFoundSeeds[] = {
     {10023, kSelectedRowOfOtherProgram},  // UNDO deletes LOOP's last row and selects GREET: LOOP saved at 405
     {10639, kSelectedRowOfOtherProgram},  // HALT on CPU 0 came in at 400, not 300
     {25809, kErrorFreedUnderNotice},  // a run-time error's notice waited while another task's handler ended
-};
-
-// Seeds whose faults are still open, each with what it found; they run once enabled.
-constexpr const char* kSavedUnderOtherBase =
-    "a program's context is saved with another program's base register, so choosing it later brings in that base";
-constexpr const char* kProcessInNoQueue = "a process of an OS stands in no queue";
-constexpr const char* kEndNotLogged = "a process goes without its end in the log";
-constexpr const char* kTakenOverAfterSession = "a CPU stays taken over though no session runs";
-constexpr FoundSeed kOpenSeeds[] = {
-    {40, kSavedUnderOtherBase},       // LOOP comes in at another program's base, not 400
-    {55, kSavedUnderOtherBase},       // LOOP on CPU 0 comes in at 100, not 400
-    {10178, kProcessInNoQueue},       // P13(7) of OS 0 in no queue
-    {10186, kProcessInNoQueue},       // P7(8) of OS 0 in no queue
-    {10479, kSavedUnderOtherBase},    // TestProg on CPU 1 comes in at 300, not 100
-    {10962, kTakenOverAfterSession},  // CPU 0 taken over once every session has ended
-    {11032, kEndNotLogged},           // P1(7) of OS 0 gone without an end in the log
+    {10178, kSlotTakenDuringEnd},     // CLEAR of WAITING, Animate on, CREATE: P13(7) of OS 0 in no queue
+    {10186, kSlotTakenDuringEnd},     // CLEAR of WAITING, Animate on, CREATE: P2(7) of OS 0 in no queue
+    {10962, kF9DuringSession},        // CPU 0 stays taken over once every session has ended
+    {11032, kEndLineOfOldRecord},     // P1(7)'s removal line came after P6 took slot 7
+    {40, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
+    {55, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
+    {10479, kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
 };
 
 bool FoundEarlier(uint64_t Seed) {
   for (const FoundSeed& found : kFoundSeeds)
     if (found.Seed == Seed) return true;
-  for (const FoundSeed& open : kOpenSeeds)
-    if (open.Seed == Seed) return true;
   return false;
 }
 
@@ -155,12 +153,6 @@ std::string SeedName(const ::testing::TestParamInfo<FoundSeed>& Info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomClassFound, ::testing::ValuesIn(kFoundSeeds), SeedName);
-
-class RandomClassOpen : public ::testing::TestWithParam<FoundSeed> {};
-
-TEST_P(RandomClassOpen, DISABLED_TheSeedPlaysWithoutAFault) { PlayAndReport(GetParam().Seed); }
-
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomClassOpen, ::testing::ValuesIn(kOpenSeeds), SeedName);
 
 // The seed of RANDOM_CLASS_SEED, or the actions of the file RANDOM_CLASS_ACTIONS under it.
 TEST(RandomClassReplay, TheSeedGiven) {
