@@ -356,6 +356,10 @@ void OSUserForm::EndSession() {
   // stood. The moves may walk: what follows sets the OS as a stopped one, whatever was
   // pressed meanwhile.
   RequeueRunningProcesses();
+  // A RESUME pressed during those walks turned the cycles and the workload back on.
+  OSCycleTimer.SetEnabled(false);
+  AutoRunTimer.SetEnabled(false);
+  SuspendRun = false;
   if (DispatchCount > 0 && Sim.OSLogFrm)
     Sim.OSLogFrm->WriteToLog(ProcessorNo,
                              "Avg. Process Waiting Time = " +

@@ -8,6 +8,7 @@
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "os/kernel/os_user_form.h"
+#include "os/kernel/scheduler_session.h"
 #include "os/kernel/stop_reasons.h"
 #include "programs/process_table.h"
 #include "shell/number_text.h"
@@ -249,6 +250,9 @@ void OSUserForm::EndRunStepAfterMove(const CPUIdentity& From, const RecordIdenti
   const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(From.Number)];
   if (entry.Busy && (entry.CurrentProcess != Mover.Pid || !SlotStillHolds(Sim.ProcessTable, Mover))) return;
   cpu->StopRun = true;
+  // The session may have ended while the move walked: it could not give back the CPU the
+  // move still stood on, and no cycle of its will come to do it.
+  if (StopOS) SchedulerSession::HandBackUndrivenCPUs(Sim);
 }
 
 void OSUserForm::ForceToQueueState() {

@@ -48,6 +48,10 @@ constexpr const char* kSlotTakenDuringEnd =
     "a new process took the slot of one whose removal still waited on its shape's walk, and the removal took the new "
     "process out of its queue";
 constexpr const char* kF9DuringSession = "F9 cleared CPU 0 while a session held it, which then stayed taken over";
+constexpr const char* kMoveOutlivedSession =
+    "a move out of RUNNING that walked past the session's end left its CPU taken over";
+constexpr const char* kCyclesAfterSessionEnd =
+    "a RESUME during the session's last walks left the stopped OS's cycles on, refusing every CLEAR";
 // Mistakes of the class itself, not of the system:
 constexpr const char* kEndLineOfOldRecord =
     "the class gave a removal's late end line to the record that had taken the slot since";
@@ -97,6 +101,8 @@ constexpr FoundSeed kFoundSeeds[] = {
     {10186, kSlotTakenDuringEnd},     // CLEAR of WAITING, Animate on, CREATE: P2(7) of OS 0 in no queue
     {10962, kF9DuringSession},        // CPU 0 stays taken over once every session has ended
     {11032, kEndLineOfOldRecord},     // P1(7)'s removal line came after P6 took slot 7
+    {41266, kMoveOutlivedSession},    // RESUME's preemption walked P4 back to READY after the session ended
+    {42404, kCyclesAfterSessionEnd},  // SUSPEND and RESUME while the session's end walked: OS 0 cycles on, stopped
     {40, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {55, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {10479, kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
