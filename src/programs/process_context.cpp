@@ -129,17 +129,23 @@ bool CPUHoldsStateOf(const SimForm& Cpu, int16_t Pid) {
          sim.ProcessTable[Pid].ProcessState != ProcessStates::Ended;
 }
 
+bool BaseOnAnotherProgram(const SimForm& Cpu, int16_t Pid) {
+  if (!CPUHoldsStateOf(Cpu, Pid)) return false;
+  const ProcessTableType& table = Cpu.Simulation().ProcessTable;
+  const ProcessRecord& record = table[Pid];
+  const int16_t codeThere = Cpu.Code.GetProgramIndexByBaseAddress(Cpu.BaseAddress);
+  return record.ProcessState == ProcessStates::Loaded && Cpu.BaseAddress != record.BaseAddress &&
+         IsValidPid(table, codeThere) && table[codeThere].IsLibrary == 0;
+}
+
 void SaveCurrentProgramContext(SimForm& Cpu, bool FromPCBox) {
   const int16_t current = Cpu.Simulation().CPUTable[Cpu.MyProcessorNo].CurrentProcess;
   if (!StateIsOwnedBy(Cpu, current)) return;
   ProcessTableType& table = Cpu.Simulation().ProcessTable;
   ProcessRecord& record = table[current];
-  // A row of another program selected in the memory view puts the base register and the PC
-  // on that program's code; the program switched away from keeps its own base and PC. (A
-  // library's code is where a program's own call may have taken them.)
-  const int16_t codeThere = Cpu.Code.GetProgramIndexByBaseAddress(Cpu.BaseAddress);
-  const bool onOtherCode = record.ProcessState == ProcessStates::Loaded && Cpu.BaseAddress != record.BaseAddress &&
-                           IsValidPid(table, codeThere) && table[codeThere].IsLibrary == 0;
+  // The program switched away from keeps its own base and PC, not those of another program
+  // whose row was selected in the memory view.
+  const bool onOtherCode = BaseOnAnotherProgram(Cpu, current);
   const int16_t ownPC = record.SavedPC;
   SaveProgramContext(Cpu, record, StateWhenSwitchedAway(record),
                      FromPCBox ? std::optional<int16_t>(Cpu.PCBoxValue()) : std::nullopt);

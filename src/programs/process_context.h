@@ -25,6 +25,11 @@ int16_t StateWhenSwitchedAway(const ProcessRecord& Record);
 // and not ended. An ended process leaves the CPU holding nobody's state.
 bool CPUHoldsStateOf(const SimForm& Cpu, int16_t Pid);
 
+// Whether the CPU's base register stands on another program's code while it holds record
+// Pid, a program of the person's: a row of that program selected in the memory view put it
+// there. (A library's code is where the program's own call may have taken it.)
+bool BaseOnAnotherProgram(const SimForm& Cpu, int16_t Pid);
+
 // Before the CPU turns to another program, its current program keeps the CPU's state in its
 // record, but only a state that is its own: never an ended or released record's, nor one
 // in a record this CPU does not list (its slot may serve another by now), nor an OS's

@@ -76,9 +76,11 @@ void ProgramList::SelectProgramFromList(bool SelMemEntry) {
   if (SelMemEntry) Cpu_.SelectMemoryEntry();
 }
 
-// Selecting the current program again switches nothing.
+// Selecting the current program again switches nothing, unless a row of another program
+// selected in the memory view has put the base register on that program's code: the
+// program then comes back with its own base and PC.
 void ProgramList::SwitchContextTo(int16_t Pid) {
-  if (CPUHoldsStateOf(Cpu_, Pid)) return;
+  if (CPUHoldsStateOf(Cpu_, Pid) && !BaseOnAnotherProgram(Cpu_, Pid)) return;
   SaveCurrentProgramContext(Cpu_, true);
   Sim().CPUTable[Cpu_.MyProcessorNo].CurrentProcess = Pid;
   Cpu_.RestoreProgramContext(Pid);
@@ -94,13 +96,13 @@ void ProgramList::SwitchContextTo(int16_t Pid) {
 bool ProgramList::BringInChosenProgram() {
   int16_t pid = -1;
   if (!SelectedRecord(pid)) return false;
-  if (CPUHoldsStateOf(Cpu_, pid)) return true;
+  if (CPUHoldsStateOf(Cpu_, pid) && !BaseOnAnotherProgram(Cpu_, pid)) return true;
   try {
     SelectProgramFromList(false);
   } catch (const SimError& error) {
     Sim().ReportProgramError(error.Number, error.Description, error.Source);
   }
-  return CPUHoldsStateOf(Cpu_, pid);
+  return CPUHoldsStateOf(Cpu_, pid) && !BaseOnAnotherProgram(Cpu_, pid);
 }
 
 void ProgramList::SetCommandsFor(const ProcessRecord& Record) {

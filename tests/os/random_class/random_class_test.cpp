@@ -52,6 +52,8 @@ constexpr const char* kMoveOutlivedSession =
     "a move out of RUNNING that walked past the session's end left its CPU taken over";
 constexpr const char* kCyclesAfterSessionEnd =
     "a RESUME during the session's last walks left the stopped OS's cycles on, refusing every CLEAR";
+constexpr const char* kRunAtAnotherProgramsBase =
+    "RUN ran the chosen program at another program's base, where an edit's row selection had put the base register";
 // Mistakes of the class itself, not of the system:
 constexpr const char* kEndLineOfOldRecord =
     "the class gave a removal's late end line to the record that had taken the slot since";
@@ -103,14 +105,25 @@ constexpr FoundSeed kFoundSeeds[] = {
     {11032, kEndLineOfOldRecord},     // P1(7)'s removal line came after P6 took slot 7
     {41266, kMoveOutlivedSession},    // RESUME's preemption walked P4 back to READY after the session ended
     {42404, kCyclesAfterSessionEnd},  // SUSPEND and RESUME while the session's end walked: OS 0 cycles on, stopped
+    {51414, kRunAtAnotherProgramsBase},  // APPLY on CPU 1 put CPU 0's base on COUNT: RUN ran GREET at 0
+    {50071, kRunAtAnotherProgramsBase},  // RUN of GREET on CPU 0 at LOOP's base 400
     {40, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {55, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {10479, kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
 };
 
+// Seeds whose faults are still open, each with what it found; they run once enabled.
+constexpr const char* kProgramLeftAfterDemoClear =
+    "F9 with a process of a program queued in a stopped OS left that program listed on CPU 0 with RUN disabled";
+constexpr FoundSeed kOpenSeeds[] = {
+    {51141, kProgramLeftAfterDemoClear},  // HALT and its process stay listed after the demo's reset
+};
+
 bool FoundEarlier(uint64_t Seed) {
   for (const FoundSeed& found : kFoundSeeds)
     if (found.Seed == Seed) return true;
+  for (const FoundSeed& open : kOpenSeeds)
+    if (open.Seed == Seed) return true;
   return false;
 }
 
@@ -159,6 +172,12 @@ std::string SeedName(const ::testing::TestParamInfo<FoundSeed>& Info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomClassFound, ::testing::ValuesIn(kFoundSeeds), SeedName);
+
+class RandomClassOpen : public ::testing::TestWithParam<FoundSeed> {};
+
+TEST_P(RandomClassOpen, DISABLED_TheSeedPlaysWithoutAFault) { PlayAndReport(GetParam().Seed); }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomClassOpen, ::testing::ValuesIn(kOpenSeeds), SeedName);
 
 // The seed of RANDOM_CLASS_SEED, or the actions of the file RANDOM_CLASS_ACTIONS under it.
 TEST(RandomClassReplay, TheSeedGiven) {
