@@ -107,6 +107,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {42404, kCyclesAfterSessionEnd},  // SUSPEND and RESUME while the session's end walked: OS 0 cycles on, stopped
     {51414, kRunAtAnotherProgramsBase},  // APPLY on CPU 1 put CPU 0's base on COUNT: RUN ran GREET at 0
     {50071, kRunAtAnotherProgramsBase},  // RUN of GREET on CPU 0 at LOOP's base 400
+    {53575, kRunAtAnotherProgramsBase},  // RUN of HALT on CPU 1 at NAP's base 200
     {40, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {55, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {10479, kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
