@@ -588,8 +588,12 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
     for (size_t index = 0; index < count; ++index) {
       const auto& record = Sim.ProcessTable[index];
       const bool ownMemory = Sim.CPUTable[MyProcessorNo].LooselyCoupled == 1;
+      // A shared instance goes with its program, whose removal takes it (and its row) first.
+      const bool goesWithItsProgram = record.RecordKind == RecordKinds::SharedInstance &&
+                                      record.RootIndex != static_cast<int16_t>(index) &&
+                                      IsValidPid(Sim.ProcessTable, record.RootIndex);
       // Each CPU clears only the memory it holds: its own, or the memory it shares.
-      if (record.InUse && record.OwnerCPU == (ownMemory ? MyProcessorNo : -1))
+      if (record.InUse && !goesWithItsProgram && record.OwnerCPU == (ownMemory ? MyProcessorNo : -1))
         RemoveSelectedProgram(static_cast<int16_t>(index));
       Sim.Host().DoEvents();
     }

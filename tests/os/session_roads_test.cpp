@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "os/kernel/os_user_form.h"
@@ -152,6 +154,33 @@ TEST_F(SrRoads, FunctionKeyNineWaitsUntilNoSessionHoldsTheSharedMemory) {
   Cpu0.FormKeyDown(120);
   EXPECT_EQ(Cpu0.ProgramInfoListView.Count(), 0) << "F9 did not empty CPU 0 once the session had ended";
   EXPECT_EQ(Platform.Boxes.back(), (Notice{"Demo is cancelled", 64}));
+}
+
+// REMOVE ALL PROGRAMS with a process of SHORT waiting in READY of a stopped OS, the process
+// in a lower slot than its program (LOOP's, freed by REMOVE PROGRAM): the process goes with
+// its program, and no row of a freed record stays in either CPU's list.
+TEST_F(SrRoads, RemoveAllProgramsTakesAQueuedProcessWithItsProgram) {
+  ASSERT_EQ(Cpu0.ProgramInfoListView.Item(0).Text(), "LOOP");
+  Cpu0.ProgramInfoListView.SetSelectedIndex(0);
+  Platform.ScriptAnswer(Answer::Yes);
+  Platform.ScriptAnswer(Answer::Yes);  // "Selected program is not saved..."
+  Press(Cpu0, Cpu0.RemoveCommandButton);
+  ASSERT_EQ(Cpu0.ProgramInfoListView.Count(), 1) << "LOOP was not removed";
+  const int16_t process = MakeProcess(*OS0, "SHORT");
+  ASSERT_GE(process, 0);
+  ASSERT_LT(process, std::atoi(Cpu0.ProgramInfoListView.Item(0).Tag.c_str())) << "the process took a higher slot";
+
+  Platform.ScriptAnswer(Answer::Yes);
+  Press(Cpu0, Cpu0.ClearCommandButton);
+  Platform.Advance(1000);
+  for (SimForm* cpu : {&Cpu0, Cpu1}) {
+    SCOPED_TRACE("CPU " + std::to_string(cpu->MyProcessorNo));
+    for (const ListItem& row : cpu->ProgramInfoListView.ListItems())
+      ADD_FAILURE() << "a row of record " << row.Tag << " stayed";
+  }
+  for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid)
+    EXPECT_FALSE(Sim.ProcessTable[pid].InUse) << "record " << pid << " stayed in use";
+  EXPECT_TRUE(OS0->Ready.Empty());
 }
 
 // OS 1 (CPU 1, tightly coupled) runs its process on CPU 0 with Animate ticked; the person

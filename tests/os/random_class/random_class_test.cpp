@@ -54,6 +54,9 @@ constexpr const char* kCyclesAfterSessionEnd =
     "a RESUME during the session's last walks left the stopped OS's cycles on, refusing every CLEAR";
 constexpr const char* kRunAtAnotherProgramsBase =
     "RUN ran the chosen program at another program's base, where an edit's row selection had put the base register";
+constexpr const char* kInstanceRowsAfterClear =
+    "clearing a CPU's memory released a process in a lower slot than its program as if it were a program, and its "
+    "rows and its program's stayed listed with RUN disabled";
 // Mistakes of the class itself, not of the system:
 constexpr const char* kEndLineOfOldRecord =
     "the class gave a removal's late end line to the record that had taken the slot since";
@@ -108,23 +111,16 @@ constexpr FoundSeed kFoundSeeds[] = {
     {51414, kRunAtAnotherProgramsBase},  // APPLY on CPU 1 put CPU 0's base on COUNT: RUN ran GREET at 0
     {50071, kRunAtAnotherProgramsBase},  // RUN of GREET on CPU 0 at LOOP's base 400
     {53575, kRunAtAnotherProgramsBase},  // RUN of HALT on CPU 1 at NAP's base 200
+    {51141, kInstanceRowsAfterClear},  // F9 with P2(0) of HALT queued: HALT and P2 stay listed, RUN disabled
+    {60781, kInstanceRowsAfterClear},  // the same after a CLEAR of READY and REMOVE ALL PROGRAMS
     {40, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {55, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {10479, kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
 };
 
-// Seeds whose faults are still open, each with what it found; they run once enabled.
-constexpr const char* kProgramLeftAfterDemoClear =
-    "F9 with a process of a program queued in a stopped OS left that program listed on CPU 0 with RUN disabled";
-constexpr FoundSeed kOpenSeeds[] = {
-    {51141, kProgramLeftAfterDemoClear},  // HALT and its process stay listed after the demo's reset
-};
-
 bool FoundEarlier(uint64_t Seed) {
   for (const FoundSeed& found : kFoundSeeds)
     if (found.Seed == Seed) return true;
-  for (const FoundSeed& open : kOpenSeeds)
-    if (open.Seed == Seed) return true;
   return false;
 }
 
@@ -173,12 +169,6 @@ std::string SeedName(const ::testing::TestParamInfo<FoundSeed>& Info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomClassFound, ::testing::ValuesIn(kFoundSeeds), SeedName);
-
-class RandomClassOpen : public ::testing::TestWithParam<FoundSeed> {};
-
-TEST_P(RandomClassOpen, DISABLED_TheSeedPlaysWithoutAFault) { PlayAndReport(GetParam().Seed); }
-
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomClassOpen, ::testing::ValuesIn(kOpenSeeds), SeedName);
 
 // The seed of RANDOM_CLASS_SEED, or the actions of the file RANDOM_CLASS_ACTIONS under it.
 TEST(RandomClassReplay, TheSeedGiven) {
