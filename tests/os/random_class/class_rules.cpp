@@ -106,6 +106,12 @@ std::string RandomClass::NoHoldWithoutSession() const {
     if (roomForACpu && !Pressable(cpu.NewCPUCommand))
       return "START NEW CPU... of idle " + CpuName(number) + " is disabled with fewer than four CPUs";
     if (cpu.ProgramInfoListView.SelectedIndex() < 0) continue;
+    // A library is not run by itself, and a program swapped out that found no room to come
+    // back ("Failed to swap program in") is not run until it can.
+    const int16_t chosen = PidOfRow(cpu.ProgramInfoListView, cpu.ProgramInfoListView.SelectedIndex());
+    if (IsValidPid(Sim->ProcessTable, chosen) &&
+        (Sim->ProcessTable[chosen].IsLibrary != 0 || Sim->ProcessTable[chosen].SwappedOut))
+      continue;
     for (const Button* button : {&cpu.RunCommand, &cpu.StepCommand, &cpu.ResetCommandButton})
       if (!Pressable(*button))
         return button->Caption() + " of idle " + CpuName(number) + " is disabled though a program is chosen";

@@ -60,6 +60,8 @@ constexpr const char* kInstanceRowsAfterClear =
 // Mistakes of the class itself, not of the system:
 constexpr const char* kEndLineOfOldRecord =
     "the class gave a removal's late end line to the record that had taken the slot since";
+constexpr const char* kSwappedOutProgramRun =
+    "the class expected RUN enabled for a program swapped out that found no room to come back in";
 constexpr const char* kClickOnEmptyProgram =
     "the class expected a click on a program without code to bring it in, which it does not";
 constexpr FoundSeed kFoundSeeds[] = {
@@ -113,6 +115,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {53575, kRunAtAnotherProgramsBase},  // RUN of HALT on CPU 1 at NAP's base 200
     {51141, kInstanceRowsAfterClear},  // F9 with P2(0) of HALT queued: HALT and P2 stay listed, RUN disabled
     {60781, kInstanceRowsAfterClear},  // the same after a CLEAR of READY and REMOVE ALL PROGRAMS
+    {56225, kSwappedOutProgramRun},     // SUMS swapped out, no room to bring it back: RUN stays disabled
     {40, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {55, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {10479, kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
