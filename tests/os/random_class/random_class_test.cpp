@@ -113,6 +113,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {51414, kRunAtAnotherProgramsBase},  // APPLY on CPU 1 put CPU 0's base on COUNT: RUN ran GREET at 0
     {50071, kRunAtAnotherProgramsBase},  // RUN of GREET on CPU 0 at LOOP's base 400
     {53575, kRunAtAnotherProgramsBase},  // RUN of HALT on CPU 1 at NAP's base 200
+    {58240, kRunAtAnotherProgramsBase},  // RUN of LOOP on CPU 0 at SUMS's base 302
     {51141, kInstanceRowsAfterClear},  // F9 with P2(0) of HALT queued: HALT and P2 stay listed, RUN disabled
     {60781, kInstanceRowsAfterClear},  // the same after a CLEAR of READY and REMOVE ALL PROGRAMS
     {56225, kSwappedOutProgramRun},     // SUMS swapped out, no room to bring it back: RUN stays disabled
