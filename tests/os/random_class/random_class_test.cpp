@@ -117,6 +117,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {51141, kInstanceRowsAfterClear},  // F9 with P2(0) of HALT queued: HALT and P2 stay listed, RUN disabled
     {60781, kInstanceRowsAfterClear},  // the same after a CLEAR of READY and REMOVE ALL PROGRAMS
     {56225, kSwappedOutProgramRun},     // SUMS swapped out, no room to bring it back: RUN stays disabled
+    {73891, kSwappedOutProgramRun},     // a program swapped out, six failed swap-ins: RUN stays disabled
     {40, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {55, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {10479, kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
