@@ -25,6 +25,11 @@ constexpr const char* kUnsavedQuestion = "Selected program is not saved. Do you 
 
 bool IsUpOrDown(int KeyCode) { return KeyCode == kKeyUp || KeyCode == kKeyDown; }
 
+// The CPU holds program Pid with its own base and PC: nothing to bring in.
+bool ProgramIsIn(const SimForm& Cpu, int16_t Pid) {
+  return CPUHoldsStateOf(Cpu, Pid) && !BaseOnAnotherProgram(Cpu, Pid);
+}
+
 }  // namespace
 
 Simulator& ProgramList::Sim() const { return Cpu_.Simulation(); }
@@ -80,7 +85,7 @@ void ProgramList::SelectProgramFromList(bool SelMemEntry) {
 // selected in the memory view has put the base register on that program's code: the
 // program then comes back with its own base and PC.
 void ProgramList::SwitchContextTo(int16_t Pid) {
-  if (CPUHoldsStateOf(Cpu_, Pid) && !BaseOnAnotherProgram(Cpu_, Pid)) return;
+  if (ProgramIsIn(Cpu_, Pid)) return;
   SaveCurrentProgramContext(Cpu_, true);
   Sim().CPUTable[Cpu_.MyProcessorNo].CurrentProcess = Pid;
   Cpu_.RestoreProgramContext(Pid);
@@ -96,13 +101,13 @@ void ProgramList::SwitchContextTo(int16_t Pid) {
 bool ProgramList::BringInChosenProgram() {
   int16_t pid = -1;
   if (!SelectedRecord(pid)) return false;
-  if (CPUHoldsStateOf(Cpu_, pid) && !BaseOnAnotherProgram(Cpu_, pid)) return true;
+  if (ProgramIsIn(Cpu_, pid)) return true;
   try {
     SelectProgramFromList(false);
   } catch (const SimError& error) {
     Sim().ReportProgramError(error.Number, error.Description, error.Source);
   }
-  return CPUHoldsStateOf(Cpu_, pid) && !BaseOnAnotherProgram(Cpu_, pid);
+  return ProgramIsIn(Cpu_, pid);
 }
 
 void ProgramList::SetCommandsFor(const ProcessRecord& Record) {
