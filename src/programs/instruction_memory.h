@@ -176,6 +176,11 @@ class InstructionMemory {
   // Makes the selected row the current instruction; false when none is selected or the
   // CPU window is in its running state.
   bool SelectMemoryEntry();
+  // The row's editing buttons (EDIT..., INSERT ABOVE..., INSERT BELOW..., DELETE, MOVE UP,
+  // MOVE DOWN) enabled exactly while a row is selected, and the open instruction dialog
+  // showing that row, as a click on it leaves them. A change ends with it: re-selecting
+  // the changed program turns the buttons off, and checking the jumps may rewrite the row.
+  void FollowSelectedRow();
   int16_t SelectedInstructionType() const;
   // The record whose code lies at BaseAddress (a shared instance's root), or -1.
   int16_t GetProgramIndexByBaseAddress(int16_t BaseAddress) const;

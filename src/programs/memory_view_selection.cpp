@@ -99,11 +99,20 @@ bool InstructionMemory::SelectMemoryEntry() {
   Cpu_.BaseRegTextBox.SetText(std::to_string(Cpu_.BaseAddress));
   Cpu_.InstIndexText.SetText(std::to_string(row));
   Cpu_.EndOfInstructions = false;
+  // The open instruction dialog shows the row, so that what it inserts or adds is what it
+  // shows; a closed one only turns to the row's group, and loads the row when it opens.
+  NewInstructionForm* dialog = Cpu_.NewInstructionFrm;
+  const bool follow = dialog && dialog->Visible();
   // A label row is no instruction: the PC and the current instruction stay where they are.
-  if (record.IsLabelRow()) return true;
+  if (record.IsLabelRow()) {
+    if (follow) dialog->FollowRow(record.Instruction, true);
+    return true;
+  }
   SelectedInstPtr = static_cast<int16_t>(row);
   SelectedInstType = record.InstType;
-  if (NewInstructionForm* dialog = Cpu_.NewInstructionFrm) {
+  if (follow) {
+    dialog->FollowRow(record.Instruction, false);
+  } else if (dialog) {
     dialog->TabStrip1.SelectTab(SelectedInstType + 1);
     dialog->SelectInstructionTab(SelectedInstType);
   }
@@ -111,6 +120,19 @@ bool InstructionMemory::SelectMemoryEntry() {
   Cpu_.PCRegister = record.LogicalAddress();
   ShowInstAtPCAddress(true);
   return true;
+}
+
+void InstructionMemory::FollowSelectedRow() {
+  ListView& view = Cpu_.MemoryListView;
+  // In the running state the controls stay as the switch left them.
+  if (view.Tag() == "1") return;
+  const int row = view.SelectedIndex();
+  const bool selected = row >= 0 && row < RowCount();
+  for (Button* button : {&Cpu_.EditCommand, &Cpu_.InsertAboveCommand, &Cpu_.InsertBelowCommand, &Cpu_.DeleteCommand,
+                         &Cpu_.MoveUpCommand, &Cpu_.MoveDownCommand})
+    button->SetEnabled(selected);
+  NewInstructionForm* dialog = Cpu_.NewInstructionFrm;
+  if (selected && dialog && dialog->Visible()) dialog->FollowRow(Records_[row].Instruction, Records_[row].IsLabelRow());
 }
 
 int16_t InstructionMemory::SelectedInstructionType() const {

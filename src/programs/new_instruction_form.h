@@ -102,6 +102,10 @@ class NewInstructionForm : public ToolForm, public LabelListView {
                             bool DestinationRegister, std::string_view Mask);
   // Loads an instruction text into the controls; false after a reported decode error.
   bool DecodeInstruction(const std::string& Instruction);
+  // While the dialog is open it follows the row the CPU window makes the current one: it
+  // shows that row's whole instruction (or, for a label row, its label), so that APPLY
+  // adds what the row holds unless the person changes it.
+  void FollowRow(const std::string& Instruction, bool IsLabel);
   // NewInstruction, InstructionType and InstBytes from the controls; false after a reported refusal.
   bool ComposeInstruction();
   // APPLY (or ENTER LABEL, AsLabel): composes, then acts by CodeMode.
@@ -150,6 +154,8 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   void ApplySideMask(OperandSide& Side, bool Value, bool Register, std::string_view Mask);
   OperandChoice ChoiceOf(OperandSide& Side);
   void ShowOperand(OperandSide& Side, const OperandShown& Shown);
+  // DecodeInstruction without the notice: raises what the decoder refuses.
+  void LoadInstruction(const std::string& Instruction);
   void ApplyComposed();
   void ContinueCPUWindowDemo();
   int16_t BaseAddressValue(bool& Numeric) const;

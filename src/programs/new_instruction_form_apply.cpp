@@ -1,6 +1,8 @@
 // The instruction dialog's composing of an instruction from its controls, its decoding of
 // an instruction back into them, and APPLY and ENTER LABEL.
 
+#include <algorithm>
+
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "cpu/instruction_decoder.h"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int16_t kBadDecodeError = 3400;
 constexpr int16_t kLabelPresentError = 3055;
+constexpr int kControlTransferTab = 2;
 
 ModeOption SelectedOption(const std::array<OptionButton*, kModeOptions>& Options, int First) {
   for (int k = First; k < First + 4; ++k)
@@ -79,23 +82,52 @@ bool NewInstructionForm::ComposeInstruction() {
 
 bool NewInstructionForm::DecodeInstruction(const std::string& Instruction) {
   try {
-    if (!CPUWindow->InstDecoder(Instruction)) throw SimError(kBadDecodeError, "Bad instruction: " + Instruction);
-    const DecodedInstruction& decoded = CPUWindow->Decoded;
-    const int16_t opcode = FindOpCode(decoded.OpCode);
-    if (opcode < 0) return true;
-    const OpcodeEntry& entry = Sim.OpcodeTable[opcode];
-    const int16_t group = entry.Group;
-    SupportModule::HighlightTab(TabStrip1, group + 1);
-    TabStrip1.SelectTab(group + 1);
-    SelectInstructionTab(group);
-    InstructionGroupPage& page = Groups[group];
-    page.InstructionList.SetListIndex(entry.ListIndex);
-    ShowOperand(page.Source, ShownOperand(decoded.Opnd1));
-    ShowOperand(page.Destination, ShownOperand(decoded.Opnd2));
+    LoadInstruction(Instruction);
     return true;
   } catch (const SimError& error) {
     Sim.ReportProgramError(error.Number, error.Description, "Decode Error");
     return false;
+  }
+}
+
+void NewInstructionForm::FollowRow(const std::string& Instruction, bool IsLabel) {
+  if (IsLabel) {
+    LabelTextBox.SetText(Instruction);
+    return;
+  }
+  try {
+    LoadInstruction(Instruction);
+  } catch (const SimError&) {
+    // The row's text was verified when the code was laid out; a text the decoder refuses
+    // leaves the dialog as it was, without a notice in the middle of a step.
+  }
+}
+
+void NewInstructionForm::LoadInstruction(const std::string& Instruction) {
+  // The CPU's own decoded instruction is left alone: the dialog also follows the rows that
+  // the fetch stage selects.
+  DecodedInstruction decoded;
+  if (!pentavore::InstDecoder(Instruction, decoded, CPUWindow->DecodingContext()))
+    throw SimError(kBadDecodeError, "Bad instruction: " + Instruction);
+  const int16_t opcode = FindOpCode(decoded.OpCode);
+  if (opcode < 0) return;
+  const OpcodeEntry& entry = Sim.OpcodeTable[opcode];
+  const int16_t group = entry.Group;
+  SupportModule::HighlightTab(TabStrip1, group + 1);
+  TabStrip1.SelectTab(group + 1);
+  SelectInstructionTab(group);
+  InstructionGroupPage& page = Groups[group];
+  // Choosing the mnemonic sets its operand modes and register lists up afresh; the operands
+  // go in after that.
+  page.InstructionList.SetListIndex(entry.ListIndex);
+  const OperandShown source = ShownOperand(decoded.Opnd1);
+  ShowOperand(page.Source, source);
+  ShowOperand(page.Destination, ShownOperand(decoded.Opnd2));
+  // A jump to a label shows that label in the Labels box too.
+  if (group == kControlTransferTab && !source.IsRegister && source.ValueText.starts_with('$')) {
+    const std::vector<std::string>& labels = LabelListCombo.List();
+    const auto label = std::find(labels.begin(), labels.end(), source.ValueText.substr(1));
+    if (label != labels.end()) LabelListCombo.SetListIndex(static_cast<int>(label - labels.begin()));
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "programs/new_instruction_form.h"
 #include "shell/demo_notes.h"
 #include "shell/message_form.h"
@@ -180,6 +182,97 @@ TEST_F(InstructionDialogUse, ApplyAddsOnTheCpusThatShareTheCodeOnly) {
   EXPECT_EQ(MemoryRows(Cpu0).back(), "0200 0000 NOP");
   EXPECT_EQ(MemoryRows(cpu1), MemoryRows(Cpu0));  // one code memory
   EXPECT_EQ(cpu2.Code.InstListPtr(), 0);
+}
+
+// The dialog left open while the student clicks rows: each click shows the clicked row's
+// whole instruction, and APPLY adds exactly that, below the row (INSERT BELOW...) or after
+// the row's program (ADD NEW...). P holds a row of each group, every operand mode, the
+// special registers and jumps to a label; Q, a second program, follows it.
+class DialogFollowingRows : public SimulatorFixture {
+ protected:
+  DialogFollowingRows() {
+    CreateProgram(Cpu0, "Q", 300);
+    AppendCode(Cpu0, {"INC R07", "HLT"});
+    CreateProgram(Cpu0, "P", 20);
+    AppendCode(Cpu0, {"ADD #2, R03", "L:", "MOV #1, R01", "MOV R02, SP", "MOV SR, R03", "MOV #15, R04",
+                      "LDW @R02, R04", "LDB @100, R05", "LDW 120, R06", "STW R01, @R02", "STB #7, @130",
+                      "PSH PC", "POP R06", "SWP R01, R02", "SUB R02, R03", "INC R04", "AND #-5, R01",
+                      "SHL R01, R02", "JMP $L", "JNE +R03", "JGT -R04", "JLT +@R05", "JLE -@R06", "CAL $L",
+                      "JMP R03", "JEQ -3", "LOOP $L, R02", "SWI 7", "RET", "CMP #3, R01", "MVS @R01, @R02",
+                      "IN 16, R02", "OUT @R01, 16", "NOP", "HLT"});
+    Platform.Boxes.clear();
+  }
+  NewInstructionForm& Dialog() { return *Cpu0.NewInstructionFrm; }
+  int RowOf(const std::string& Text) const {
+    for (int row = 0; row < Cpu0.MemoryListView.Count(); ++row)
+      if (Cpu0.MemoryListView.Cell(row, "INSTRUCTION") == Text) return row + 1;
+    return 0;
+  }
+  std::string RowText(int Row) const { return Cpu0.MemoryListView.Cell(Row - 1, "INSTRUCTION"); }
+  bool IsLabelRow(int Row) const { return RowText(Row).back() == ':'; }
+  // The instruction the dialog's controls make, as APPLY composes it.
+  std::string Shown() {
+    EXPECT_TRUE(Dialog().ComposeInstruction());
+    return Dialog().NewInstruction;
+  }
+  // Opens the dialog from row 1 with Command, then clicks every instruction row, checks
+  // what the dialog shows, applies it, checks the row it became (Row and the row count
+  // before give its place) and takes it back with UNDO.
+  // A jump by a distance copied after its program lands elsewhere, which may be reported:
+  // only a copy beside its row is sure to say nothing.
+  void ClickEveryRowAndApply(Button& Command, const std::function<int(int Row, int Rows)>& PlaceOfCopy,
+                             bool Quiet) {
+    ClickMemoryRow(Cpu0, 1);
+    Command.RaiseClick();
+    ASSERT_TRUE(Dialog().Visible());
+    const std::vector<std::string> before = MemoryRows(Cpu0);
+    const int rows = Cpu0.MemoryListView.Count();
+    for (int row = 1; row <= rows; ++row) {
+      if (IsLabelRow(row)) continue;
+      const std::string text = RowText(row);
+      SCOPED_TRACE(text);
+      ClickMemoryRow(Cpu0, row);
+      EXPECT_EQ(Shown(), text);
+      Dialog().ApplyCommand.RaiseClick();
+      EXPECT_EQ(RowText(PlaceOfCopy(row, rows)), text);
+      EXPECT_EQ(Cpu0.MemoryListView.SelectedIndex() + 1, PlaceOfCopy(row, rows));  // the copy, shown
+      EXPECT_EQ(Shown(), text);
+      Cpu0.UndoCommand.RaiseClick();
+      ASSERT_EQ(MemoryRows(Cpu0), before);
+    }
+    if (Quiet) EXPECT_TRUE(Platform.Boxes.empty());
+  }
+};
+
+TEST_F(DialogFollowingRows, InsertBelowAddsTheClickedRowsInstructionBelowIt) {
+  ClickEveryRowAndApply(Cpu0.InsertBelowCommand, [](int Row, int) { return Row + 1; }, true);
+}
+
+TEST_F(DialogFollowingRows, AddNewAddsTheClickedRowsInstructionAfterItsProgram) {
+  // Q's two rows end the view.
+  ClickEveryRowAndApply(Cpu0.AddNewCommand, [](int Row, int Rows) { return Row > Rows - 2 ? Rows + 1 : Rows - 1; },
+                        false);
+}
+
+// The row of the issue: on the Data Transfer page a new mnemonic's register lists start
+// with SP, which a row's register must not fall back to; a label row shows its label.
+TEST_F(DialogFollowingRows, TheDialogKeepsNoOperandOfTheRowItShowedBefore) {
+  ClickMemoryRow(Cpu0, RowOf("ADD #2, R03"));
+  Cpu0.InsertBelowCommand.RaiseClick();
+  ClickMemoryRow(Cpu0, RowOf("MOV #1, R01"));
+  InstructionGroupPage& page = Dialog().Groups[0];
+  EXPECT_EQ(Dialog().CurrentTab, 0);
+  EXPECT_EQ(page.Destination.RegComboBox.Text(), "R01");
+  EXPECT_EQ(page.Source.ValTextBox.Text(), "1");
+  ClickMemoryRow(Cpu0, RowOf("JMP $L"));
+  EXPECT_EQ(Dialog().LabelListCombo.Text(), "L");
+  ClickMemoryRow(Cpu0, RowOf("L:"));
+  EXPECT_EQ(Dialog().LabelTextBox.Text(), "L");
+  ClickMemoryRow(Cpu0, RowOf("ADD #2, R03"));
+  ClickMemoryRow(Cpu0, RowOf("SUB R02, R03"));  // the same page, another mnemonic
+  EXPECT_EQ(Shown(), "SUB R02, R03");
+  ClickMemoryRow(Cpu0, RowOf("ADD #2, R03"));  // and back
+  EXPECT_EQ(Shown(), "ADD #2, R03");
 }
 
 }  // namespace
