@@ -1,6 +1,7 @@
 #include "programs/instruction_undo.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
@@ -204,6 +205,7 @@ void UndoLastAction(SimForm& Clicked) {
   if (R.Valid) {
     sim.UndoReplayInProgress = true;
     bool stale = false;
+    std::vector<int16_t> replayed;
     for (int16_t cpu = 0; cpu < kUndoCpuSlots && completed; ++cpu) {
       if (!R.PendingOn[cpu]) continue;
       Replay result = Replay::Stale;
@@ -215,6 +217,7 @@ void UndoLastAction(SimForm& Clicked) {
           result = Replay::Failed;
         }
       }
+      if (result != Replay::Stale) replayed.push_back(cpu);
       if (result == Replay::Failed) {
         completed = false;
         break;
@@ -223,6 +226,9 @@ void UndoLastAction(SimForm& Clicked) {
       R.PendingOn[cpu] = false;
     }
     sim.UndoReplayInProgress = false;
+    // Each replay selected its row and then its program on the CPUs that share the code,
+    // which turns the row's buttons off.
+    FollowSelectedRows(sim, replayed);
     // The stack is settled before the notice waits: an UNDO pressed meanwhile takes the
     // next edit, not this one again.
     const int16_t base = R.BaseAddress;

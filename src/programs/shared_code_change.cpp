@@ -31,23 +31,34 @@ int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std:
     ~ChangeOver() { Sim.CodeChangeInProgress = false; }
   } over{sim};
   if (Change.Undo && Change.RecordFirst) PushUndoAction(sim, *Change.Undo);
-  int taken = 0;
-  for (SimForm* cpu : CpusSharingCodeWith(sim, Origin.MyProcessorNo)) {
-    // The rows are laid out again: a code that showed the PC arrow shows it again, on the
-    // row at the PC once the pipelines are emptied, and on no other.
-    const bool arrow = cpu->Code.ShowsPCArrow();
-    if (!ChangeOne(*cpu)) continue;
-    if (Change.Undo) {
-      if (taken == 0 && !Change.RecordFirst) PushUndoAction(sim, *Change.Undo);
-      MarkUndoActionTaken(sim, cpu->MyProcessorNo);
+  std::vector<int16_t> changed;
+  try {
+    for (SimForm* cpu : CpusSharingCodeWith(sim, Origin.MyProcessorNo)) {
+      // The rows are laid out again: a code that showed the PC arrow shows it again, on the
+      // row at the PC once the pipelines are emptied, and on no other.
+      const bool arrow = cpu->Code.ShowsPCArrow();
+      if (!ChangeOne(*cpu)) continue;
+      if (Change.Undo) {
+        if (changed.empty() && !Change.RecordFirst) PushUndoAction(sim, *Change.Undo);
+        MarkUndoActionTaken(sim, cpu->MyProcessorNo);
+      }
+      changed.push_back(cpu->MyProcessorNo);
+      cpu->Code.ValidateJumpAddresses(Change.BaseAddress);
+      cpu->InstCacheFrm->FlushInstCache(false);
+      cpu->FlushAllPipelines();
+      if (arrow) cpu->Code.MarkRowAtPC();
     }
-    ++taken;
-    cpu->Code.ValidateJumpAddresses(Change.BaseAddress);
-    cpu->InstCacheFrm->FlushInstCache(false);
-    cpu->FlushAllPipelines();
-    if (arrow) cpu->Code.MarkRowAtPC();
+  } catch (...) {
+    FollowSelectedRows(sim, changed);
+    throw;
   }
-  return taken;
+  FollowSelectedRows(sim, changed);
+  return static_cast<int>(changed.size());
+}
+
+void FollowSelectedRows(Simulator& Sim, const std::vector<int16_t>& CPUs) {
+  for (const int16_t cpu : CPUs)
+    if (Sim.CPUTable[cpu].InUse && Sim.CPUTable[cpu].CPUWindow) Sim.CPUTable[cpu].CPUWindow->Code.FollowSelectedRow();
 }
 
 }  // namespace pentavore

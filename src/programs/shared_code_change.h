@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "programs/undo_record.h"
 
@@ -38,7 +39,13 @@ bool RefuseWhileCodeChanges(Simulator& Sim);
 // (having said why) is passed over. After each CPU's change its jumps are validated and its
 // instruction cache and pipelines emptied. An error raised by a change ends the round and
 // reaches the caller; the CPUs changed before it stay changed, and their undo record
-// stays. Returns how many CPUs took the change.
+// stays. Each CPU that took the change then has its row's buttons and its open
+// instruction dialog following its selected row, also when an error ended the round.
+// Returns how many CPUs took the change.
 int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std::function<bool(SimForm&)>& ChangeOne);
+
+// The buttons and the open dialog of each of these CPUs (those still in use) follow its
+// selected row (InstructionMemory::FollowSelectedRow).
+void FollowSelectedRows(Simulator& Sim, const std::vector<int16_t>& CPUs);
 
 }  // namespace pentavore

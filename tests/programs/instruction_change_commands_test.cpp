@@ -199,5 +199,47 @@ TEST_F(InstructionChanges, ARefusedDeleteLeavesNoUndoRecord) {
   EXPECT_EQ(Sim.UndoStackCount, undo);
 }
 
+// After DELETE, MOVE and UNDO the row's editing buttons stand as a click on the selected
+// row leaves them, on each CPU that holds the code: the buttons can be used at once.
+TEST_F(InstructionChanges, TheRowButtonsFollowTheSelectionAfterEachChange) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"NOP", "INC R01", "DEC R02", "HLT"});
+  const auto buttons = [](SimForm& Cpu) {
+    return std::vector<Button*>{&Cpu.EditCommand,   &Cpu.InsertAboveCommand, &Cpu.InsertBelowCommand,
+                                &Cpu.DeleteCommand, &Cpu.MoveUpCommand,      &Cpu.MoveDownCommand};
+  };
+  const auto expectFollowing = [&](const std::string& Step, const std::string& Selected) {
+    SCOPED_TRACE(Step);
+    for (SimForm* cpu : {&Cpu0, &Cpu1}) {
+      const int row = cpu->MemoryListView.SelectedIndex();
+      ASSERT_GE(row, 0) << cpu->MyProcessorNo;
+      EXPECT_EQ(cpu->MemoryListView.Cell(row, "INSTRUCTION"), Selected);
+      for (const Button* button : buttons(*cpu)) EXPECT_TRUE(button->Enabled()) << cpu->MyProcessorNo << button->Name();
+    }
+    // A click on the selected row leaves CPU 0 as it is.
+    std::vector<bool> enabled;
+    for (const Button* button : buttons(Cpu0)) enabled.push_back(button->Enabled());
+    ClickMemoryRow(Cpu0, Cpu0.MemoryListView.SelectedIndex() + 1);
+    for (size_t b = 0; b < enabled.size(); ++b) EXPECT_EQ(buttons(Cpu0)[b]->Enabled(), enabled[b]);
+  };
+
+  ClickMemoryRow(Cpu0, 2);
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.DeleteCommand.RaiseClick();
+  expectFollowing("delete", "DEC R02");
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.DeleteCommand.RaiseClick();  // at once, without a click
+  expectFollowing("second delete", "HLT");
+  Cpu0.UndoCommand.RaiseClick();
+  expectFollowing("undo of the delete", "DEC R02");
+  Cpu0.MoveUpCommand.RaiseClick();
+  expectFollowing("move up", "DEC R02");
+  Cpu0.MoveDownCommand.RaiseClick();
+  expectFollowing("move down", "DEC R02");
+  Cpu1.UndoCommand.RaiseClick();
+  expectFollowing("undo of the move", "NOP");
+  EXPECT_EQ(MemoryRows(Cpu1), (std::vector<std::string>{"0000 0000 DEC R02", "0003 0003 NOP", "0004 0004 HLT"}));
+}
+
 }  // namespace
 }  // namespace pentavore
