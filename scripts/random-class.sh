@@ -11,6 +11,10 @@
 #                                             still shows, one process per try, and prints
 #                                             the shortest replay found
 #
+# Seeds play the whole class: breakpoints ticked, the pipeline's settings changed and the
+# monitoring windows opened, with what each program computes checked against its run alone.
+# RANDOM_CLASS_CLASSIC=1 shrinks a seed kept from before those roads as it was found.
+#
 # Each failing seed's output is kept in build/test/random-class/seed-N.txt.
 set -uo pipefail
 cd "$(dirname "$0")/.."

@@ -8,7 +8,7 @@
 namespace pentavore::random_class {
 namespace {
 
-constexpr std::array<std::pair<ActionKind, std::string_view>, 33> kActionNames{{
+constexpr std::array<std::pair<ActionKind, std::string_view>, 36> kActionNames{{
     {ActionKind::Advance, "advance"},
     {ActionKind::StartNewCpu, "newcpu"},
     {ActionKind::CloseCpu, "close"},
@@ -42,6 +42,9 @@ constexpr std::array<std::pair<ActionKind, std::string_view>, 33> kActionNames{{
     {ActionKind::SingleCpu, "single"},
     {ActionKind::Affinity, "affinity"},
     {ActionKind::OSSpeed, "osspeed"},
+    {ActionKind::TickBreakpoint, "tick"},
+    {ActionKind::PipelineSettings, "pipe"},
+    {ActionKind::ViewWindow, "view"},
 }};
 
 }  // namespace

@@ -44,6 +44,14 @@ enum class ActionKind : int {
   SingleCpu,   // "Use Single CPU"
   Affinity,    // "Allow CPU Affinity"
   OSSpeed,     // the OS speed slider
+  // The CPU window of CPU Target again.
+  TickBreakpoint,    // the breakpoint box of row Arg of the memory view, ticked or unticked
+  PipelineSettings,  // between runs: pipeline off (Arg % 4 == 0) or at 4, 5 or 7 stages,
+                     // forwarding (Arg / 4 % 2) and jump prediction (Arg / 8 % 2)
+  // The OS window of CPU Target: a monitoring window opened (Arg / 8 % 2 == 0) or closed,
+  // of kind Arg % 8: a PCB from RUNNING, READY or WAITING, a process's page table, the
+  // resources, the process list, a process's profile, or "Display profile on exit" flipped.
+  ViewWindow,
 };
 
 struct Action {

@@ -10,7 +10,14 @@
 #include "app/sim_form.h"
 #include "cache/inst_cache_form.h"
 #include "os/kernel/os_user_form.h"
+#include "memory/memory_page_form.h"
+#include "memory/page_table_form.h"
+#include "os/monitor/pcb_form.h"
+#include "os/monitor/process_list_form.h"
 #include "os/monitor/process_states_picture.h"
+#include "os/monitor/prog_profile_form.h"
+#include "os/monitor/resources_form.h"
+#include "pipeline/inst_pipeline_form.h"
 #include "os/monitor/ready_queue_form.h"
 #include "os/random_class/class_corpus.h"
 #include "os/random_class/random_class.h"
@@ -64,6 +71,15 @@ constexpr std::array<Habit, 33> kHabits{{
     {ActionKind::OSSpeed, 10, 100},
 }};
 
+// The roads added since: breakpoints, the pipeline's settings and the monitoring windows.
+// The seeds kept as rows before them draw from the habits above alone, so that they still
+// walk the road they found.
+constexpr std::array<Habit, 3> kWiderHabits{{
+    {ActionKind::TickBreakpoint, 30, 64},
+    {ActionKind::PipelineSettings, 20, 16},
+    {ActionKind::ViewWindow, 30, 16},
+}};
+
 // Mostly a moment, sometimes a while: actions land inside every kind of wait.
 int DrawPause(std::mt19937_64& Person) {
   const int kind = static_cast<int>(Person() % 10);
@@ -101,16 +117,20 @@ bool Pressable(const Control& Which) {
 }
 
 Action RandomClass::DrawAction() {
+  std::vector<const Habit*> habits;
+  for (const Habit& habit : kHabits) habits.push_back(&habit);
+  if (Widened_)
+    for (const Habit& habit : kWiderHabits) habits.push_back(&habit);
   int total = 0;
-  for (const Habit& habit : kHabits) total += habit.Weight;
+  for (const Habit* habit : habits) total += habit->Weight;
   int pick = static_cast<int>(Person_() % static_cast<uint64_t>(total));
-  const Habit* chosen = &kHabits[0];
-  for (const Habit& habit : kHabits) {
-    if (pick < habit.Weight) {
-      chosen = &habit;
+  const Habit* chosen = habits[0];
+  for (const Habit* habit : habits) {
+    if (pick < habit->Weight) {
+      chosen = habit;
       break;
     }
-    pick -= habit.Weight;
+    pick -= habit->Weight;
   }
   Action next{chosen->Kind, 0, 0};
   if (next.Kind == ActionKind::Advance) {
@@ -180,6 +200,7 @@ void RandomClass::Take(const Action& What) {
     case ActionKind::SingleCpu:
     case ActionKind::Affinity:
     case ActionKind::OSSpeed:
+    case ActionKind::ViewWindow:
       return TakeOnOS(What, *entry.OSWindow);
     default:
       return TakeOnCpu(What, *entry.CPUWindow);
@@ -273,6 +294,7 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
     case ActionKind::ApplyInstruction: {
       NewInstructionForm& dialog = *Cpu.NewInstructionFrm;
       if (!dialog.Visible() || dialog.Closed()) return;
+      NoteEdits();
       const auto [group, row] = PlaceOfInstruction(dialog, What.Arg == 0 ? "NOP" : "HLT");
       if (group < 0) return;
       Perform(dialog, [&dialog, group = group] { dialog.TabStrip1.SelectTab(group + 1); });
@@ -283,6 +305,7 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
       return;
     }
     case ActionKind::Undo:
+      NoteEdits();
       Press(Cpu, Cpu.UndoCommand);
       return;
     case ActionKind::DemoKey:
@@ -291,8 +314,13 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
       // Removing every program removes their processes too, without a word in the log: what
       // stands in the lists until the question is answered may go.
       RemoveAllAsked_ = true;
+      NoteEdits();
       Perform(Cpu, [&Cpu] { Cpu.FormKeyDown(120); });
       return;
+    case ActionKind::TickBreakpoint:
+      return TickBreakpoint(Cpu, What.Arg);
+    case ActionKind::PipelineSettings:
+      return SetPipeline(Cpu, What.Arg);
     case ActionKind::RamSpeed: {
       InstCacheForm& cache = *Cpu.InstCacheFrm;
       std::array<OptionButton*, 4> speeds{&cache.Option1, &cache.FastRAMOption, &cache.NormalRAMOption,
@@ -334,11 +362,15 @@ void RandomClass::TakeOnOS(const Action& What, OSUserForm& OS) {
       Press(OS, OS.StartCommandButton);
       return;
     case ActionKind::SuspendOrResume:
-      Press(OS, OS.SuspendCommand);
+    case ActionKind::StepOS: {
+      // Once a SUSPEND or an OS's STEP has ended, the CPUs show where its processes are.
+      const size_t waiting = Platform.Tasks().WaitingCount();
+      if (Press(OS, What.Kind == ActionKind::StepOS ? OS.StepCommand : OS.SuspendCommand) && Widened_ &&
+          OS.SuspendRun && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting &&
+          Platform.BoxesOpen() == 0)
+        Fault_ = ShownAtOSStop(What.Kind == ActionKind::StepOS ? "STEP" : "SUSPEND", -1);
       return;
-    case ActionKind::StepOS:
-      Press(OS, OS.StepCommand);
-      return;
+    }
     case ActionKind::Kill:
       return onRow(OS.RProcessListView, OS.KillCommandButton);
     case ActionKind::WaitCommand:
@@ -376,7 +408,124 @@ void RandomClass::TakeOnOS(const Action& What, OSUserForm& OS) {
     case ActionKind::OSSpeed:
       if (Pressable(OS.SpeedSlider)) Perform(OS, [&OS, speed = What.Arg] { OS.SpeedSlider.SetValue(speed); });
       return;
+    case ActionKind::ViewWindow:
+      return View(OS, What.Arg);
     default:
+      return;
+  }
+}
+
+// The breakpoint box of a row of the memory view: the row is selected, its box clicked,
+// then the row clicked, as a person's click on the box does.
+void RandomClass::TickBreakpoint(SimForm& Cpu, int Arg) {
+  ListView& view = Cpu.MemoryListView;
+  if (view.Count() == 0 || !Pressable(view)) return;
+  const int row = Arg % view.Count();
+  Perform(Cpu, [&view, row] { view.SetSelectedIndex(row); });
+  if (row >= view.Count()) return;
+  Perform(Cpu, [&view, row] {
+    if (row >= view.Count()) return;
+    view.SetChecked(row, !view.Item(row).Checked);
+    if (view.ItemCheck) view.ItemCheck(row);
+  });
+  ClickRow(Cpu, view, row);
+}
+
+// The pipeline window's settings, changed while the CPU runs nothing and holds no
+// instruction in flight (a person changes them between runs). The window offers five stages only; the CPU runs the other depths all the
+// same, and the class sets them as the window's own choice would.
+void RandomClass::SetPipeline(SimForm& Cpu, int Arg) {
+  if (!IdleAndFree(Cpu) || !Cpu.PipelineCtl.NothingInFlight() || !Cpu.Pipelines[0].Window) return;
+  InstPipelineForm& window = *Cpu.Pipelines[0].Window;
+  if (!window.Visible() && !Press(Cpu, Cpu.ShowPipelineCommand)) return;
+  const auto tick = [&](CheckBox& Box, bool Ticked) {
+    if (Box.Ticked() != Ticked && Pressable(Box)) Perform(window, [&Box] { Box.SetValue(Box.Ticked() ? 0 : 1); });
+  };
+  const int depth = Arg % 4;
+  tick(window.NoInstPipelineCheck, depth == 0);
+  if (depth != 0 && IdleAndFree(Cpu)) window.CurrentPipelineStages = std::array<int16_t, 3>{4, 5, 7}[depth - 1];
+  tick(window.OpndFwdCheck, Arg / 4 % 2 != 0);
+  tick(window.JumpPredCheck, Arg / 8 % 2 != 0);
+}
+
+// A monitoring window of the OS opened as a person opens it, or closed by its close box.
+void RandomClass::View(OSUserForm& OS, int Arg) {
+  const int kind = Arg % 8;
+  const bool open = Arg / 8 % 2 == 0;
+  // A process of this OS's queues: the Arg-th of those listed.
+  const auto someProcess = [&]() -> ProcessRecord* {
+    std::vector<int16_t> pids;
+    for (const ProcessQueue* queue : {&OS.Running, &OS.Ready, &OS.Waiting})
+      for (const QueueEntry& entry : queue->Entries()) pids.push_back(entry.Pid);
+    if (pids.empty()) return nullptr;
+    const int16_t pid = pids[static_cast<size_t>(Arg / 16) % pids.size()];
+    return IsValidPidSlot(pid) && Sim->ProcessTable[pid].InUse ? &Sim->ProcessTable[pid] : nullptr;
+  };
+  const auto close = [&](Form* Window) {
+    if (Window && Window->Visible() && !Window->Closed()) Perform(*Window, [Window] { Window->QueryClose(); });
+  };
+  const std::array<std::pair<ListView*, Button*>, 3> pcbs{{{&OS.RProcessListView, &OS.RPCBCommandButton},
+                                                          {&OS.QProcessListView, &OS.QPCBCommandButton},
+                                                          {&OS.WProcessListView, &OS.WPCBCommandButton}}};
+  switch (kind) {
+    case 0:
+    case 1:
+    case 2: {
+      if (!open) {
+        if (ProcessRecord* process = someProcess()) close(process->PCBWindow);
+        return;
+      }
+      auto [list, button] = pcbs[static_cast<size_t>(kind)];
+      if (list->Count() == 0) return;
+      ClickRow(OS, *list, Arg % list->Count());
+      Press(OS, *button);
+      return;
+    }
+    case 3: {
+      if (!open) {
+        if (ProcessRecord* process = someProcess(); process && process->DataMemoryWindow)
+          close(process->DataMemoryWindow->PageTableFrm);
+        return;
+      }
+      ListView& list = OS.Ready.Empty() ? OS.RProcessListView : OS.QProcessListView;
+      Button& show = OS.Ready.Empty() ? OS.RMemoryCommand : OS.QMemoryCommand;
+      if (list.Count() == 0) return;
+      ClickRow(OS, list, Arg % list.Count());
+      if (!Press(OS, show)) return;
+      ProcessRecord* process = nullptr;
+      if (const int row = list.SelectedIndex(); row >= 0 && row < list.Count()) {
+        const int16_t pid = static_cast<int16_t>(std::atoi(list.Item(row).Tag.c_str()));
+        if (IsValidPidSlot(pid) && Sim->ProcessTable[pid].InUse) process = &Sim->ProcessTable[pid];
+      }
+      if (process && process->DataMemoryWindow) Press(*process->DataMemoryWindow, process->DataMemoryWindow->ShowPgTblCommand);
+      return;
+    }
+    case 4:
+      if (open)
+        Press(OS, OS.ViewResourcesCommand);
+      else
+        close(&Sim->ResourcesWindow());
+      return;
+    case 5:
+      if (open)
+        Press(OS, OS.PTreeCommand);
+      else
+        close(&Sim->ProcessListWindow());
+      return;
+    case 6: {
+      if (!open) {
+        if (ProcessRecord* process = someProcess()) close(process->ProfileWindow);
+        return;
+      }
+      ProcessListForm& list = Sim->ProcessListWindow();
+      if (!list.Visible() || list.ProcessListView.Count() == 0) return;
+      ClickRow(list, list.ProcessListView, Arg % list.ProcessListView.Count());
+      Press(list, list.ProfileCommand);
+      return;
+    }
+    default:
+      if (Pressable(OS.DispProfileOnExitCheck))
+        Perform(OS, [&OS, open] { OS.DispProfileOnExitCheck.SetValue(open ? 1 : 0); });
       return;
   }
 }

@@ -40,7 +40,12 @@ struct EndLine {
   std::string Name;
   int16_t Pid = -1;
   bool Removal = false;
+  bool Normal = false;
 };
+
+// How long an end may take between leaving the queues and writing its line while tasks
+// wait (virtual ms): the longest walk and a few notices.
+constexpr int64_t kEndLineWhile = 60 * 1000;
 
 std::optional<EndLine> ReadEndLine(std::string_view Line) {
   const size_t os = Line.find(" [OS");
@@ -51,8 +56,10 @@ std::optional<EndLine> ReadEndLine(std::string_view Line) {
   const std::string_view rest = Line.substr(text + 3);
   std::string_view head;
   for (const std::string_view ending : {" killed", " terminated normally", " stopped"})
-    if (rest.size() > ending.size() && rest.substr(rest.size() - ending.size()) == ending)
+    if (rest.size() > ending.size() && rest.substr(rest.size() - ending.size()) == ending) {
       head = rest.substr(0, rest.size() - ending.size());
+      end.Normal = ending == " terminated normally";
+    }
   if (head.empty()) {
     const size_t removal = rest.find(" removed from ");
     if (removal == std::string_view::npos) return std::nullopt;
@@ -203,6 +210,7 @@ void RandomClass::WatchTheLog() {
       if (!line || !IsValidPidSlot(line->Pid)) continue;
       SeenProcess& seen = SightOfEndLine(line->Pid, line->Name, line->OS);
       (line->Removal ? seen.RemovalLines : seen.EndLines) += 1;
+      if (line->Normal && Sim->ProcessTable[line->Pid].ProcessName == line->Name) CheckProcessEnd(line->Pid);
       if (!Fault_.empty()) continue;
       if (seen.EndLines > 1 || (seen.EndLines > 0 && seen.RemovalLines > 0))
         Fault_ = "the end of process " + line->Name + "(" + std::to_string(line->Pid) + ") was logged again, by OS " +
@@ -245,17 +253,29 @@ std::string RandomClass::EndsLoggedOnce() {
     if (!record.InUse || record.OSNo < 0 || !LiveState(record.ProcessState)) continue;
     Sight(pid, record.ProcessName);
   }
-  if (Platform.Tasks().WaitingCount() != 0) return {};
+  const bool waiting = Platform.Tasks().WaitingCount() != 0;
+  // While tasks wait (a walk, a notice, a stop) the line may still come: it must come within
+  // a while, unless a box is open or an OS is suspended, which may hold an end as long as
+  // the person likes.
+  bool held = Platform.BoxesOpen() > 0;
+  for (const CPUTableEntry& entry : Sim->CPUTable) held = held || (entry.InUse && entry.OSWindow && entry.OSWindow->SuspendRun);
   for (auto& [use, seen] : Seen_) {
     if (seen.Gone) continue;
     const ProcessRecord& record = Sim->ProcessTable[seen.Pid];
     if (record.Use == use && record.InUse && LiveState(record.ProcessState)) continue;
-    seen.Gone = true;
     // A program the person removed takes its processes with it, without a word in the log.
-    if (seen.EndLines + seen.RemovalLines == 0 && !RemovalsAsked_.contains(use) &&
-        !RemovalsAsked_.contains(seen.ProgramUse))
+    const bool logged = seen.EndLines + seen.RemovalLines != 0 || RemovalsAsked_.contains(use) ||
+                        RemovalsAsked_.contains(seen.ProgramUse);
+    if (waiting && !logged && Widened_ && !Skipped("endline")) {
+      if (seen.GoneUnloggedSince < 0 || held) seen.GoneUnloggedSince = Platform.TickCount();
+      if (Platform.TickCount() - seen.GoneUnloggedSince <= kEndLineWhile) continue;
+    } else if (waiting) {
+      continue;
+    }
+    seen.Gone = true;
+    if (!logged)
       return "process " + seen.Name + "(" + std::to_string(seen.Pid) + ") of OS " + std::to_string(seen.OSNo) +
-             " has gone without an end in the log";
+             " has gone without an end in the log" + (waiting ? " while tasks still wait" : "");
   }
   return {};
 }
@@ -301,6 +321,8 @@ std::string RandomClass::CheckRules() {
   NoteRemoveAllAsked();
   for (std::string fault : {NoHoldWithoutSession(), ProgramsStayListed(), ProcessesStandOnce(), EndsLoggedOnce()})
     if (!fault.empty()) return fault;
+  if (Widened_)
+    if (std::string fault = TakeOverHolds(); !fault.empty()) return fault;
   NoteListedPrograms();
   return {};
 }

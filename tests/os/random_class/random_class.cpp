@@ -61,10 +61,15 @@ void TellWhatWasPlaying() {
 
 }  // namespace
 
-RandomClass::RandomClass(uint64_t Seed)
-    : Seed_(Seed), Person_(Seed), Reader_(Seed ^ 0x5EEDF00DCAFEULL), Sim(std::make_unique<Simulator>(Platform)) {
+RandomClass::RandomClass(uint64_t Seed, bool Widened)
+    : Seed_(Seed), Widened_(Widened), Person_(Seed), Reader_(Seed ^ 0x5EEDF00DCAFEULL), Sim(std::make_unique<Simulator>(Platform)) {
+  // What the programs compute is found once, on a machine of its own, before the seed counts
+  // its failures.
+  (void)ResultOf("");
   FailuresAtStart_ = FailuresSoFar();
-  Platform.BoxReader = [this](const Notice&) -> std::function<bool()> {
+  Platform.BoxReader = [this](const Notice& Box) -> std::function<bool()> {
+    // The person reads the CPU window as the box comes up.
+    CheckStopShown(Box);
     const int64_t until = Platform.TickCount() + ReadingTime(Reader_);
     return [this, until] { return Stopping_ || Platform.TickCount() >= until; };
   };
@@ -233,6 +238,9 @@ std::string RandomClass::WindDown() {
         SimForm& cpu = *entry.CPUWindow;
         OSUserForm& os = *entry.OSWindow;
         Press(cpu, cpu.StopCommandButton);
+        // Every breakpoint unticked, or a program in a loop stops again at each RESUME.
+        for (int row = 0; row < cpu.MemoryListView.Count(); ++row)
+          if (cpu.MemoryListView.Item(row).Checked) TickBreakpoint(cpu, row);
         if (os.AutoRunCheckBox.Ticked()) Take({ActionKind::AutoRun, os.OSNo(), 0});
         const bool queued = !os.Ready.Empty() || !os.Waiting.Empty();
         // READY and WAITING are cleared while the cycles stand still: a suspended OS, or a
@@ -288,10 +296,10 @@ std::string ReplayLine(uint64_t Seed) {
          " build/test/core_tests --gtest_filter='RandomClassReplay.*'";
 }
 
-SeedRun PlaySeed(uint64_t Seed, int Actions) {
-  SeedRun run{Seed, {}, {}};
+SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened) {
+  SeedRun run{Seed, {}, {}, {}};
   {
-    RandomClass room(Seed);
+    RandomClass room(Seed, Widened);
     run.Fault = room.Play(Actions);
     run.Actions = ActionsText(room.Taken());
     if (!run.Fault.empty()) run.Trail = room.Trail();

@@ -21,6 +21,7 @@
 
 #include "app/simulator.h"
 #include "os/random_class/class_actions.h"
+#include "os/random_class/class_oracle.h"
 #include "support/fake_platform.h"
 #include "support/scratch_folder.h"
 
@@ -35,7 +36,9 @@ namespace pentavore::random_class {
 
 class RandomClass {
  public:
-  explicit RandomClass(uint64_t Seed);
+  // Widened: the person also ticks breakpoints, changes the pipeline and opens the
+  // monitoring windows; the seeds kept from before play without them, as they were found.
+  explicit RandomClass(uint64_t Seed, bool Widened = true);
   ~RandomClass();
   RandomClass(const RandomClass&) = delete;
   RandomClass& operator=(const RandomClass&) = delete;
@@ -67,6 +70,9 @@ class RandomClass {
   void TakeOnCpu(const Action& What, SimForm& Cpu);
   void TakeOnOS(const Action& What, OSUserForm& OS);
   void Drop(OSUserForm& OS, int Arg);
+  void TickBreakpoint(SimForm& Cpu, int Arg);
+  void SetPipeline(SimForm& Cpu, int Arg);
+  void View(OSUserForm& OS, int Arg);
   // The person presses the control, when a person could (it and its containers enabled).
   bool Press(Form& Window, Control& Which);
   void ClickRow(Form& Window, ListView& List, int Row);
@@ -85,6 +91,29 @@ class RandomClass {
   // The chosen program came in on CPU Number, whose state before the action allowed it.
   std::string ChosenProgramCameIn(int Number, bool Ran) const;
   bool NoSessionUnderWay() const;
+  // What programs compute (class_results.cpp): a program of the class whose RUN ended at
+  // its HLT left what it leaves run alone; a process ending normally left it on its CPU; at
+  // a stop the registers are those of an arrival at the row, and the CPU window shows them.
+  std::string ResultsAtHalt(int Number) const;
+  void CheckStopShown(const Notice& Box);
+  void CheckProcessEnd(int16_t Pid);
+  // The registers of CPU Cpu compared with Expected, by the registers the program sets;
+  // empty when they agree.
+  std::string RegistersDiffer(const SimForm& Cpu, const std::vector<int16_t>& Compared,
+                              const std::vector<int16_t>& Expected) const;
+  bool RegistersAmong(const SimForm& Cpu, const ProgramResult& Result, int16_t Address) const;
+  // The CPU window shows the model's PC and registers.
+  std::string WindowShowsState(const SimForm& Cpu) const;
+  std::string ShownAtOSStop(const std::string& Stop, int16_t Address) const;
+  // RANDOM_CLASS_SKIP names rules to leave out ("results", "window", "takeover", "endline"),
+  // to look past a fault already known while it is being mended.
+  static bool Skipped(const char* Rule);
+  // The program of the class that record Pid runs, unless it was edited; nullptr none.
+  const ProgramResult* UneditedResult(int16_t Pid, std::string& Name) const;
+  void NoteEdits();
+  std::string TakeOverHolds();
+  std::set<RunIdentity> Edited_;
+
   bool IdleAndFree(const SimForm& Cpu) const;
   void NoteListedPrograms();
   bool IsValidPidSlot(int16_t Pid) const;
@@ -93,6 +122,7 @@ class RandomClass {
   int FailuresSoFar() const;
 
   uint64_t Seed_;
+  bool Widened_ = true;
   std::mt19937_64 Person_;
   std::mt19937_64 Reader_;
   FakePlatform Platform;
@@ -121,6 +151,8 @@ class RandomClass {
     int EndLines = 0;
     int RemovalLines = 0;
     bool Gone = false;
+    // When the class first saw it gone with no end in the log (virtual ms), -1 not yet.
+    int64_t GoneUnloggedSince = -1;
   };
   std::map<RunIdentity, SeenProcess> Seen_;
   // The process in record Pid, noted the first time the class sees it.
@@ -143,7 +175,7 @@ struct SeedRun {
 };
 // Plays one seed with the number of actions the test runs; written to stderr as it goes so
 // that a sanitizer's report, which ends the process, still shows what to replay.
-SeedRun PlaySeed(uint64_t Seed, int Actions);
+SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened = true);
 std::string ReplayLine(uint64_t Seed);
 
 }  // namespace pentavore::random_class

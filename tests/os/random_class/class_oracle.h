@@ -1,0 +1,30 @@
+#pragma once
+// What each program of the class computes, found once by running it alone from its start on
+// a plain CPU of a machine of its own (no pipeline, one CPU, no OS): the registers at each
+// arrival at each row, the registers it leaves at its HLT and the bytes of its first data
+// page that a second run from the start leaves the same. Only the registers the program
+// ever sets are compared: the others are no part of what it computes.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pentavore::random_class {
+
+struct ProgramResult {
+  // The register numbers the program sets at some moment of its run.
+  std::vector<int16_t> Compared;
+  // The values of the compared registers each time the row at this address was the next.
+  std::map<int16_t, std::vector<std::vector<int16_t>>> Arrivals;
+  // Whether the run reached its HLT, and what it left there.
+  bool Halts = false;
+  std::vector<int16_t> AtHalt;
+  // Address and value of each byte of data page 0 that every run from the start leaves the same.
+  std::vector<std::pair<int16_t, uint8_t>> Data;
+};
+
+// The result of the class's program of this name; nullptr for a name the class does not know.
+const ProgramResult* ResultOf(const std::string& ProgramName);
+
+}  // namespace pentavore::random_class

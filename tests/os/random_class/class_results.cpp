@@ -1,0 +1,227 @@
+// What the programs compute, checked against what each leaves run alone on a plain CPU
+// (class_oracle.h): a program of the class that halts on a CPU of its own, a process that
+// ends normally, and a breakpoint stop, own or under an OS, where the CPU window must show
+// the PC and registers the CPU holds. And the take-over of CPUs during sessions.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/sim_form.h"
+#include "memory/memory_page_form.h"
+#include "os/kernel/os_user_form.h"
+#include "os/random_class/random_class.h"
+#include "pipeline/inst_pipeline_form.h"
+#include "programs/process_table.h"
+#include "shell/cooperative_tasks.h"
+
+namespace pentavore::random_class {
+namespace {
+
+std::string NameOfCpu(int Number) { return "CPU " + std::to_string(Number); }
+
+std::string RegisterValuesText(const std::vector<int16_t>& Registers, const std::vector<int16_t>& Values) {
+  std::string text;
+  for (size_t i = 0; i < Registers.size() && i < Values.size(); ++i)
+    text += (text.empty() ? "R" : " R") + std::string(Registers[i] < 10 ? "0" : "") + std::to_string(Registers[i]) +
+            "=" + std::to_string(Values[i]);
+  return text;
+}
+
+// The address a breakpoint notice names: "(Addr=0018)" or "(Addr = 0018)".
+int16_t NoticeAddress(const std::string& Text) {
+  const size_t at = Text.find("(Addr");
+  if (at == std::string::npos) return -1;
+  size_t digits = at + 5;
+  while (digits < Text.size() && (Text[digits] == ' ' || Text[digits] == '=')) ++digits;
+  return static_cast<int16_t>(std::atoi(Text.c_str() + digits));
+}
+
+}  // namespace
+
+const ProgramResult* RandomClass::UneditedResult(int16_t Pid, std::string& Name) const {
+  if (!IsValidPidSlot(Pid)) return nullptr;
+  const ProcessRecord& record = Sim->ProcessTable[Pid];
+  if (!record.InUse || record.IsThread || record.IsLibrary != 0 || Edited_.contains(record.Use)) return nullptr;
+  Name = record.ProgramName;
+  if (IsValidPidSlot(record.RootIndex)) {
+    const ProcessRecord& root = Sim->ProcessTable[record.RootIndex];
+    if (!root.InUse || Edited_.contains(root.Use)) return nullptr;
+    Name = root.ProgramName;
+  }
+  return ResultOf(Name);
+}
+
+// An edit may land on any program the CPUs show (the selected one, or one its question
+// waits for): from now on none of them is the class's program as it stands.
+void RandomClass::NoteEdits() {
+  for (int16_t pid = 0; pid < ProcessTableSize(Sim->ProcessTable); ++pid)
+    if (Sim->ProcessTable[pid].InUse) Edited_.insert(Sim->ProcessTable[pid].Use);
+}
+
+std::string RandomClass::RegistersDiffer(const SimForm& Cpu, const std::vector<int16_t>& Compared,
+                                         const std::vector<int16_t>& Expected) const {
+  std::vector<int16_t> values;
+  for (const int16_t reg : Compared)
+    values.push_back(reg < Cpu.Registers.RegisterCount() ? Cpu.Registers.PeekRegisterValue(reg) : int16_t{0});
+  if (values == Expected) return {};
+  return RegisterValuesText(Compared, values) + " where it leaves " + RegisterValuesText(Compared, Expected);
+}
+
+bool RandomClass::RegistersAmong(const SimForm& Cpu, const ProgramResult& Result, int16_t Address) const {
+  const auto arrivals = Result.Arrivals.find(Address);
+  if (arrivals == Result.Arrivals.end()) return true;  // a row the program alone never reaches
+  for (const std::vector<int16_t>& state : arrivals->second)
+    if (RegistersDiffer(Cpu, Result.Compared, state).empty()) return true;
+  return false;
+}
+
+std::string RandomClass::WindowShowsState(const SimForm& Cpu) const {
+  const std::string name = NameOfCpu(Cpu.MyProcessorNo) + "'s window";
+  const std::string pc = std::to_string(Cpu.PCShown());
+  if (Cpu.PCRegTextBox.Text() != pc) return name + " shows PC " + Cpu.PCRegTextBox.Text() + ", the CPU's PC is " + pc;
+  const ListView& rows = Cpu.RegSetListView;
+  for (int16_t reg = 0; reg < Cpu.Registers.RegisterCount() && reg < rows.Count(); ++reg) {
+    const std::string shown = rows.Cell(reg, "REGVALUE");
+    const std::string held = std::to_string(Cpu.Registers.PeekRegisterValue(reg));
+    if (shown != held) return name + " shows R" + std::to_string(reg) + " " + shown + ", the CPU holds " + held;
+  }
+  return {};
+}
+
+// A program of the class whose RUN on CPU Number has just ended at its HLT left the
+// registers, and the data no other CPU works on meanwhile, that it leaves run alone.
+std::string RandomClass::ResultsAtHalt(int Number) const {
+  if (Skipped("results")) return {};
+  const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(Number)];
+  if (!entry.InUse || !entry.CPUWindow || entry.TakenOver || entry.CPUWindow->CurrentOSNo != -1) return {};
+  const SimForm& cpu = *entry.CPUWindow;
+  const int16_t pid = entry.CurrentProcess;
+  std::string name;
+  const ProgramResult* result = UneditedResult(pid, name);
+  if (!cpu.HaltInstruction || !result || !result->Halts ||
+      Sim->ProcessTable[pid].RecordKind != RecordKinds::RootProgram)
+    return {};
+  if (std::string differ = RegistersDiffer(cpu, result->Compared, result->AtHalt); !differ.empty())
+    return "program " + name + " halted on " + NameOfCpu(Number) + " with " + differ + " run alone";
+  for (int other = 0; other < kMaxCPUs; ++other)
+    if (other != Number && Sim->CPUTable[static_cast<size_t>(other)].InUse &&
+        Sim->CPUTable[static_cast<size_t>(other)].CurrentProcess == pid)
+      return {};
+  const MemoryPageForm* data = Sim->ProcessTable[pid].DataMemoryWindow;
+  if (!data || data->Memory.PageCount() < 1) return {};
+  for (const auto& [address, value] : result->Data)
+    if (data->Memory.PeekByte(0, address) != value)
+      return "program " + name + " halted on " + NameOfCpu(Number) + " with byte " + std::to_string(address) +
+             " of its data " + std::to_string(data->Memory.PeekByte(0, address)) + " where it leaves " +
+             std::to_string(value) + " run alone";
+  return {};
+}
+
+// A stop's notice as it comes up: at a breakpoint the registers are those of an arrival at
+// the row when the program runs alone; at a stop of an OS every CPU that holds one of its
+// processes shows that process's PC and registers.
+void RandomClass::CheckStopShown(const Notice& Box) {
+  if (!Widened_ || !Fault_.empty() || !Sim) return;
+  const std::string& text = Box.Text;
+  const bool breakpoint = text.find("Stopped at instruction breakpoint") != std::string::npos;
+  const bool osStop = text.rfind("Stopped at", 0) == 0 || text.rfind("Stopped due to", 0) == 0 ||
+                      (text.rfind("OS ", 0) == 0 && text.find(" scheduler is suspended on process ") != std::string::npos);
+  const int16_t address = breakpoint ? NoticeAddress(text) : int16_t{-1};
+  // The end of a RUN of the CPU's own: "CPU n: Run time = 00:00:01.234", nothing after.
+  if (text.rfind("CPU ", 0) == 0 && text.find(": Run time = ") != std::string::npos &&
+      text.find(" - ") == std::string::npos) {
+    const int number = std::atoi(text.c_str() + 4);
+    if (number >= 0 && number < kMaxCPUs) Fault_ = ResultsAtHalt(number);
+    return;
+  }
+  if (breakpoint && text.rfind("CPU ", 0) == 0) {
+    const int number = std::atoi(text.c_str() + 4);
+    if (number < 0 || number >= kMaxCPUs) return;
+    const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(number)];
+    if (!entry.InUse || !entry.CPUWindow || entry.TakenOver || entry.CPUWindow->CurrentOSNo != -1) return;
+    const SimForm& cpu = *entry.CPUWindow;
+    std::string name;
+    const ProgramResult* result = UneditedResult(entry.CurrentProcess, name);
+    if (result && !Skipped("results") && !RegistersAmong(cpu, *result, address))
+      Fault_ = "program " + name + " stopped at its breakpoint at " + std::to_string(address) + " on " +
+               NameOfCpu(number) + " with registers it never holds there run alone";
+    else if (std::string shown = WindowShowsState(cpu); !shown.empty() && !Skipped("window"))
+      Fault_ = "at the breakpoint stop of " + NameOfCpu(number) + "'s own run " + shown;
+    return;
+  }
+  if (!osStop) return;
+  Fault_ = ShownAtOSStop("\"" + text + "\"", address);
+}
+
+// Each CPU that holds a process in RUNNING shows its PC and registers; at a breakpoint
+// (Address, -1 none) the process standing there holds the registers of an arrival.
+std::string RandomClass::ShownAtOSStop(const std::string& Stop, int16_t Address) const {
+  for (const CPUTableEntry& entry : Sim->CPUTable) {
+    if (!entry.InUse || !entry.OSWindow) continue;
+    for (const QueueEntry& running : entry.OSWindow->Running.Entries()) {
+      const int number = std::atoi(running[kCPUColumn].c_str());
+      if (number < 0 || number >= kMaxCPUs) continue;
+      const CPUTableEntry& holder = Sim->CPUTable[static_cast<size_t>(number)];
+      if (!holder.InUse || !holder.CPUWindow || holder.CurrentProcess != running.Pid) continue;
+      const SimForm& cpu = *holder.CPUWindow;
+      if (std::string shown = WindowShowsState(cpu); !shown.empty() && !Skipped("window"))
+        return "at the OS stop " + Stop + " " + shown;
+      std::string name;
+      const ProgramResult* result = UneditedResult(running.Pid, name);
+      if (Address >= 0 && result && !Skipped("results") && cpu.Registers.PCRegisterVirtual == Address &&
+          !RegistersAmong(cpu, *result, Address))
+        return "process " + std::to_string(running.Pid) + " of " + name + " stopped at its breakpoint at " +
+               std::to_string(Address) + " on " + NameOfCpu(number) + " with registers it never holds there run alone";
+    }
+  }
+  return {};
+}
+
+bool RandomClass::Skipped(const char* Rule) {
+  const char* skipped = std::getenv("RANDOM_CLASS_SKIP");
+  return skipped && std::string(skipped).find(Rule) != std::string::npos;
+}
+
+// A process of a class program that ends normally leaves on its CPU what the program
+// leaves run alone.
+void RandomClass::CheckProcessEnd(int16_t Pid) {
+  if (!Widened_ || !Fault_.empty() || !IsValidPidSlot(Pid) || Skipped("results")) return;
+  std::string name;
+  const ProgramResult* result = UneditedResult(Pid, name);
+  if (!result || !result->Halts) return;
+  for (int number = 0; number < kMaxCPUs; ++number) {
+    const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(number)];
+    if (!entry.InUse || !entry.CPUWindow || entry.CurrentProcess != Pid || !entry.CPUWindow->HaltInstruction) continue;
+    if (!entry.CPUWindow->InstPipelineFrm || entry.CPUWindow->InstPipelineFrm->Pipelined()) return;
+    if (std::string differ = RegistersDiffer(*entry.CPUWindow, result->Compared, result->AtHalt); !differ.empty())
+      Fault_ = "process " + Sim->ProcessTable[Pid].ProcessName + "(" + std::to_string(Pid) + ") of " + name +
+               " ended normally on " + NameOfCpu(number) + " with " + differ + " run alone";
+    return;
+  }
+}
+
+// While no task waits: a CPU taken over is driven by a session or holds a process; a
+// process in RUNNING stands on a CPU taken over; a CPU running on its own is nobody's.
+std::string RandomClass::TakeOverHolds() {
+  if (Platform.Tasks().WaitingCount() != 0 || Skipped("takeover")) return {};
+  for (int number = 0; number < kMaxCPUs; ++number) {
+    const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(number)];
+    if (!entry.InUse || !entry.CPUWindow || entry.CPUWindow->Closed()) continue;
+    const SimForm& cpu = *entry.CPUWindow;
+    bool driven = false, holds = false;
+    for (const CPUTableEntry& other : Sim->CPUTable) {
+      if (!other.InUse || !other.OSWindow) continue;
+      driven = driven || other.OSWindow->SessionDrives(static_cast<int16_t>(number));
+      for (const QueueEntry& running : other.OSWindow->Running.Entries())
+        if (std::atoi(running[kCPUColumn].c_str()) == number && entry.CurrentProcess == running.Pid) holds = true;
+    }
+    if (entry.TakenOver && !driven && !holds)
+      return NameOfCpu(number) + " is taken over, though no session drives it and it holds no process";
+    if (holds && !entry.TakenOver) return NameOfCpu(number) + " runs a process of RUNNING without being taken over";
+    if (entry.TakenOver && cpu.CPUCycleTimer.Enabled())
+      return NameOfCpu(number) + " runs on its own while taken over by OS " + std::to_string(cpu.CurrentOSNo);
+  }
+  return {};
+}
+
+}  // namespace pentavore::random_class
