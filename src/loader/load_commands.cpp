@@ -69,6 +69,15 @@ void GoOnRunning(Simulator& Sim, const PausedCpu& Paused) {
   cpu->CPUCycleTimer.SetEnabled(true);
 }
 
+// RUN starts its program only on a CPU that runs nothing: beside a running program (or a
+// step under way) it says so and leaves that CPU, its program and its PC alone.
+bool RefusedBesideARun(Simulator& Sim, int16_t CPUNumber) {
+  const SimForm* cpu = Sim.Cpu(CPUNumber);
+  if (!cpu || !cpu->MachineBusy()) return false;
+  Sim.ShowMessage("Stop currently running program first, before selecting another", MessageStyle::Information);
+  return true;
+}
+
 }  // namespace
 
 void SetCPUTransferCommandButtonState(Simulator& Sim, int16_t CPUNumber, bool Enabled) {
@@ -136,6 +145,7 @@ void RunCompiledCode(Simulator& Sim) {
   CompilerUserForm* window = Sim.CompilerUserFrm.get();
   if (!window || Busy(*window) || window->RunUnderWay) return;
   const ScopedValue underWay(window->RunUnderWay, true);
+  if (RefusedBesideARun(Sim, SelectedCpu(*window))) return;
   const SourceTab* tab = CurrentTab(*window);
   if (!tab || tab->SavedCodeCount < 1 || tab->SourceChanged) {
     Sim.Host().SetMousePointer(MousePointer::Hourglass);
@@ -144,6 +154,8 @@ void RunCompiledCode(Simulator& Sim) {
     if (!compiled) return;
   }
   const int16_t cpuNumber = SelectedCpu(*window);
+  // The compilation waited, and so does the load below: the CPU may have been started.
+  if (RefusedBesideARun(Sim, cpuNumber)) return;
   // The program run is the one loaded: the load waits, and meanwhile another tab may give
   // the compiler's tables another program.
   const std::string name = Sim.Compiler.ProgramName;
@@ -152,7 +164,7 @@ void RunCompiledCode(Simulator& Sim) {
   const std::optional<UploadOutcome> outcome = TransferCompiledCode(Sim, &base, true, cpuNumber);
   if (!outcome || *outcome == UploadOutcome::Failed) return;
   SimForm* cpu = Sim.Cpu(cpuNumber);
-  if (!cpu) return;
+  if (!cpu || RefusedBesideARun(Sim, cpuNumber)) return;
 
   // The program's own row: its base and its name, exactly.
   ListView& list = cpu->ProgramInfoListView;

@@ -19,7 +19,8 @@ std::optional<UploadOutcome> TransferCompiledCode(Simulator& Sim, int16_t* ProgB
                                                   int16_t CPUNo);
 
 // RUN: compile if the tab has no code or a changed source, load quietly into the CPU of
-// "Select CPU", select the program there, reset it and start the run.
+// "Select CPU", select the program there, reset it and start the run. While that CPU runs a
+// program, RUN is refused with a notice and starts nothing.
 void RunCompiledCode(Simulator& Sim);
 
 // Every CPU window that shares CPUNumber's code memory gets its load button in this state.

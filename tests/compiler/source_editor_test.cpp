@@ -24,14 +24,20 @@ TEST_F(SourceEditor, TypedCharactersAreUndoneOneByOneAndNeverRedone) {
 
 // A person's action in the box, pressed the way the view hands it on.
 struct EditStep {
-  enum Kind { Typing, Key, Pasting, Caret } What;
-  std::string Text;  // Typing: each character typed alone; Pasting: the clipboard's text
-  int Code = 0;      // Key: the key pressed; Caret: where the mouse puts the caret
+  enum Kind { Typing, Key, Pasting, Caret, Sample, Selecting, CtrlKey } What;
+  std::string Text;  // Typing: each character typed alone; Pasting: the clipboard's text;
+                     // Sample: the sample code sent by the program helper
+  int Code = 0;      // Key, CtrlKey: the key pressed; Caret: where the mouse puts the caret;
+                     // Selecting: where the mouse selection starts
+  int Length = 0;    // Selecting: how many characters it takes
 };
 EditStep Typed(std::string Keys) { return {EditStep::Typing, std::move(Keys)}; }
 EditStep Pressed(int Code) { return {EditStep::Key, {}, Code}; }
 EditStep Pasted(std::string Text) { return {EditStep::Pasting, std::move(Text)}; }
 EditStep CaretAt(int Position) { return {EditStep::Caret, {}, Position}; }
+EditStep SampleSent(std::string Text) { return {EditStep::Sample, std::move(Text)}; }
+EditStep Selected(int From, int Length) { return {EditStep::Selecting, {}, From, Length}; }
+EditStep CtrlPressed(char Letter) { return {EditStep::CtrlKey, {}, Letter}; }
 
 // Each step that changes the text is one edit for the undo buffer.
 struct UndoRoad {
@@ -40,35 +46,56 @@ struct UndoRoad {
 };
 void PrintTo(const UndoRoad& Road, std::ostream* Out) { *Out << Road.Name; }
 
-class UndoRoads : public SourceEditorFixture, public ::testing::WithParamInterface<UndoRoad> {};
+class UndoRoads : public SourceEditorFixture, public ::testing::WithParamInterface<UndoRoad> {
+ protected:
+  // Takes the road's steps; the texts the box held, in order: the first, then after each
+  // change.
+  std::vector<std::string> TakeTheRoad() {
+    std::vector<std::string> held{Box().Text()};
+    const auto keep = [&] {
+      if (Box().Text() != held.back()) held.push_back(Box().Text());
+    };
+    for (const EditStep& step : GetParam().Steps) {
+      switch (step.What) {
+        case EditStep::Typing:
+          for (const char key : step.Text) {
+            Box().Type(std::string(1, key));
+            keep();
+          }
+          break;
+        case EditStep::Key:
+          Box().PressKey(step.Code);
+          break;
+        case EditStep::Pasting:
+          Platform.Clipboard = step.Text;
+          Ctrl('V');
+          break;
+        case EditStep::Caret:
+          Box().MouseSelect(step.Code, step.Code);
+          Box().RaiseClick();
+          break;
+        case EditStep::Sample:
+          Window.SampleSourceTransferNotification(step.Text);
+          break;
+        case EditStep::Selecting:
+          Box().MouseSelect(step.Code, step.Code + step.Length);
+          Box().RaiseClick();
+          break;
+        case EditStep::CtrlKey:
+          Ctrl(step.Code);
+          break;
+      }
+      keep();
+    }
+    return held;
+  }
+};
 
 // Ctrl+Z takes back the newest edit the buffer holds, and only the characters that edit
 // made: each one gives back the text the box held before that edit, the newest 32 edits
 // are held, and once they are taken back Ctrl+Z changes nothing.
 TEST_P(UndoRoads, EachCtrlZGivesBackTheTextBeforeTheNewestEditHeld) {
-  std::vector<std::string> held{Box().Text()};  // before each edit, and after the last
-  for (const EditStep& step : GetParam().Steps) {
-    switch (step.What) {
-      case EditStep::Typing:
-        for (const char key : step.Text) {
-          Box().Type(std::string(1, key));
-          held.push_back(Box().Text());
-        }
-        break;
-      case EditStep::Key:
-        Box().PressKey(step.Code);
-        break;
-      case EditStep::Pasting:
-        Platform.Clipboard = step.Text;
-        Ctrl('V');
-        break;
-      case EditStep::Caret:
-        Box().MouseSelect(step.Code, step.Code);
-        Box().RaiseClick();
-        break;
-    }
-    if (Box().Text() != held.back()) held.push_back(Box().Text());
-  }
+  const std::vector<std::string> held = TakeTheRoad();
   const size_t edits = held.size() - 1;
   const size_t undoable = std::min<size_t>(edits, 32);
   for (size_t undo = 1; undo <= undoable + 3; ++undo) {
@@ -99,6 +126,56 @@ INSTANTIATE_TEST_SUITE_P(
                  {Typed("ab\rcd"), CaretAt(2), Pressed(KeyCode::Delete), Pressed(KeyCode::Delete), Typed("e")}},
         UndoRoad{"IndentationAndTabs",
                  {Typed("  a\rb"), Pressed(KeyCode::Tab), CaretAt(0), Pressed(KeyCode::Tab), Typed("\rc")}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A literal goes in closed: a typed quote shows its pair, and pasted text or sample code
+// that leaves one open gets its closing quote. So do the lines rebuilt after Delete,
+// Backspace, Cut and Copy. Whatever the box added with the edit is taken back with it:
+// each Ctrl+Z gives back a text the box held, one step back at a time (an edit the line's
+// rebuild undid shows no change), down to the first, the older edits included.
+using LiteralUndoRoads = UndoRoads;
+
+TEST_P(LiteralUndoRoads, EachCtrlZStepsBackToATextTheBoxHeldDownToTheFirst) {
+  const std::vector<std::string> held = TakeTheRoad();
+  ASSERT_GT(held.size(), 8u);
+  size_t at = held.size() - 1;
+  for (size_t undo = 1; undo <= held.size() + 3; ++undo) {
+    Undo();
+    if (at > 0 && Box().Text() == held[at - 1]) --at;
+    ASSERT_EQ(Box().Text(), held[at]) << "after Ctrl+Z " << undo;
+  }
+  EXPECT_EQ(at, 0u);
+  EXPECT_EQ(Tab(Current()).UndoCount, 0);
+}
+
+const char* const kOlderEdits = "X = 1\r";
+
+INSTANTIATE_TEST_SUITE_P(
+    ClosedAndOpen, LiteralUndoRoads,
+    ::testing::Values(
+        UndoRoad{"TypedClosedString", {Typed(kOlderEdits), Typed("WRITE(\"HI\")")}},
+        UndoRoad{"TypedOpenString", {Typed(kOlderEdits), Typed("WRITE(\"HI")}},
+        UndoRoad{"TypedClosedCharacter", {Typed(kOlderEdits), Typed("A = 'x'")}},
+        UndoRoad{"TypedOpenCharacter", {Typed(kOlderEdits), Typed("A = 'x")}},
+        UndoRoad{"QuoteTypedInFrontOfText", {Typed(kOlderEdits), Typed("WRITE(HI)"), CaretAt(13), Typed("\"")}},
+        UndoRoad{"PastedClosedString", {Typed(kOlderEdits), Pasted("WRITE(\"HI\")"), Typed("z")}},
+        UndoRoad{"PastedOpenString", {Typed(kOlderEdits), Pasted("WRITE(\"HI"), Typed("z")}},
+        UndoRoad{"PastedClosedCharacter", {Typed(kOlderEdits), Pasted("A = 'x'"), Typed("z")}},
+        UndoRoad{"PastedOpenCharacterOverLines", {Typed(kOlderEdits), Pasted("A = 'x\nB = 1"), Typed("z")}},
+        UndoRoad{"PastedInsideALine", {Typed(kOlderEdits), Typed("AB"), CaretAt(8), Pasted("'q"), Typed("z")}},
+        UndoRoad{"SampleClosedString", {Typed(kOlderEdits), SampleSent("WRITE(\"HI\")\n"), Typed("z")}},
+        UndoRoad{"SampleOpenString", {Typed(kOlderEdits), SampleSent("WRITE(\"HI\n"), Typed("z")}},
+        UndoRoad{"SampleOpenCharacter", {Typed(kOlderEdits), SampleSent("A = 'x"), Typed("z")}},
+        UndoRoad{"BackspaceOverClosingQuotes",
+                 {Typed(kOlderEdits), Typed("WRITE(\"HI\")"), Pressed(KeyCode::Back), Pressed(KeyCode::Back),
+                  CaretAt(14), Pressed(KeyCode::Back), Typed("z")}},
+        UndoRoad{"DeleteOfAClosingQuote",
+                 {Typed(kOlderEdits), Typed("WRITE(\"HI\")"), CaretAt(16), Pressed(KeyCode::Delete), Typed("z")}},
+        UndoRoad{"CutOfAClosingQuote",
+                 {Typed(kOlderEdits), Typed("A = 'x' + 1"), Selected(13, 1), CtrlPressed('X'), Typed("z")}},
+        UndoRoad{"CopyOnALineEnterLeftOpen",
+                 {Typed(kOlderEdits), Typed("WRITE(\"HI\")"), CaretAt(16), Pressed(KeyCode::Return),
+                  Selected(7, 3), CtrlPressed('C'), CaretAt(0), Typed("z")}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Text put in over a selection replaces it in two edits, as typing over it does: the first

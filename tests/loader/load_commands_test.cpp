@@ -115,6 +115,42 @@ TEST_F(LoadCommands, RunCompilesLoadsAndRunsAndASecondRunRunsTheSameCopy) {
   }
 }
 
+// RUN beside a program CPU 0 is running says so and starts nothing: the running program
+// keeps its row, its PC and its run, and the compiled program is neither loaded nor run.
+TEST_F(LoadCommands, RunWhileTheCpuRunsAnotherProgramIsRefusedAndRunsNothing) {
+  CreateProgram(Cpu0, "Looping", 600);
+  AppendCode(Cpu0, {"L1:", "INC R01", "JMP $L1"});
+  Cpu0.SpeedSlider.SetValue(Cpu0.SpeedSlider.Min);
+  Cpu0.RunCommand.RaiseClick();
+  Platform.Advance(50);
+  ASSERT_FALSE(Cpu0.StopRun);
+  // A compilation that ends meanwhile gives RUN back.
+  Compile({"PROGRAM Compiled", "WRITELN(1)", "END"});
+  ASSERT_TRUE(Window.RunCommandButton.Enabled());
+  const std::vector<std::string> rows = ProgramRows(Cpu0);
+  const int selected = Cpu0.ProgramInfoListView.SelectedIndex();
+  const int16_t pc = Cpu0.Registers.PCRegisterVirtual;
+  const int16_t process = Sim.CPUTable[0].CurrentProcess;
+  Platform.Boxes.clear();
+  Window.RunCommandButton.RaiseClick();
+
+  EXPECT_EQ(Platform.Boxes,
+            std::vector<Notice>{(Notice{"Stop currently running program first, before selecting another", 64})});
+  EXPECT_EQ(Cpu0.Registers.PCRegisterVirtual, pc);
+  EXPECT_EQ(ProgramRows(Cpu0), rows);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.SelectedIndex(), selected);
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, process);
+  EXPECT_FALSE(Cpu0.StopRun);
+  // The looping program runs on, and only it.
+  const int16_t counted = Cpu0.Registers.PeekRegisterValue(1);
+  Platform.Advance(200);
+  EXPECT_NE(Cpu0.Registers.PeekRegisterValue(1), counted);
+  EXPECT_EQ(ProgramRows(Cpu0), rows);
+  Cpu0.StopCommandButton.RaiseClick();
+  Platform.Advance(1000);
+  EXPECT_TRUE(Cpu0.StopRun);
+}
+
 // After a program has run to its HLT, the program LOAD IN MEMORY puts in is the one RUN
 // starts, from its start, with the last run's figures gone.
 TEST_F(LoadCommands, RunRightAfterALoadRunsTheLoadedProgram) {

@@ -239,6 +239,35 @@ class SourceEditorViewTests : public QObject {
       QCOMPARE(box.Text(), held[back]);
     }
   }
+
+  // A literal typed on the widget, closed and left open, with both kinds of quote: Ctrl+Z
+  // walks back through texts the box held, each one step back, down to the empty box.
+  void CtrlZWalksBackThroughTypedLiterals() {
+    QPlainTextEdit* editor = Editor();
+    QVERIFY(editor);
+    RichText& box = Compiler->CurrentSourceBox();
+    editor->setFocus();
+    std::vector<std::string> held{box.Text()};
+    for (const QString line : {QString("WRITE(\"HI\")"), QString("A = 'x"), QString("B = 'y'"), QString("W(\"Z")}) {
+      for (const QChar c : line) {
+        QTest::keyClicks(editor, QString(c));
+        if (box.Text() != held.back()) held.push_back(box.Text());
+      }
+      QTest::keyClick(editor, Qt::Key_End);
+      QTest::keyClick(editor, Qt::Key_Return);
+      held.push_back(box.Text());
+    }
+    QCOMPARE(box.Text(), std::string("WRITE(\"HI\")\r\nA = 'x'\r\nB = 'y'\r\nW(\"Z\"\r\n"));
+    size_t at = held.size() - 1;
+    while (at > 0) {
+      QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+      const auto found = std::find(held.begin(), held.end(), box.Text());
+      QVERIFY2(found != held.end() && static_cast<size_t>(found - held.begin()) + 1 == at, box.Text().c_str());
+      --at;
+    }
+    QCOMPARE(box.Text(), std::string());
+    QCOMPARE(Compiler->SourceTabs[static_cast<size_t>(Compiler->CurrentSourceIndex)].UndoCount, int16_t{0});
+  }
 };
 
 PENTAVORE_VIEW_TESTS(SourceEditorViewTests)

@@ -437,8 +437,14 @@ class CompilerUserForm : public Form {
   // A text put in over a selection first deletes the selection as an edit of its own, so
   // that undo gives back what was selected as well.
   void RecordAndDeleteSelection();
-  // Rebuilds the caret's line and puts the caret (and selection) back.
-  void RebuildLineKeepingSelection();
+  // Rebuilds the caret's line and puts the caret (and selection) back. What the rebuild adds
+  // joins the newest edit when JoinsNewest and that edit made the line as it was.
+  void RebuildLineKeepingSelection(bool JoinsNewest);
+  // Records what a colouring that put text in changed in slot Slot's box, whose text was
+  // Before: with the newest edit, or as an edit of its own (see the definition).
+  void RecordRebuild(int16_t Slot, const std::string& Before, bool JoinsNewest);
+  // Pasted text and sample code: recorded as an edit of kind EditOp and put in coloured.
+  void InsertRecorded(int16_t EditOp, const std::string& Text);
   void YieldWhileColouring();
   // The characters Delete would remove after Position, and Backspace before it (a line
   // break's two at once).

@@ -78,9 +78,16 @@ void CompilerUserForm::FontCommandClick() {
   box.SetFontSize(chosen->Size);
   box.SetFontEffects(chosen->Underline, chosen->Strikethrough);
   const std::string text = box.Text();
+  const int16_t slot = CurrentSourceIndex;
   RedrawPause pause(box);
   box.Clear();
-  RecolourSourceText(text);
+  // The refill is no edit, but a quote it adds to close a literal left open is one; a
+  // refill that would not fit gives the text back as it was.
+  if (!RecolourSourceText(text)) {
+    box.SetText(text);
+    return;
+  }
+  RecordRebuild(slot, text, false);
 }
 
 }  // namespace pentavore

@@ -36,42 +36,67 @@ size_t Fingerprint(std::string_view Text) {
   return std::hash<std::string_view>{}(Text.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
-// What taking an entry back does to the text: Removed characters at At go, Inserted comes
-// in their place.
+// One change of the text that taking an entry back makes: Removed characters at At go,
+// Inserted comes in their place.
 struct UndoChange {
   int32_t At = 0;
   int32_t Removed = 0;
-  std::string_view Inserted;
+  std::string Inserted;
 };
 
-// The change that takes Entry back from Text, when it gives back the text the edit began
-// from: the inserted characters must still stand where the entry says, and nothing the
-// buffer did not record may have changed the text since.
-std::optional<UndoChange> ChangeTakingBack(const std::string& Text, const SourceUndoEntry& Entry) {
-  UndoChange change;
+// Makes Change in Text when the characters it removes are Expected; false otherwise.
+bool Apply(std::string& Text, const UndoChange& Change, std::string_view Expected) {
+  const auto length = static_cast<int32_t>(Text.size());
+  if (Change.At < 0 || Change.Removed < 0 || Change.At + Change.Removed > length) return false;
+  const auto at = static_cast<size_t>(Change.At), removed = static_cast<size_t>(Change.Removed);
+  if (removed > 0 && Text.compare(at, removed, Expected) != 0) return false;
+  Text.replace(at, removed, Change.Inserted);
+  return true;
+}
+
+// The changes that take Entry back from Text, in order, when they give back the text the
+// edit began from: first what the colouring added after the edit, then the edit's own
+// characters. Each must still stand where the entry says, and nothing the buffer did not
+// record may have changed the text since.
+std::optional<std::vector<UndoChange>> ChangesTakingBack(std::string Text, const SourceUndoEntry& Entry) {
+  std::vector<UndoChange> changes;
+  for (auto rebuilt = Entry.Rebuilt.rbegin(); rebuilt != Entry.Rebuilt.rend(); ++rebuilt) {
+    UndoChange change{rebuilt->At, static_cast<int32_t>(rebuilt->Now.size()), rebuilt->Was};
+    if (!Apply(Text, change, rebuilt->Now)) return std::nullopt;
+    changes.push_back(std::move(change));
+  }
+  UndoChange own;
   switch (Entry.EditOp) {
     case kEditPasted:
     case kEditTyped:
-      change = {Entry.SelStart, Entry.SelLength, {}};
+      own = {Entry.SelStart, Entry.SelLength, {}};
       break;
     case kEditDeleted:
     case kEditDeletedOther:
-      change = {Entry.SelStart, 0, Entry.Text};
+      own = {Entry.SelStart, 0, Entry.Text};
       break;
     case kEditBackspace:
-      change = {Entry.SelStart - 1, 0, Entry.Text};
+      own = {Entry.SelStart - 1, 0, Entry.Text};
       break;
     default:
       return std::nullopt;
   }
-  const auto length = static_cast<int32_t>(Text.size());
-  if (change.At < 0 || change.Removed < 0 || change.At + change.Removed > length) return std::nullopt;
-  const auto at = static_cast<size_t>(change.At), removed = static_cast<size_t>(change.Removed);
-  if (removed > 0 && Text.compare(at, removed, Entry.Text) != 0) return std::nullopt;
-  std::string before = Text.substr(0, at);
-  before.append(change.Inserted).append(Text, at + removed);
-  if (Fingerprint(before) != Entry.TextBefore) return std::nullopt;
-  return change;
+  if (!Apply(Text, own, Entry.Text) || Fingerprint(Text) != Entry.TextBefore) return std::nullopt;
+  changes.push_back(std::move(own));
+  return changes;
+}
+
+// What a colouring changed to make After of Before: the characters between the longest
+// common start and the longest common end. Nothing when the two are the same.
+std::optional<SourceUndoEntry::Rebuild> Difference(const std::string& Before, const std::string& After) {
+  if (Before == After) return std::nullopt;
+  const size_t shorter = std::min(Before.size(), After.size());
+  size_t start = 0;
+  while (start < shorter && Before[start] == After[start]) ++start;
+  size_t end = 0;
+  while (end < shorter - start && Before[Before.size() - 1 - end] == After[After.size() - 1 - end]) ++end;
+  return SourceUndoEntry::Rebuild{static_cast<int32_t>(start), Before.substr(start, Before.size() - end - start),
+                                  After.substr(start, After.size() - end - start)};
 }
 
 // The line closes a literal as soon as its opening quote is typed; the closing quote typed
@@ -94,6 +119,15 @@ bool StepsOverClosingQuote(const RichText& Box, char Typed) {
   return open == Typed;
 }
 
+// Puts an edit on top of Tab's buffer, with what the whole text was before it; a full
+// buffer lets its oldest edit go.
+void PushUndoEntry(SourceTab& Tab, SourceUndoEntry Entry, std::string_view Before) {
+  Entry.TextBefore = Fingerprint(Before);
+  if (Tab.UndoBuffer.size() >= static_cast<size_t>(kUndoDepth)) Tab.UndoBuffer.erase(Tab.UndoBuffer.begin());
+  Tab.UndoBuffer.push_back(std::move(Entry));
+  Tab.UndoCount = Short(static_cast<int32_t>(Tab.UndoBuffer.size()));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -108,11 +142,11 @@ void CompilerUserForm::BindEditorHandlers() {
   mnuEditPopUp.Item("mnuCut").Click = [this] {
     PushSelectedOnUndoBuffer(kEditDeleted);
     CutSelectedEditText();
-    RebuildLineKeepingSelection();
+    RebuildLineKeepingSelection(true);
   };
   mnuEditPopUp.Item("mnuCopy").Click = [this] {
     CopySelectedEditText();
-    RebuildLineKeepingSelection();
+    RebuildLineKeepingSelection(false);
   };
   mnuEditPopUp.Item("mnuPaste").Click = [this] { PasteClipboardText(); };
   mnuEditPopUp.Item("mnuDelete").Click = [this] {
@@ -265,7 +299,7 @@ void CompilerUserForm::SourceTextBoxKeyDown(int16_t Index, int& KeyCode, int Shi
       if (!ctrl) break;
       PushSelectedOnUndoBuffer(kEditDeleted);
       CutSelectedEditText();
-      RebuildLineKeepingSelection();
+      RebuildLineKeepingSelection(true);
       KeyCode = 0;
       break;
     default:
@@ -315,9 +349,7 @@ void CompilerUserForm::SourceTextBoxKeyPress(int16_t, int& KeyAscii) {
   RecordAndDeleteSelection();
   PushCharOnUndoBuffer(kEditTyped, typed);
   box.InsertAtCaret(typed);
-  const int32_t caret = box.SelStart();
-  RecolourSourceLine(true);
-  box.SetSelection(caret);
+  RebuildLineKeepingSelection(true);
 }
 
 void CompilerUserForm::SourceTextBoxKeyUp(int16_t Index, int KeyCode, int) {
@@ -329,21 +361,24 @@ void CompilerUserForm::SourceTextBoxKeyUp(int16_t Index, int KeyCode, int) {
   if (KeyCode >= KeyCode::PageUp && KeyCode <= KeyCode::Down) {
     SourceTextBoxClick(Index);
   } else if (KeyCode == KeyCode::Delete) {
-    RebuildLineKeepingSelection();
+    RebuildLineKeepingSelection(true);
   } else if (KeyCode == KeyCode::Back) {
     if (current.SelLength() > 0) {
       PushSelectedOnUndoBuffer(kEditDeleted);
       DeleteSelectedEditText();
     } else if (current.SelStart() > 0) {
-      RebuildLineKeepingSelection();
+      RebuildLineKeepingSelection(true);
     }
   }
 }
 
-void CompilerUserForm::RebuildLineKeepingSelection() {
+void CompilerUserForm::RebuildLineKeepingSelection(bool JoinsNewest) {
   RichText& box = CurrentSourceBox();
+  const int16_t slot = CurrentSourceIndex;
   const int32_t anchor = box.SelAnchor(), active = box.SelActive();
+  const std::string before = box.Text();
   RecolourSourceLine(true);
+  RecordRebuild(slot, before, JoinsNewest);
   box.SetSelection(anchor, active - anchor);
 }
 
@@ -426,9 +461,7 @@ void CompilerUserForm::PasteClipboardText() {
   RichText& box = CurrentSourceBox();
   const std::string text = TextFiles::WithCrLfEnds(Sim.Host().GetClipboardText());
   if (text.empty() || box.Locked() || !FitsInBox(box, text.size(), "The pasted text")) return;
-  RecordAndDeleteSelection();
-  PushCharOnUndoBuffer(kEditPasted, text);
-  RecolourSourceText(text);
+  InsertRecorded(kEditPasted, text);
 }
 
 void CompilerUserForm::SampleSourceTransferNotification(const std::string& SampleText) {
@@ -436,10 +469,32 @@ void CompilerUserForm::SampleSourceTransferNotification(const std::string& Sampl
     const std::string text = TextFiles::WithCrLfEnds(SampleText);
     RichText& box = CurrentSourceBox();
     if (box.Locked() || !FitsInBox(box, text.size(), "The sample code")) return;
-    RecordAndDeleteSelection();
-    PushCharOnUndoBuffer(kEditTyped, text);
-    RecolourSourceText(text);
+    InsertRecorded(kEditTyped, text);
   });
+}
+
+// The edit holds the text as the box shows it once coloured: with the quote that closes a
+// literal the text leaves open.
+void CompilerUserForm::InsertRecorded(int16_t EditOp, const std::string& Text) {
+  RichText& box = CurrentSourceBox();
+  const int16_t slot = CurrentSourceIndex;
+  if (!CurrentTab()) return;
+  RecordAndDeleteSelection();
+  const int32_t at = box.SelStart(), length = box.TextLength();
+  PushCharOnUndoBuffer(EditOp, Text);
+  // The colouring yields: the tab is looked up again after it.
+  const bool put = RecolourSourceText(Text);
+  SourceTab& tab = SourceTabs[static_cast<size_t>(slot)];
+  if (tab.UndoBuffer.empty()) return;
+  const int32_t inserted = box.TextLength() - length;
+  if (!put || inserted <= 0) {
+    tab.UndoBuffer.pop_back();
+    tab.UndoCount = Short(static_cast<int32_t>(tab.UndoBuffer.size()));
+    return;
+  }
+  SourceUndoEntry& entry = tab.UndoBuffer.back();
+  entry.Text = box.Text().substr(static_cast<size_t>(at), static_cast<size_t>(inserted));
+  entry.SelLength = Short(inserted);
 }
 
 // ---------------------------------------------------------------------------
@@ -448,12 +503,27 @@ void CompilerUserForm::SampleSourceTransferNotification(const std::string& Sampl
 // The buffer keeps the newest edits: undo always takes back the newest, so an edit that
 // went unrecorded would leave the older entries pointing at moved text.
 void CompilerUserForm::RecordUndoEntry(SourceUndoEntry Entry) {
-  SourceTab* tab = CurrentTab();
-  if (!tab) return;
-  Entry.TextBefore = Fingerprint(CurrentSourceBox().Text());
-  if (tab->UndoBuffer.size() >= static_cast<size_t>(kUndoDepth)) tab->UndoBuffer.erase(tab->UndoBuffer.begin());
-  tab->UndoBuffer.push_back(std::move(Entry));
-  tab->UndoCount = Short(static_cast<int32_t>(tab->UndoBuffer.size()));
+  if (SourceTab* tab = CurrentTab()) PushUndoEntry(*tab, std::move(Entry), CurrentSourceBox().Text());
+}
+
+// A colouring that puts a text in token by token may add what no key typed: the quote that
+// closes a literal left open. That is recorded too, so that every Ctrl+Z gives back a text
+// the box held and the older edits still find their characters: with the newest edit when
+// the colouring followed it (a typed quote and the quote that closes it are one edit), as
+// an edit of its own otherwise.
+void CompilerUserForm::RecordRebuild(int16_t Slot, const std::string& Before, bool JoinsNewest) {
+  const RichText* box = SourceBox(Slot);
+  if (!box || static_cast<size_t>(Slot) >= SourceTabs.size()) return;
+  std::optional<SourceUndoEntry::Rebuild> change = Difference(Before, box->Text());
+  if (!change) return;
+  SourceTab& tab = SourceTabs[static_cast<size_t>(Slot)];
+  if (JoinsNewest && !tab.UndoBuffer.empty() && ChangesTakingBack(Before, tab.UndoBuffer.back())) {
+    tab.UndoBuffer.back().Rebuilt.push_back(std::move(*change));
+    return;
+  }
+  SourceUndoEntry own{kEditTyped, Short(change->At), 0, {}};
+  own.Rebuilt.push_back(std::move(*change));
+  PushUndoEntry(tab, std::move(own), Before);
 }
 
 void CompilerUserForm::RecordAndDeleteSelection() {
@@ -494,14 +564,16 @@ void CompilerUserForm::PopOffUndoBuffer() {
   tab->UndoBuffer.pop_back();
   tab->UndoCount = Short(static_cast<int32_t>(tab->UndoBuffer.size()));
   RichText& box = CurrentSourceBox();
-  const std::optional<UndoChange> change = ChangeTakingBack(box.Text(), entry);
-  if (!change) {
+  const std::optional<std::vector<UndoChange>> changes = ChangesTakingBack(box.Text(), entry);
+  if (!changes) {
     ClearUndoBuffer();
     return;
   }
   RedrawPause pause(box);
-  box.SetSelection(change->At, change->Removed);
-  box.InsertAtCaret(std::string(change->Inserted));
+  for (const UndoChange& change : *changes) {
+    box.SetSelection(change.At, change.Removed);
+    box.InsertAtCaret(change.Inserted);
+  }
   const int32_t caret = box.SelStart();
   RecolourSourceLine(false, std::nullopt, entry.SelStart);
   box.SetSelection(caret);

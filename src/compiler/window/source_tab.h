@@ -19,6 +19,15 @@ struct SourceUndoEntry {
   int16_t SelStart = 0;
   int16_t SelLength = 0;
   std::string Text;
+  // What the colouring changed beyond the edit when it rebuilt the text it touched (the
+  // quote that closes a literal the edit left open): at At, the characters Was became Now.
+  // Undo takes these back first, newest first, and then the edit itself.
+  struct Rebuild {
+    int32_t At = 0;
+    std::string Was;
+    std::string Now;
+  };
+  std::vector<Rebuild> Rebuilt = {};
   // The whole text of the box before the edit, in short (the line breaks at its end left
   // out). Undo gives back that text or nothing: a text changed since by what the buffer did
   // not record (CLEAR) no longer has the edit's characters where the entry says.
