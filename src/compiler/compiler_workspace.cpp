@@ -1,10 +1,20 @@
 #include "compiler/compiler_workspace.h"
 
+#include <utility>
+
 #include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
 #include "shell/sim_error.h"
 
 namespace pentavore {
+namespace {
+
+// Open CompilerTablesSetAside scopes. A scope never waits, so no other action (nor another
+// simulator's) can come while one is open: within it, whatever claims the tables is the
+// scope's own assembly.
+int TablesSetAside = 0;
+
+}  // namespace
 
 SimError CompilerBusyError() {
   return SimError(kCompilerBusyError,
@@ -15,16 +25,31 @@ void CompilerWorkspaceClaim::RefuseWhileBusy(const Simulator& sim) {
   if (sim.CompilerWorkspaceBusy) throw CompilerBusyError();
 }
 
-CompilerWorkspaceClaim::CompilerWorkspaceClaim(Simulator& sim) : Sim(sim) {
+CompilerWorkspaceClaim::CompilerWorkspaceClaim(Simulator& sim) : Sim(sim), OwnTables(TablesSetAside > 0) {
+  if (OwnTables) return;
   RefuseWhileBusy(Sim);
   Sim.CompilerWorkspaceBusy = true;
   if (Sim.CompilerUserFrm) Sim.CompilerUserFrm->TablesTakenFromCurrentTab();
 }
 
-CompilerWorkspaceClaim::~CompilerWorkspaceClaim() { Sim.CompilerWorkspaceBusy = false; }
+CompilerWorkspaceClaim::~CompilerWorkspaceClaim() {
+  if (!OwnTables) Sim.CompilerWorkspaceBusy = false;
+}
 
 CompilerWorkspaceHold::CompilerWorkspaceHold(Simulator& sim) : Sim(sim) { Sim.CompilerWorkspaceBusy = true; }
 
 CompilerWorkspaceHold::~CompilerWorkspaceHold() { Sim.CompilerWorkspaceBusy = false; }
+
+// Kept starts as a copy of the tables and takes the originals in exchange: the assembly
+// fills the copy, and the exchange back hands the originals to the compiler untouched.
+CompilerTablesSetAside::CompilerTablesSetAside(Simulator& sim) : Sim(sim), Kept(sim.Compiler) {
+  std::swap(Sim.Compiler, Kept);
+  ++TablesSetAside;
+}
+
+CompilerTablesSetAside::~CompilerTablesSetAside() {
+  --TablesSetAside;
+  std::swap(Sim.Compiler, Kept);
+}
 
 }  // namespace pentavore

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "compiler/compiler_state.h"
+
 namespace pentavore {
 
 class Simulator;
@@ -20,7 +22,8 @@ SimError CompilerBusyError();
 
 class CompilerWorkspaceClaim {
  public:
-  // Raises error 1299 when the workspace is held already.
+  // Raises error 1299 when the workspace is held already. Within a CompilerTablesSetAside
+  // scope the tables are the scope's own: nothing is refused or claimed.
   explicit CompilerWorkspaceClaim(Simulator& sim);
   // Raises error 1299 when the workspace is held, without claiming it.
   static void RefuseWhileBusy(const Simulator& sim);
@@ -30,6 +33,7 @@ class CompilerWorkspaceClaim {
 
  private:
   Simulator& Sim;
+  bool OwnTables;
 };
 
 // The compile driver lists the program it has just compiled from the tables, waiting between
@@ -44,6 +48,24 @@ class CompilerWorkspaceHold {
 
  private:
   Simulator& Sim;
+};
+
+// Code placed on a CPU (a load, a program file, a library a running process calls, a
+// swap-in) is assembled on tables of its own: whatever the compiler's tables hold, a
+// compilation under way included, is set aside for the scope and comes back as it was (the
+// same buffers, so the compilation's references into them stay good), and the current
+// tab keeps its program. The scope must not wait: a compilation set aside cannot go on
+// until the scope has ended.
+class CompilerTablesSetAside {
+ public:
+  explicit CompilerTablesSetAside(Simulator& sim);
+  ~CompilerTablesSetAside();
+  CompilerTablesSetAside(const CompilerTablesSetAside&) = delete;
+  CompilerTablesSetAside& operator=(const CompilerTablesSetAside&) = delete;
+
+ private:
+  Simulator& Sim;
+  CompilerState Kept;
 };
 
 }  // namespace pentavore

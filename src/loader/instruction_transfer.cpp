@@ -7,6 +7,7 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "compiler/compiler_workspace.h"
 #include "compiler/window/compiler_user_form.h"
 #include "loader/os_services.h"
 #include "programs/jump_label_check.h"
@@ -151,17 +152,14 @@ bool TransferProcessInstToMem(SimForm& SimFrm, int16_t PIndex, const TransferOpt
   }
   SimFrm.Code.BubbleSortInstructionList();
   {
-    // The assembly borrows the compiler's tables; they hold the current tab's program
-    // again afterwards, and placing code changes no program's identity.
-    const CompilerState tables = sim.Compiler;
+    // The assembly works on tables of its own: what the compiler's hold (the current tab's
+    // program, or a compilation under way beside a library's load or a swap-in) stays as it
+    // is, and placing code changes no program's identity.
     const uint32_t crc = sim.ProcessTable[PIndex].CodeCRC;
-    try {
+    {
+      const CompilerTablesSetAside aside(sim);
       SimFrm.AssembleProgramInstructions(PIndex, false);
-    } catch (...) {
-      sim.Compiler = tables;
-      throw;
     }
-    sim.Compiler = tables;
     sim.ProcessTable[PIndex].CodeCRC = crc;
   }
   if (complete) sim.ProcessTable[PIndex].SwappedOut = false;

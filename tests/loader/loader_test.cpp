@@ -1,8 +1,12 @@
 // LOAD IN MEMORY as a person uses it: what a load makes on each CPU and OS, where it puts
 // the code, and the errors that refuse a load.
 
+#include <array>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "cpu/io_device_form.h"
 #include "loader_fixture.h"
 #include "memory/data_memory_windows.h"
 #include "memory/memory_page_form.h"
@@ -232,6 +236,125 @@ TEST_F(Loader, ARunningCpuOnlyListsTheNewProgram) {
   Cpu0.CPUCycleTimer.SetEnabled(false);
   Cpu0.StopRun = true;
 }
+
+// REMOVE PROGRAM frees a program's code space; the programs loaded after it take that space
+// (or go beyond it) on every CPU that shares the code memory, and each runs there with its
+// own output.
+struct RemovalSample {
+  std::string Name;
+  std::vector<std::string> Lines;
+  std::string Output;
+};
+
+// Three sizes: a small one, a middle one and a large one, each writing its own number.
+RemovalSample SmallSample(const std::string& Name, int Value) {
+  return {Name, {"PROGRAM " + Name, "VAR A INTEGER", "A = " + std::to_string(Value), "WRITELN(A)", "END"},
+          std::to_string(Value)};
+}
+RemovalSample MiddleSample(const std::string& Name, int Value) {
+  return {Name,
+          {"PROGRAM " + Name, "VAR A INTEGER", "VAR B INTEGER", "A = 0", "FOR B = 1 TO 4", "A = A + " + std::to_string(Value),
+           "NEXT", "WRITELN(A)", "END"},
+          std::to_string(4 * Value)};
+}
+RemovalSample LargeSample(const std::string& Name, int Value) {
+  return {Name,
+          {"PROGRAM " + Name, "VAR A INTEGER", "VAR B INTEGER", "VAR C INTEGER", "A = 0", "C = 0",
+           "FOR B = 1 TO 3", "A = A + " + std::to_string(Value), "IF A > 0 THEN", "C = C + 1", "END IF",
+           "NEXT", "WHILE C > 1", "C = C - 1", "WEND", "WRITELN(A + C)", "END"},
+          std::to_string(3 * Value + 1)};
+}
+
+struct RemovalCase {
+  int Cpus;
+  int Removed;  // which of the three loaded first: 0 first, 1 middle, 2 last
+};
+
+class LoadsAfterRemoval : public LoaderFixture, public ::testing::WithParamInterface<RemovalCase> {
+ protected:
+  void Load(const RemovalSample& Program) {
+    std::vector<std::string> lines = Program.Lines;
+    Compile(lines);
+    PressLoad();
+    EXPECT_EQ(Platform.LastNotice(), (Notice{"Code successfully loaded in memory", 64}))
+        << Program.Name << ": " << Platform.LastNotice().Text;
+  }
+  // The person chooses Name in Cpu's program list and presses REMOVE PROGRAM.
+  void Remove(SimForm& Cpu, const std::string& Name) {
+    for (int row = 0; row < Cpu.ProgramInfoListView.Count(); ++row)
+      if (Cpu.ProgramInfoListView.Item(row).Text() == Name) Cpu.ProgramInfoListView.SetSelectedIndex(row);
+    Cpu.ProgramInfoListView.RaiseClick();
+    Platform.ScriptAnswer(Answer::Yes);
+    Cpu.RemoveCommandButton.RaiseClick();
+  }
+  // The person chooses Name on Cpu, resets it and runs it to its end; the console's text.
+  std::string Run(SimForm& Cpu, const std::string& Name) {
+    bool found = false;
+    for (int row = 0; row < Cpu.ProgramInfoListView.Count(); ++row) {
+      if (Cpu.ProgramInfoListView.Item(row).Text() != Name) continue;
+      Cpu.ProgramInfoListView.SetSelectedIndex(row);
+      found = true;
+    }
+    if (!found) return "(not listed)";
+    Cpu.ProgramInfoListView.RaiseClick();
+    Cpu.SpeedSlider.SetValue(Cpu.SpeedSlider.Min);
+    Sim.IODeviceFrm->ClearCommandButtonClick();
+    Cpu.ResetCommandButtonClick();
+    Cpu.RunCommand.RaiseClick();
+    for (int tick = 0; tick < 20000 && !Cpu.StopRun; ++tick) Platform.Advance(1);
+    if (!Cpu.StopRun) return "(still running)";
+    std::string text = Sim.IODeviceFrm->OutputTextBox.Text();
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+  }
+  // Every code row of every CPU belongs to a listed program, and the CPUs list the same
+  // programs at the same bases.
+  void ExpectCodeMemoriesAgree(const std::vector<SimForm*>& Cpus) {
+    for (SimForm* cpu : Cpus) EXPECT_EQ(ProgramRows(*cpu), ProgramRows(Cpu0)) << "CPU " << cpu->MyProcessorNo;
+  }
+};
+
+TEST_P(LoadsAfterRemoval, TheFreedSpaceAndTheSpaceBeyondTakeNewProgramsThatRunOnEveryCpu) {
+  const RemovalCase c = GetParam();
+  std::vector<SimForm*> cpus{&Cpu0};
+  if (c.Cpus == 2) {
+    Cpu0.CouplingTightOption.SetValue(true);
+    cpus.push_back(Sim.StartCpu());
+  }
+  const std::vector<RemovalSample> first{MiddleSample("FIRST", 3), LargeSample("SECOND", 5), MiddleSample("THIRD", 7)};
+  for (const RemovalSample& program : first) Load(program);
+  ExpectCodeMemoriesAgree(cpus);
+
+  // The removal is made on the last CPU: the other CPUs follow it.
+  Remove(*cpus.back(), first[static_cast<size_t>(c.Removed)].Name);
+  ASSERT_EQ(ProgramRows(*cpus.back()).size(), 2u);
+  ExpectCodeMemoriesAgree(cpus);
+
+  // One that fits into the freed space, one that does not, and one more after them.
+  std::vector<RemovalSample> next{SmallSample("FOURTH", 11), LargeSample("FIFTH", 13), MiddleSample("SIXTH", 17)};
+  for (const RemovalSample& program : next) Load(program);
+  ExpectCodeMemoriesAgree(cpus);
+
+  std::vector<RemovalSample> loaded;
+  for (size_t i = 0; i < first.size(); ++i)
+    if (static_cast<int>(i) != c.Removed) loaded.push_back(first[i]);
+  loaded.insert(loaded.end(), next.begin(), next.end());
+  for (SimForm* cpu : cpus)
+    for (const RemovalSample& program : loaded)
+      EXPECT_EQ(Run(*cpu, program.Name), program.Output) << program.Name << " on CPU " << cpu->MyProcessorNo;
+  for (const Notice& box : Platform.Boxes) EXPECT_NE(box.Style, 16) << box.Title << ": " << box.Text;
+}
+
+std::string RemovalCaseName(const ::testing::TestParamInfo<RemovalCase>& Info) {
+  static const std::array<const char*, 3> kWhich{"First", "Middle", "Last"};
+  return std::string(Info.param.Cpus == 1 ? "OneCpu" : "TwoTightCpus") + "Remove" +
+         kWhich.at(static_cast<size_t>(Info.param.Removed));
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndTwoTightCpus, LoadsAfterRemoval,
+                         ::testing::Values(RemovalCase{1, 0}, RemovalCase{1, 1}, RemovalCase{1, 2}, RemovalCase{2, 0},
+                                           RemovalCase{2, 1}, RemovalCase{2, 2}),
+                         RemovalCaseName);
 
 }  // namespace
 }  // namespace pentavore

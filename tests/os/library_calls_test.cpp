@@ -153,6 +153,73 @@ TEST_F(LibraryCalls, ACallerWithTenPagesAndAFreeFrameGets4010) {
   ExpectCallerEndedBy(pid, 4010, "Out of memory space");
 }
 
+// A compilation in the compiler window is under way (reading tokens, or listing the code it
+// made) when a process's first call loads its library from the file: the library loads at
+// once, the process writes its result and ends, and the compilation ends with the same
+// program in its tab as one made with nothing beside it.
+class CompileBesideLibraryLoad : public LibraryCalls, public ::testing::WithParamInterface<bool> {
+ protected:
+  CompilerUserForm& Window = *Sim.CompilerUserFrm;
+  bool Listing() const {
+    return Window.ProgressTextBox[1]->Text().find("Displaying generated code") != std::string::npos;
+  }
+  std::vector<std::vector<std::string>> CodeRows() const {
+    std::vector<std::vector<std::string>> rows;
+    const ListView& list = *Window.CodeListView[1];
+    for (int row = 0; row < list.Count(); ++row) rows.push_back(list.Item(row).SubItems);
+    return rows;
+  }
+};
+
+TEST_P(CompileBesideLibraryLoad, TheLibraryLoadsAndTheCompilationKeepsItsProgram) {
+  const bool whileListing = GetParam();
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  CompileAndLoad(kTwiceCaller);
+  const int16_t pid = CreateProcess("P1");
+
+  // A second tab, its program compiled slowly: every token and listed row waits 300 ms.
+  Window.NewCommand.RaiseClick();
+  std::string source = "PROGRAM TWO\r\nVAR B INTEGER\r\nB = 2\r\n";
+  for (int line = 0; line < 12; ++line) source += "B = B + " + std::to_string(line) + "\r\n";
+  source += "WRITE(B)\r\nEND\r\n";
+  Window.CurrentSourceBox().SetText(source);
+  Sim.Compiler.FastCompile = false;
+  Platform.Boxes.clear();
+  Platform.Tasks().Start([this] { Window.CompileCommandButton.RaiseClick(); });
+  ASSERT_TRUE(Window.CompilingSourceCode);
+  if (whileListing) ASSERT_TRUE(RunUntil([&] { return Listing(); }, 20000));
+  ASSERT_TRUE(Sim.CompilerWorkspaceBusy);
+
+  Start();
+  const std::string loaded = Named("P1", pid) + " MATHS library successfully loaded";
+  bool compilingAtLoad = false;
+  ASSERT_TRUE(RunUntil([&] {
+    if (LogLineAt(loaded) >= 0 && !compilingAtLoad) compilingAtLoad = Window.CompilingSourceCode;
+    return OS.StopOS;
+  }, 2000));
+  EXPECT_TRUE(compilingAtLoad) << "the library was loaded only after the compilation";
+  EXPECT_EQ(Console(), "42");
+  EXPECT_GE(LogLineAt(loaded), 0);
+  EXPECT_EQ(LogLineAt(Named("P1", pid) + "  killed"), -1);
+  EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Title << ": " << Platform.LastNotice().Text;
+
+  for (int step = 0; step < 100000 && Window.CompilingSourceCode; ++step) Platform.Advance(50);
+  ASSERT_FALSE(Window.CompilingSourceCode);
+  EXPECT_NE(Window.ProgressTextBox[1]->Text().find("Display completed..."), std::string::npos);
+  const std::vector<std::vector<std::string>> rows = CodeRows();
+  const int16_t codeCount = Sim.Compiler.CodeCount;
+  EXPECT_EQ(Sim.Compiler.ProgramName, "TWO");
+  Sim.Compiler.FastCompile = true;
+  ASSERT_TRUE(Window.CompileCurrentSource());
+  EXPECT_EQ(rows, CodeRows()) << "the compilation beside the load made another program";
+  EXPECT_EQ(codeCount, Sim.Compiler.CodeCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadingTokensAndListing, CompileBesideLibraryLoad, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WhileListing" : "WhileReadingTokens");
+                         });
+
 // HELLO writes a text that lies in the library's data page: the caller's copy of that page
 // must come through an ALLOCMEM whose block would reach it, and the program's writes to
 // every byte of its block, whole.
