@@ -169,6 +169,22 @@ void SaveProgramContext(SimForm& Cpu, ProcessRecord& Record, int16_t PState, std
   Record.SavedPendingStatus = Cpu.PendingStatusTable;
   Record.SavedBaseAddress = Cpu.BaseAddress;
   Record.ProcessState = PState;
+  Record.SavedOnCPU = PState == ProcessStates::Loaded ? Cpu.MyProcessorNo : int16_t{-1};
+}
+
+bool SavedOnAnotherCPU(const SimForm& Cpu, const ProcessRecord& Record) {
+  return Record.ProcessState == ProcessStates::Loaded && Record.SavedOnCPU >= 0 &&
+         Record.SavedOnCPU != Cpu.MyProcessorNo;
+}
+
+void RestoreStartContext(SimForm& Cpu, const ProcessRecord& Record) {
+  ProcessRecord start;
+  start.ClearSavedRegisters(static_cast<int16_t>(Record.SavedRegisters.size()));
+  start.SavedPC = Record.StartAddress;
+  start.SavedBaseAddress = Record.BaseAddress;
+  start.DataMemoryWindow = Record.DataMemoryWindow;
+  start.InterruptVectors = Record.InterruptVectors;
+  RestoreProgramContext(Cpu, start);
 }
 
 void RestoreProgramContext(SimForm& Cpu, const ProcessRecord& Record) {

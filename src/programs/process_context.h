@@ -13,7 +13,8 @@ class SimForm;
 struct ProcessRecord;
 
 // Saves the CPU's state into Record, whose state becomes PState. PCAddress, when given,
-// is saved in place of the CPU's program counter.
+// is saved in place of the CPU's program counter. A program of the person's (PState
+// Loaded) notes that the state is this CPU's.
 void SaveProgramContext(SimForm& Cpu, ProcessRecord& Record, int16_t PState,
                         std::optional<int16_t> PCAddress = std::nullopt);
 
@@ -41,5 +42,14 @@ void SaveCurrentProgramContext(SimForm& Cpu, bool FromPCBox = false);
 // Loads Record's saved state into the CPU and shows it. A register list with fewer rows
 // than the saved registers is refused (9) before anything changes.
 void RestoreProgramContext(SimForm& Cpu, const ProcessRecord& Record);
+
+// Whether Record, a program of the person's, keeps the state another CPU left it in: a CPU
+// that shares the memory took it up and turned from it since this CPU last did.
+bool SavedOnAnotherCPU(const SimForm& Cpu, const ProcessRecord& Record);
+
+// Loads Record's program into the CPU at its start, as a new record holds it: the PC at its
+// start address, an empty stack, cleared registers and flags, with its own base, data
+// memory and vectors. The record is not changed.
+void RestoreStartContext(SimForm& Cpu, const ProcessRecord& Record);
 
 }  // namespace pentavore

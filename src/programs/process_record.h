@@ -204,6 +204,10 @@ struct ProcessRecord {
   int16_t SavedStackFrameReg = -1;
   int16_t SavedBaseAddress = 0;
   PendingStatusTableType SavedPendingStatus{};
+  // The CPU whose own state of the program the saved context is: CPUs that share memory
+  // may each hold the same program, and one must not take up the state another left it
+  // in. -1 when it is no one CPU's (a new record's start, or an OS's process).
+  int16_t SavedOnCPU = -1;
 
   std::vector<LibraryRef> LibraryRefs;
   int16_t LibraryRefCount = 0;

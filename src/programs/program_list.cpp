@@ -83,12 +83,17 @@ void ProgramList::SelectProgramFromList(bool SelMemEntry) {
 
 // Selecting the current program again switches nothing, unless a row of another program
 // selected in the memory view has put the base register on that program's code: the
-// program then comes back with its own base and PC.
+// program then comes back with its own base and PC. A program comes back as this CPU left
+// it, or at its start when a CPU sharing the memory has left it since.
 void ProgramList::SwitchContextTo(int16_t Pid) {
   if (ProgramIsIn(Cpu_, Pid)) return;
   SaveCurrentProgramContext(Cpu_, true);
   Sim().CPUTable[Cpu_.MyProcessorNo].CurrentProcess = Pid;
-  Cpu_.RestoreProgramContext(Pid);
+  const ProcessRecord& record = Sim().ProcessTable[Pid];
+  if (SavedOnAnotherCPU(Cpu_, record))
+    RestoreStartContext(Cpu_, record);
+  else
+    Cpu_.RestoreProgramContext(Pid);
   Cpu_.InstCacheFrm->FlushInstCache(false);
   Cpu_.DataCacheFrm->FlushDataCache(false);
   Cpu_.EmptyAllInstPipelines();
@@ -142,23 +147,12 @@ void ProgramList::ProgramInfoListViewClickProg() {
   if (row >= 0) SelectProgramOnCoupledCPUs(static_cast<int16_t>(row + 1), false);
 }
 
+// Each CPU keeps its own program: on CPUs that share memory a choice made on one is not
+// repeated on the others, which go on holding, running and listing their own.
 void ProgramList::SelectProgramOnCoupledCPUs(int16_t Index, bool SelMemEntry) {
   if (Index < 1 || Index > Cpu_.ProgramInfoListView.Count()) return;
-  if (Sim().CPUTable[Cpu_.MyProcessorNo].LooselyCoupled == 1) {
-    Cpu_.ProgramInfoListView.SetSelectedIndex(Index - 1);
-    SelectProgramFromList();
-    return;
-  }
-  for (const CPUTableEntry& entry : Sim().CPUTable) {
-    if (!entry.InUse || entry.LooselyCoupled != 0) continue;
-    SimForm& cpu = *entry.CPUWindow;
-    if (cpu.ProgramInfoListView.Count() < Index) continue;
-    // A CPU that runs or steps, or that a session holds, keeps its program, and its list
-    // shows that program.
-    if (&cpu != &Cpu_ && (cpu.MachineBusy() || cpu.ProgramListPart.DrivenByRunningOS())) continue;
-    cpu.ProgramInfoListView.SetSelectedIndex(Index - 1);
-    cpu.ProgramListPart.SelectProgramFromList(SelMemEntry);
-  }
+  Cpu_.ProgramInfoListView.SetSelectedIndex(Index - 1);
+  SelectProgramFromList(Sim().CPUTable[Cpu_.MyProcessorNo].LooselyCoupled == 1 || SelMemEntry);
 }
 
 int16_t ProgramList::FindProgramRowByBaseAddress(int16_t BaseAddress) const {

@@ -2,8 +2,8 @@
 // The CPU window's program list: a row per program, shared instance and thread loaded into
 // the CPU. Selecting a row makes that program the CPU's current program: its context is
 // switched in, the caches and pipelines are emptied and the commands that apply to it are
-// enabled; on CPUs that share code memory the selection is repeated on each. The "New
-// Program" frame creates empty programs.
+// enabled. CPUs that share code memory list the same rows, but each chooses its own
+// program. The "New Program" frame creates empty programs.
 
 #include <array>
 #include <cstdint>
@@ -37,10 +37,10 @@ class ProgramList {
   // ended process's, or the choice came while a session held the CPU), the chosen one comes
   // in first, as a choice brings it. Whether the CPU now holds the chosen program's state.
   bool BringInChosenProgram();
-  // Re-selects the selected row on this CPU or on every CPU that shares its memory.
+  // Re-selects the selected row's program on this CPU.
   void ProgramInfoListViewClickProg();
-  // Selects row Index (from 1) and its program on this CPU or on every CPU that shares
-  // its memory and lists that many programs.
+  // Selects row Index (from 1) and its program on this CPU. CPUs that share its memory keep
+  // their own choice, registers and program.
   void SelectProgramOnCoupledCPUs(int16_t Index, bool SelMemEntry = true);
   // The first row (from 1) whose base address is BaseAddress, or -1.
   int16_t FindProgramRowByBaseAddress(int16_t BaseAddress) const;

@@ -2,19 +2,24 @@
 // runs, with its own registers, base and PC: whether the CPU's last process ended by its
 // HLT or by KILL, on the CPU itself or on a tightly coupled one, and on a CPU started
 // during the session. No choice copies an ended process's state into another program, nor
-// into a process that runs elsewhere.
+// into a process that runs elsewhere. On tightly coupled CPUs each CPU's registers, PC and
+// program are its own: a choice, STEP, RUN or RESET PROGRAM on one leaves the other as it
+// was, and a program chosen again comes back as this CPU left it, or at its start.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "cpu/io_device_form.h"
 #include "os/kernel/os_user_form.h"
 #include "support/program_code.h"
 #include "support/simulator_fixture.h"
+#include "support/tight_cpus_fixture.h"
 
 namespace pentavore {
 namespace {
@@ -48,8 +53,10 @@ class ChosenProgram : public SimulatorFixture {
     }
     // Each program starts afresh on every CPU, as before a lesson: its state is its start.
     for (const int16_t pid : {B, C, A}) {
-      Choose(Cpu0, pid);
-      for (SimForm* cpu : cpus) Press(*cpu, cpu->ResetCommandButton);
+      for (SimForm* cpu : cpus) {
+        Choose(*cpu, pid);
+        Press(*cpu, cpu->ResetCommandButton);
+      }
     }
   }
   // CREATE NEW PROCESS of program A on the OS's window; the new pid.
@@ -104,12 +111,12 @@ class ChosenProgram : public SimulatorFixture {
 };
 
 // A process of A runs on one CPU until it ends; the person then chooses B (perhaps C first)
-// in a CPU's list and presses RUN on the CPU that ran the process. B comes in with its own
-// state, and runs to its own HLT with its own results.
+// in that CPU's list and presses RUN there. B comes in with its own state, and runs to its
+// own HLT with its own results.
 struct Road {
   const char* Name;
   bool Killed;      // ended by KILL, else by its HLT
-  bool CoupledCpu;  // ran on CPU 1, chosen on CPU 0's list, else all on CPU 0
+  bool CoupledCpu;  // ran on CPU 1, chosen in CPU 1's list, else all on CPU 0
   bool OtherFirst;  // C chosen before B
 };
 
@@ -134,8 +141,8 @@ TEST_P(ChosenAfterAnEnd, BComesInAndRunsToItsOwnEnd) {
   ASSERT_EQ(ran.Registers.PeekRegisterValue(1), 11);
   ASSERT_EQ(ran.Registers.PeekRegisterValue(2), 12);
 
-  if (road.OtherFirst) Choose(Cpu0, C);
-  Choose(Cpu0, B);
+  if (road.OtherFirst) Choose(ran, C);
+  Choose(ran, B);
   EXPECT_EQ(ran.BaseRegTextBox.Text(), "200") << "B did not come in";
   EXPECT_EQ(ran.PCRegTextBox.Text(), "0");
   EXPECT_EQ(RegisterRows(ran, {1, 2, 3, 4}), (std::vector<std::string>{"0", "0", "0", "0"}))
@@ -257,6 +264,126 @@ TEST_F(ChosenProgram, ACpuStartedDuringASessionTakesAProgramNotAProcess) {
   os.RProcessListView.SetSelectedIndex(os.Running.Find(process));
   Press(os, os.KillCommandButton);
   ASSERT_TRUE(AdvanceUntil([&] { return os.StopOS; })) << "the session never ended";
+}
+
+// Two tightly coupled CPUs sharing SUMT (prints 1 + 2 + ... + 30 = 465) and DBL (prints 42).
+class OwnProgram : public TightCpusFixture {
+ protected:
+  OwnProgram() {
+    for (SimForm* cpu : {&Cpu0, Cpu1}) cpu->SpeedSlider.SetValue(1);
+    Sumt = CreateProgram(Cpu0, "SUMT", 0);
+    AppendCode(Cpu0, {"MOV #0, R01", "MOV #0, R02", "L:", "ADD #1, R01", "ADD R01, R02", "CMP #30, R01", "JNE $L",
+                      "OUT R02, 0", "HLT"});
+    Dbl = CreateProgram(Cpu0, "DBL", 200);
+    AppendCode(Cpu0, {"MOV #21, R01", "ADD R01, R01", "OUT R01, 0", "HLT"});
+  }
+  // What the person reads of a CPU: its program, base, PC and registers R01 and R02.
+  static std::string Shown(const SimForm& Cpu) {
+    const ListView& list = Cpu.ProgramInfoListView;
+    const int row = list.SelectedIndex();
+    return (row < 0 ? std::string("-") : list.Item(row).Text()) + " BR " + Cpu.BaseRegTextBox.Text() + " PC " +
+           Cpu.PCRegTextBox.Text() + " R01 " + Cpu.RegSetListView.Cell(1, "REGVALUE") + " R02 " +
+           Cpu.RegSetListView.Cell(2, "REGVALUE");
+  }
+  void Steps(SimForm& Cpu, int Count) {
+    for (int i = 0; i < Count; ++i) {
+      Press(Cpu, Cpu.StepCommand);
+      ASSERT_TRUE(AdvanceUntil([&Cpu] { return Cpu.StopRun && !Cpu.StepUnderway(); })) << "the step never ended";
+    }
+  }
+  // RESET PROGRAM, then RUN until the run stops by itself; what the console printed meanwhile.
+  std::string ResetAndRun(SimForm& Cpu) {
+    Press(Cpu, Cpu.ResetCommandButton);
+    return Run(Cpu);
+  }
+  std::string Run(SimForm& Cpu) {
+    const size_t before = Printed().size();
+    Press(Cpu, Cpu.RunCommand);
+    EXPECT_TRUE(AdvanceUntil([&Cpu] { return Cpu.StopRun && !Cpu.StepUnderway(); })) << "the run never stopped";
+    return Printed().substr(std::min(before, Printed().size()));
+  }
+  std::string Printed() const { return Sim.IODeviceFrm->OutputTextBox.Text(); }
+  // The notices that tell of a fault: an error box or a run-time error.
+  std::vector<std::string> Faults() const {
+    std::vector<std::string> faults;
+    for (const Notice& notice : Platform.Boxes)
+      if (notice.Text.find("Run time = ") == std::string::npos) faults.push_back(notice.Text);
+    return faults;
+  }
+
+  int16_t Sumt = -1, Dbl = -1;
+};
+
+// CPU 1 steps SUMT part of the way while CPU 0 runs it to its end; CPU 0 then chooses DBL
+// and SUMT again. Each CPU's choices, steps, runs and resets leave the other as it was, and
+// each CPU's SUMT prints 465. Rows: which CPU chooses SUMT first.
+class OwnProgramByOrder : public OwnProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OwnProgramByOrder, ChoicesStepsRunsAndResetsOnOneCpuLeaveTheOtherAsItWas) {
+  SimForm& first = GetParam() == 0 ? Cpu0 : *Cpu1;
+  SimForm& second = GetParam() == 0 ? *Cpu1 : Cpu0;
+  ChooseProgram(second, "DBL");
+  Press(second, second.ResetCommandButton);
+  Steps(second, 1);
+  const std::string secondOnDbl = Shown(second);
+  ASSERT_EQ(secondOnDbl.substr(0, 11), "DBL BR 200 ");
+  ASSERT_NE(secondOnDbl.find("R01 21 R02 0"), std::string::npos) << secondOnDbl;
+  ChooseProgram(first, "SUMT");
+  EXPECT_EQ(Shown(second), secondOnDbl) << "the choice reached the other CPU";
+  EXPECT_EQ(Sim.CPUTable[second.MyProcessorNo].CurrentProcess, Dbl);
+  ChooseProgram(second, "SUMT");
+
+  Press(*Cpu1, Cpu1->ResetCommandButton);
+  Steps(*Cpu1, 13);
+  const std::string cpu1Stepped = Shown(*Cpu1);
+  ASSERT_EQ(cpu1Stepped.substr(0, 10), "SUMT BR 0 ");
+  ASSERT_NE(cpu1Stepped, "SUMT BR 0 PC 0 R01 0 R02 0") << "CPU 1 never stepped";
+
+  EXPECT_EQ(ResetAndRun(Cpu0), "465");
+  const std::string cpu0Ended = Shown(Cpu0);
+  EXPECT_EQ(cpu0Ended.substr(0, 10), "SUMT BR 0 ");
+  EXPECT_NE(cpu0Ended.find("R01 30 R02 465"), std::string::npos) << cpu0Ended;
+  EXPECT_EQ(Shown(*Cpu1), cpu1Stepped) << "CPU 0's RESET or RUN reached CPU 1";
+
+  ChooseProgram(Cpu0, "DBL");
+  EXPECT_EQ(Shown(*Cpu1), cpu1Stepped) << "CPU 0's choice reached CPU 1";
+  ChooseProgram(Cpu0, "SUMT");
+  EXPECT_EQ(Shown(Cpu0), cpu0Ended) << "SUMT did not come back as CPU 0 left it";
+  EXPECT_EQ(Shown(*Cpu1), cpu1Stepped);
+
+  EXPECT_EQ(Run(*Cpu1), "465") << "CPU 1 did not go on from where it was";
+  EXPECT_EQ(Shown(Cpu0), cpu0Ended) << "CPU 1's RUN reached CPU 0";
+  EXPECT_EQ(ResetAndRun(Cpu0), "465");
+  EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, OwnProgramByOrder, ::testing::Values(0, 1),
+                         [](const auto& Info) { return Info.param == 0 ? "Cpu0First" : "Cpu1First"; });
+
+// CPU 0 leaves SUMT part of the way; CPU 1 then takes SUMT up, runs it to its end and
+// turns to DBL. CPU 0's SUMT comes back at its start, not in CPU 1's state, and runs to
+// its own 465; CPU 1's SUMT, left last by CPU 1, comes back as CPU 1 left it.
+TEST_F(OwnProgram, AProgramLeftSinceByTheOtherCpuComesBackAtItsStart) {
+  ChooseProgram(Cpu0, "SUMT");
+  Press(Cpu0, Cpu0.ResetCommandButton);
+  Steps(Cpu0, 6);
+  const std::string cpu0Stepped = Shown(Cpu0);
+  ChooseProgram(Cpu0, "DBL");
+  ChooseProgram(Cpu0, "SUMT");
+  ASSERT_EQ(Shown(Cpu0), cpu0Stepped) << "SUMT did not come back as CPU 0 left it";
+  ChooseProgram(Cpu0, "DBL");
+
+  ChooseProgram(*Cpu1, "SUMT");
+  EXPECT_EQ(ResetAndRun(*Cpu1), "465");
+  const std::string cpu1Ended = Shown(*Cpu1);
+  ChooseProgram(*Cpu1, "DBL");
+
+  ChooseProgram(Cpu0, "SUMT");
+  EXPECT_EQ(Shown(Cpu0), "SUMT BR 0 PC 0 R01 0 R02 0") << "CPU 0 took up the state CPU 1 left";
+  EXPECT_EQ(Run(Cpu0), "465");
+  ChooseProgram(*Cpu1, "SUMT");
+  EXPECT_EQ(Shown(*Cpu1), cpu1Ended) << "SUMT did not come back as CPU 1 left it";
+  EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
 
 }  // namespace

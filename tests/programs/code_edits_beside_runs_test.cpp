@@ -211,8 +211,10 @@ TEST_F(CodeEditsBesideRuns, AProgramSwappedInBesideARunComesInBehindTheRunningCo
   // Q goes out; P is chosen, on both CPUs, and starts afresh.
   const auto chooseP = [this, q] {
     Cpu0.SwapProgramOut(q);
-    Cpu0.ProgramInfoListView.SetSelectedIndex(0);
-    Cpu0.ProgramInfoListView.RaiseClick();
+    for (SimForm* cpu : {&Cpu0, Cpu1}) {
+      cpu->ProgramInfoListView.SetSelectedIndex(0);
+      cpu->ProgramInfoListView.RaiseClick();
+    }
     Cpu1->ResetCommandButton.RaiseClick();
   };
   chooseP();

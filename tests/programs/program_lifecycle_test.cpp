@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "programs/coupled_cpus.h"
 #include "programs/program_file_fixture.h"
 #include "programs/program_reset.h"
 #include "programs/program_swapping.h"
@@ -23,8 +24,11 @@ class ProgramLifecycle : public ProgramFileFixture {
     ASSERT_TRUE(Sim.ProcessTable[B].SwappedOut);
     Platform.Boxes.clear();
   }
-  // As a click selects: on every CPU that shares the memory.
-  static void SelectRow(SimForm& Cpu, int Row) { Cpu.SelectProgramOnCoupledCPUs(static_cast<int16_t>(Row + 1), false); }
+  // The person chooses row Row on every CPU that shares the memory, each in its own list.
+  static void SelectRow(SimForm& Cpu, int Row) {
+    for (SimForm* cpu : CpusSharingCodeWith(Cpu.Simulation(), Cpu.MyProcessorNo))
+      cpu->SelectProgramOnCoupledCPUs(static_cast<int16_t>(Row + 1), false);
+  }
   int16_t A = -1, B = -1;
 };
 

@@ -143,7 +143,8 @@ TEST_F(ProgramListTest, ALibraryCannotBeSelectedNorRun) {
   EXPECT_FALSE(Cpu0.StepCommand.Enabled());
 }
 
-TEST_F(ProgramListTest, OnCoupledCpusARowIsSelectedOnEachThatHasIt) {
+// CPUs that share memory list the same programs, but a click chooses on its own CPU alone.
+TEST_F(ProgramListTest, OnCoupledCpusAClickChoosesOnItsOwnCpuAlone) {
   SimForm& cpu1 = *Sim.StartCpu();
   Add("P1", "0");
   Add("P2", "100");
@@ -155,13 +156,14 @@ TEST_F(ProgramListTest, OnCoupledCpusARowIsSelectedOnEachThatHasIt) {
   GiveCode(0);
   GiveCode(2);
 
-  ClickRow(Cpu0, 2);  // row 3: CPU 1 has no such row and keeps its own
+  ClickRow(Cpu0, 2);
   EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, 2);
   EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, 1);
+  EXPECT_EQ(cpu1.ProgramInfoListView.SelectedIndex(), 1);
   ClickRow(cpu1, 0);
-  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, 0);
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, 2);
   EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, 0);
-  EXPECT_EQ(Cpu0.ProgramInfoListView.SelectedIndex(), 0);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.SelectedIndex(), 2);
   EXPECT_EQ(Cpu0.FindProgramRowByBaseAddress(200), 3);
   EXPECT_EQ(Cpu0.FindProgramRowByBaseAddress(50), -1);
 }
