@@ -44,6 +44,16 @@ int RowToMakeCurrent(const SimForm& Cpu, const std::string& SelectedTag) {
   return -1;
 }
 
+// Cpu has closed and takes no more run steps; the process of an OS that it holds may stand
+// in the middle of an instruction (a call waiting on the memory delay). Waits until that
+// instruction is over. False when the application ends meanwhile: nothing more is to be done.
+bool LetHeldInstructionEnd(SimForm& Cpu) {
+  Simulator& sim = Cpu.Simulation();
+  if (!sim.CPUTable[static_cast<size_t>(Cpu.MyProcessorNo)].Busy || !Cpu.InMiddleOfInstruction()) return true;
+  sim.Host().WaitUntil([&Cpu, &sim] { return !Cpu.InMiddleOfInstruction() || sim.Ending(); });
+  return !sim.Ending();
+}
+
 }  // namespace
 
 void SimForm::NewCPUCommandClick() {
@@ -194,15 +204,26 @@ bool SimForm::CloseCPUWindow() {
     if (ask("Stopping CPU " + std::to_string(MyProcessorNo) + ". Do you wish to continue?", MessageStyle::YesNo) !=
         Answer::Yes)
       return false;
+    // The CPU stops at once: no OS dispatches to it or gives it another run step, every wait
+    // of its own OS ends, and none of its windows shows, ticks or takes an action again while
+    // what still runs on it returns.
+    auto& entry = Sim.CPUTable[MyProcessorNo];
+    const auto stopAtOnce = [this, &entry] {
+      entry.InUse = false;
+      OSUserFrm->CPUClosing = true;
+      for (Form* window : OwnWindows()) window->Close();
+    };
+    // A process in the middle of an instruction here (a call waiting on the memory delay) goes
+    // back to its queue once that instruction is whole, so that it goes on elsewhere exactly
+    // after it. Its run step is not stopped meanwhile: it ends as if the CPU stayed.
+    if (entry.Busy && InMiddleOfInstruction()) {
+      stopAtOnce();
+      if (!LetHeldInstructionEnd(*this)) return false;
+    }
     if (!StopRun) StopSimRun();
     // The compiler's RUN and LOAD that this CPU held come back once no other CPU holds them.
     if (HoldCompilerCommands(false)) PutBackCompilerCommands();
-    // The CPU stops at once: no OS dispatches to it, every wait of its own OS ends, and none
-    // of its windows shows, ticks or takes an action again while what still runs on it returns.
-    auto& entry = Sim.CPUTable[MyProcessorNo];
-    entry.InUse = false;
-    OSUserFrm->CPUClosing = true;
-    for (Form* window : OwnWindows()) window->Close();
+    stopAtOnce();
     // Its running process goes back to its OS's queue. A move may be animated: the table is
     // read afresh after each, since an OS may have gone meanwhile.
     for (size_t number = 0; number < Sim.CPUTable.size(); ++number) {

@@ -117,10 +117,15 @@ void RunControl::NotifyOS(int16_t Driver, int16_t Process) {
 }
 
 // The end of the code counts once nothing is left in flight: the instructions before it
-// all complete first.
+// all complete first. It counts only where the fetch address is still past the code: a jump
+// or a return among those instructions may have sent it back into the program, to a row
+// whose fetch is held (a breakpoint) and so has not yet taken the note back.
 void RunControl::NoteEndOfCode() {
   if (!Cpu_.EndOfCodeReached || !Cpu_.PipelineCtl.NothingInFlight()) return;
   Cpu_.EndOfCodeReached = false;
+  int row = -1;
+  bool pastTheCode = false;
+  if (Cpu_.Code.FindInstAtPCAddress(row, pastTheCode) || !pastTheCode) return;
   Cpu_.EndOfInstructions = true;
 }
 

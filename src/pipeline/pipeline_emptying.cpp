@@ -100,8 +100,12 @@ bool PipelineControl::HasExecutedInFlight() const {
   return false;
 }
 
+// Without the pipeline too: an instruction takes one clock a stage, and a process may leave
+// between its execute and its write result (a pre-emption or a CPU's close between two of
+// its clocks); done again where it goes on, a call would take its arguments twice. Not from
+// inside a run step of the CPU that is still under way: its own clock goes on.
 int16_t PipelineControl::FinishExecuted() {
-  if (!Pipelined()) return NextToComplete();
+  if (!HasExecutedInFlight() || (!Pipelined() && Cpu_.InMiddleOfInstruction())) return NextToComplete();
   // A write-result waits at most a memory write's clocks; the bound only guards the loop.
   constexpr int kMostClocks = 64;
   // A run step of this CPU already waiting (a memory delay) goes on only once the pipeline

@@ -1,7 +1,9 @@
 // A ticked breakpoint box stops a program where the program reaches its row: every
 // instruction before the row has completed and the row's own has not begun, with the
 // pipeline off or on, on the CPU's own or under its OS. A row that a jump skips, and a
-// row of another program, stop nothing. Unticked, the program goes on from there.
+// row of another program, stop nothing. Unticked, the program goes on from there. A jump or
+// a return from the program's last row back to a ticked row stops there too: the fetch past
+// that row is no end of the code.
 
 #include <string>
 #include <vector>
@@ -13,14 +15,22 @@
 namespace pentavore {
 namespace {
 
-// How CPU 0 runs: without its pipeline, or through it with forwarding and jump prediction.
+// How CPU 0 runs: without its pipeline, or through it with forwarding, with or without jump
+// prediction.
 struct Mode {
   const char* Name;
   bool Pipeline;
   int16_t Stages = 5;
+  bool Prediction = true;
 };
 
-const Mode kModes[] = {{"NoPipeline", false}, {"FiveStages", true}, {"FourStages", true, 4}, {"SevenStages", true, 7}};
+const Mode kModes[] = {{"NoPipeline", false},
+                       {"FiveStages", true},
+                       {"FiveStagesNoPrediction", true, 5, false},
+                       {"FourStages", true, 4},
+                       {"FourStagesNoPrediction", true, 4, false},
+                       {"SevenStages", true, 7},
+                       {"SevenStagesNoPrediction", true, 7, false}};
 
 struct BreakpointCase {
   const char* Name;
@@ -42,6 +52,8 @@ struct BreakpointCase {
   std::vector<std::string> Shown;
   std::string AtStop;
   std::string AtEnd;
+  // Where the program runs past its last row at its end; -1 when it ends at HLT.
+  int EndOfCodeAt = -1;
 };
 
 // The third ADD ticked: R01 is 3 where it stops.
@@ -49,6 +61,15 @@ const std::vector<std::string> kStraightRun = {"MOV #1, R01", "ADD #1, R01", "AD
                                                "ADD #1, R01", "ADD #1, R01", "HLT"};
 // The ADD of 100 lies where the JMP goes past it.
 const std::vector<std::string> kJumpOverARow = {"MOV #1, R01", "JMP 16", "ADD #100, R01", "ADD #1, R01", "HLT"};
+// The last row of each goes back to the ADD of R01 (a jump, a return): R02 is 5 or 7 where it
+// stops.
+const std::vector<std::string> kJumpBackFromTheLastRow = {"MOV #0, R01", "JMP 17",      "A:",   "ADD #1, R01",
+                                                          "HLT",         "MOV #5, R02", "JMP $A"};
+const std::vector<std::string> kReturnFromTheLastRow = {"MSF", "CAL 12", "ADD #1, R01", "HLT", "MOV #7, R02", "RET"};
+// A loop entered at its test, closed by a conditional jump on the last row back to the
+// ticked row at 10: R01 is 1 where it stops. The loop's end runs past the code, at 32.
+const std::vector<std::string> kLoopClosedByTheLastRow = {"MOV #0, R01", "JMP 16",      "L:",         "ADD #1, R02",
+                                                          "ADD #1, R01", "CMP #3, R01", "JNE $L"};
 
 const BreakpointCase kCases[] = {
     {.Name = "RowAfterALoop",
@@ -93,6 +114,47 @@ const BreakpointCase kCases[] = {
      .Shown = {"R01"},
      .AtStop = "R01=3",
      .AtEnd = "R01=5"},
+    {.Name = "JumpBackFromTheLastRow",
+     .Code = kJumpBackFromTheLastRow,
+     .Ticked = "ADD #1, R01",
+     .Shown = {"R01", "R02"},
+     .AtStop = "R01=0 R02=5",
+     .AtEnd = "R01=1 R02=5"},
+    {.Name = "JumpBackFromTheLastRowUnderTheOS",
+     .Code = kJumpBackFromTheLastRow,
+     .Ticked = "ADD #1, R01",
+     .UnderOS = true,
+     .Shown = {"R01", "R02"},
+     .AtStop = "R01=0 R02=5",
+     .AtEnd = "R01=1 R02=5"},
+    {.Name = "ConditionalJumpBackFromTheLastRow",
+     .Code = kLoopClosedByTheLastRow,
+     .Ticked = "ADD #1, R02",
+     .Shown = {"R01", "R02"},
+     .AtStop = "R01=1 R02=0",
+     .AtEnd = "R01=3 R02=2",
+     .EndOfCodeAt = 32},
+    {.Name = "ConditionalJumpBackFromTheLastRowUnderTheOS",
+     .Code = kLoopClosedByTheLastRow,
+     .Ticked = "ADD #1, R02",
+     .UnderOS = true,
+     .Shown = {"R01", "R02"},
+     .AtStop = "R01=1 R02=0",
+     .AtEnd = "R01=3 R02=2",
+     .EndOfCodeAt = 32},
+    {.Name = "ReturnFromTheLastRow",
+     .Code = kReturnFromTheLastRow,
+     .Ticked = "ADD #1, R01",
+     .Shown = {"R01", "R02"},
+     .AtStop = "R01=0 R02=7",
+     .AtEnd = "R01=1 R02=7"},
+    {.Name = "ReturnFromTheLastRowUnderTheOS",
+     .Code = kReturnFromTheLastRow,
+     .Ticked = "ADD #1, R01",
+     .UnderOS = true,
+     .Shown = {"R01", "R02"},
+     .AtStop = "R01=0 R02=7",
+     .AtEnd = "R01=1 R02=7"},
     {.Name = "RowAJumpSkipsUnderTheOS",
      .Code = kJumpOverARow,
      .Ticked = "ADD #100, R01",
@@ -111,7 +173,7 @@ class BreakpointStops : public CompiledProcesses,
     InstPipelineForm& window = *Cpu0.Pipelines[0].Window;
     window.NoInstPipelineCheck.SetValue(M.Pipeline ? 0 : 1);
     window.OpndFwdCheck.SetValue(1);
-    window.JumpPredCheck.SetValue(1);
+    window.JumpPredCheck.SetValue(M.Prediction ? 1 : 0);
     // The window offers five stages only; the CPU runs the other settings all the same.
     window.CurrentPipelineStages = M.Stages;
   }
@@ -212,6 +274,20 @@ class BreakpointStops : public CompiledProcesses,
     return text.substr(prefix.size() + 12);
   }
 
+  // The end of the code was reported, at the case's address, only where the program truly
+  // runs past its last row.
+  void ExpectEndOfCodeOnlyAtTheEnd() const {
+    const int at = Case().EndOfCodeAt;
+    int reported = 0;
+    for (const Notice& box : Platform.Boxes)
+      if (box.Text.find("End of code reached") != std::string::npos) {
+        ++reported;
+        EXPECT_NE(box.Text.find("End of code reached at address " + std::to_string(at)), std::string::npos)
+            << box.Text;
+      }
+    EXPECT_EQ(reported > 0, at >= 0);
+  }
+
   void OnTheCPU();
   void UnderTheOS();
 
@@ -235,8 +311,9 @@ void BreakpointStops::OnTheCPU() {
     RunToTheStop();
   }
   EXPECT_EQ(RunTimeNoticeEnd(), "");
-  EXPECT_TRUE(Cpu0.HaltInstruction);
+  EXPECT_EQ(Cpu0.HaltInstruction, C.EndOfCodeAt < 0);
   EXPECT_EQ(Shown(), C.AtEnd);
+  ExpectEndOfCodeOnlyAtTheEnd();
 }
 
 void BreakpointStops::UnderTheOS() {
@@ -258,6 +335,7 @@ void BreakpointStops::UnderTheOS() {
   EXPECT_TRUE(OS.StopOS);
   EXPECT_FALSE(OS.SuspendRun);
   EXPECT_EQ(Shown(), C.AtEnd);
+  ExpectEndOfCodeOnlyAtTheEnd();
 }
 
 TEST_P(BreakpointStops, WhereTheProgramReachesItsRow) {

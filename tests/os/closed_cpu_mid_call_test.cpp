@@ -1,0 +1,100 @@
+// A tightly coupled CPU closed while its process is in the middle of a library call: the
+// process goes back to READY between two of its instructions, whole, and goes on on the CPU
+// that stays exactly where it stood, with its call's stack items and its link to the
+// library, with or without the pipeline. Closed while an instruction waits on the memory
+// delay, the CPU lets that instruction end first.
+
+#include "cache/inst_cache_form.h"
+#include "os/library_calls_fixture.h"
+#include "pipeline/inst_pipeline_form.h"
+
+namespace pentavore {
+namespace {
+
+const SourceLines kMathsLibrary = {"LIBRARY MATHS", "FUN TWICE(X) EXPORT", "END FUN = X * 2", "END"};
+const SourceLines kCaller = {"PROGRAM P", "FUN TWICE(X) FROM \"MATHS\" LIB END FUN", "WRITE(TWICE(21))", "END"};
+
+struct CloseCase {
+  bool Pipeline;
+  // The caller's instructions done on CPU 1 when CPU 1 closes.
+  int Instructions;
+  // Closed while one of its instructions waits on the memory delay, else between two.
+  bool MidInstruction;
+};
+
+void PrintTo(const CloseCase& Case, std::ostream* Out) {
+  *Out << (Case.Pipeline ? "pipelined, " : "no pipeline, ") << Case.Instructions << " instructions done"
+       << (Case.MidInstruction ? ", the next waiting on memory" : "");
+}
+
+class ClosedMidCall : public LibraryCallSession, public ::testing::WithParamInterface<CloseCase> {
+ protected:
+  // CPU 0 and a tightly coupled CPU 1 under CPU 0's OS, RAM slow, the pipeline on or off.
+  ClosedMidCall() {
+    Cpu0.CouplingTightOption.SetValue(true);
+    Cpu0.NewCPUCommand.RaiseClick();
+    Cpu1 = Sim.Cpu(1);
+    Cpu0.InstCacheFrm->SlowRAMOption.SetValue(true);
+    for (SimForm* cpu : {&Cpu0, Cpu1}) cpu->Pipelines[0].Window->NoInstPipelineCheck.SetValue(GetParam().Pipeline ? 0 : 1);
+  }
+  // The person closes CPU 1's window and answers every question Yes (or OK).
+  void CloseCpu1() {
+    if (Cpu1->CPUIsBusy()) Platform.ScriptAnswer(Answer::Ok);
+    Platform.ScriptAnswer(Answer::Yes);
+    Cpu1->Perform(&Platform.Tasks(), [this] { Cpu1->QueryClose(); });
+  }
+  // Time passes a millisecond at a time until Done, for Limit milliseconds at the most.
+  bool AdvanceUntil(const std::function<bool()>& Done, int Limit = 60000) {
+    for (int ms = 0; ms < Limit && !Done(); ++ms) Platform.Advance(1);
+    return Done();
+  }
+  std::vector<std::string> ErrorBoxes() const {
+    std::vector<std::string> errors;
+    for (const Notice& box : Platform.Boxes)
+      if (box.Title.rfind("Error", 0) == 0 || box.Text.find("rror") != std::string::npos)
+        errors.push_back(box.Title + ": " + box.Text);
+    return errors;
+  }
+
+  SimForm* Cpu1 = nullptr;
+};
+
+TEST_P(ClosedMidCall, TheCallerGoesOnWholeOnTheCpuThatStays) {
+  const CloseCase& c = GetParam();
+  CompileAndLoad(kMathsLibrary);
+  CompileAndLoad(kCaller);
+  const int16_t first = CreateProcess("P1");
+  const int16_t second = CreateProcess("P2");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  Start();
+  const ProcessRecord& caller = Sim.ProcessTable[second];
+  ASSERT_TRUE(AdvanceUntil([&] {
+    return caller.RunningCPU == 1 && caller.BurstTicks >= c.Instructions &&
+           Cpu1->InMiddleOfInstruction() == c.MidInstruction;
+  })) << "P2 never stood there on CPU 1";
+
+  CloseCpu1();
+  ASSERT_TRUE(AdvanceUntil([&] { return OS.StopOS; })) << "the session never ended";
+  EXPECT_EQ(Console(), "4242");
+  EXPECT_GE(LogLineAt(Named("P1", first) + "  terminated normally"), 0);
+  EXPECT_GE(LogLineAt(Named("P2", second) + "  terminated normally"), 0);
+  EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{});
+}
+
+// Past its sixth instruction the caller waits on memory no more on CPU 1.
+std::vector<CloseCase> Cases() {
+  std::vector<CloseCase> cases;
+  for (const bool pipeline : {false, true})
+    for (int done = 0; done <= 5; ++done) cases.push_back({pipeline, done, true});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ClosedMidCall, ::testing::ValuesIn(Cases()), [](const auto& Info) {
+  const CloseCase& c = Info.param;
+  return std::string(c.Pipeline ? "Pipelined" : "NoPipeline") + "_" + std::to_string(c.Instructions) +
+         (c.MidInstruction ? "_Waiting" : "");
+});
+
+}  // namespace
+}  // namespace pentavore
