@@ -358,6 +358,8 @@ struct DspPolicyCase {
   OptionButton DataCacheForm::*Policy;
 };
 
+void PrintTo(const DspPolicyCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class DspSharedData : public DspTwoCpus,
                       public ::testing::WithParamInterface<std::tuple<DspSharedCase, DspPolicyCase>> {};
 
