@@ -1,10 +1,19 @@
 // One OS serving several tightly coupled CPUs: a process dispatched to any of them runs to
 // its end, also on a CPU started after an earlier session left CPU 0's program list without
-// a selection.
+// a selection; a session goes on while any process can run; a stop shows each CPU where its
+// process stands; and threads of one family on two CPUs see each other's writes through the
+// data caches.
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
 
+#include "cache/data_cache_form.h"
+#include "memory/memory_form.h"
 #include "os/compiled_process_fixture.h"
+#include "support/program_code.h"
 
 namespace pentavore {
 namespace {
@@ -162,6 +171,267 @@ TEST_F(DispatchedRows, AProcessOnAClosedCPURunsToItsEndElsewhere) {
   EXPECT_GE(LogLineAt(Named("P1", first) + "  terminated normally"), 0);
   EXPECT_GE(LogLineAt(Named("P2", second) + "  terminated normally"), 0);
 }
+
+// ---------------------------------------------------------------------------
+// Two tightly coupled CPUs
+
+
+constexpr const char* kDspThrashing = "System is thrashing: Not enough memory space... Stopping!";
+
+class DspTwoCpus : public CompiledProcesses {
+ protected:
+  DspTwoCpus() {
+    Cpu0.NewCPUCommand.RaiseClick();
+    Cpu1 = Sim.Cpu(1);
+  }
+  int Notices(const std::string& Beginning) const {
+    int count = 0;
+    for (const Notice& notice : Platform.Boxes) count += notice.Text.rfind(Beginning, 0) == 0;
+    return count;
+  }
+  SimForm* Cpu1 = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Two processes that memory holds one at a time
+
+struct DspRuleCase {
+  const char* Name;
+  CheckBox OSUserForm::*Rule;  // none: no CPU rule
+};
+
+void PrintTo(const DspRuleCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class DspOneAtATime : public DspTwoCpus, public ::testing::WithParamInterface<DspRuleCase> {};
+
+// The second process finds no room while the first runs: its CPU stays idle (or the rule
+// leaves CPU 1 out), and it runs once the first has ended.
+TEST_P(DspOneAtATime, BothProcessesRunToTheirEndsWithoutAThrashingStop) {
+  ASSERT_NE(Cpu1, nullptr);
+  CompileAndLoad({"PROGRAM A", "VAR I INTEGER", "I = 7", "WRITELN(I)", "END"});
+  if (GetParam().Rule) (OS.*GetParam().Rule).SetValue(1);
+  OS.MemoryPagesComboBox.SetListIndex(9);
+  const int16_t first = CreateProcess("P1"), second = CreateProcess("P2");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_TRUE(Sim.ProcessTable[first].SwappedPageCount == 10 || Sim.ProcessTable[second].SwappedPageCount == 10)
+      << "memory holds both processes";
+  Start();
+  ASSERT_TRUE(RunLongToTheEnd()) << "the session never ended";
+  EXPECT_EQ(Notices(kDspThrashing), 0);
+  EXPECT_EQ(Console(), "77");
+  EXPECT_GE(LogLineAt(Named("P1", first) + "  terminated normally"), 0);
+  EXPECT_GE(LogLineAt(Named("P2", second) + "  terminated normally"), 0);
+  EXPECT_LT(LogLineAt("Failed to swap in any ready process - stopping the scheduler!"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, DspOneAtATime,
+                         ::testing::Values(DspRuleCase{"NoRule", nullptr},
+                                           DspRuleCase{"UseSingleCpu", &OSUserForm::UseSingleProcCheck},
+                                           DspRuleCase{"CpuAffinity", &OSUserForm::CPUAffinityCheck}),
+                         [](const ::testing::TestParamInfo<DspRuleCase>& info) { return std::string(info.param.Name); });
+
+// A process that no CPU can bring in while nothing runs still stops the session, on two
+// CPUs as on one.
+TEST_F(DspTwoCpus, AProcessThatNoCpuCanBringInStopsTheSession) {
+  CompileAndLoad({"PROGRAM A", "VAR I INTEGER", "I = 7", "WRITELN(I)", "END"});
+  OS.MemoryPagesComboBox.SetListIndex(9);
+  const int16_t process = CreateProcess("P1");
+  ASSERT_GE(process, 0);
+  Sim.MemoryFrm->VMRequiredCheck.SetValue(0);
+  for (int16_t page = 0; page < 10; ++page) OS.SwapMemoryPageOut(process, page);
+  MemoryForm& memory = *Sim.MemoryFrm;
+  while (memory.GetFreeMemoryPageCount() > 0) memory.AllocateMemoryBlock(1);
+  Start();
+  ASSERT_TRUE(RunLongToTheEnd()) << "the session never ended";
+  EXPECT_EQ(Notices(kDspThrashing), 1);
+  EXPECT_GE(LogLineAt("Failed to swap in any ready process - stopping the scheduler!"), 0);
+  EXPECT_EQ(Pids(OS.Ready), std::vector<int16_t>{process});
+  EXPECT_EQ(Console(), "");
+}
+
+// ---------------------------------------------------------------------------
+// What a stop of the OS shows on each CPU
+
+enum class DspStop { Breakpoint, StateChange, Suspend, Step };
+
+struct DspStopCase {
+  const char* Name;
+  DspStop Kind;
+};
+
+void PrintTo(const DspStopCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class DspStopShows : public DspTwoCpus, public ::testing::WithParamInterface<DspStopCase> {
+ protected:
+  // Each CPU that holds a process shows its PC, registers, flags and the arrow at its PC.
+  void ExpectEachCpuShowsWhereItsProcessStands(const std::string& When) {
+    for (SimForm* cpu : {&Cpu0, Cpu1}) {
+      SCOPED_TRACE(When + ", CPU " + std::to_string(cpu->MyProcessorNo));
+      const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpu->MyProcessorNo)];
+      ASSERT_TRUE(entry.Busy) << "the CPU holds no process";
+      ++Checked;
+      EXPECT_EQ(cpu->PCRegTextBox.Text(), std::to_string(cpu->PCShown()));
+      for (int16_t reg = 0; reg < 4; ++reg)
+        EXPECT_EQ(cpu->RegSetListView.Cell(reg, "REGVALUE"), cpu->Registers.RegisterValueText(reg, false)) << "R" << reg;
+      EXPECT_EQ(cpu->SRRegTextBox.Text(), std::to_string(cpu->Registers.Flags.SR()));
+      int arrow = -1;
+      for (int row = 0; row < cpu->MemoryListView.Count(); ++row)
+        if (cpu->MemoryListView.Item(row).IconKey == "RED_RIGHT_ARROW") arrow = row;
+      ASSERT_GE(arrow, 0) << "no arrow in the code view";
+      EXPECT_EQ(std::atoi(cpu->MemoryListView.Cell(arrow, "LOGICALADDR").c_str()), cpu->PCShown())
+          << "the arrow is off the PC";
+    }
+  }
+  int Checked = 0;
+};
+
+// Two endless processes run, one on each CPU, for a while; then the OS stops by the case's
+// road and both CPUs are read as a person reads them at the stop.
+TEST_P(DspStopShows, EachCpuShowsItsProcessAtTheStop) {
+  ASSERT_NE(Cpu1, nullptr);
+  LoadProgram("LOOP", 0, {"MOV #3, R01", "L:", "ADD #1, R02", "CMP #0, R02", "JMP $L"});
+  LoadProgram("SHORT", 200, {"NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "HLT"});
+  const DspStop kind = GetParam().Kind;
+  auto makeProcess = [this](const std::string& Program, const std::string& Name) {
+    for (int row = 0; row < OS.ProgramsListView.Count(); ++row)
+      if (OS.ProgramsListView.Item(row).Text() == Program) OS.ProgramsListView.SetSelectedIndex(row);
+    return CreateProcess(Name);
+  };
+  if (kind == DspStop::StateChange) ASSERT_GE(makeProcess("SHORT", "S"), 0);
+  ASSERT_GE(makeProcess("LOOP", "P1"), 0);
+  ASSERT_GE(makeProcess("LOOP", "P2"), 0);
+  Platform.BoxReader = [this](const Notice& Box) -> std::function<bool()> {
+    ExpectEachCpuShowsWhereItsProcessStands(Box.Text);
+    return [] { return true; };
+  };
+  Start();
+  if (kind == DspStop::StateChange) {
+    // The short process ends on CPU 0; the next one stops on its dispatch, while CPU 1 runs.
+    ASSERT_TRUE(RunLongUntil([this] { return OS.Running.Count() == 2; }));
+    OS.SuspendOnRunCheckBox.SetValue(1);
+    ASSERT_TRUE(RunLongUntil([this] { return OS.SuspendRun; }));
+  } else {
+    RunCycles(60);
+    ASSERT_EQ(OS.Running.Count(), 2);
+    if (kind == DspStop::Breakpoint) {
+      int add = -1;
+      for (int row = 0; row < Cpu0.MemoryListView.Count(); ++row)
+        if (Cpu0.MemoryListView.Cell(row, "INSTRUCTION").rfind("ADD", 0) == 0) add = row;
+      ASSERT_GE(add, 0);
+      TickMemoryRowBox(Cpu0, add + 1);
+      ASSERT_TRUE(RunLongUntil([this] { return OS.SuspendRun; }));
+      EXPECT_EQ(Platform.LastNotice().Text.rfind("Stopped at instruction breakpoint", 0), 0u);
+    } else {
+      OS.SuspendCommand.RaiseClick();
+      ASSERT_TRUE(OS.SuspendRun);
+      ExpectEachCpuShowsWhereItsProcessStands("at SUSPEND");
+      for (int step = 0; kind == DspStop::Step && step < 5; ++step) {
+        OS.StepCommand.RaiseClick();
+        ExpectEachCpuShowsWhereItsProcessStands("after STEP " + std::to_string(step + 1));
+      }
+    }
+  }
+  EXPECT_GT(Checked, 0) << "no stop was read";
+  EXPECT_EQ(Cpu1->RegSetListView.Cell(1, "REGVALUE"), "3") << "CPU 1's process set R01 long ago";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, DspStopShows,
+                         ::testing::Values(DspStopCase{"Breakpoint", DspStop::Breakpoint},
+                                           DspStopCase{"StateChange", DspStop::StateChange},
+                                           DspStopCase{"Suspend", DspStop::Suspend}, DspStopCase{"Step", DspStop::Step}),
+                         [](const ::testing::TestParamInfo<DspStopCase>& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------
+// Threads of one family on both CPUs, data caches on
+
+struct DspSharedCase {
+  const char* Name;
+  std::vector<std::string> Program;
+  std::string Total;
+};
+
+void PrintTo(const DspSharedCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+struct DspPolicyCase {
+  const char* Name;
+  OptionButton DataCacheForm::*Policy;
+};
+
+void PrintTo(const DspPolicyCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class DspSharedData : public DspTwoCpus,
+                      public ::testing::WithParamInterface<std::tuple<DspSharedCase, DspPolicyCase>> {};
+
+// Thread W adds to C Count times, each add guarded by Guard (before) and Release (after).
+std::vector<std::string> DspCountingProgram(const std::string& Header, const std::vector<std::string>& Guard,
+                                         const std::vector<std::string>& Release, int Count, int Threads,
+                                         const std::vector<std::string>& Before = {}) {
+  std::vector<std::string> lines{"PROGRAM CNT", "VAR C INTEGER", "VAR S INTEGER", Header};
+  for (int add = 0; add < Count; ++add) {
+    lines.insert(lines.end(), Guard.begin(), Guard.end());
+    lines.push_back("C = C + 1");
+    lines.insert(lines.end(), Release.begin(), Release.end());
+  }
+  lines.push_back("END SUB");
+  lines.insert(lines.end(), Before.begin(), Before.end());
+  for (int thread = 0; thread < Threads; ++thread) lines.push_back("CALL W");
+  lines.insert(lines.end(), {"WAIT", "WRITE(C)", "END"});
+  return lines;
+}
+
+TEST_P(DspSharedData, EveryAddOfEveryThreadCounts) {
+  ASSERT_NE(Cpu1, nullptr);
+  const auto& [shared, policy] = GetParam();
+  for (SimForm* cpu : {&Cpu0, Cpu1}) {
+    DataCacheForm& cache = *Sim.CPUTable[static_cast<size_t>(cpu->MyProcessorNo)].DataCacheWindow;
+    Choose(cache.*policy.Policy);
+    ASSERT_TRUE(cache.CacheEnabled());
+  }
+  Choose(OS.RROptionButton);
+  OS.TimeSlotComboBox.SetListIndex(0);
+  CompileAndLoad(shared.Program);
+  const int16_t parent = CreateProcess("P1");
+  ASSERT_GE(parent, 0);
+  Start();
+  bool bothCpusRanTheFamily = false;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        bool onCpu0 = false, onCpu1 = false;
+        for (int16_t thread : ThreadsOf(parent)) {
+          onCpu0 = onCpu0 || Sim.CPUTable[0].CurrentProcess == thread;
+          onCpu1 = onCpu1 || Sim.CPUTable[1].CurrentProcess == thread;
+        }
+        bothCpusRanTheFamily = bothCpusRanTheFamily || (onCpu0 && onCpu1);
+        return OS.StopOS;
+      },
+      40000))
+      << "the session never ended";
+  EXPECT_TRUE(bothCpusRanTheFamily) << "the threads never ran on both CPUs at once";
+  EXPECT_EQ(Console(), shared.Total);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guards, DspSharedData,
+    ::testing::Combine(
+        ::testing::Values(
+            DspSharedCase{"EnterLeave", DspCountingProgram("SUB W AS THREAD", {"ENTER"}, {"LEAVE"}, 12, 3), "36"},
+            DspSharedCase{"Semaphore",
+                       DspCountingProgram("SUB W AS THREAD", {"SEMAPHORE(WAIT, S)"}, {"SEMAPHORE(SIGNAL, S)"}, 12, 3,
+                                       {"S = 1"}),
+                       "36"},
+            DspSharedCase{"Synchronise", DspCountingProgram("SUB W AS THREAD SYNCHRONISE", {}, {}, 12, 3), "36"},
+            // One thread spins on the word S until the other, on the other CPU, sets it.
+            DspSharedCase{"SpinOnAWord",
+                       {"PROGRAM SPIN", "VAR C INTEGER", "VAR S INTEGER", "SUB A AS THREAD", "WHILE S = 0", "WEND",
+                        "C = C + 10", "END SUB", "SUB B AS THREAD", "C = C + 1", "C = C + 1", "S = 1", "END SUB",
+                        "CALL A", "CALL B", "WAIT", "WRITE(C)", "END"},
+                       "12"}),
+        ::testing::Values(DspPolicyCase{"WriteThrough", &DataCacheForm::WriteThroughOption},
+                          DspPolicyCase{"WriteBack", &DataCacheForm::WriteBackOption})),
+    [](const ::testing::TestParamInfo<std::tuple<DspSharedCase, DspPolicyCase>>& info) {
+      return std::string(std::get<0>(info.param).Name) + std::get<1>(info.param).Name;
+    });
 
 }  // namespace
 }  // namespace pentavore

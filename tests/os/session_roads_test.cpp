@@ -11,6 +11,7 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "memory/memory_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/monitor/ready_queue_form.h"
 #include "programs/process_table.h"
@@ -77,16 +78,21 @@ class SrRoads : public TightCpusFixture {
 
 };
 
-// Two processes of ten pages each do not both fit in memory: START runs the first on CPU 0
-// and stops with the thrashing notice as it tries the second on CPU 1. The session's end
-// puts the first back in READY (it stops on no change of state, the OS being stopped) and
-// gives both CPUs back. START then thrashes the same way; STEP, with nothing running,
-// dispatches nothing; CLEAR empties READY.
+// Two processes of ten pages each, swapped out, and memory taken by blocks no process holds:
+// neither CPU can bring either in and nothing runs, so START stops with the thrashing
+// notice. The session's end gives both CPUs back, and the OS stops on no change of state.
+// START then thrashes the same way; STEP, with nothing running, dispatches nothing; CLEAR
+// empties READY.
 TEST_F(SrRoads, TheThrashingStopAndTheWayOutGiveEveryCpuBack) {
   OS0->SuspendOnReadyCheckBox.SetValue(1);
   const int16_t first = MakeProcess(*OS0, "LOOP", 10), second = MakeProcess(*OS0, "LOOP", 10);
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
+  Sim.MemoryFrm->VMRequiredCheck.SetValue(0);
+  for (const int16_t pid : {first, second})
+    for (int16_t page = 0; page < 10; ++page) OS0->SwapMemoryPageOut(pid, page);
+  MemoryForm& memory = *Sim.MemoryFrm;
+  while (memory.GetFreeMemoryPageCount() > 0) memory.AllocateMemoryBlock(1);
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE("START number " + std::to_string(start + 1));
     Press(*OS0, OS0->StartCommandButton);

@@ -29,7 +29,35 @@ bool TakesAProcess(const CPUTableEntry& Entry) {
   return Entry.InUse && Entry.CPUWindow && !Entry.Busy && !Entry.CPUWindow->RunsOnItsOwn();
 }
 
+// A data memory is read and written through the data cache of the CPU it is bound to, the
+// CPU of the last process dispatched with it; the threads of a family share one, and run on
+// several CPUs at once through that one cache. When it moves to another CPU, the CPU it
+// leaves writes its dirty lines back, and the CPU it comes to drops the lines it kept from
+// before, which the other CPU's writes may have made stale since.
+void BindDataMemory(Simulator& Sim, MemoryPageForm& Memory, int16_t CPUNo) {
+  const int16_t before = Memory.ProcessorNo, owner = Memory.OwnerPid;
+  if (before != CPUNo && owner >= 0) {
+    auto cacheOf = [&Sim](int16_t Number) -> DataCacheForm* {
+      if (Number < 0 || Number >= kMaxCPUs) return nullptr;
+      const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(Number)];
+      return entry.InUse ? entry.DataCacheWindow : nullptr;
+    };
+    if (DataCacheForm* left = cacheOf(before)) left->WriteBackProcessLines(owner);
+    if (DataCacheForm* joined = cacheOf(CPUNo)) joined->DiscardProcessLines(owner);
+  }
+  Memory.SetProcessorNo(CPUNo);
+}
+
 }  // namespace
+
+// The rules that bind a process to a CPU: pinned to the CPU it was dropped on, "Use Single
+// CPU" (the OS's own CPU alone), or "Allow CPU Affinity" (the CPU it first ran on).
+bool OSUserForm::KeptOffCPU(const ProcessRecord& Process, int16_t CPUNo) const {
+  if (Process.CPUPinned) return Process.RunningCPU != CPUNo;
+  if (UseSingleProcCheck.Ticked()) return CPUNo != ProcessorNo;
+  if (CPUAffinityCheck.Ticked()) return Process.RunningCPU != -1 && Process.RunningCPU != CPUNo;
+  return false;
+}
 
 bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   NoProcessCPU = false;
@@ -37,8 +65,14 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   // between pages: the frames it frees are spoken for, and this CPU waits a cycle.
   if (Sim.MemoryFrm->SwapInsUnderway > 0) return true;
   int readyRow = -1;
+  bool anyTried = false;
   for (int row = 0; row < Ready.Count(); ++row) {
     const int16_t pid = Ready.Entry(row).Pid;
+    // A process the CPU rules keep off this CPU is passed by before its pages are brought
+    // in: room made for it here would go to no use, and could push out the pages of one
+    // that may run here.
+    if (IsValidPid(Sim.ProcessTable, pid) && KeptOffCPU(Sim.ProcessTable[pid], CPUNo)) continue;
+    anyTried = true;
     const RecordIdentity candidate = IdentityOfRecord(Sim.ProcessTable, pid);
     // Its program's code may have left memory to make room for another's since it was
     // admitted: it comes back first, as selecting the program brings it back.
@@ -53,11 +87,9 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
     if (now >= 0) WriteProcessLog(pid, " cannot be run - searching for another ready process!", 1);
     row = now >= 0 ? now : row - 1;
   }
-  if (readyRow < 0) {
-    if (Sim.OSLogFrm)
-      Sim.OSLogFrm->WriteToLog(ProcessorNo, "Failed to swap in any ready process - stopping the scheduler!", 1);
-    return false;
-  }
+  // Nothing READY may run here: the CPU stays idle, and no swap-in has failed.
+  if (readyRow < 0 && !anyTried && !Ready.Empty()) return NoProcessCPU = true, true;
+  if (readyRow < 0) return false;
   const int16_t pid = Ready.Entry(readyRow).Pid;
   const RecordIdentity dispatched = IdentityOfRecord(Sim.ProcessTable, pid);
   ProcessRecord& chosen = Sim.ProcessTable[pid];
@@ -131,7 +163,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   process.ReadyWaitAtDispatch = process.ReadyWaitTime;
   process.ProcessState = ProcessStates::Running;
   WriteProcessLog(pid, " moved from READY to RUNNING state on CPU " + std::to_string(cpuNo), 1);
-  if (process.DataMemoryWindow) process.DataMemoryWindow->SetProcessorNo(cpuNo);
+  if (process.DataMemoryWindow) BindDataMemory(Sim, *process.DataMemoryWindow, cpuNo);
   const int16_t shape = ReadyQueueFrm->DequeueProcessPreAmble(pid);
   DisplayProcessList();
 

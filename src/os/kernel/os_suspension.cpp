@@ -31,6 +31,16 @@ void OSUserForm::MarkRunningInstructions(bool Marked) {
   }
 }
 
+void OSUserForm::ShowWhereProcessesStand() {
+  for (const CPUTableEntry& entry : Sim.CPUTable) {
+    if (!entry.InUse || !entry.CPUWindow || !entry.Busy || !IsValidPid(Sim.ProcessTable, entry.CurrentProcess)) continue;
+    if (Sim.ProcessTable[entry.CurrentProcess].OSNo != OSNo()) continue;
+    SimForm& cpu = *entry.CPUWindow;
+    cpu.ShowPCBox(cpu.PCShown());
+    cpu.RefreshMachineDisplay();
+  }
+}
+
 // WAIT, QUEUE and KILL act on a running process at its next instruction: a suspended OS
 // runs none, so they are offered only while it is not suspended.
 void OSUserForm::EnableRunningCommands(bool Enable) {
@@ -44,6 +54,7 @@ void OSUserForm::SuspendRunningProcess() {
   EnableRunningCommands(false);
   if (SimFrm) SimFrm->EnableSimControls(true);
   OSCycleTimer.SetEnabled(false);
+  ShowWhereProcessesStand();
   MarkRunningInstructions(true);
   StepCommand.SetEnabled(true);
   AutoRunTimer.SetEnabled(false);
@@ -112,6 +123,8 @@ void OSUserForm::RunDebugSuspendedNotification(int16_t CPUNo, int16_t SuspendRea
     default:
       return;
   }
+  // A stop met while stepping has not gone through the suspension, which shows the CPUs.
+  ShowWhereProcessesStand();
   Sim.ShowMessage(text, MessageStyle::Information);
 }
 
@@ -149,6 +162,11 @@ void OSUserForm::StepOneCycle() {
     RemoveProgCommand.SetEnabled(startWasEnabled);
   }
   if (!StopOS && !CPUClosing) RetakeSteppedCPUs();
+  // The step ends where each process now stands, shown with its arrow.
+  if (SuspendRun && !CPUClosing) {
+    ShowWhereProcessesStand();
+    MarkRunningInstructions(true);
+  }
   StepCommand.SetEnabled(SuspendRun || StopOS);
 }
 

@@ -176,10 +176,14 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // The cycle timer's tick: one OS cycle unless one is running.
   void OSCycleTimerTick();
   void RunOSCycle();
-  // Dispatches the first READY process whose pages come in; false when none can.
-  // NoProcessCPU: a process was chosen but does not go onto CPUNo. A CPU that no session
-  // holds yet becomes this OS's as the process is placed on it, and only then.
+  // Dispatches the first READY process that the CPU rules let onto CPUNo and whose pages
+  // come in; false when such processes were tried and none came in. NoProcessCPU: nothing
+  // goes onto CPUNo (the rules keep every READY process off it, or the one chosen cannot be
+  // placed). A CPU that no session holds yet becomes this OS's as the process is placed on
+  // it, and only then.
   bool ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU);
+  // Whether the CPU rules (pinning, "Use Single CPU", affinity) keep Process off CPUNo.
+  bool KeptOffCPU(const ProcessRecord& Process, int16_t CPUNo) const;
   // Whether this OS runs a session that drives CPU (a CPU of its scan range).
   bool SessionDrives(int16_t CPU) const;
   // The CPU is closing: the session, if one runs, ends with it.
@@ -697,6 +701,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // memory and its windows, and without a move to animate.
   void DiscardProcess(int16_t Pid);
   void MarkRunningInstructions(bool Marked);
+  // Each CPU that holds a process of this OS shows where the process stands: its PC,
+  // registers, flags and stack, which a run shows only now and then.
+  void ShowWhereProcessesStand();
   // WAIT, QUEUE and KILL of the RUNNING frame.
   void EnableRunningCommands(bool Enable);
   // Waits while the OS stays suspended and neither stops nor closes.

@@ -266,6 +266,9 @@ void OSUserForm::ServeScanRange(bool Dispatching) {
   bool tight = false;
   SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
   const int16_t first = Sim.ScanStartCPUNo, last = Sim.ScanEndCPUNo;
+  // A CPU whose READY processes could not be brought in stays idle this cycle; the system
+  // thrashes only when, the scan over, no CPU runs a process of this OS.
+  bool swapInFailed = false;
   for (int16_t cpuNo = first; cpuNo <= last; ++cpuNo) {
     if (!ScanVisits(cpuNo, tight)) continue;
     CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
@@ -281,18 +284,20 @@ void OSUserForm::ServeScanRange(bool Dispatching) {
       }
     } else if (Dispatching && !Ready.Empty()) {
       bool noProcessCPU = false;
-      if (!ReadyToRunningState(cpuNo, noProcessCPU)) {
-        Sim.ShowMessage("System is thrashing: Not enough memory space... Stopping!", MessageStyle::Exclamation);
-        StopOS = true;
-        StepRun = false;
-        return;
-      }
+      if (!ReadyToRunningState(cpuNo, noProcessCPU)) swapInFailed = true;
       // The dispatch may have waited (an animation, a stop): the CPU may have gone since.
       if (CPUClosing || !Sim.CPUStillThere(served)) return;
     }
     if (Dispatching && !AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);
     Sim.Host().DoEvents();
     if ((Dispatching && StopOS) || CPUClosing) return;
+  }
+  if (swapInFailed && Running.Empty() && !Ready.Empty()) {
+    if (Sim.OSLogFrm)
+      Sim.OSLogFrm->WriteToLog(ProcessorNo, "Failed to swap in any ready process - stopping the scheduler!", 1);
+    Sim.ShowMessage("System is thrashing: Not enough memory space... Stopping!", MessageStyle::Exclamation);
+    StopOS = true;
+    StepRun = false;
   }
 }
 
