@@ -148,6 +148,9 @@ struct ProcessRecord {
   bool ForceWaitPending = false;
   bool KillPending = false;
   bool QueuePending = false;
+  // A pre-emption asked for while the process was inside an instruction (its own system
+  // call among them): carried out once that instruction has completed.
+  bool PreemptPending = false;
   bool IsThread = false;
   bool ProfilingOn = false;
   bool LifetimeInSeconds = false;

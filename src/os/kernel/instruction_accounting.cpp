@@ -70,6 +70,11 @@ bool OSUserForm::CarryOutRequest(int16_t Pid) {
     if (!SelectRunning(Pid)) return true;
     process.QueuePending = false;
     ForceToQueueState();
+  } else if (process.PreemptPending) {
+    const int row = Running.Find(GlobalToLocalPid(Pid));
+    if (row < 0) return true;
+    const auto cpuNo = static_cast<int16_t>(std::atoi(Running.Entry(row)[kCPUColumn].c_str()));
+    RequeueRunning(cpuNo, Pid, "STOP_PEPRIORITY", StopReasons::Preempted);
   } else {
     return false;
   }

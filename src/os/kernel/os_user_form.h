@@ -252,8 +252,14 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // its context, but one whose CPU is held in the middle of an instruction, which goes once
   // that instruction has returned.
   void RequeueRunningProcesses();
-  // Pre-empts the first RUNNING process, in view order, for which Yields holds.
+  // Pre-empts the first RUNNING process, in view order, for which Yields holds and that is
+  // not already due to go. One whose CPU stands inside an instruction (the process's own
+  // system call among them) goes once that instruction has completed, so that no call is
+  // cut in half and none runs twice.
   void PreemptFirstRunning(const std::function<bool(const QueueEntry&)>& Yields);
+  // CPUNo has begun an instruction that leaving now would cut: its run step is inside it,
+  // or, without the pipeline, the instruction has executed and not yet written its result.
+  bool InsideInstruction(int16_t CPUNo) const;
   // The row of the pid's RUNNING entry; a run-time error when it has none.
   int RunningRowOf(int16_t Pid) const;
   SimForm* CPUWindowOf(int16_t CPUNo) const;

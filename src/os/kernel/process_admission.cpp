@@ -182,6 +182,7 @@ void OSUserForm::AdmitToReadyQueue(int16_t Pid) {
                       " pages, Priority=" + std::to_string(process.Priority) + "]",
                   1);
   process.ProcessState = ProcessStates::Ready;
+  process.PreemptPending = false;
   process.AdmitTime = Sim.UpTimeTicks;
   process.ReadyCount = 1;
   process.SavedPC = process.StartAddress;

@@ -312,9 +312,16 @@ bool OSUserForm::RunStepOn(int16_t CPUNo, int16_t Pid) {
   }
   ProcessRecord& process = Sim.ProcessTable[Pid];
   if (process.ResourceStarved) {
-    Running.Select(Running.Find(Pid));
-    ForceToWaitingState(0, 1);
-    return true;
+    if (!InsideInstruction(CPUNo)) {
+      Running.Select(Running.Find(Pid));
+      ForceToWaitingState(0, 1);
+      return true;
+    }
+    // Its request was made by the instruction still between its stages: it waits for the
+    // resource once that instruction has completed, as any resource wait does.
+    process.ForceWaitPending = true;
+    process.ForceWaitTime = 0;
+    process.ForceWaitEvent = 1;
   }
   // A process that a stop still holds on its dispatch starts with its first instruction.
   if (process.StartPending) {

@@ -10,6 +10,7 @@
 #include "os/kernel/os_user_form.h"
 #include "os/kernel/scheduler_session.h"
 #include "os/kernel/stop_reasons.h"
+#include "pipeline/inst_pipeline_form.h"
 #include "programs/process_table.h"
 #include "shell/number_text.h"
 #include "shell/sim_error.h"
@@ -129,6 +130,7 @@ void OSUserForm::RunningToWaitingState(int16_t PidIndex, int16_t WaitTimeout, in
   process.WaitReason = EventType;
   process.ForceWaitPending = false;
   process.ForceWaitTime = 0;
+  process.PreemptPending = false;
   std::tie(waiting.IconKey, waiting.ToolTipText) = WaitIcon(process);
   // Waiting for input raises a process's priority under the dynamic scheme.
   if (EventType == 0 && DynPriorityOptionButton.Value() && process.Priority > 0) {
@@ -154,6 +156,7 @@ void OSUserForm::RunningToReadyState(int16_t PidIndex) {
   ReadyQueueFrm->DestroyAliasProcessShapes(pid, false);
   Ready.Append(MovedEntry(running, CountBurst(pid)));
   ProcessRecord& process = Sim.ProcessTable[pid];
+  process.PreemptPending = false;
   EnterReady(pid);
   LeaveCPU(pid, static_cast<int16_t>(NumberIn(running[kCPUColumn])));
   WriteProcessLog(pid, " moved from RUNNING to READY state", 1);
@@ -212,11 +215,36 @@ void OSUserForm::ResumeNextWaitingProcess(int16_t PIndex) {
 void OSUserForm::PreemptFirstRunning(const std::function<bool(const QueueEntry&)>& Yields) {
   for (int row = 0; row < Running.Count(); ++row) {
     const QueueEntry& running = Running.Entry(row);
+    if (!IsValidPid(Sim.ProcessTable, running.Pid) || Sim.ProcessTable[running.Pid].PreemptPending) continue;
     if (!Yields(running)) continue;
-    RequeueRunning(static_cast<int16_t>(NumberIn(running[kCPUColumn])), running.Pid, "STOP_PEPRIORITY",
-                   StopReasons::Preempted);
+    const auto cpuNo = static_cast<int16_t>(NumberIn(running[kCPUColumn]));
+    if (InsideInstruction(cpuNo)) {
+      // The end-of-instruction accounting carries it out.
+      Sim.ProcessTable[running.Pid].PreemptPending = true;
+      return;
+    }
+    RequeueRunning(cpuNo, running.Pid, "STOP_PEPRIORITY", StopReasons::Preempted);
     return;
   }
+}
+
+bool OSUserForm::InsideInstruction(int16_t CPUNo) const {
+  const SimForm* cpu = CPUWindowOf(CPUNo);
+  if (!cpu) return false;
+  if (cpu->InMiddleOfInstruction()) return true;
+  // With the pipeline on, the instructions that have executed complete before the process
+  // leaves, and the rest run again. Without it an instruction that has executed (a system
+  // call served, an OUT printed) and not yet written its result would run again.
+  const bool pipelined = cpu->InstPipelineFrm && !cpu->InstPipelineFrm->NoInstPipelineCheck.Ticked();
+  if (pipelined) return false;
+  for (const PipelineUnit& unit : cpu->Pipelines) {
+    if (!unit.Enabled || !unit.Window) continue;
+    for (const PipelineStageRecord& reg : unit.Window->Registers.Stages)
+      if (!reg.Empty && reg.NextStatus != StageStatus::Fetch && reg.InstDataFields.Executed &&
+          !reg.InstDataFields.ResultWritten)
+        return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------
