@@ -1,0 +1,330 @@
+// The rules the random editor checks after every action (see random_editor.h).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <span>
+
+#include "app/sim_form.h"
+#include "compiler/code_files/window_decoder.h"
+#include "compiler/window/compiler_user_form.h"
+#include "programs/new_instruction_form.h"
+#include "programs/process_table.h"
+#include "programs/random_editor/random_editor.h"
+#include "programs/undo_record.h"
+#include "shell/number_text.h"
+
+namespace pentavore::random_editor {
+namespace {
+
+int EditorFailuresSoFar() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!test) return 0;
+  int failures = 0;
+  for (int i = 0; i < test->result()->total_part_count(); ++i)
+    if (test->result()->GetTestPartResult(i).failed()) ++failures;
+  return failures;
+}
+
+bool ActsOnTheSelectedRow(EditorActionKind Kind) {
+  return Kind == EditorActionKind::Edit || Kind == EditorActionKind::Delete || Kind == EditorActionKind::MoveUp ||
+         Kind == EditorActionKind::MoveDown || Kind == EditorActionKind::DialogApply;
+}
+
+std::string Quoted(const std::string& Text) {
+  std::string quoted = "\"";
+  for (const char c : Text) {
+    if (c == '\r')
+      quoted += "\\r";
+    else if (c == '\n')
+      quoted += "\\n";
+    else if (c == '\t')
+      quoted += "\\t";
+    else
+      quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// A relative register operand reads back without leading zeros: "+R03" as "+R3".
+std::string WithoutLeadingZeros(const std::string& Text) {
+  static const std::regex relative("([+-]@?R)0+([0-9])");
+  return std::regex_replace(Text, relative, "$1$2");
+}
+
+}  // namespace
+
+std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
+  Taken_.push_back(What);
+  const bool verbose = std::getenv("RANDOM_EDITOR_VERBOSE") != nullptr;
+  if (verbose) std::fprintf(stderr, "> %s\n", EditorActionText(What).c_str());
+  const int failuresBefore = EditorFailuresSoFar();
+  const std::string textBefore = Box().Text();
+  const int undoCountBefore = Compiler().SourceTabs.at(static_cast<size_t>(Compiler().CurrentSourceIndex)).UndoCount;
+  const std::map<int16_t, ProgramShape> before = Shapes();
+  const int undoStackBefore = Sim->UndoStackCount;
+  // The programs the action may change.
+  std::set<int16_t> allowed;
+  bool anyAllowed = false;
+  if (ActsOnTheSelectedRow(What.Kind)) {
+    allowed.insert(ProgramOfRow(Cpu().MemoryListView.SelectedIndex()));
+    if (What.Kind == EditorActionKind::DialogApply) allowed.insert(SelectedProgram());
+  } else if (What.Kind == EditorActionKind::Undo) {
+    if (UndoTouched_.empty())
+      anyAllowed = true;  // a change older than the class's record
+    else
+      allowed = UndoTouched_.back();
+  } else if (What.Kind == EditorActionKind::Load) {
+    for (const auto& [pid, shape] : before)
+      if (shape.Name == Sim->Compiler.ProgramName) allowed.insert(pid);
+  }
+  const bool dialogWasVisible = Cpu().NewInstructionFrm->Visible();
+  try {
+    Take(What);
+  } catch (const FakePlatform::StalledWait&) {
+    return "a loop or a wait never ended (see the failure above)";
+  } catch (const std::exception& error) {
+    return std::string("an exception left the action: ") + error.what();
+  }
+  if (EditorFailuresSoFar() > failuresBefore) return "the test failed inside the action (see above)";
+  if (!Fault_.empty()) return Fault_;
+  if (verbose)
+    std::fprintf(stderr, "  box %s (selection %d+%d), %d edits held; row %d of %d selected\n",
+                 Quoted(Box().Text()).c_str(), Box().SelStart(), Box().SelLength(),
+                 Compiler().SourceTabs.at(static_cast<size_t>(Compiler().CurrentSourceIndex)).UndoCount,
+                 Cpu().MemoryListView.SelectedIndex() + 1, Cpu().MemoryListView.Count());
+
+  if (What.Kind == EditorActionKind::CtrlZ)
+    if (std::string fault = UndoGivesBackAHeldText(textBefore, undoCountBefore); !fault.empty()) return fault;
+  HeldTexts_.insert(Box().Text());
+
+  const std::map<int16_t, ProgramShape> after = Shapes();
+  std::set<int16_t> changed;
+  for (const auto& [pid, shape] : after)
+    if (!before.contains(pid) || !(before.at(pid) == shape)) changed.insert(pid);
+  for (const auto& [pid, shape] : before)
+    if (!after.contains(pid)) changed.insert(pid);
+  if (!anyAllowed)
+    if (std::string fault = OnlyActedProgramsChanged(before, allowed, EditorActionText(What)); !fault.empty())
+      return fault;
+  // MOVE UP and MOVE DOWN move a row: every program keeps as many rows as it had.
+  if (What.Kind == EditorActionKind::MoveUp || What.Kind == EditorActionKind::MoveDown)
+    for (const auto& [pid, shape] : before)
+      if (after.contains(pid) && after.at(pid).Rows.size() != shape.Rows.size())
+        return EditorActionText(What) + " left program " + shape.Name + " with " +
+               std::to_string(after.at(pid).Rows.size()) + " rows of its " + std::to_string(shape.Rows.size());
+  // The student's record of what each change on the undo stack touched.
+  if (What.Kind == EditorActionKind::Undo && Sim->UndoStackCount < undoStackBefore) {
+    if (!UndoTouched_.empty()) UndoTouched_.pop_back();
+  } else if (Sim->UndoStackCount > undoStackBefore) {
+    UndoTouched_.push_back(changed);
+  } else if (What.Kind != EditorActionKind::Undo && !changed.empty() && !UndoTouched_.empty()) {
+    // A full stack drops its oldest change.
+    UndoTouched_.erase(UndoTouched_.begin());
+    UndoTouched_.push_back(changed);
+  }
+  while (UndoTouched_.size() > static_cast<size_t>(std::max<int>(Sim->UndoStackCount, 0)))
+    UndoTouched_.erase(UndoTouched_.begin());
+
+  // The open dialog follows the selected row unless the student changed it since.
+  NewInstructionForm& dialog = *Cpu().NewInstructionFrm;
+  if (!dialog.Visible()) {
+    DialogChanged_ = false;
+  } else {
+    const std::string selection = SelectionKey();
+    const bool followed = What.Kind == EditorActionKind::ClickRow || What.Kind == EditorActionKind::InsertAbove ||
+                          What.Kind == EditorActionKind::InsertBelow || selection != DialogSelection_;
+    if (followed) DialogChanged_ = false;
+    // ADD NEW... opens the dialog on the instruction it showed last.
+    if (What.Kind == EditorActionKind::DialogChange || (What.Kind == EditorActionKind::AddNew && !dialogWasVisible))
+      DialogChanged_ = true;
+    DialogSelection_ = selection;
+    if (!DialogChanged_)
+      if (std::string fault = DialogShowsItsRow("after " + EditorActionText(What)); !fault.empty()) return fault;
+  }
+  return CheckRules();
+}
+
+std::string RandomEditor::CheckRules() {
+  if (std::string fault = RowsAreTheirBytes(); !fault.empty()) return fault;
+  return ButtonsFollowTheSelection();
+}
+
+// Ctrl+Z gives back a text the box held before, and never throws the older edits away while
+// leaving the text as it stands.
+std::string RandomEditor::UndoGivesBackAHeldText(const std::string& Before, int UndoCountBefore) {
+  const std::string& now = Box().Text();
+  if (!HeldTexts_.contains(now))
+    return "Ctrl+Z made a text the box never held: " + Quoted(now) + " from " + Quoted(Before);
+  const int undoCount = Compiler().SourceTabs.at(static_cast<size_t>(Compiler().CurrentSourceIndex)).UndoCount;
+  // An edit that changed nothing may be taken back as nothing; the buffer thrown away with
+  // the text left as it stands is the fault.
+  if (UndoCountBefore > 1 && now == Before && undoCount < UndoCountBefore - 1)
+    return "Ctrl+Z with " + std::to_string(UndoCountBefore) + " edits held left the text " + Quoted(now) +
+           " as it was (" + std::to_string(undoCount) + " edits held after it)";
+  return {};
+}
+
+std::string RandomEditor::SelectionKey() const {
+  const ListView& view = Cpu().MemoryListView;
+  const int row = view.SelectedIndex();
+  std::string key = std::to_string(row) + "/" + std::to_string(view.Count());
+  if (row >= 0 && row < view.Count()) key += " " + view.Cell(row, "BASEADDRESS") + " " + view.Cell(row, "INSTRUCTION");
+  return key;
+}
+
+// The open dialog shows the whole instruction of the selected row (a label row: its label).
+std::string RandomEditor::DialogShowsItsRow(const std::string& When) {
+  SimForm& cpu = Cpu();
+  const int row = cpu.MemoryListView.SelectedIndex();
+  if (row < 0 || row >= cpu.MemoryListView.Count()) return {};
+  NewInstructionForm& dialog = *cpu.NewInstructionFrm;
+  const std::string text = cpu.MemoryListView.Cell(row, "INSTRUCTION");
+  if (!text.empty() && text.back() == ':') {
+    const std::string label = text.substr(0, text.size() - 1);
+    if (dialog.LabelTextBox.Text() != label)
+      return "the instruction dialog " + When + " shows the label \"" + dialog.LabelTextBox.Text() + "\" for row " +
+             std::to_string(row + 1) + " " + text;
+    return {};
+  }
+  const size_t boxes = Platform.Boxes.size();
+  const bool composed = dialog.ComposeInstruction();
+  if (!composed)
+    return "the instruction dialog " + When + " does not compose row " + std::to_string(row + 1) + " " + text + ": " +
+           (Platform.Boxes.size() > boxes ? Platform.Boxes.back().Text : std::string("no notice"));
+  if (dialog.NewInstruction != text)
+    return "the instruction dialog " + When + " shows " + dialog.NewInstruction + " for row " +
+           std::to_string(row + 1) + " " + text;
+  return {};
+}
+
+int16_t RandomEditor::ProgramOfRow(int Row) const {
+  const SimForm& cpu = Cpu();
+  if (Row < 0 || Row >= cpu.MemoryListView.Count()) return -1;
+  const int base = std::atoi(cpu.MemoryListView.Cell(Row, "BASEADDRESS").c_str());
+  const ListView& programs = cpu.ProgramInfoListView;
+  for (int p = 0; p < programs.Count(); ++p) {
+    const auto pid = static_cast<int16_t>(std::atoi(programs.Item(p).Tag.c_str()));
+    if (IsValidPid(Sim->ProcessTable, pid) && Sim->ProcessTable[pid].BaseAddress == base) return pid;
+  }
+  return -1;
+}
+
+int16_t RandomEditor::SelectedProgram() const {
+  const ListView& programs = Cpu().ProgramInfoListView;
+  const int row = programs.SelectedIndex();
+  if (row < 0 || row >= programs.Count()) return -1;
+  return static_cast<int16_t>(std::atoi(programs.Item(row).Tag.c_str()));
+}
+
+// Each program of the list with its rows (address, logical address, text) and its bytes.
+std::map<int16_t, RandomEditor::ProgramShape> RandomEditor::Shapes() const {
+  std::map<int16_t, ProgramShape> shapes;
+  const SimForm& cpu = Cpu();
+  const ListView& programs = cpu.ProgramInfoListView;
+  const ListView& view = cpu.MemoryListView;
+  for (int p = 0; p < programs.Count(); ++p) {
+    const auto pid = static_cast<int16_t>(std::atoi(programs.Item(p).Tag.c_str()));
+    if (!IsValidPid(Sim->ProcessTable, pid)) continue;
+    const ProcessRecord& record = Sim->ProcessTable[pid];
+    ProgramShape& shape = shapes[pid];
+    shape.Name = record.ProgramName;
+    shape.Bytes = record.CodeBytes;
+    for (int row = 0; row < view.Count(); ++row)
+      if (std::atoi(view.Cell(row, "BASEADDRESS").c_str()) == record.BaseAddress)
+        shape.Rows.push_back(view.Item(row).Text() + " " + view.Cell(row, "LOGICALADDR") + " " +
+                             view.Cell(row, "INSTRUCTION"));
+  }
+  return shapes;
+}
+
+std::string RandomEditor::OnlyActedProgramsChanged(const std::map<int16_t, ProgramShape>& Before,
+                                                   const std::set<int16_t>& Allowed, const std::string& What) {
+  const std::map<int16_t, ProgramShape> after = Shapes();
+  for (const auto& [pid, shape] : Before) {
+    if (Allowed.contains(pid)) continue;
+    const auto now = after.find(pid);
+    if (now == after.end()) return What + " took program " + shape.Name + " off the program list";
+    if (now->second.Rows != shape.Rows) {
+      std::string rows;
+      for (const std::string& row : now->second.Rows) rows += "\n  " + row;
+      return What + " changed the rows of program " + shape.Name + ", whose row the student did not act on:" + rows;
+    }
+    if (now->second.Bytes != shape.Bytes) return What + " changed the code bytes of program " + shape.Name;
+  }
+  return {};
+}
+
+// Each listed program's rows, in order, are its code bytes read back: each instruction row
+// at its address, its size and its text (a jump to a label reads back as the label's
+// logical address).
+std::string RandomEditor::RowsAreTheirBytes() {
+  SimForm& cpu = Cpu();
+  const ListView& view = cpu.MemoryListView;
+  const ListView& programs = cpu.ProgramInfoListView;
+  const size_t boxes = Platform.Boxes.size();
+  for (int p = 0; p < programs.Count(); ++p) {
+    const auto pid = static_cast<int16_t>(std::atoi(programs.Item(p).Tag.c_str()));
+    if (!IsValidPid(Sim->ProcessTable, pid)) continue;
+    const ProcessRecord& record = Sim->ProcessTable[pid];
+    if (record.SwappedOut) continue;
+    const std::string name = record.ProgramName;
+    std::map<std::string, int> labels;  // logical address of each label row of the program
+    std::vector<int> rows;
+    for (int row = 0; row < view.Count(); ++row) {
+      if (std::atoi(view.Cell(row, "BASEADDRESS").c_str()) != record.BaseAddress) continue;
+      rows.push_back(row);
+      const std::string& text = view.Cell(row, "INSTRUCTION");
+      if (!text.empty() && text.back() == ':')
+        labels[text.substr(0, text.size() - 1)] = std::atoi(view.Cell(row, "LOGICALADDR").c_str());
+    }
+    const std::vector<uint8_t> bytes = record.CodeBytes;
+    int16_t at = 0;
+    for (const int row : rows) {
+      std::string text = view.Cell(row, "INSTRUCTION");
+      if (!text.empty() && text.back() == ':') continue;
+      const std::string where = "row " + std::to_string(row + 1) + " " + text + " of " + name;
+      if (view.Item(row).Text() != SupportModule::PaddedNumber(static_cast<int16_t>(record.BaseAddress + at), 4))
+        return where + " stands at " + view.Item(row).Text() + ", its bytes at " +
+               std::to_string(record.BaseAddress + at);
+      if (at >= static_cast<int16_t>(bytes.size())) return where + " has no code bytes";
+      int16_t length = 0;
+      int16_t next = at;
+      const std::string read = DecodeInstructionAt(*Sim, std::span<const uint8_t>(bytes), next, length);
+      if (next < 0) return where + ": its bytes do not read back";
+      if (const size_t dollar = text.find('$'); dollar != std::string::npos) {
+        const size_t end = text.find_first_of(", ", dollar);
+        const std::string label = text.substr(dollar + 1, end == std::string::npos ? std::string::npos : end - dollar - 1);
+        if (labels.contains(label))
+          text.replace(dollar, label.size() + 1, std::to_string(labels[label]));
+      }
+      if (read != WithoutLeadingZeros(text)) return where + " reads back from its bytes as " + read;
+      if (view.Item(row).Tag != std::to_string(length))
+        return where + " shows " + view.Item(row).Tag + " bytes, its code " + std::to_string(length);
+      at = next;
+    }
+    if (at != static_cast<int16_t>(bytes.size()))
+      return "program " + name + " has " + std::to_string(bytes.size()) + " code bytes, its rows " + std::to_string(at);
+  }
+  // Reading back says nothing on its own.
+  Platform.Boxes.resize(boxes);
+  return {};
+}
+
+// The row buttons are enabled exactly while a row is selected and the CPU is idle.
+std::string RandomEditor::ButtonsFollowTheSelection() {
+  SimForm& cpu = Cpu();
+  const int row = cpu.MemoryListView.SelectedIndex();
+  const bool selected = row >= 0 && row < cpu.MemoryListView.Count();
+  const bool expected = selected && cpu.StopRun;
+  for (Button* button : {&cpu.EditCommand, &cpu.InsertAboveCommand, &cpu.InsertBelowCommand, &cpu.DeleteCommand,
+                         &cpu.MoveUpCommand, &cpu.MoveDownCommand})
+    if (button->Enabled() != expected)
+      return button->Caption() + " is " + (button->Enabled() ? "enabled" : "disabled") + " with " +
+             (selected ? "row " + std::to_string(row + 1) + " selected" : std::string("no row selected"));
+  return {};
+}
+
+}  // namespace pentavore::random_editor

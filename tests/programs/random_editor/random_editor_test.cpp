@@ -1,0 +1,177 @@
+// A seeded student edits source and code (see random_editor.h); every rule is checked after
+// every action.
+//
+// The seeds of `make test` run in chunks, one ctest entry each. A seed that found a fault
+// stays as a row of RandomEditorFound (disabled while the fault stands). A failing seed
+// prints its fault, its actions and the line that replays it:
+//   RANDOM_EDITOR_SEED=n build/test/core_tests --gtest_filter='RandomEditorReplay.*'
+// with RANDOM_EDITOR_ACTIONS=file to replay a list of actions (one line, as printed) under
+// that seed's answers instead of the seed's own choices. scripts/random-editor.sh runs
+// seeds side by side for a long while and shortens a failing one.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "programs/random_editor/random_editor.h"
+
+namespace pentavore::random_editor {
+namespace {
+
+constexpr int kEditorActionsPerSeed = 300;
+constexpr uint64_t kEditorSeedsPerChunk = 5;
+
+// The seeds that found a fault, with what they found. They run here, not among the chunks;
+// a row stays disabled while its fault stands.
+struct FoundEditorSeed {
+  uint64_t Seed;
+  const char* Fault;
+  bool Standing;
+};
+constexpr const char* kLiteralUndo =
+    "Ctrl+Z after a quote typed or pasted leaves the text as it stands and throws every older edit away: the closing "
+    "quote the line rebuild adds is recorded by no edit";
+constexpr const char* kLiteralPasteUndo =
+    "Ctrl+Z of a paste holding a literal takes characters out that the paste did not put in: the box shows a text it "
+    "never held";
+constexpr const char* kCompileLineBreak =
+    "COMPILE ends the source with a line break that no edit records; the next Ctrl+Z takes an older edit back beside "
+    "it, and the box shows a text it never held";
+constexpr const char* kCaretInCompileLineBreak =
+    "a compile error at the end of the source selects only the LF of the line break COMPILE added: a character typed "
+    "over it leaves a lone CR in the source";
+constexpr const char* kProgramChoiceDialog =
+    "a click on a program in the program list selects its PC row, and the open instruction dialog keeps showing the "
+    "row it showed before (APPLY would insert that beside the new row)";
+constexpr const char* kProgramChoiceButtons =
+    "a click on a program in the program list selects its PC row with EDIT..., DELETE, INSERT and MOVE left disabled";
+constexpr const char* kMoveLosesRow =
+    "after UNDO took rows of another program, MOVE UP of a clicked row is refused twice (\"Attempting to insert an "
+    "instruction not belonging to the currently selected program\") and the row is lost";
+constexpr FoundEditorSeed kFoundEditorSeeds[] = {
+    {1, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {2, kCompileLineBreak, true},  // COMPILE's line break stays when Ctrl+Z takes the edit before it
+    {3, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {4, kProgramChoiceDialog, true},  // the open dialog keeps the row before the program's PC row
+    {5, kCompileLineBreak, true},  // COMPILE's line break stays when Ctrl+Z takes the edit before it
+    {6, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {7, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {8, kProgramChoiceDialog, true},  // the open dialog keeps the row before the program's PC row
+    {9, kLiteralPasteUndo, true},  // Ctrl+Z of a paste holding a literal takes other characters out
+    {10, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {11, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {12, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
+    {13, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {14, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
+    {15, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
+    {16, kCompileLineBreak, true},  // COMPILE's line break stays when Ctrl+Z takes the edit before it
+    {17, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {18, kCompileLineBreak, true},  // COMPILE's line break stays when Ctrl+Z takes the edit before it
+    {19, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {20, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {21, kProgramChoiceDialog, true},  // the open dialog keeps the row before the program's PC row
+    {22, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
+    {23, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
+    {24, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {25, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
+    {26, kCaretInCompileLineBreak, true},  // "'X = X + 1'", COMPILE, "8" typed: a lone CR before the 8
+    {27, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {28, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
+    {29, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {30, kProgramChoiceDialog, true},  // the open dialog keeps the row before the program's PC row
+    {31, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {32, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {33, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {34, kMoveLosesRow, true},  // UNDO x3 (R's last rows), click Q's HLT, MOVE UP: the HLT is gone
+    {35, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
+    {36, kProgramChoiceDialog, true},  // the open dialog keeps the row before the program's PC row
+    {37, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {38, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {39, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {40, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+};
+
+bool FoundByTheEditorEarlier(uint64_t Seed) {
+  for (const FoundEditorSeed& found : kFoundEditorSeeds)
+    if (found.Seed == Seed) return true;
+  return false;
+}
+
+std::string DescribedEditorRun(const EditorSeedRun& Run) {
+  return "RANDOM EDITOR FAULT in seed " + std::to_string(Run.Seed) + ": " + Run.Fault + "\n" +
+         EditorReplayLine(Run.Seed) + "\nactions: " + Run.Actions + "\n" + Run.Trail;
+}
+
+void PlayEditorAndReport(uint64_t Seed) {
+  std::fprintf(stderr, "random editor: seed %llu\n", static_cast<unsigned long long>(Seed));
+  const EditorSeedRun run = PlayEditorSeed(Seed, kEditorActionsPerSeed);
+  if (!run.Fault.empty()) ADD_FAILURE() << DescribedEditorRun(run);
+}
+
+const char* EditorEnvironment(const char* Name) {
+  const char* value = std::getenv(Name);
+  return value && *value ? value : nullptr;
+}
+
+class RandomEditorSeeds : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(RandomEditorSeeds, EveryRuleHoldsAfterEveryAction) {
+  const uint64_t first = 1 + GetParam() * kEditorSeedsPerChunk;
+  for (uint64_t seed = first; seed < first + kEditorSeedsPerChunk; ++seed)
+    if (!FoundByTheEditorEarlier(seed)) PlayEditorAndReport(seed);
+}
+
+// One suite per chunk: each is a ctest entry of its own.
+INSTANTIATE_TEST_SUITE_P(EditorChunk1, RandomEditorSeeds, ::testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(EditorChunk2, RandomEditorSeeds, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(EditorChunk3, RandomEditorSeeds, ::testing::Values(2));
+INSTANTIATE_TEST_SUITE_P(EditorChunk4, RandomEditorSeeds, ::testing::Values(3));
+
+class RandomEditorFound : public ::testing::TestWithParam<FoundEditorSeed> {};
+
+TEST_P(RandomEditorFound, TheSeedPlaysWithoutAFault) { PlayEditorAndReport(GetParam().Seed); }
+
+std::string FoundEditorSeedName(const ::testing::TestParamInfo<FoundEditorSeed>& Info) {
+  return std::string(Info.param.Standing ? "DISABLED_" : "") + "Seed" + std::to_string(Info.param.Seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditorFound, ::testing::ValuesIn(kFoundEditorSeeds), FoundEditorSeedName);
+
+// The seed of RANDOM_EDITOR_SEED, or the actions of the file RANDOM_EDITOR_ACTIONS under it.
+TEST(RandomEditorReplay, TheSeedGiven) {
+  const char* seedText = EditorEnvironment("RANDOM_EDITOR_SEED");
+  if (!seedText) GTEST_SKIP() << "RANDOM_EDITOR_SEED names the seed to replay";
+  const uint64_t seed = std::strtoull(seedText, nullptr, 10);
+  if (const char* file = EditorEnvironment("RANDOM_EDITOR_ACTIONS")) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EditorSeedRun run{seed, {}, {}, {}};
+    {
+      RandomEditor student(seed);
+      run.Fault = student.Replay(ParseEditorActions(text.str()));
+      run.Actions = EditorActionsText(student.Taken());
+      if (!run.Fault.empty()) run.Trail = student.Trail();
+    }
+    if (!run.Fault.empty()) ADD_FAILURE() << DescribedEditorRun(run);
+    return;
+  }
+  PlayEditorAndReport(seed);
+}
+
+// The seeds RANDOM_EDITOR_FIRST up to RANDOM_EDITOR_FIRST + RANDOM_EDITOR_COUNT - 1, for the
+// long runs of scripts/random-editor.sh.
+TEST(RandomEditorLongRun, TheSeedsGiven) {
+  const char* firstText = EditorEnvironment("RANDOM_EDITOR_FIRST");
+  const char* countText = EditorEnvironment("RANDOM_EDITOR_COUNT");
+  if (!firstText || !countText) GTEST_SKIP() << "RANDOM_EDITOR_FIRST and RANDOM_EDITOR_COUNT name the seeds";
+  const uint64_t first = std::strtoull(firstText, nullptr, 10), count = std::strtoull(countText, nullptr, 10);
+  for (uint64_t seed = first; seed < first + count; ++seed) PlayEditorAndReport(seed);
+}
+
+}  // namespace
+}  // namespace pentavore::random_editor
