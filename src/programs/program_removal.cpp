@@ -76,23 +76,31 @@ bool RemoveProgram(SimForm& Cpu, int16_t PIndex, int16_t* InstCount) {
   const int16_t base = table[PIndex].BaseAddress;
   if (FindRow(Cpu, [&](int row) { return BaseOfRow(list, row) == base; }) < 0) return false;
 
-  // Its shared instances go first, with their processes.
-  for (int row; (row = FindRow(Cpu, [&](int r) {
-                   const int16_t pid = PidOfRow(list, r);
-                   return BaseOfRow(list, r) == base && pid >= 0 && pid < ProcessTableSize(table) &&
-                          table[pid].RecordKind == RecordKinds::SharedInstance && table[pid].RootIndex == PIndex;
-                 })) >= 0;)
-    Cpu.ProgramListPart.DeleteCommandButtonClick(PidOfRow(list, row));
-
   // The program itself, or on a CPU that shares the code, that CPU's copy of it: one row
   // alone, whatever else happens to stand at the same base.
-  int row = FindRow(Cpu, [&](int r) { return PidOfRow(list, r) == PIndex; });
-  if (row < 0)
-    row = FindRow(Cpu, [&](int r) {
+  const auto rootRow = [&] {
+    const int own = FindRow(Cpu, [&](int r) { return PidOfRow(list, r) == PIndex; });
+    if (own >= 0) return own;
+    return FindRow(Cpu, [&](int r) {
       const int16_t pid = PidOfRow(list, r);
       return BaseOfRow(list, r) == base && pid >= 0 && pid < ProcessTableSize(table) &&
              table[pid].RecordKind == RecordKinds::RootProgram && table[pid].ProgramName == table[PIndex].ProgramName;
     });
+  };
+  int row = rootRow();
+  const int16_t copy = row >= 0 ? PidOfRow(list, row) : PIndex;
+
+  // Its shared instances go first, with their processes: those of this CPU's copy too,
+  // which the OS of this CPU made from it.
+  for (int instance; (instance = FindRow(Cpu, [&](int r) {
+                        const int16_t pid = PidOfRow(list, r);
+                        return BaseOfRow(list, r) == base && pid >= 0 && pid < ProcessTableSize(table) &&
+                               table[pid].RecordKind == RecordKinds::SharedInstance &&
+                               (table[pid].RootIndex == PIndex || table[pid].RootIndex == copy);
+                      })) >= 0;)
+    Cpu.ProgramListPart.DeleteCommandButtonClick(PidOfRow(list, instance));
+
+  row = rootRow();
   int16_t root = PIndex;
   if (row >= 0 && table[PidOfRow(list, row)].RecordKind == RecordKinds::RootProgram) {
     root = PidOfRow(list, row);

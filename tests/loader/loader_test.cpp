@@ -270,7 +270,8 @@ struct RemovalCase {
   int Removed;  // which of the three loaded first: 0 first, 1 middle, 2 last
 };
 
-class LoadsAfterRemoval : public LoaderFixture, public ::testing::WithParamInterface<RemovalCase> {
+// What a person does around a removal: loads, REMOVE PROGRAM and runs.
+class RemovalLoads : public LoaderFixture {
  protected:
   void Load(const RemovalSample& Program) {
     std::vector<std::string> lines = Program.Lines;
@@ -279,9 +280,10 @@ class LoadsAfterRemoval : public LoaderFixture, public ::testing::WithParamInter
     EXPECT_EQ(Platform.LastNotice(), (Notice{"Code successfully loaded in memory", 64}))
         << Program.Name << ": " << Platform.LastNotice().Text;
   }
-  // The person chooses Name in Cpu's program list and presses REMOVE PROGRAM.
+  // The person chooses the program Name (its first row) in Cpu's program list and presses
+  // REMOVE PROGRAM.
   void Remove(SimForm& Cpu, const std::string& Name) {
-    for (int row = 0; row < Cpu.ProgramInfoListView.Count(); ++row)
+    for (int row = Cpu.ProgramInfoListView.Count() - 1; row >= 0; --row)
       if (Cpu.ProgramInfoListView.Item(row).Text() == Name) Cpu.ProgramInfoListView.SetSelectedIndex(row);
     Cpu.ProgramInfoListView.RaiseClick();
     Platform.ScriptAnswer(Answer::Yes);
@@ -313,6 +315,8 @@ class LoadsAfterRemoval : public LoaderFixture, public ::testing::WithParamInter
     for (SimForm* cpu : Cpus) EXPECT_EQ(ProgramRows(*cpu), ProgramRows(Cpu0)) << "CPU " << cpu->MyProcessorNo;
   }
 };
+
+class LoadsAfterRemoval : public RemovalLoads, public ::testing::WithParamInterface<RemovalCase> {};
 
 TEST_P(LoadsAfterRemoval, TheFreedSpaceAndTheSpaceBeyondTakeNewProgramsThatRunOnEveryCpu) {
   const RemovalCase c = GetParam();
@@ -356,5 +360,54 @@ INSTANTIATE_TEST_SUITE_P(OneAndTwoTightCpus, LoadsAfterRemoval,
                                            RemovalCase{2, 1}, RemovalCase{2, 2}),
                          RemovalCaseName);
 
+// A program with a process waiting in each CPU's OS: the removal on either CPU takes every
+// process of the program with it, and the program loaded into its space runs on both CPUs.
+class LoadsAfterRemovalWithProcesses : public RemovalLoads, public ::testing::WithParamInterface<int> {
+ protected:
+  // CREATE NEW PROCESS of Name in the OS window of Cpu; the process waits in READY.
+  void MakeProcess(SimForm& Cpu, const std::string& Name) {
+    OSUserForm& os = *Cpu.OSUserFrm;
+    for (int row = 0; row < os.ProgramsListView.Count(); ++row)
+      if (os.ProgramsListView.Item(row).Text() == Name) os.ProgramsListView.SetSelectedIndex(row);
+    os.LoadProgramButton.RaiseClick();
+  }
+  static bool Lists(const SimForm& Cpu, const std::string& Name) {
+    for (int row = 0; row < Cpu.ProgramInfoListView.Count(); ++row)
+      if (Cpu.ProgramInfoListView.Item(row).Text() == Name) return true;
+    return false;
+  }
+};
+
+TEST_P(LoadsAfterRemovalWithProcesses, TakeTheProcessesOfEveryCpuAndTheFreedSpaceTakesANewProgram) {
+  Cpu0.CouplingTightOption.SetValue(true);
+  SimForm& cpu1 = *Sim.StartCpu();
+  const std::vector<SimForm*> cpus{&Cpu0, &cpu1};
+  const std::vector<RemovalSample> first{SmallSample("FIRST", 3), MiddleSample("SECOND", 5), SmallSample("THIRD", 7)};
+  for (const RemovalSample& program : first) Load(program);
+  for (SimForm* cpu : cpus) MakeProcess(*cpu, "SECOND");
+  for (SimForm* cpu : cpus) ASSERT_EQ(cpu->OSUserFrm->Ready.Count(), 1);
+
+  Remove(*cpus[static_cast<size_t>(GetParam())], "SECOND");
+  for (SimForm* cpu : cpus) {
+    EXPECT_FALSE(Lists(*cpu, "SECOND")) << "CPU " << cpu->MyProcessorNo;
+    EXPECT_TRUE(cpu->OSUserFrm->Ready.Empty()) << "CPU " << cpu->MyProcessorNo;
+  }
+  ExpectCodeMemoriesAgree(cpus);
+
+  const RemovalSample next = SmallSample("FOURTH", 11);
+  Load(next);
+  ExpectCodeMemoriesAgree(cpus);
+  for (SimForm* cpu : cpus)
+    for (const RemovalSample& program : {first[0], first[2], next})
+      EXPECT_EQ(Run(*cpu, program.Name), program.Output) << program.Name << " on CPU " << cpu->MyProcessorNo;
+  for (const Notice& box : Platform.Boxes) EXPECT_NE(box.Style, 16) << box.Title << ": " << box.Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoTightCpus, LoadsAfterRemovalWithProcesses, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& Info) {
+                           return "RemovedOnCpu" + std::to_string(Info.param);
+                         });
+
 }  // namespace
 }  // namespace pentavore
+
