@@ -1,6 +1,8 @@
 // MOVE UP, MOVE DOWN, DELETE and EDIT...: changes of the selected row, made on every CPU
-// that holds its program's code and recorded for UNDO. After each CPU's change its jumps
-// are validated and its instruction cache and pipelines emptied (shared_code_change.h).
+// that holds its program's code and recorded for UNDO. Each CPU takes the change for the
+// program chosen on the CPU where it was asked for, whatever program it has chosen itself,
+// and keeps its own. After each CPU's change its jumps are validated and its instruction
+// cache and pipelines emptied (shared_code_change.h).
 // DELETE and EDIT... ask or show a dialog first, and then act on their row only while it
 // still stands as they were given it (edit_ground.h).
 
@@ -70,7 +72,7 @@ void InstructionMemory::MoveSelectedInstruction(bool Up) {
   try {
     ChangeSharedCode(Cpu_, change, [&](SimForm& cpu) {
       // Up: above the row before it; down: below the row after it, which takes its row.
-      return cpu.Code.MoveInstruction(row, Up ? static_cast<int16_t>(row - 1) : row, !Up, moved, cpu.MyProcessorNo);
+      return cpu.Code.MoveInstruction(row, Up ? static_cast<int16_t>(row - 1) : row, !Up, moved, Cpu_.MyProcessorNo);
     });
   } catch (const SimError& error) {
     Sim().ReportProgramError(error.Number, error.Description, error.Source);
@@ -111,7 +113,8 @@ void InstructionMemory::DeleteSelectedInstruction(bool Ask) {
   change.BaseAddress = base;
   change.Undo = DescribeUndoAction(Cpu_, selected, row, UndoKind::Delete);
   try {
-    ChangeSharedCode(Cpu_, change, [row](SimForm& cpu) { return cpu.Code.DeleteMemInstruction(row, cpu.MyProcessorNo); });
+    ChangeSharedCode(Cpu_, change,
+                     [this, row](SimForm& cpu) { return cpu.Code.DeleteMemInstruction(row, Cpu_.MyProcessorNo); });
   } catch (const SimError& error) {
     Sim().ReportProgramError(error.Number, error.Description, error.Source);
   }

@@ -1,8 +1,6 @@
 // The commands that open the instruction dialog, and the changes its APPLY makes on every
 // CPU that holds the code.
 
-#include <cstdlib>
-
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "programs/coupled_cpus.h"
@@ -64,7 +62,7 @@ void InstructionMemory::InsertOnSharingCPUs(bool Below, const std::string& NewIn
                                    Below ? UndoKind::InsertBelow : UndoKind::InsertAbove);
   ChangeSharedCode(Cpu_, change, [&](SimForm& cpu) {
     return cpu.Code.InsertNewInstruction(row, Below, NewInstruction, InstBytes, BaseAddress, InstType, "",
-                                         cpu.MyProcessorNo, false);
+                                         Cpu_.MyProcessorNo, false);
   });
 }
 
@@ -85,12 +83,12 @@ void InstructionMemory::AddInstructionOnSharingCPUs(const std::string& NewInstru
   SharedCodeChange change;
   change.BaseAddress = BaseAddress;
   change.Undo = undo;
+  // The instruction goes to the program chosen here, also on a CPU that shares the code and
+  // has chosen another.
+  const int16_t pid = SelectedProgramPid();
   ChangeSharedCode(Cpu_, change, [&](SimForm& cpu) {
     InstructionMemory& code = cpu.Code;
     const int16_t newRow = code.RowAfterProgram(BaseAddress);
-    const int program = cpu.ProgramInfoListView.SelectedIndex();
-    const auto pid =
-        static_cast<int16_t>(program < 0 ? -1 : std::atoi(cpu.ProgramInfoListView.Item(program).Tag.c_str()));
     if (!code.AddNewInstruction(pid, NewInstruction, InstType, false, InstBytes, BaseAddress)) {
       cpu.Simulation().ShowMessage("Base address is incompatible with current addressing", MessageStyle::Exclamation);
       return false;

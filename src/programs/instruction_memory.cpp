@@ -31,6 +31,13 @@ void CheckRecordCount(int16_t Count) {
   if (Count >= kMaxInstructionRecords) throw SimError(kCodeLinesError, "Maximum code lines is exceeded!");
 }
 
+// The code of CPU CPUNo, where a change of shared code was asked for, or Own when that
+// CPU has no window.
+const InstructionMemory& AskingCode(const Simulator& Sim, int16_t CPUNo, const InstructionMemory& Own) {
+  if (CPUNo < 0 || CPUNo >= static_cast<int16_t>(Sim.CPUTable.size()) || !Sim.CPUTable[CPUNo].CPUWindow) return Own;
+  return Sim.CPUTable[CPUNo].CPUWindow->Code;
+}
+
 }  // namespace
 
 InstructionMemory::InstructionMemory(SimForm& Cpu) : Cpu_(Cpu), FirstRowAt_(kAddressIndexSize, -1) {}
@@ -221,7 +228,10 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
                                              bool NoLongUpdate) {
   bool inserted = false;
   try {
-    const int16_t pid = SelectedProgramPid();
+    // The change is for the program chosen on CPU CPUNo, where it was asked for; a CPU that
+    // shares the code takes it whatever program it has chosen itself.
+    const InstructionMemory& asked = AskingCode(Sim(), CPUNo, *this);
+    const int16_t pid = asked.SelectedProgramPid();
     if (Index > RowCount()) {
       AppendExtras extras;
       extras.NoLongUpdate = NoLongUpdate;
@@ -236,7 +246,7 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
       return false;
     }
     NewInstructionForm& dialog = *Sim().CPUTable.at(CPUNo).InstructionsWindow;
-    const int16_t programBase = SelectedProgramBase();
+    const int16_t programBase = asked.SelectedProgramBase();
     dialog.BaseAddressText.SetText(SupportModule::PaddedNumber(programBase, 4));
     if (programBase != BaseAddress) {
       Sim().ShowMessage("Attempting to insert an instruction not belonging to the currently selected program",
@@ -338,7 +348,9 @@ bool InstructionMemory::DeleteMemInstruction(int16_t Index, int16_t CPUNo) {
   const int selected = Index >= 1 && Index <= RowCount() ? Cpu_.MemoryListView.SelectedIndex() : -1;
   bool deleted = false;
   if (selected >= 0) {
-    const int16_t programBase = SelectedProgramBase();
+    // As for an insertion: the program chosen on CPU CPUNo, where the delete was asked for.
+    const InstructionMemory& asked = AskingCode(Sim(), CPUNo, *this);
+    const int16_t programBase = asked.SelectedProgramBase();
     Sim().CPUTable.at(CPUNo).InstructionsWindow->BaseAddressText.SetText(SupportModule::PaddedNumber(programBase, 4));
     if (programBase != Records_[selected].OwnerBaseAddress) {
       Sim().ShowMessage("Attempting to delete an instruction not belonging to the currently selected program",
@@ -348,7 +360,7 @@ bool InstructionMemory::DeleteMemInstruction(int16_t Index, int16_t CPUNo) {
     DeleteInstruction(static_cast<int16_t>(selected));
     UpdateMemoryInstructions();
     Sim().Host().DoEvents();
-    AssembleProgramInstructions(SelectedProgramPid(), false);
+    AssembleProgramInstructions(asked.SelectedProgramPid(), false);
     deleted = true;
   }
   if (RowCount() > 0) {
@@ -357,7 +369,9 @@ bool InstructionMemory::DeleteMemInstruction(int16_t Index, int16_t CPUNo) {
     SelectMemoryEntry();
     const int16_t programRow =
         Cpu_.FindProgramRowByBaseAddress(Records_[Cpu_.MemoryListView.SelectedIndex()].OwnerBaseAddress);
-    if (programRow > 0) Cpu_.SelectProgramOnCoupledCPUs(programRow, false);
+    // The program of the row becomes the current one where the delete was asked for; a CPU
+    // that shares the code keeps its own.
+    if (programRow > 0 && CPUNo == Cpu_.MyProcessorNo) Cpu_.SelectProgramOnCoupledCPUs(programRow, false);
     return true;
   }
   // The view is empty: nothing is left to edit.

@@ -181,8 +181,8 @@ TEST_F(InstructionChanges, DeletingTheLastRowLeavesNothingToEdit) {
   }
 }
 
-// A delete that no CPU takes (the row is another program's than the selected one) leaves
-// no record for UNDO.
+// A delete that no CPU takes (the row is another program's than the one selected where
+// DELETE is pressed) leaves no record for UNDO, also while CPU 1 keeps the row's program.
 TEST_F(InstructionChanges, ARefusedDeleteLeavesNoUndoRecord) {
   CreateProgram(Cpu0, "P", 0);
   AppendCode(Cpu0, {"NOP"});
@@ -196,7 +196,27 @@ TEST_F(InstructionChanges, ARefusedDeleteLeavesNoUndoRecord) {
   EXPECT_EQ(Platform.LastNotice().Text,
             "Attempting to delete an instruction not belonging to the currently selected program");
   EXPECT_EQ(Cpu0.MemoryListView.Count(), 2);
+  EXPECT_EQ(Cpu1.MemoryListView.Count(), 2);
   EXPECT_EQ(Sim.UndoStackCount, undo);
+}
+
+// CPU 1 keeps Q chosen while the person on CPU 0 moves and deletes rows of P: CPU 1's code
+// takes each change all the same.
+TEST_F(InstructionChanges, ACpuThatChoseAnotherProgramTakesTheChangesAllTheSame) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"NOP", "INC R01", "DEC R02"});
+  const int16_t q = CreateProgram(Cpu0, "Q", 50);
+  AppendCode(Cpu0, {"HLT"});
+  Move(2, false);
+  EXPECT_EQ(MemoryRows(Cpu1), MemoryRows(Cpu0));
+  EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, q);
+  ClickMemoryRow(Cpu0, 1);
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.DeleteCommand.RaiseClick();
+  const std::vector<std::string> rows{"0000 0000 DEC R02", "0003 0003 INC R01", "0050 0000 HLT"};
+  EXPECT_EQ(MemoryRows(Cpu0), rows);
+  EXPECT_EQ(MemoryRows(Cpu1), rows);
+  EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, q);
 }
 
 // After DELETE, MOVE and UNDO the row's editing buttons stand as a click on the selected

@@ -76,6 +76,30 @@ TEST_F(ProgramLifecycle, SelectingASwappedOutProgramSwapsItBackInAtANewBase) {
   }
 }
 
+// A grows on CPU 0 while CPU 1 keeps B, which A pushes out: the growth is A's on both CPUs,
+// and B, chosen on CPU 0 alone, comes back in on both.
+TEST_F(ProgramLifecycle, AProgramAnotherCpuKeepsComesBackWhenChosenHere) {
+  SimForm& cpu1 = *Sim.StartCpu();
+  A = CreateProgram(Cpu0, "A", 0);
+  AppendCode(Cpu0, {"NOP", "NOP"});
+  B = CreateProgram(Cpu0, "B", 4);
+  AppendCode(Cpu0, {"HLT"});
+  const auto click = [](SimForm& Cpu, int Row) {
+    Cpu.ProgramInfoListView.SetSelectedIndex(Row);
+    Cpu.ProgramInfoListView.RaiseClick();
+  };
+  click(Cpu0, 0);
+  AppendCode(Cpu0, {"PSH #1"});
+  ASSERT_TRUE(Sim.ProcessTable[B].SwappedOut);
+  ASSERT_EQ(Sim.CPUTable[1].CurrentProcess, B);
+  EXPECT_EQ(MemoryRows(cpu1), MemoryRows(Cpu0));
+  Platform.Boxes.clear();
+  click(Cpu0, 1);
+  EXPECT_EQ(Platform.LastNotice().Text, "B successfully swapped in");
+  EXPECT_FALSE(Sim.ProcessTable[B].SwappedOut);
+  for (SimForm* cpu : {&Cpu0, &cpu1}) EXPECT_EQ(MemoryRows(*cpu).back(), "0064 0000 HLT");
+}
+
 TEST(SwapInBases, TheNewBaseIsTheFirstMultipleOf64AtLeast32BytesBehindTheCode) {
   FakePlatform platform;
   Simulator sim(platform);
