@@ -82,10 +82,13 @@ constexpr std::array<Habit, 3> kWiderHabits{{
 
 // With the service programs in: the time slice, a new process's priority and the deadlock
 // handling.
-constexpr std::array<Habit, 3> kServiceHabits{{
+// And now and then the person watches a long while, so that the programs of the services
+// get to their end.
+constexpr std::array<Habit, 4> kServiceHabits{{
     {ActionKind::TimeSlice, 15, 48},
     {ActionKind::ProcessPriority, 20, 6},
     {ActionKind::DeadlockHandling, 10, 48},
+    {ActionKind::Advance, 8, 0},
 }};
 
 // Mostly a moment, sometimes a while: actions land inside every kind of wait.
@@ -144,7 +147,7 @@ Action RandomClass::DrawAction() {
   }
   Action next{chosen->Kind, 0, 0};
   if (next.Kind == ActionKind::Advance) {
-    next.Arg = DrawPause(Person_);
+    next.Arg = chosen == &kServiceHabits.back() ? 5000 + static_cast<int>(Person_() % 15000) : DrawPause(Person_);
     return next;
   }
   std::vector<int> cpus;

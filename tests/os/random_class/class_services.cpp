@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 
@@ -129,7 +131,11 @@ void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, bool Norm
   const ProcessRecord& root = Sim->ProcessTable[record.RootIndex];
   if (!root.InUse || Edited_.contains(root.Use)) return;
   const ServiceProgram* program = ServiceProgramNamed(root.ProgramName);
-  if (!program || written == program->Output) return;
+  if (!program) return;
+  if (std::getenv("RANDOM_CLASS_VERBOSE"))
+    std::fprintf(stderr, "%s(%d) of %s ended normally having written \"%s\"\n", Name.c_str(), Pid,
+                 root.ProgramName.c_str(), written.c_str());
+  if (written == program->Output) return;
   Fault_ = "process " + Name + "(" + std::to_string(Pid) + ") of " + root.ProgramName + " ended normally having written \"" +
            written + "\" where the program writes \"" + std::string(program->Output) + "\"";
 }

@@ -81,7 +81,13 @@ constexpr const char* kStopShowsNoState =
 constexpr const char* kStepFromSelectedRow =
     "COUNT chosen (no RESET), one STEP: the CPU runs a HLT and stands halted with R03 0, the step seemingly starting "
     "at the memory view's selected row of another program, not at the chosen program's PC";
+// Found with the service programs in:
+constexpr const char* kRunAfterLibraryCallRun =
+    "a second RUN of a program whose own RUN (no OS) called a library function starts with the base register at "
+    "16, not at the program's base";
 constexpr FoundSeed kFoundSeeds[] = {
+    {5004, kRunAfterLibraryCallRun, true, true, true},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
+    {5006, kRunAfterLibraryCallRun, true, true, true},  // TWO chosen on CPU 0 after its own run: base 16, not 231
     {16, kStepFromSelectedRow, true, true},  // shortest: choose 0 14, step 0 0, advance 0 100
     {1, kStopShowsNoState, true, true},  // P2 of OS 0 at its breakpoint at 61 on CPU 1: the window shows PC 0
     {4, kStopShowsNoState, true, true},  // SUSPEND with a process at PC 1 on CPU 0: the window shows PC 0
@@ -170,12 +176,15 @@ class RandomClassSeeds : public ::testing::TestWithParam<uint64_t> {};
 // The rules that the faults still being mended break at once, left out of the chunks (not
 // of the long run) until the mends are in: empty it then.
 constexpr const char* kRulesAwaitingMends = "window,results";
+constexpr bool kChunksPlayServices = false;
 
 TEST_P(RandomClassSeeds, EveryRuleHoldsAfterEveryAction) {
   if (*kRulesAwaitingMends) setenv("RANDOM_CLASS_SKIP", kRulesAwaitingMends, 0);
   const uint64_t first = 1 + GetParam() * kSeedsPerChunk;
+  // The chunks play without the service programs until the faults they find are mended;
+  // the long run (scripts/random-class.sh) plays with them.
   for (uint64_t seed = first; seed < first + kSeedsPerChunk; ++seed)
-    if (!FoundEarlier(seed)) PlayAndReport(seed);
+    if (!FoundEarlier(seed)) PlayAndReport(seed, true, kChunksPlayServices);
 }
 
 // One suite per chunk: each is a ctest entry of its own.
