@@ -127,8 +127,8 @@ void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, bool Norm
   }
   if (disturbed || !Fault_.empty() || Skipped("output") || !IsValidPidSlot(Pid)) return;
   const ProcessRecord& record = Sim->ProcessTable[Pid];
-  if (!record.InUse || record.IsThread || Edited_.contains(record.Use) || !IsValidPidSlot(record.RootIndex)) return;
-  const ProcessRecord& root = Sim->ProcessTable[record.RootIndex];
+  if (!record.InUse || record.IsThread || Edited_.contains(record.Use)) return;
+  const ProcessRecord& root = IsValidPidSlot(record.RootIndex) ? Sim->ProcessTable[record.RootIndex] : record;
   if (!root.InUse || Edited_.contains(root.Use)) return;
   const ServiceProgram* program = ServiceProgramNamed(root.ProgramName);
   if (!program) return;
