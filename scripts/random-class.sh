@@ -12,8 +12,14 @@
 #                                             the shortest replay found
 #
 # Seeds play the whole class: breakpoints ticked, the pipeline's settings changed and the
-# monitoring windows opened, with what each program computes checked against its run alone.
-# RANDOM_CLASS_CLASSIC=1 shrinks a seed kept from before those roads as it was found.
+# monitoring windows opened, with what each program computes checked against its run alone;
+# and the programs of the OS's services (threads with ENTER/LEAVE, semaphores, SYNCHRONISE,
+# resources, ALLOCMEM, a library function loaded from its file) under the time slices,
+# priorities and deadlock handling the person sets, each process that ends normally checked
+# against what its program writes on the console.
+# RANDOM_CLASS_CLASSIC=1 shrinks a seed kept from before those roads as it was found, and
+# RANDOM_CLASS_PLAIN=1 one kept from before the service programs.
+# RANDOM_CLASS_SKIP=output,leftover (say) leaves rules out, to look past a fault known.
 #
 # Each failing seed's output is kept in build/test/random-class/seed-N.txt.
 set -uo pipefail

@@ -8,7 +8,7 @@
 namespace pentavore::random_class {
 namespace {
 
-constexpr std::array<std::pair<ActionKind, std::string_view>, 36> kActionNames{{
+constexpr std::array<std::pair<ActionKind, std::string_view>, 39> kActionNames{{
     {ActionKind::Advance, "advance"},
     {ActionKind::StartNewCpu, "newcpu"},
     {ActionKind::CloseCpu, "close"},
@@ -45,6 +45,9 @@ constexpr std::array<std::pair<ActionKind, std::string_view>, 36> kActionNames{{
     {ActionKind::TickBreakpoint, "tick"},
     {ActionKind::PipelineSettings, "pipe"},
     {ActionKind::ViewWindow, "view"},
+    {ActionKind::TimeSlice, "slice"},
+    {ActionKind::ProcessPriority, "priority"},
+    {ActionKind::DeadlockHandling, "deadlock"},
 }};
 
 }  // namespace

@@ -52,6 +52,13 @@ enum class ActionKind : int {
   // of kind Arg % 8: a PCB from RUNNING, READY or WAITING, a process's page table, the
   // resources, the process list, a process's profile, or "Display profile on exit" flipped.
   ViewWindow,
+  // With the service programs in, the OS window of CPU Target again: the time slice (Arg
+  // % 24 of the ticks list, or Arg / 24 % 2 the seconds list), the priority a new process
+  // gets (Arg % 6 + 1), and in the resources window the deadlock handling (Arg: detection
+  // % 4, recovery / 4 % 3, prevention / 12 % 4).
+  TimeSlice,
+  ProcessPriority,
+  DeadlockHandling,
 };
 
 struct Action {

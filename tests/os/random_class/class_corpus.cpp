@@ -23,4 +23,46 @@ std::span<const std::string_view> CompiledSources() {
   return sources;
 }
 
+std::span<const ServiceProgram> ServicePrograms() {
+  static const std::array<ServiceProgram, 8> programs{{
+      {"CRIT",
+       {"PROGRAM CRIT", "VAR C INTEGER", "SUB W AS THREAD", "ENTER", "C = C + 1", "WAIT(1)", "C = C + 10", "LEAVE",
+        "END SUB", "CALL W", "CALL W", "CALL W", "WAIT", "WRITE(C)", "END"},
+       "33"},
+      {"SEMS",
+       {"PROGRAM SEMS", "VAR S INTEGER", "VAR C INTEGER", "SUB W AS THREAD", "SEMAPHORE(WAIT, S)", "C = C + 1",
+        "WAIT(1)", "C = C + 10", "SEMAPHORE(SIGNAL, S)", "END SUB", "S = 1", "CALL W", "CALL W", "CALL W", "WAIT",
+        "WRITE(C)", "END"},
+       "33"},
+      {"SYNC",
+       {"PROGRAM SYNC", "VAR C INTEGER", "SUB W AS THREAD SYNCHRONISE", "C = C + 1", "WAIT(1)", "C = C + 10",
+        "END SUB", "CALL W", "CALL W", "CALL W", "WAIT", "WRITE(C)", "END"},
+       "33"},
+      {"PRIO",
+       {"PROGRAM PRIO", "VAR C INTEGER", "SUB H AS THREAD PRIORITY 1", "C = C + 1", "END SUB", "SUB L AS THREAD PRIORITY 6",
+        "C = C + 10", "END SUB", "CALL H", "CALL L", "WAIT", "WRITE(C)", "END"},
+       "11"},
+      {"RESA",
+       {"PROGRAM RESA", "RESOURCE(0, ALLOCATE)", "WAIT(2)", "RESOURCE(3, ALLOCATE)", "RESOURCE(3, FREE)",
+        "RESOURCE(0, FREE)", "WRITE(1)", "END"},
+       "1"},
+      {"RESB",
+       {"PROGRAM RESB", "RESOURCE(3, ALLOCATE)", "WAIT(2)", "RESOURCE(0, ALLOCATE)", "RESOURCE(0, FREE)",
+        "RESOURCE(3, FREE)", "WRITE(2)", "END"},
+       "2"},
+      {"GROW",
+       {"PROGRAM GROW", "VAR A ARRAY(2) INTEGER", "VAR R INTEGER", "R = ALLOCMEM(100, A)", "A(99) = 1234",
+        "A(0) = 5", "WRITE(A(99))", "WRITE(A(0))", "END"},
+       "12345"},
+      {"TWO", {"PROGRAM TWO", "FUN TWICE(X) FROM \"MATHS\" LIB END FUN", "WRITE(TWICE(21))", "END"}, "42"},
+  }};
+  return programs;
+}
+
+const std::vector<std::string_view>& ServiceLibrary() {
+  static const std::vector<std::string_view> lines{"LIBRARY MATHS", "VAR K INTEGER", "FUN TWICE(X) EXPORT", "K = 2",
+                                                   "END FUN = X * K", "END"};
+  return lines;
+}
+
 }  // namespace pentavore::random_class

@@ -20,4 +20,17 @@ struct HandProgram {
 std::span<const HandProgram> HandPrograms();
 std::span<const std::string_view> CompiledSources();
 
+// A program of the OS's services (threads with ENTER and LEAVE, semaphores, SYNCHRONISE,
+// resources taken in either order, ALLOCMEM, a library function loaded from its file), with
+// what a process of it WRITEs to the console when nothing disturbs it.
+struct ServiceProgram {
+  std::string_view Name;
+  std::vector<std::string_view> Lines;
+  std::string_view Output;
+};
+std::span<const ServiceProgram> ServicePrograms();
+// The library the service programs call, compiled, saved as its file and taken out of memory
+// before the class begins.
+const std::vector<std::string_view>& ServiceLibrary();
+
 }  // namespace pentavore::random_class

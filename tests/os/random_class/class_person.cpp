@@ -80,6 +80,17 @@ constexpr std::array<Habit, 3> kWiderHabits{{
     {ActionKind::ViewWindow, 30, 16},
 }};
 
+// With the service programs in: the time slice, a new process's priority and the deadlock
+// handling.
+// And now and then the person watches a long while, so that the programs of the services
+// get to their end.
+constexpr std::array<Habit, 4> kServiceHabits{{
+    {ActionKind::TimeSlice, 15, 48},
+    {ActionKind::ProcessPriority, 20, 6},
+    {ActionKind::DeadlockHandling, 10, 48},
+    {ActionKind::Advance, 8, 0},
+}};
+
 // Mostly a moment, sometimes a while: actions land inside every kind of wait.
 int DrawPause(std::mt19937_64& Person) {
   const int kind = static_cast<int>(Person() % 10);
@@ -121,6 +132,8 @@ Action RandomClass::DrawAction() {
   for (const Habit& habit : kHabits) habits.push_back(&habit);
   if (Widened_)
     for (const Habit& habit : kWiderHabits) habits.push_back(&habit);
+  if (Services_)
+    for (const Habit& habit : kServiceHabits) habits.push_back(&habit);
   int total = 0;
   for (const Habit* habit : habits) total += habit->Weight;
   int pick = static_cast<int>(Person_() % static_cast<uint64_t>(total));
@@ -134,7 +147,7 @@ Action RandomClass::DrawAction() {
   }
   Action next{chosen->Kind, 0, 0};
   if (next.Kind == ActionKind::Advance) {
-    next.Arg = DrawPause(Person_);
+    next.Arg = chosen == &kServiceHabits.back() ? 5000 + static_cast<int>(Person_() % 15000) : DrawPause(Person_);
     return next;
   }
   std::vector<int> cpus;
@@ -201,6 +214,9 @@ void RandomClass::Take(const Action& What) {
     case ActionKind::Affinity:
     case ActionKind::OSSpeed:
     case ActionKind::ViewWindow:
+    case ActionKind::TimeSlice:
+    case ActionKind::ProcessPriority:
+    case ActionKind::DeadlockHandling:
       return TakeOnOS(What, *entry.OSWindow);
     default:
       return TakeOnCpu(What, *entry.CPUWindow);
@@ -378,6 +394,10 @@ void RandomClass::TakeOnOS(const Action& What, OSUserForm& OS) {
     case ActionKind::QueueCommand:
       return onRow(OS.RProcessListView, OS.QueueCommandButton);
     case ActionKind::ResumeWaiting:
+      // A process let past its wait by the person: its family's result no longer counts.
+      if (OS.WProcessListView.Count() > 0)
+        NoteDisturbed(static_cast<int16_t>(
+            std::atoi(OS.WProcessListView.Item(What.Arg % OS.WProcessListView.Count()).Tag.c_str())));
       return onRow(OS.WProcessListView, OS.ResumeCommandButton);
     case ActionKind::RemoveReady:
       return onRow(OS.QProcessListView, OS.RemoveCommand);
@@ -410,6 +430,14 @@ void RandomClass::TakeOnOS(const Action& What, OSUserForm& OS) {
       return;
     case ActionKind::ViewWindow:
       return View(OS, What.Arg);
+    case ActionKind::TimeSlice:
+      return SetTimeSlice(OS, What.Arg);
+    case ActionKind::ProcessPriority:
+      if (Pressable(OS.PriorityComboBox))
+        Perform(OS, [&OS, index = What.Arg % 6] { OS.PriorityComboBox.SetListIndex(index); });
+      return;
+    case ActionKind::DeadlockHandling:
+      return SetDeadlockHandling(What.Arg);
     default:
       return;
   }
@@ -543,6 +571,7 @@ void RandomClass::Drop(OSUserForm& OS, int Arg) {
   }
   if (shown.empty()) return;
   const int16_t pid = shown[static_cast<size_t>(Arg % 32) % shown.size()];
+  NoteDisturbed(pid);
   namespace Picture = ProcessStatesPicture;
   const int area = Arg / 32 % 7;
   const Picture::Area target = area < 4    ? Picture::kRunningStateShape[static_cast<size_t>(area)]

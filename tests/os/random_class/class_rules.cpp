@@ -211,6 +211,8 @@ void RandomClass::WatchTheLog() {
       SeenProcess& seen = SightOfEndLine(line->Pid, line->Name, line->OS);
       (line->Removal ? seen.RemovalLines : seen.EndLines) += 1;
       if (line->Normal && Sim->ProcessTable[line->Pid].ProcessName == line->Name) CheckProcessEnd(line->Pid);
+      if (!line->Removal || seen.RemovalLines == 1)
+        NoteServiceEnd(line->Pid, line->Name, line->Normal && Sim->ProcessTable[line->Pid].ProcessName == line->Name);
       if (!Fault_.empty()) continue;
       if (seen.EndLines > 1 || (seen.EndLines > 0 && seen.RemovalLines > 0))
         Fault_ = "the end of process " + line->Name + "(" + std::to_string(line->Pid) + ") was logged again, by OS " +

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/sim_form.h"
+#include "cpu/io_device_form.h"
 #include "compiler/window/compiler_user_form.h"
 #include "loader/program_loader.h"
 #include "os/kernel/os_log_form.h"
@@ -61,11 +62,12 @@ void TellWhatWasPlaying() {
 
 }  // namespace
 
-RandomClass::RandomClass(uint64_t Seed, bool Widened)
+RandomClass::RandomClass(uint64_t Seed, bool Widened, bool Services)
     : Seed_(Seed), Widened_(Widened), Person_(Seed), Reader_(Seed ^ 0x5EEDF00DCAFEULL), Sim(std::make_unique<Simulator>(Platform)) {
   // What the programs compute is found once, on a machine of its own, before the seed counts
   // its failures.
   (void)ResultOf("");
+  Services_ = Services;
   FailuresAtStart_ = FailuresSoFar();
   Platform.BoxReader = [this](const Notice& Box) -> std::function<bool()> {
     // The person reads the CPU window as the box comes up.
@@ -95,6 +97,7 @@ RandomClass::RandomClass(uint64_t Seed, bool Widened)
 
 RandomClass::~RandomClass() {
   if (LogWatch_ != 0 && Sim->OSLogFrm) Sim->OSLogFrm->LogTextBox.Unsubscribe(LogWatch_);
+  if (ConsoleWatch_ != 0 && Sim->IODeviceFrm) Sim->IODeviceFrm->OutputTextBox.Unsubscribe(ConsoleWatch_);
   Sim.reset();
   if (Playing == this) Playing = nullptr;
 }
@@ -115,6 +118,7 @@ void RandomClass::SetUpClassRoom() {
     for (const std::string& line : program.Code) AppendCode(cpu0, {line});
   }
   LoadCompiledPrograms();
+  if (Services_) LoadServicePrograms();
   Platform.Boxes.clear();
   NoteListedPrograms();
 }
@@ -288,6 +292,7 @@ std::string RandomClass::WindDown() {
              " waiting processes that neither START, STEP, RESUME nor KILL ends";
     if (!entry.CPUWindow->StopRun) return "CPU " + std::to_string(os.OSNo()) + " still runs after the person stopped";
   }
+  if (std::string fault = NothingLeftBehind(); !fault.empty()) return fault;
   return CheckRules();
 }
 
@@ -296,10 +301,10 @@ std::string ReplayLine(uint64_t Seed) {
          " build/test/core_tests --gtest_filter='RandomClassReplay.*'";
 }
 
-SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened) {
+SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened, bool Services) {
   SeedRun run{Seed, {}, {}, {}};
   {
-    RandomClass room(Seed, Widened);
+    RandomClass room(Seed, Widened, Services);
     run.Fault = room.Play(Actions);
     run.Actions = ActionsText(room.Taken());
     if (!run.Fault.empty()) run.Trail = room.Trail();

@@ -38,7 +38,10 @@ class RandomClass {
  public:
   // Widened: the person also ticks breakpoints, changes the pipeline and opens the
   // monitoring windows; the seeds kept from before play without them, as they were found.
-  explicit RandomClass(uint64_t Seed, bool Widened = true);
+  // Services: the programs of the OS's services are loaded too, their output checked, and
+  // the person also sets the time slice, the priority of a new process and the deadlock
+  // handling; the seeds kept from before play without them.
+  explicit RandomClass(uint64_t Seed, bool Widened = true, bool Services = true);
   ~RandomClass();
   RandomClass(const RandomClass&) = delete;
   RandomClass& operator=(const RandomClass&) = delete;
@@ -61,6 +64,26 @@ class RandomClass {
   void SetUpClassRoom();
   void LoadCompiledPrograms();
   void WatchTheLog();
+  // ---- The service programs (class_services.cpp) ----
+  void LoadServicePrograms();
+  void WatchTheConsole();
+  // A process's end line: a normal end of a service program's process checks what it wrote.
+  void NoteServiceEnd(int16_t Pid, const std::string& Name, bool Normal);
+  // What a process of the person's RESUME or drag may have been let past its wait: its
+  // family's result no longer counts.
+  void NoteDisturbed(int16_t Pid);
+  void SetTimeSlice(OSUserForm& OS, int Arg);
+  void SetDeadlockHandling(int Arg);
+  // Once every process has ended: no resource held or waited for, nobody marked deadlocked.
+  std::string NothingLeftBehind() const;
+  bool Services_ = true;
+  ScratchFolder WorkScratch;
+  // What each process name wrote on the console since its process began; the names whose
+  // family a person disturbed.
+  std::map<std::string, std::string> Written_;
+  std::set<std::string> Disturbed_;
+  size_t ConsoleRead_ = 0;
+  int ConsoleWatch_ = 0;
 
   // ---- Acting (class_person.cpp) ----
   Action DrawAction();
@@ -105,7 +128,8 @@ class RandomClass {
   // The CPU window shows the model's PC and registers.
   std::string WindowShowsState(const SimForm& Cpu) const;
   std::string ShownAtOSStop(const std::string& Stop, int16_t Address) const;
-  // RANDOM_CLASS_SKIP names rules to leave out ("results", "window", "takeover", "endline"),
+  // RANDOM_CLASS_SKIP names rules to leave out ("results", "window", "takeover", "endline",
+  // "output", "leftover"),
   // to look past a fault already known while it is being mended.
   static bool Skipped(const char* Rule);
   // The program of the class that record Pid runs, unless it was edited; nullptr none.
@@ -175,7 +199,7 @@ struct SeedRun {
 };
 // Plays one seed with the number of actions the test runs; written to stderr as it goes so
 // that a sanitizer's report, which ends the process, still shows what to replay.
-SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened = true);
+SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened = true, bool Services = true);
 std::string ReplayLine(uint64_t Seed);
 
 }  // namespace pentavore::random_class

@@ -6,7 +6,8 @@
 // its fault, its actions and the line that replays it:
 //   RANDOM_CLASS_SEED=n build/test/core_tests --gtest_filter='RandomClassReplay.*'
 // (RANDOM_CLASS_CLASSIC=1 for a row kept from before the class ticked breakpoints, changed
-// the pipeline and opened the monitoring windows) with RANDOM_CLASS_ACTIONS=file to replay a list of actions (one line, as printed) under
+// the pipeline and opened the monitoring windows; RANDOM_CLASS_PLAIN=1 for one kept from
+// before the programs of the OS's services) with RANDOM_CLASS_ACTIONS=file to replay a list of actions (one line, as printed) under
 // that seed's reading of the boxes instead of the seed's own choices.
 // scripts/random-class.sh runs thousands of seeds side by side and shortens a failing one.
 
@@ -35,6 +36,9 @@ struct FoundSeed {
   const char* Fault;
   bool Widened = false;
   bool Open = false;
+  // Found with the service programs in (and the person setting the time slice, a new
+  // process's priority and the deadlock handling).
+  bool Services = false;
 };
 constexpr const char* kChosenProgram = "a program chosen after a session does not come in (base register)";
 constexpr const char* kThrashingStop = "the thrashing stop leaves a CPU taken over";
@@ -77,7 +81,13 @@ constexpr const char* kStopShowsNoState =
 constexpr const char* kStepFromSelectedRow =
     "COUNT chosen (no RESET), one STEP: the CPU runs a HLT and stands halted with R03 0, the step seemingly starting "
     "at the memory view's selected row of another program, not at the chosen program's PC";
+// Found with the service programs in:
+constexpr const char* kRunAfterLibraryCallRun =
+    "a second RUN of a program whose own RUN (no OS) called a library function starts with the base register at "
+    "16, not at the program's base";
 constexpr FoundSeed kFoundSeeds[] = {
+    {5004, kRunAfterLibraryCallRun, true, true, true},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
+    {5006, kRunAfterLibraryCallRun, true, true, true},  // TWO chosen on CPU 0 after its own run: base 16, not 231
     {16, kStepFromSelectedRow, true, true},  // shortest: choose 0 14, step 0 0, advance 0 100
     {1, kStopShowsNoState, true, true},  // P2 of OS 0 at its breakpoint at 61 on CPU 1: the window shows PC 0
     {4, kStopShowsNoState, true, true},  // SUSPEND with a process at PC 1 on CPU 0: the window shows PC 0
@@ -150,9 +160,9 @@ std::string Described(const SeedRun& Run) {
          "\nactions: " + Run.Actions + "\n" + Run.Trail;
 }
 
-void PlayAndReport(uint64_t Seed, bool Widened = true) {
+void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
   std::fprintf(stderr, "random class: seed %llu\n", static_cast<unsigned long long>(Seed));
-  const SeedRun run = PlaySeed(Seed, kActionsPerSeed, Widened);
+  const SeedRun run = PlaySeed(Seed, kActionsPerSeed, Widened, Services);
   if (!run.Fault.empty()) ADD_FAILURE() << Described(run);
 }
 
@@ -166,12 +176,15 @@ class RandomClassSeeds : public ::testing::TestWithParam<uint64_t> {};
 // The rules that the faults still being mended break at once, left out of the chunks (not
 // of the long run) until the mends are in: empty it then.
 constexpr const char* kRulesAwaitingMends = "window,results";
+constexpr bool kChunksPlayServices = false;
 
 TEST_P(RandomClassSeeds, EveryRuleHoldsAfterEveryAction) {
   if (*kRulesAwaitingMends) setenv("RANDOM_CLASS_SKIP", kRulesAwaitingMends, 0);
   const uint64_t first = 1 + GetParam() * kSeedsPerChunk;
+  // The chunks play without the service programs until the faults they find are mended;
+  // the long run (scripts/random-class.sh) plays with them.
   for (uint64_t seed = first; seed < first + kSeedsPerChunk; ++seed)
-    if (!FoundEarlier(seed)) PlayAndReport(seed);
+    if (!FoundEarlier(seed)) PlayAndReport(seed, true, kChunksPlayServices);
 }
 
 // One suite per chunk: each is a ctest entry of its own.
@@ -188,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Chunk10, RandomClassSeeds, ::testing::Values(9));
 
 class RandomClassFound : public ::testing::TestWithParam<FoundSeed> {};
 
-TEST_P(RandomClassFound, TheSeedPlaysWithoutAFault) { PlayAndReport(GetParam().Seed, GetParam().Widened); }
+TEST_P(RandomClassFound, TheSeedPlaysWithoutAFault) {
+  PlayAndReport(GetParam().Seed, GetParam().Widened, GetParam().Services);
+}
 
 std::string SeedName(const ::testing::TestParamInfo<FoundSeed>& Info) {
   return (Info.param.Open ? "DISABLED_Seed" : "Seed") + std::to_string(Info.param.Seed);
@@ -203,13 +218,15 @@ TEST(RandomClassReplay, TheSeedGiven) {
   const uint64_t seed = std::strtoull(seedText, nullptr, 10);
   // RANDOM_CLASS_CLASSIC plays a seed kept from before the wider roads as it was found.
   const bool widened = !Environment("RANDOM_CLASS_CLASSIC");
+  // RANDOM_CLASS_PLAIN plays a seed kept from before the service programs as it was found.
+  const bool services = widened && !Environment("RANDOM_CLASS_PLAIN");
   if (const char* file = Environment("RANDOM_CLASS_ACTIONS")) {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     SeedRun run{seed, {}, {}, {}};
     {
-      RandomClass room(seed, widened);
+      RandomClass room(seed, widened, services);
       run.Fault = room.Replay(ParseActions(text.str()));
       run.Actions = ActionsText(room.Taken());
       if (!run.Fault.empty()) run.Trail = room.Trail();
@@ -217,7 +234,7 @@ TEST(RandomClassReplay, TheSeedGiven) {
     if (!run.Fault.empty()) ADD_FAILURE() << Described(run);
     return;
   }
-  PlayAndReport(seed, widened);
+  PlayAndReport(seed, widened, services);
 }
 
 // The seeds RANDOM_CLASS_FIRST up to RANDOM_CLASS_FIRST + RANDOM_CLASS_COUNT - 1, for the

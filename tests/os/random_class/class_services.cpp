@@ -1,0 +1,201 @@
+// The programs of the OS's services in the class: compiled and loaded as a person does (the
+// library compiled, saved as its file and taken out of memory), the console showing each
+// process's name beside what it writes, and the rules on them: a process of a service
+// program that ends normally wrote what the program writes, and once every process has
+// ended no resource is held or waited for. The person also sets the time slice, the
+// priority of a new process and the deadlock handling.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+#include "app/sim_form.h"
+#include "compiler/window/compiler_user_form.h"
+#include "cpu/io_device_form.h"
+#include "loader/program_loader.h"
+#include "os/kernel/os_user_form.h"
+#include "os/monitor/resources_form.h"
+#include "os/random_class/class_corpus.h"
+#include "os/random_class/random_class.h"
+#include "programs/process_table.h"
+#include "programs/program_files.h"
+
+namespace pentavore::random_class {
+namespace {
+
+std::string SourceOf(const std::vector<std::string_view>& Lines) {
+  std::string source;
+  for (const std::string_view line : Lines) source.append(line).append("\r\n");
+  return source;
+}
+
+const ServiceProgram* ServiceProgramNamed(const std::string& Name) {
+  for (const ServiceProgram& program : ServicePrograms())
+    if (program.Name == Name) return &program;
+  return nullptr;
+}
+
+}  // namespace
+
+void RandomClass::LoadServicePrograms() {
+  Platform.WorkFolder = WorkScratch.Path().string();
+  CompilerUserForm& compiler = *Sim->CompilerUserFrm;
+  SimForm& cpu0 = *Sim->Cpu(0);
+  const auto compileAndLoad = [&](const std::vector<std::string_view>& Lines) {
+    compiler.CurrentSourceBox().SetText(SourceOf(Lines));
+    if (!compiler.CompileCurrentSource()) {
+      ADD_FAILURE() << "the class's service program does not compile:\n" << SourceOf(Lines);
+      return false;
+    }
+    int16_t base = -1;
+    if (UploadProgram(*Sim, UploadRequest{.ProgBaseAddress = &base, .NoNotUploadedMsg = true,
+                                          .CPUNumber = int16_t{0}}) == UploadOutcome::Failed) {
+      ADD_FAILURE() << "the class's service program was not loaded:\n" << SourceOf(Lines);
+      return false;
+    }
+    return true;
+  };
+  // The library is saved as its file and taken out of memory: the first call loads it.
+  if (compileAndLoad(ServiceLibrary())) {
+    const std::string name = Sim->Compiler.ProgramName;
+    for (int16_t pid = 0; pid < ProcessTableSize(Sim->ProcessTable); ++pid) {
+      const ProcessRecord& record = Sim->ProcessTable[pid];
+      if (!record.InUse || record.ProgramName != name || record.RecordKind != RecordKinds::RootProgram) continue;
+      {
+        std::ofstream out(WorkScratch.Path() / (name + ".lib"), std::ios::binary);
+        SaveProgramToFile(cpu0, pid, out);
+      }
+      if (!cpu0.RemoveProgram(pid)) ADD_FAILURE() << "the class's library stays in memory";
+      break;
+    }
+  }
+  for (const ServiceProgram& program : ServicePrograms()) compileAndLoad(program.Lines);
+  // The person has the console show who wrote each item.
+  Sim->IODeviceFrm->DisplayIdTagCheck.SetValue(1);
+  WatchTheConsole();
+}
+
+// Each item the console shows comes whole, after "CPU/NAME: ": it is added to what that
+// name wrote.
+void RandomClass::WatchTheConsole() {
+  TextBox& console = Sim->IODeviceFrm->OutputTextBox;
+  ConsoleWatch_ = console.Subscribe([this, &console](Control&, Change) {
+    static const std::regex tag("[0-9]/([A-Za-z0-9_]+): ");
+    const std::string& text = console.Text();
+    if (text.size() < ConsoleRead_) ConsoleRead_ = 0;
+    const std::string added = text.substr(ConsoleRead_);
+    ConsoleRead_ = text.size();
+    std::string* writer = nullptr;
+    size_t from = 0;
+    for (std::sregex_iterator at(added.begin(), added.end(), tag), end; at != end; ++at) {
+      if (writer) *writer += added.substr(from, static_cast<size_t>(at->position()) - from);
+      writer = &Written_[(*at)[1].str()];
+      from = static_cast<size_t>(at->position() + at->length());
+    }
+    if (writer) *writer += added.substr(from);
+  });
+}
+
+void RandomClass::NoteDisturbed(int16_t Pid) {
+  if (IsValidPidSlot(Pid) && Sim->ProcessTable[Pid].InUse) Disturbed_.insert(Sim->ProcessTable[Pid].ProcessName);
+}
+
+// A process's end: what its name wrote is checked at a normal end of a service program's
+// process whose family nobody disturbed (a member killed or removed, or let past its wait by
+// the person), and forgotten at any end.
+void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, bool Normal) {
+  if (!Services_) return;
+  const std::string written = Written_[Name];
+  Written_.erase(Name);
+  bool disturbed = false;
+  for (auto it = Disturbed_.begin(); it != Disturbed_.end();) {
+    if (*it == Name || it->rfind(Name + "T", 0) == 0) {
+      disturbed = true;
+      it = Disturbed_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!Normal) {
+    // A thread's end other than normal disturbs its family (its name is its parent's and more).
+    if (Name.find('T', 1) != std::string::npos) Disturbed_.insert(Name);
+    return;
+  }
+  if (disturbed || !Fault_.empty() || Skipped("output") || !IsValidPidSlot(Pid)) return;
+  const ProcessRecord& record = Sim->ProcessTable[Pid];
+  if (!record.InUse || record.IsThread || Edited_.contains(record.Use)) return;
+  const ProcessRecord& root = IsValidPidSlot(record.RootIndex) ? Sim->ProcessTable[record.RootIndex] : record;
+  if (!root.InUse || Edited_.contains(root.Use)) return;
+  const ServiceProgram* program = ServiceProgramNamed(root.ProgramName);
+  if (!program) return;
+  if (std::getenv("RANDOM_CLASS_VERBOSE"))
+    std::fprintf(stderr, "%s(%d) of %s ended normally having written \"%s\"\n", Name.c_str(), Pid,
+                 root.ProgramName.c_str(), written.c_str());
+  if (written == program->Output) return;
+  Fault_ = "process " + Name + "(" + std::to_string(Pid) + ") of " + root.ProgramName + " ended normally having written \"" +
+           written + "\" where the program writes \"" + std::string(program->Output) + "\"";
+}
+
+std::string RandomClass::NothingLeftBehind() const {
+  if (!Services_ || Skipped("leftover") || !Sim->ResourcesFrm) return {};
+  const ResourceTable& table = Sim->ResourcesFrm->Table;
+  const auto who = [this](int16_t Pid) {
+    const bool known = IsValidPidSlot(Pid) && Sim->ProcessTable[Pid].InUse;
+    return "record " + std::to_string(Pid) + (known ? " (" + Sim->ProcessTable[Pid].ProcessName + ")" : "");
+  };
+  for (int16_t index = 0; index < table.ResourceCount(); ++index) {
+    const ResourceSlot& slot = table.Slot(index);
+    if (slot.HolderPid >= 0)
+      return "resource " + std::to_string(index) + " is still held by " + who(slot.HolderPid) +
+             " after every process ended";
+    if (!slot.WaitingList.empty())
+      return "resource " + std::to_string(index) + " is still waited for by " + who(slot.WaitingList.front()) +
+             " after every process ended";
+  }
+  if (!Sim->DeadlockedPids.empty())
+    return who(Sim->DeadlockedPids.front()) + " is still marked deadlocked after every process ended";
+  return {};
+}
+
+void RandomClass::SetTimeSlice(OSUserForm& OS, int Arg) {
+  const bool seconds = Arg / 24 % 2 != 0;
+  OptionButton& unit = seconds ? OS.TimePeriodOption : OS.InstSlotOption;
+  ComboBox& list = seconds ? OS.TimePeriodComboBox : OS.TimeSlotComboBox;
+  if (Pressable(unit)) Perform(OS, [&unit] { unit.SetValue(true); });
+  if (list.ListCount() > 0 && Pressable(list))
+    Perform(OS, [&list, Arg] { list.SetListIndex(Arg % 24 % list.ListCount()); });
+}
+
+// The resources window opened as a person opens it, then its detection, recovery and
+// prevention set.
+void RandomClass::SetDeadlockHandling(int Arg) {
+  const SimForm* cpu0 = Sim->Cpu(0);
+  if (!cpu0 || !cpu0->OSUserFrm) return;
+  ResourcesForm& window = Sim->ResourcesWindow();
+  if (!window.Visible() && !Press(*cpu0->OSUserFrm, cpu0->OSUserFrm->ViewResourcesCommand)) return;
+  const auto tick = [&](CheckBox& Box, bool Ticked) {
+    if (Box.Ticked() != Ticked && Pressable(Box)) Perform(window, [&Box] { Box.SetValue(Box.Ticked() ? 0 : 1); });
+  };
+  const auto choose = [&](OptionButton& Option) {
+    if (Pressable(Option)) Perform(window, [&Option] { Option.SetValue(true); });
+  };
+  const int detection = Arg % 4, recovery = Arg / 4 % 3, prevention = Arg / 12 % 4;
+  tick(window.DetectFlagCheck, detection == 3);
+  if (detection == 0) choose(window.EveryAllocDeallocOption);
+  if (detection == 1) {
+    choose(window.EveryOption);
+    if (Pressable(window.EverySecsCombo)) Perform(window, [&window] { window.EverySecsCombo.SetListIndex(0); });
+  }
+  if (detection == 2) choose(window.RandomOption);
+  tick(window.AbortProcessesCheck, recovery == 0);
+  tick(window.PreemptResourceCheck, recovery == 1);
+  tick(window.DisallowHandWCheck, prevention == 1);
+  tick(window.DisallowCWaitCheck, prevention == 2);
+  tick(window.TotalOrderingCheck, prevention == 3);
+}
+
+}  // namespace pentavore::random_class
