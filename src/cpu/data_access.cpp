@@ -2,6 +2,8 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "cache/data_cache_form.h"
+#include "cpu/bound_data_cache.h"
 #include "cpu/os_calls.h"
 #include "memory/memory_page_form.h"
 #include "shell/sim_error.h"
@@ -81,5 +83,14 @@ bool DataAccess::WriteString(int16_t Address, std::string_view Text) {
 bool DataAccess::DataFoundInCache() const { return Cpu_.MemoryPageFrm && Cpu_.MemoryPageFrm->Memory.DataFoundInCache; }
 
 bool DataAccess::DataWriteThrough() const { return Cpu_.MemoryPageFrm && Cpu_.MemoryPageFrm->Memory.DataWriteThrough; }
+
+const DataCache& BoundDataCache(const SimForm& Cpu) {
+  const int16_t bound = Cpu.MemoryPageFrm ? Cpu.MemoryPageFrm->ProcessorNo : int16_t{-1};
+  if (bound >= 0 && bound < kMaxCPUs) {
+    const CPUTableEntry& entry = Cpu.Simulation().CPUTable[static_cast<size_t>(bound)];
+    if (entry.InUse && entry.DataCacheWindow) return entry.DataCacheWindow->Cache;
+  }
+  return Cpu.DataCacheFrm->Cache;
+}
 
 }  // namespace pentavore

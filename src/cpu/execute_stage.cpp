@@ -6,11 +6,9 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
-#include "cache/data_cache_form.h"
 #include "cpu/data_access.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "cpu/os_calls.h"
-#include "memory/memory_page_form.h"
 #include "pipeline/inst_pipeline_form.h"
 #include "shell/sim_error.h"
 
@@ -432,8 +430,10 @@ Outcome ExecuteStage::MoveString(DecodedInstruction& D, int16_t) {
     Cpu_.StopRun = data.StoreByte(to, byte) || Cpu_.StopRun;
     Advance(to);
   }
-  const int16_t owner = Cpu_.MemoryPageFrm ? Cpu_.MemoryPageFrm->OwnerPid : int16_t{-1};
-  Cpu_.StopRun = Cpu_.DataCacheFrm->WriteToDataCache(owner, 0, to.PageNo, to.Offset) || Cpu_.StopRun;
+  // The ending 0 goes the same road as the bytes before it: through the cache of the CPU
+  // the data memory is bound to, which may be another than this one for a thread whose
+  // family runs on both.
+  Cpu_.StopRun = data.StoreByte(to, 0) || Cpu_.StopRun;
   return Outcome::Done;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
+#include "cpu/bound_data_cache.h"
 #include "cpu/data_access.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/opcode_table.h"
@@ -284,7 +285,7 @@ bool OperandReadStage::StackPointerPending() const {
 bool OperandReadStage::TakePendingWrite(int16_t Address, int16_t Width, int16_t& Value, bool& Found,
                                         int16_t PipelineNo) {
   const MemoryOrder order(Cpu_.Pipelines[PipelineNo].Window->Registers, Cpu_.Simulation().OpcodeTable,
-                          EffectiveWritePolicy(Cpu_.DataCacheFrm->Cache));
+                          EffectiveWritePolicy(BoundDataCache(Cpu_)));
   // A store's value is taken only with forwarding on, and only once the reader is past its
   // execute clocks.
   const DecodedInstruction& reader = Cpu_.CurrentDecoded();

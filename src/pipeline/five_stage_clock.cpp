@@ -3,6 +3,7 @@
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "cache/data_cache_form.h"
+#include "cpu/bound_data_cache.h"
 #include "cpu/decoded_instruction.h"
 #include "cpu/execute_stage.h"
 #include "cpu/opcode_table.h"
@@ -340,7 +341,7 @@ PipelineControl::Visit PipelineControl::Execute(Clock& C) {
 // The caller has found that D reaches data memory in its execute step.
 bool PipelineControl::WaitsForOlderStores(Clock& C, const DecodedInstruction& D) {
   const MemoryOrder order(C.Window->Registers, Cpu_.Simulation().OpcodeTable,
-                          EffectiveWritePolicy(Cpu_.DataCacheFrm->Cache));
+                          EffectiveWritePolicy(BoundDataCache(Cpu_)));
   if (!order.OlderStoreUnmade(D)) return false;
   C.Unit->StageBusy[StageStatus::Execute] = true;
   Bubble(C, ChartColours::DataHazard);

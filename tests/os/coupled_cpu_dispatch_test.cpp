@@ -2,7 +2,7 @@
 // its end, also on a CPU started after an earlier session left CPU 0's program list without
 // a selection; a session goes on while any process can run; a stop shows each CPU where its
 // process stands; and threads of one family on two CPUs see each other's writes through the
-// data caches.
+// data caches, a string move's included.
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cache/data_cache_form.h"
+#include "compiler/compiler_state.h"
 #include "memory/memory_form.h"
 #include "os/compiled_process_fixture.h"
 #include "support/program_code.h"
@@ -432,6 +433,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<DspSharedCase, DspPolicyCase>>& info) {
       return std::string(std::get<0>(info.param).Name) + std::get<1>(info.param).Name;
     });
+
+// Thread A, on one CPU, copies a shorter string over M with the string move; thread B, on
+// the other, then writes M out. The data memory is bound to B's CPU, B being dispatched
+// last: the copy's ending 0 must go through that CPU's cache with the bytes before it, or
+// B reads the old string's tail and A's CPU keeps a dirty line that a later move drops.
+TEST_F(DspTwoCpus, AStringMovedOnOneCpuIsReadWholeOnTheOther) {
+  ASSERT_NE(Cpu1, nullptr);
+  for (SimForm* cpu : {&Cpu0, Cpu1}) {
+    DataCacheForm& cache = *Sim.CPUTable[static_cast<size_t>(cpu->MyProcessorNo)].DataCacheWindow;
+    Choose(cache.WriteBackOption);
+    ASSERT_TRUE(cache.CacheEnabled());
+  }
+  CompilerUserForm& compiler = *Sim.CompilerUserFrm;
+  compiler.OptimizeCheck.SetValue(1);
+  compiler.OptimiserOptionsListView.SetChecked(CompilerOption::StringMoveInstructions, true);
+  compiler.OptimiserOptionsListView.ItemCheck(CompilerOption::StringMoveInstructions);
+  CompileAndLoad({"PROGRAM STR", "VAR G INTEGER", "VAR F INTEGER", "VAR M STRING(8)", "SUB A AS THREAD",
+                  "WHILE G = 0", "WEND", "M = \"ab\"", "F = 1", "END SUB", "SUB B AS THREAD", "G = 1", "WHILE F = 0",
+                  "WEND", "WRITE($M)", "END SUB", "M = \"wxyz\"", "CALL A", "CALL B", "WAIT", "END"});
+  bool moves = false;
+  for (int row = 0; row < Cpu0.MemoryListView.Count(); ++row)
+    moves = moves || Cpu0.MemoryListView.Cell(row, "INSTRUCTION").rfind("MVS", 0) == 0;
+  ASSERT_TRUE(moves) << "the copy is not made by the string move";
+  Choose(OS.FCFSOptionButton);
+  const int16_t parent = CreateProcess("P1");
+  ASSERT_GE(parent, 0);
+  Start();
+  int16_t writerCpu = -1, readerCpu = -1;
+  ASSERT_TRUE(RunLongUntil([&] {
+    const std::vector<int16_t> threads = ThreadsOf(parent);
+    for (int16_t cpu = 0; cpu < 2 && threads.size() == 2; ++cpu) {
+      if (Sim.CPUTable[static_cast<size_t>(cpu)].CurrentProcess == threads[0]) writerCpu = cpu;
+      if (Sim.CPUTable[static_cast<size_t>(cpu)].CurrentProcess == threads[1]) readerCpu = cpu;
+    }
+    return OS.StopOS;
+  })) << "the session never ended";
+  ASSERT_GE(writerCpu, 0);
+  ASSERT_GE(readerCpu, 0);
+  EXPECT_NE(writerCpu, readerCpu) << "the threads did not run on both CPUs";
+  EXPECT_EQ(Console(), "ab");
+}
 
 }  // namespace
 }  // namespace pentavore

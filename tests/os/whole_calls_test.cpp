@@ -1,11 +1,13 @@
 // Programs of the teaching language whose system calls wake or admit a process that may take
 // the caller's CPU: under every policy, on one CPU and on two tightly coupled ones, each call
 // completes before its caller leaves the CPU, so the program writes its result and ends
-// normally. Deadlocks formed by two programs end, under each detection trigger, recovery and
+// normally. A thread family on two CPUs, its data caches on, guards its count and loses no
+// add of it. Deadlocks formed by two programs end, under each detection trigger, recovery and
 // prevention, with every process not aborted writing its result.
 
 #include <algorithm>
 
+#include "cache/data_cache_form.h"
 #include "os/compiled_process_fixture.h"
 #include "os/monitor/resources_form.h"
 #include "pipeline/inst_pipeline_form.h"
@@ -43,6 +45,9 @@ struct Service {
   // The programs, made in this order; "@0" in a line stands for the first process's pid.
   std::vector<Part> Parts;
   std::string Printed;  // the console, characters sorted (the order varies by policy)
+  // A family's threads on two CPUs run at once: there the same calls, with every add to the
+  // count inside ENTER and LEAVE.
+  std::vector<Part> Guarded = {};
 };
 
 const std::vector<Service>& Services() {
@@ -60,7 +65,11 @@ const std::vector<Service>& Services() {
           "WAIT", "WRITE(C)", "END"},
          "HT2",
          1}},
-       "2"},
+       "2",
+       {{{"PROGRAM HT2", "VAR C INTEGER", "SUB H AS THREAD PRIORITY 5", "ENTER", "C = C + 1", "LEAVE", "END SUB",
+          "CALL H", "CALL H", "WAIT", "WRITE(C)", "END"},
+         "HT2",
+         1}}},
       // A low thread's SIGNAL wakes a high one waiting on the semaphore.
       {"SemaphoreSignal",
        {{{"PROGRAM SEM", "VAR S INTEGER", "VAR C INTEGER", "SUB A AS THREAD PRIORITY 1", "SEMAPHORE(WAIT, S)",
@@ -68,7 +77,13 @@ const std::vector<Service>& Services() {
           "END SUB", "CALL A", "CALL B", "WAIT", "WRITE(C)", "END"},
          "SEM",
          3}},
-       "111"},
+       "111",
+       {{{"PROGRAM SEM", "VAR S INTEGER", "VAR C INTEGER", "SUB A AS THREAD PRIORITY 1", "SEMAPHORE(WAIT, S)",
+          "ENTER", "C = C + 10", "LEAVE", "END SUB", "SUB B AS THREAD PRIORITY 5", "ENTER", "C = C + 1", "LEAVE",
+          "SEMAPHORE(SIGNAL, S)", "ENTER", "C = C + 100", "LEAVE", "END SUB", "CALL A", "CALL B", "WAIT", "WRITE(C)",
+          "END"},
+         "SEM",
+         3}}},
       // A low thread's LEAVE wakes a high one waiting to ENTER.
       {"LeaveWakesEnter",
        {{{"PROGRAM CR", "VAR C INTEGER", "SUB L AS THREAD PRIORITY 5", "ENTER", "C = C + 1", "WAIT(10)", "LEAVE",
@@ -76,7 +91,12 @@ const std::vector<Service>& Services() {
           "END SUB", "CALL L", "CALL H", "WAIT", "WRITE(C)", "END"},
          "CR",
          3}},
-       "111"},
+       "111",
+       {{{"PROGRAM CR", "VAR C INTEGER", "SUB L AS THREAD PRIORITY 5", "ENTER", "C = C + 1", "WAIT(10)", "LEAVE",
+          "ENTER", "C = C + 100", "LEAVE", "END SUB", "SUB H AS THREAD PRIORITY 1", "WAIT(5)", "ENTER", "C = C + 10",
+          "LEAVE", "END SUB", "CALL L", "CALL H", "WAIT", "WRITE(C)", "END"},
+         "CR",
+         3}}},
       // A low thread's FREE grants the resource to a high one waiting for it.
       {"FreeGrantsAWaiter",
        {{{"PROGRAM RES", "VAR C INTEGER", "SUB L AS THREAD PRIORITY 5", "RESOURCE(2, ALLOCATE)", "C = C + 1",
@@ -85,7 +105,13 @@ const std::vector<Service>& Services() {
           "WRITE(C)", "END"},
          "RES",
          3}},
-       "111"},
+       "111",
+       {{{"PROGRAM RES", "VAR C INTEGER", "SUB L AS THREAD PRIORITY 5", "RESOURCE(2, ALLOCATE)", "ENTER",
+          "C = C + 1", "LEAVE", "WAIT(10)", "RESOURCE(2, FREE)", "ENTER", "C = C + 100", "LEAVE", "END SUB",
+          "SUB H AS THREAD PRIORITY 1", "WAIT(5)", "RESOURCE(2, ALLOCATE)", "ENTER", "C = C + 10", "LEAVE",
+          "RESOURCE(2, FREE)", "END SUB", "CALL L", "CALL H", "WAIT", "WRITE(C)", "END"},
+         "RES",
+         3}}},
       // A SEND wakes a receiver of higher priority waiting in RECEIVE.
       {"SendWakesReceiver",
        {{{"PROGRAM RCV", "REGVAR P INTEGER", "VAR S INTEGER", "VAR M STRING(8)", "P = 4", "IPC(OPEN, IN, P)",
@@ -131,6 +157,16 @@ std::vector<std::string> FaultNotices(const FakePlatform& Platform) {
   return faults;
 }
 
+// The write policy both CPUs' data caches are given; none leaves them as they start.
+struct CachePolicy {
+  const char* Name;
+  OptionButton DataCacheForm::*Option;
+};
+
+constexpr CachePolicy kAsStarted{"", nullptr};
+constexpr CachePolicy kWriteThrough{"WriteThrough", &DataCacheForm::WriteThroughOption};
+constexpr CachePolicy kWriteBack{"WriteBack", &DataCacheForm::WriteBackOption};
+
 class WholeCalls : public CompiledProcesses {
  protected:
   WholeCalls() { SetLogDetail(3); }
@@ -165,6 +201,14 @@ class WholeCalls : public CompiledProcesses {
     Cpu0.NewCPUCommand.RaiseClick();
     ASSERT_EQ(Sim.CountActiveCPUs(), 2);
   }
+  // The write policy chosen in each CPU's data cache window, the cache left on.
+  void UseDataCaches(const CachePolicy& Which) {
+    for (const CPUTableEntry& entry : Sim.CPUTable) {
+      if (!entry.InUse) continue;
+      Choose(entry.DataCacheWindow->*Which.Option);
+      ASSERT_TRUE(entry.DataCacheWindow->CacheEnabled());
+    }
+  }
   void UsePipeline() {
     for (int16_t cpu = 0; cpu < kMaxCPUs; ++cpu)
       if (Sim.CPUTable[static_cast<size_t>(cpu)].InUse)
@@ -181,6 +225,7 @@ struct CallsCase {
   Policy Scheme;
   bool TwoCpus;
   bool Pipelined;
+  CachePolicy Cache = kAsStarted;
 };
 
 class WholeCallsTable : public WholeCalls, public ::testing::WithParamInterface<CallsCase> {};
@@ -189,9 +234,11 @@ TEST_P(WholeCallsTable, EveryCallCompletesBeforeItsCallerLeavesTheCPU) {
   const CallsCase& run = GetParam();
   if (run.TwoCpus) AddTightCpu();
   if (run.Pipelined) UsePipeline();
+  if (run.Cache.Option) UseDataCaches(run.Cache);
   ChoosePolicy(run.Scheme);
+  const std::vector<Part>& parts = run.TwoCpus && !run.Which->Guarded.empty() ? run.Which->Guarded : run.Which->Parts;
   std::vector<int16_t> pids;
-  for (const Part& part : run.Which->Parts) {
+  for (const Part& part : parts) {
     pids.push_back(MakeProcess(part, pids.empty() ? int16_t{-1} : pids.front()));
     ASSERT_GE(pids.back(), 0);
   }
@@ -199,26 +246,31 @@ TEST_P(WholeCallsTable, EveryCallCompletesBeforeItsCallerLeavesTheCPU) {
   ASSERT_TRUE(RunLongToTheEnd()) << "the session never ended";
   EXPECT_EQ(Sorted(Console()), run.Which->Printed);
   for (size_t i = 0; i < pids.size(); ++i)
-    EXPECT_EQ(EndLines(run.Which->Parts[i].Name, pids[i], "  terminated normally"), 1) << run.Which->Parts[i].Name;
+    EXPECT_EQ(EndLines(parts[i].Name, pids[i], "  terminated normally"), 1) << parts[i].Name;
   EXPECT_EQ(FaultNotices(Platform), std::vector<std::string>{});
 }
 
 std::vector<CallsCase> CallsCases() {
   std::vector<CallsCase> cases;
-  // Threads that add to one count unguarded race under round robin, and a family on two
-  // CPUs shares its data through their caches: those rows run one thread family on one CPU
-  // without slices.
-  const auto family = [](const Service& S) { return S.Parts.size() == 1 && std::string(S.Name) != "ThreadCreation"; };
+  // Threads that add to one count unguarded race under round robin: on one CPU a family
+  // runs without slices. On two CPUs its threads run at once, and its guarded calls run
+  // under every policy, with the data caches writing through and writing back.
+  const auto family = [](const Service& S) { return !S.Guarded.empty(); };
   for (const Service& service : Services())
     for (Policy scheme : {Policy::Fcfs, Policy::PriorityPreemptive, Policy::PriorityNonPreemptive,
-                          Policy::SjfPreemptive, Policy::RoundRobin})
-      for (bool twoCpus : {false, true})
-        if (!family(service) || (!twoCpus && scheme != Policy::RoundRobin))
-          cases.push_back({&service, scheme, twoCpus, false});
+                          Policy::SjfPreemptive, Policy::RoundRobin}) {
+      if (!family(service)) {
+        for (bool twoCpus : {false, true}) cases.push_back({&service, scheme, twoCpus, false});
+        continue;
+      }
+      if (scheme != Policy::RoundRobin) cases.push_back({&service, scheme, false, false});
+      for (const CachePolicy& cache : {kWriteThrough, kWriteBack}) cases.push_back({&service, scheme, true, false, cache});
+    }
   // With the pipeline on, under the policy that pre-empts on every wake-up.
-  for (const Service& service : Services())
-    for (bool twoCpus : {false, true})
-      if (!family(service) || !twoCpus) cases.push_back({&service, Policy::PriorityPreemptive, twoCpus, true});
+  for (const Service& service : Services()) {
+    cases.push_back({&service, Policy::PriorityPreemptive, false, true});
+    cases.push_back({&service, Policy::PriorityPreemptive, true, true, family(service) ? kWriteBack : kAsStarted});
+  }
   return cases;
 }
 
@@ -226,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Services, WholeCallsTable, ::testing::ValuesIn(CallsCas
                          [](const ::testing::TestParamInfo<CallsCase>& info) {
                            return std::string(info.param.Which->Name) + PolicyName(info.param.Scheme) +
                                   (info.param.TwoCpus ? "TwoCpus" : "OneCpu") +
-                                  (info.param.Pipelined ? "Pipelined" : "");
+                                  (info.param.Pipelined ? "Pipelined" : "") + info.param.Cache.Name;
                          });
 
 // The smallest case: the CALL of a thread of higher priority pre-empts its caller only once
