@@ -206,9 +206,12 @@ bool SimForm::CloseCPUWindow() {
       return false;
     // The CPU stops at once: no OS dispatches to it or gives it another run step, every wait
     // of its own OS ends, and none of its windows shows, ticks or takes an action again while
-    // what still runs on it returns.
+    // what still runs on it returns. The data memories bound to its data cache are read and
+    // written directly from then on: the bytes stored in the cache alone (Write-Back) reach
+    // them first, in the same step, so that no access meets memory without them.
     auto& entry = Sim.CPUTable[MyProcessorNo];
     const auto stopAtOnce = [this, &entry] {
+      if (DataCacheFrm) DataCacheFrm->CleanDataCache();
       entry.InUse = false;
       OSUserFrm->CPUClosing = true;
       for (Form* window : OwnWindows()) window->Close();
