@@ -66,14 +66,14 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {11, kLiteralUndo, false},  // Ctrl+Z stays at a literal, the older edits gone
     {12, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
     {13, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {14, kProgramChoiceButtons, true},  // now: MOVE UP of a program's last row before another program loses the row
+    {14, kProgramChoiceButtons, false},  // MOVE UP of a program's last row before another program
     {15, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
     {16, kCompileLineBreak, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
     {17, kLiteralUndo, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
     {18, kCompileLineBreak, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
-    {19, kLiteralUndo, true},  // now: MOVE UP of a program's last row before another program loses the row
+    {19, kLiteralUndo, false},  // MOVE UP of a program's last row before another program
     {20, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {21, kProgramChoiceDialog, true},  // now: MOVE UP of a program's last row before another program loses the row
+    {21, kProgramChoiceDialog, false},  // MOVE UP of a program's last row before another program
     {22, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
     {23, kProgramChoiceButtons, true},  // now: MOVE UP of a program's last row before another program loses the row
     {24, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
@@ -86,7 +86,7 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {31, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
     {32, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
     {33, kLiteralUndo, false},  // Ctrl+Z stays at a literal, the older edits gone
-    {34, kMoveLosesRow, true},  // now: MOVE UP of a program's last row before another program loses the row
+    {34, kMoveLosesRow, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
     {35, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
     {36, kProgramChoiceDialog, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
     {37, kLiteralUndo, true},  // now: MOVE UP of a program's last row before another program loses the row
