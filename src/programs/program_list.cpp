@@ -127,11 +127,10 @@ void ProgramList::SetCommandsFor(const ProcessRecord& Record) {
   }
   for (Button* button : runCommands) button->SetEnabled(true);
   for (Button* button : {&Cpu_.AddNewCommand, &Cpu_.AssembleCommand, &Cpu_.OptimizeCommand}) button->SetEnabled(true);
-  // These need a selected instruction.
-  for (Button* button : {&Cpu_.InsertAboveCommand, &Cpu_.InsertBelowCommand, &Cpu_.DeleteCommand, &Cpu_.EditCommand,
-                         &Cpu_.MoveUpCommand, &Cpu_.MoveDownCommand})
-    button->SetEnabled(false);
   Cpu_.ShowInstAtPCAddress();
+  // The row buttons need a selected row, and the open instruction dialog shows it: both
+  // follow the PC row the choice selected, as a click on that row leaves them.
+  Cpu_.Code.FollowSelectedRow();
 }
 
 void ProgramList::DisableProgramCommands() {

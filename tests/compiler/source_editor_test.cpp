@@ -230,6 +230,18 @@ TEST_F(SourceEditor, AfterAChangeTheBufferDidNotRecordCtrlZTakesBackNothingOlder
   EXPECT_EQ(Box().Text(), "abcabc");
 }
 
+// COMPILE ends the last line with a line break, an edit of its own: each Ctrl+Z after it
+// gives back a text the box held.
+TEST_F(SourceEditor, TheLineBreakCompileAddsIsUndoneOnItsOwn) {
+  Box().Type("X = 1");
+  Window.CompileCommandButton.RaiseClick();
+  ASSERT_EQ(Box().Text(), "X = 1\r\n");
+  for (const char* left : {"X = 1", "X = ", "X ="}) {
+    Undo();
+    EXPECT_EQ(Box().Text(), left);
+  }
+}
+
 TEST_F(SourceEditor, TheBufferKeepsTheNewestThirtyTwoEdits) {
   const std::string typed(33, 'q');
   Box().Type(typed);

@@ -103,6 +103,23 @@ TEST_F(InstructionChanges, MovesStopAtTheEndsAndAtAnotherProgram) {
   EXPECT_EQ(Sim.UndoStackCount, undo);
 }
 
+// The delete of the moved row selects the row that took its place: after a program's last
+// row that row is the next program's, and the move still goes into the row's own program.
+TEST_F(InstructionChanges, AProgramsLastRowMovesUpBeforeAnotherProgram) {
+  CreateProgram(Cpu0, "Q", 0);
+  AppendCode(Cpu0, {"INC R07", "HLT"});
+  CreateProgram(Cpu0, "R", 50);
+  AppendCode(Cpu0, {"MOV #3, R02"});
+  Cpu1.ProgramInfoListView.SetSelectedIndex(0);  // CPU 1 holds Q as well
+  Cpu1.ProgramInfoListView.RaiseClick();
+  Platform.Boxes.clear();
+  Move(2, true);
+  for (const auto& box : Platform.Boxes) ADD_FAILURE() << box.Text;
+  const std::vector<std::string> moved{"0000 0000 HLT", "0001 0001 INC R07", "0050 0000 MOV #3, R02"};
+  EXPECT_EQ(MemoryRows(Cpu0), moved);
+  EXPECT_EQ(MemoryRows(Cpu1), moved);
+}
+
 TEST_F(InstructionChanges, EditChangesTheRowOnEveryCpuAndCanBeUndone) {
   CreateProgram(Cpu0, "P", 0);
   AppendCode(Cpu0, {"NOP", "HLT"});

@@ -275,5 +275,23 @@ TEST_F(DialogFollowingRows, TheDialogKeepsNoOperandOfTheRowItShowedBefore) {
   EXPECT_EQ(Shown(), "ADD #2, R03");
 }
 
+// A program chosen in the program list selects its PC row as a click on that row would:
+// the row buttons are ready and the open dialog shows the row.
+TEST_F(DialogFollowingRows, AProgramChosenInTheListLeavesItsPCRowReadyToEdit) {
+  ClickMemoryRow(Cpu0, RowOf("ADD #2, R03"));
+  Cpu0.InsertBelowCommand.RaiseClick();
+  ListView& programs = Cpu0.ProgramInfoListView;
+  ASSERT_EQ(programs.Item(0).Text(), "Q");
+  programs.SetSelectedIndex(0);
+  programs.RaiseClick();
+  const int row = Cpu0.MemoryListView.SelectedIndex() + 1;
+  ASSERT_GT(row, RowOf("INC R07") - 1);  // Q's PC row
+  for (const Button* button : {&Cpu0.EditCommand, &Cpu0.InsertAboveCommand, &Cpu0.InsertBelowCommand,
+                               &Cpu0.DeleteCommand, &Cpu0.MoveUpCommand, &Cpu0.MoveDownCommand})
+    EXPECT_TRUE(button->Enabled()) << button->Name();
+  EXPECT_EQ(Shown(), RowText(row));
+  EXPECT_TRUE(Platform.Boxes.empty());
+}
+
 }  // namespace
 }  // namespace pentavore

@@ -27,6 +27,19 @@ const std::string kLineBreak = "\r\n";
 // What the driver reports for a fault that is not one of the system's own errors.
 constexpr int16_t kInternalFault = 51;
 
+// A token shown may end at, or be, the LF of a line break; the selection left standing
+// takes the CR and LF together, so that a key typed over it leaves no lone half.
+void KeepLineBreaksWhole(RichText& Box) {
+  const std::string& text = Box.Text();
+  const auto splits = [&](int32_t At) {
+    return At > 0 && At < static_cast<int32_t>(text.size()) && text[static_cast<size_t>(At - 1)] == '\r' &&
+           text[static_cast<size_t>(At)] == '\n';
+  };
+  const int32_t start = Box.SelStart(), end = start + Box.SelLength();
+  const int32_t wholeStart = splits(start) ? start - 1 : start, wholeEnd = splits(end) ? end + 1 : end;
+  if (wholeStart != start || wholeEnd != end) Box.SetSelection(wholeStart, wholeEnd - wholeStart);
+}
+
 }  // namespace
 
 void CompilerUserForm::CompileCommandButtonClick() {
@@ -121,8 +134,11 @@ bool CompilerUserForm::CompileSource() {
     const size_t lastBreak = text.rfind(kLineBreak);
     const auto lastBreakPosition = static_cast<int64_t>(lastBreak == std::string::npos ? 0 : lastBreak + 1);
     if (lastBreakPosition < static_cast<int64_t>(text.size()) - 1) {
+      // An edit of its own: Ctrl+Z takes it back before the edits the person made.
+      const std::string before = text;
       source.SetSelection(source.TextLength(), 0);
       source.InsertAtCaret(kLineBreak);
+      RecordRebuild(index, before, false);
     }
     s.CancelCompile = false;
     UploadProgressBar.SetValue(0);
@@ -189,6 +205,8 @@ bool CompilerUserForm::CompileSource() {
   if (Editing.Waiting()) {
     source.SetSelection(personAnchor, personActive - personAnchor);
     DisplayLineColNumbers(index);
+  } else {
+    KeepLineBreaksWhole(source);
   }
   CompilingSourceCode = false;
   return result;

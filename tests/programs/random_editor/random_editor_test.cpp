@@ -53,46 +53,46 @@ constexpr const char* kMoveLosesRow =
     "after UNDO took rows of another program, MOVE UP of a clicked row is refused twice (\"Attempting to insert an "
     "instruction not belonging to the currently selected program\") and the row is lost";
 constexpr FoundEditorSeed kFoundEditorSeeds[] = {
-    {1, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {2, kCompileLineBreak, true},  // COMPILE's line break stays when Ctrl+Z takes the edit before it
-    {3, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {4, kProgramChoiceDialog, true},  // the open dialog keeps the row before the program's PC row
-    {5, kCompileLineBreak, true},  // COMPILE's line break stays when Ctrl+Z takes the edit before it
-    {6, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {7, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {8, kProgramChoiceDialog, true},  // the open dialog keeps the row before the program's PC row
-    {9, kLiteralPasteUndo, true},  // Ctrl+Z of a paste holding a literal takes other characters out
-    {10, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {11, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {12, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
-    {13, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {14, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
-    {15, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
-    {16, kCompileLineBreak, true},  // COMPILE's line break stays when Ctrl+Z takes the edit before it
-    {17, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {18, kCompileLineBreak, true},  // COMPILE's line break stays when Ctrl+Z takes the edit before it
-    {19, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {20, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {21, kProgramChoiceDialog, true},  // the open dialog keeps the row before the program's PC row
-    {22, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
-    {23, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
-    {24, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {25, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
-    {26, kCaretInCompileLineBreak, true},  // "'X = X + 1'", COMPILE, "8" typed: a lone CR before the 8
-    {27, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {28, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
-    {29, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {30, kProgramChoiceDialog, true},  // the open dialog keeps the row before the program's PC row
-    {31, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {32, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {33, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {34, kMoveLosesRow, true},  // UNDO x3 (R's last rows), click Q's HLT, MOVE UP: the HLT is gone
-    {35, kProgramChoiceButtons, true},  // the program's PC row selected, EDIT... disabled
-    {36, kProgramChoiceDialog, true},  // the open dialog keeps the row before the program's PC row
-    {37, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {38, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {39, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
-    {40, kLiteralUndo, true},  // Ctrl+Z stays at a literal, the older edits gone
+    {1, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {2, kCompileLineBreak, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {3, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {4, kProgramChoiceDialog, false},  // the open dialog keeps the row before the program's PC row
+    {5, kCompileLineBreak, true},  // now: the dialog following a jump row does not compose it
+    {6, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {7, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {8, kProgramChoiceDialog, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {9, kLiteralPasteUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {10, kLiteralUndo, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
+    {11, kLiteralUndo, false},  // Ctrl+Z stays at a literal, the older edits gone
+    {12, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {13, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {14, kProgramChoiceButtons, false},  // MOVE UP of a program's last row before another program
+    {15, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {16, kCompileLineBreak, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {17, kLiteralUndo, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
+    {18, kCompileLineBreak, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
+    {19, kLiteralUndo, false},  // MOVE UP of a program's last row before another program
+    {20, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {21, kProgramChoiceDialog, false},  // MOVE UP of a program's last row before another program
+    {22, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {23, kProgramChoiceButtons, true},  // now: MOVE UP of a program's last row before another program loses the row
+    {24, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {25, kProgramChoiceButtons, true},  // now: the dialog following a jump row does not compose it
+    {26, kCaretInCompileLineBreak, true},  // now: MOVE UP of a program's last row before another program loses the row
+    {27, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {28, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {29, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {30, kProgramChoiceDialog, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {31, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {32, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {33, kLiteralUndo, false},  // Ctrl+Z stays at a literal, the older edits gone
+    {34, kMoveLosesRow, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {35, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {36, kProgramChoiceDialog, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
+    {37, kLiteralUndo, true},  // now: MOVE UP of a program's last row before another program loses the row
+    {38, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
+    {39, kLiteralUndo, false},  // Ctrl+Z stays at a literal, the older edits gone
+    {40, kLiteralUndo, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
 };
 
 bool FoundByTheEditorEarlier(uint64_t Seed) {
