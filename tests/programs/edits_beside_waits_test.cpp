@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false},
         Meddling{"AnotherProgramChosen",
-                 [](EditsBesideWaits& T, SimForm& Cpu1, const std::string&) { T.ClickProgram(Cpu1, "Q"); }, false},
+                 [](EditsBesideWaits& T, SimForm& Cpu1, const std::string&) { T.ClickProgram(Cpu1, "Q"); }, true},
         Meddling{"ThePreviousProgramGrewIntoIt",
                  [](EditsBesideWaits& T, SimForm& Cpu1, const std::string&) { T.GrowOIntoP(Cpu1); }, false}),
     [](const auto& info) { return std::string(info.param.Name); });
