@@ -388,7 +388,12 @@ bool InstructionMemory::EditInstruction(int16_t Index, const std::string& NewIns
   const int selected = Cpu_.MemoryListView.SelectedIndex();
   if (selected < 0 || selected >= RowCount()) return true;
   InstructionRecord& record = Records_[selected];
-  if (SelectedProgramBase() != record.OwnerBaseAddress)
+  // The edit is for the program chosen where it was asked for. EDIT checks the row against
+  // that choice before its round of the CPUs, and UNDO chooses the program before its
+  // replay; in the round each CPU that shares the code takes the edit of that program's row,
+  // whatever program it has chosen itself.
+  const bool inRound = Sim().CodeChangeInProgress || Sim().UndoReplayInProgress;
+  if ((inRound ? BaseAddress : SelectedProgramBase()) != record.OwnerBaseAddress)
     throw SimError(kEditForeignError, "Attempting to edit an instruction not belonging to the currently selected program");
   if (NewInstruction.empty() || (record.IsLabelRow() && record.Instruction == NewInstruction)) return true;
 

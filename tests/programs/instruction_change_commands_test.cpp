@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cache/inst_cache_form.h"
+#include "cpu/io_device_form.h"
 #include "programs/new_instruction_form.h"
 #include "support/program_code.h"
 #include "support/simulator_fixture.h"
+#include "support/tight_cpus_fixture.h"
 
 namespace pentavore {
 namespace {
@@ -235,6 +240,131 @@ TEST_F(InstructionChanges, ACpuThatChoseAnotherProgramTakesTheChangesAllTheSame)
   EXPECT_EQ(MemoryRows(Cpu1), rows);
   EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, q);
 }
+
+// Two tightly coupled CPUs: CPU 1 has stepped Q part of the way (Q prints 5 + 7 + 3 = 15)
+// while the person on CPU 0 changes a row of P with a button and takes the change back
+// with UNDO. CPU 1's program, base, PC and registers are its own: the change does not move
+// them, both CPUs list the same rows, and Q runs on to its 15 on CPU 1.
+enum class RowChange { Edit, InsertAbove, InsertBelow, AddNew, Delete, MoveUp, MoveDown };
+
+class InstructionChangesBesideASteppedProgram : public TightCpusFixture,
+                                               public ::testing::WithParamInterface<RowChange> {
+ protected:
+  InstructionChangesBesideASteppedProgram() {
+    for (SimForm* cpu : {&Cpu0, Cpu1}) cpu->SpeedSlider.SetValue(1);
+    P = CreateProgram(Cpu0, "P", 0);
+    AppendCode(Cpu0, {"MOV #1, R03", "INC R03", "DEC R03", "HLT"});
+    Q = CreateProgram(Cpu0, "Q", 100);
+    AppendCode(Cpu0, {"MOV #5, R01", "MOV #7, R02", "ADD R01, R02", "ADD #3, R02", "OUT R02, 0", "HLT"});
+  }
+  // What the person reads of a CPU: its program, base, PC and registers R01 to R03.
+  static std::string Shown(const SimForm& Cpu) {
+    const ListView& list = Cpu.ProgramInfoListView;
+    const int row = list.SelectedIndex();
+    return (row < 0 ? std::string("-") : list.Item(row).Text()) + " BR " + Cpu.BaseRegTextBox.Text() + " PC " +
+           Cpu.PCRegTextBox.Text() + " R01 " + Cpu.RegSetListView.Cell(1, "REGVALUE") + " R02 " +
+           Cpu.RegSetListView.Cell(2, "REGVALUE") + " R03 " + Cpu.RegSetListView.Cell(3, "REGVALUE");
+  }
+  // What the CPU holds behind the display.
+  std::string Held(const SimForm& Cpu) const {
+    return std::to_string(Sim.CPUTable[Cpu.MyProcessorNo].CurrentProcess) + " base " + std::to_string(Cpu.BaseAddress) +
+           " pc " + std::to_string(Cpu.Registers.PCRegisterVirtual) + "/" + std::to_string(Cpu.PCRegister) + " " +
+           std::to_string(Cpu.Registers.PeekRegisterValue(1)) + " " + std::to_string(Cpu.Registers.PeekRegisterValue(2));
+  }
+  void Step(SimForm& Cpu) {
+    Press(Cpu, Cpu.StepCommand);
+    ASSERT_TRUE(AdvanceUntil([&Cpu] { return Cpu.StopRun && !Cpu.StepUnderway(); })) << "the step never ended";
+  }
+  // APPLY of the dialog with Text composed, and the dialog closed.
+  void Apply(const std::string& Text) {
+    ASSERT_TRUE(Cpu0.NewInstructionFrm->DecodeInstruction(Text));
+    Cpu0.NewInstructionFrm->ApplyCommand.RaiseClick();
+    Cpu0.NewInstructionFrm->CancelCommandButton.RaiseClick();
+  }
+  // The person on CPU 0 clicks P's row 2 and changes it with Which.
+  void Change(RowChange Which) {
+    ClickMemoryRow(Cpu0, 2);
+    switch (Which) {
+      case RowChange::Edit:
+        Platform.ModalActions.push_back([this](Form&) {
+          Cpu0.NewInstructionFrm->DecodeInstruction("PSH R04");
+          Cpu0.NewInstructionFrm->ApplyCommand.RaiseClick();
+        });
+        Cpu0.EditCommand.RaiseClick();
+        break;
+      case RowChange::InsertAbove:
+        Cpu0.InsertAboveCommand.RaiseClick();
+        Apply("INC R04");
+        break;
+      case RowChange::InsertBelow:
+        Cpu0.InsertBelowCommand.RaiseClick();
+        Apply("INC R04");
+        break;
+      case RowChange::AddNew:
+        Cpu0.AddNewCommand.RaiseClick();
+        Apply("INC R04");
+        break;
+      case RowChange::Delete:
+        Platform.ScriptAnswer(Answer::Yes);
+        Cpu0.DeleteCommand.RaiseClick();
+        break;
+      case RowChange::MoveUp: Cpu0.MoveUpCommand.RaiseClick(); break;
+      case RowChange::MoveDown: Cpu0.MoveDownCommand.RaiseClick(); break;
+    }
+  }
+  std::string Printed() const { return Sim.IODeviceFrm->OutputTextBox.Text(); }
+  std::vector<std::string> Faults() const {
+    std::vector<std::string> faults;
+    for (const Notice& notice : Platform.Boxes)
+      if (notice.Text.find("Run time = ") == std::string::npos && notice.Text.rfind("Do you really", 0) != 0)
+        faults.push_back(notice.Text);
+    return faults;
+  }
+
+  int16_t P = -1, Q = -1;
+};
+
+TEST_P(InstructionChangesBesideASteppedProgram, LeaveTheOtherCpuAsItWas) {
+  ChooseProgram(*Cpu1, "Q");
+  Press(*Cpu1, Cpu1->ResetCommandButton);
+  Step(*Cpu1);
+  Step(*Cpu1);
+  const std::string shown = Shown(*Cpu1);
+  const std::string held = Held(*Cpu1);
+  ASSERT_EQ(shown.substr(0, 9), "Q BR 100 ");
+  ASSERT_NE(shown.find("R01 5 R02 7 R03 0"), std::string::npos) << shown;
+  const std::vector<std::string> before = MemoryRows(Cpu0);
+  Platform.Boxes.clear();
+
+  Change(GetParam());
+  EXPECT_NE(MemoryRows(Cpu0), before) << "the change did not happen";
+  EXPECT_EQ(MemoryRows(*Cpu1), MemoryRows(Cpu0));
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, P);
+  EXPECT_EQ(Shown(*Cpu1), shown) << "the change reached CPU 1's state";
+  EXPECT_EQ(Held(*Cpu1), held);
+
+  Press(Cpu0, Cpu0.UndoCommand);
+  EXPECT_EQ(MemoryRows(Cpu0), before) << "UNDO did not take the change back";
+  EXPECT_EQ(MemoryRows(*Cpu1), before);
+  EXPECT_EQ(Faults(), std::vector<std::string>{});
+  ChooseProgram(*Cpu1, "Q");
+  EXPECT_EQ(Shown(*Cpu1), shown) << "Q did not come back as CPU 1 left it";
+
+  Press(*Cpu1, Cpu1->RunCommand);
+  ASSERT_TRUE(AdvanceUntil([this] { return Cpu1->StopRun && !Cpu1->StepUnderway(); })) << "the run never stopped";
+  EXPECT_EQ(Printed(), "15");
+  EXPECT_EQ(Shown(*Cpu1).substr(0, 9), "Q BR 100 ");
+  EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
+std::string RowChangeName(const ::testing::TestParamInfo<RowChange>& Info) {
+  constexpr const char* kNames[] = {"Edit", "InsertAbove", "InsertBelow", "AddNew", "Delete", "MoveUp", "MoveDown"};
+  return kNames[static_cast<int>(Info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, InstructionChangesBesideASteppedProgram,
+                         ::testing::Values(RowChange::Edit),
+                         RowChangeName);
 
 // After DELETE, MOVE and UNDO the row's editing buttons stand as a click on the selected
 // row leaves them, on each CPU that holds the code: the buttons can be used at once.
