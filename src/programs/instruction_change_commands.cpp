@@ -36,10 +36,11 @@ bool InstructionMemory::MoveInstruction(int16_t From, int16_t At, bool Below, co
   RowContent moved = Content;
   if (From >= 1 && From <= RowCount()) moved.JumpAddrMarker = Records_[From - 1].JumpAddrMarker;
   if (!DeleteMemInstruction(From, CPUNo)) return false;
-  // The delete selects the row that took the place and that row's program: after a
-  // program's last row that is the next program, and the row goes back into its own.
+  // On the CPU where the move was asked, the delete selects the row that took the place and
+  // that row's program: after a program's last row that is the next program, and the row goes
+  // back into its own. The other CPUs keep the program they chose.
   const int16_t programRow = Cpu_.FindProgramRowByBaseAddress(moved.BaseAddress);
-  if (programRow > 0 && programRow != Cpu_.ProgramInfoListView.SelectedIndex() + 1)
+  if (programRow > 0 && CPUNo == Cpu_.MyProcessorNo && programRow != Cpu_.ProgramInfoListView.SelectedIndex() + 1)
     Cpu_.SelectProgramOnCoupledCPUs(programRow, false);
   if (InsertContent(At, Below, moved, CPUNo)) return true;
   // The insertion was refused and has said why. The instruction is not lost: it goes back

@@ -126,21 +126,28 @@ TEST_P(EditsBesideMeddling, DeleteActsOnItsRowOnlyWhileItStands) {
   }
 }
 
-// The dialog then gives POP R03 (it follows the program chosen meanwhile).
+// The dialog then gives POP R03 (it follows the program chosen meanwhile). When P's code has
+// left memory meanwhile, APPLY says so and the dialog stays open until it is closed.
 TEST_P(EditsBesideMeddling, EditActsOnItsRowOnlyWhileItStands) {
   ClickMemoryRow(Cpu0, RowOf(Cpu0, "PSH R01"));
   NewInstructionForm& dialog = *Cpu0.NewInstructionFrm;
+  const bool swappedOut = std::string(GetParam().Name) == "ThePreviousProgramGrewIntoIt";
   Platform.ModalActions.push_back([&](Form&) {
     Meddle("PSH R01");
     dialog.DecodeInstruction("POP R03");
     dialog.ApplyCommand.RaiseClick();
+    if (swappedOut) {
+      EXPECT_EQ(Platform.LastNotice(), (Notice{kSwappedOutDialog, 48}));
+      EXPECT_TRUE(dialog.Visible());
+      dialog.CancelCommandButton.RaiseClick();
+    }
   });
   Cpu0.EditCommand.RaiseClick();
   if (GetParam().RowStands) {
     ExpectOneCode(WithRowChanged(Meddled, "PSH R01", "POP R03"));
   } else {
     ExpectOneCode(Meddled);
-    EXPECT_EQ(Platform.LastNotice(), RowRefusal("instruction", "edited"));
+    if (!swappedOut) EXPECT_EQ(Platform.LastNotice(), RowRefusal("instruction", "edited"));
   }
 }
 

@@ -89,8 +89,9 @@ constexpr FoundSeed kFoundSeeds[] = {
     {5004, kRunAfterLibraryCallRun, true, true, true},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {5006, kRunAfterLibraryCallRun, true, true, true},  // TWO chosen on CPU 0 after its own run: base 16, not 231
     {16, kStepFromSelectedRow, true, true},  // shortest: choose 0 14, step 0 0, advance 0 100
-    {1, kStopShowsNoState, true, true},  // P2 of OS 0 at its breakpoint at 61 on CPU 1: the window shows PC 0
-    {4, kStopShowsNoState, true, true},  // SUSPEND with a process at PC 1 on CPU 0: the window shows PC 0
+    {1, kStopShowsNoState, true},        // P2 of OS 0 at its breakpoint at 61 on CPU 1: the window shows PC 0
+    {4, kStopShowsNoState, true},        // SUSPEND with a process at PC 1 on CPU 0: the window shows PC 0
+    {27, kStopShowsNoState, true, true},  // SUSPEND: CPU 1's window shows PC 0 while the CPU's PC is 44
     {2, kThrashingStop},          // CPU 0 stays taken over after the stop
     {6, kThrashingStop},          // CPU 0 stays taken over after the stop
     {13, kChosenProgram},         // SUMS chosen, the base register still another program's
