@@ -126,8 +126,8 @@ TEST_F(CompileBesideTabActions, KeysWaitForTheCompilationAndLeaveTheTabChanged) 
 }
 
 // Ctrl+Z pressed while the compilation yields waits in its place among the keys: it takes
-// back what was typed just before it. The line break the compilation gave the last line
-// stays, and takes nothing from what can be undone.
+// back what was done just before it. The line break the compilation gave the last line is
+// an edit of its own, in its place among them, so every Ctrl+Z gives back a text the box held.
 TEST_F(CompileBesideTabActions, CtrlZDuringTheCompilationTakesBackTheKeysBeforeItInOrder) {
   RichText& source = Window.CurrentSourceBox();
   const std::string original = source.Text();
@@ -139,9 +139,9 @@ TEST_F(CompileBesideTabActions, CtrlZDuringTheCompilationTakesBackTheKeysBeforeI
   Act([&] { source.Type("W"); });
   EXPECT_EQ(source.Text(), original + "Y\r\n");
   FinishCompile();
-  EXPECT_EQ(source.Text(), original + "W\r\n");
+  EXPECT_EQ(source.Text(), original + "YW");
   for (int undo = 0; undo < 2; ++undo) source.PressKey('Z', KeyCode::CtrlMask);
-  EXPECT_EQ(source.Text(), original + "\r\n");
+  EXPECT_EQ(source.Text(), original);
 }
 
 // Keys typed while the compilation selects token after token go where the person put the
