@@ -195,6 +195,14 @@ TEST_F(SourceEditor, TextPutInOverASelectionIsTakenBackThenTheSelectionComesBack
        },
        " abXYef"},
       {"SampleCode", [&] { Window.SampleSourceTransferNotification("XY"); }, " abXYef"},
+      // The quote that closes the literal goes with the text put in.
+      {"QuoteTyped", [&] { Box().Type("\""); }, " ab\"ef\""},
+      {"PasteOpeningALiteral",
+       [&] {
+         Platform.Clipboard = "'XY";
+         Ctrl('V');
+       },
+       " ab'XY'ef"},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.Name);

@@ -123,9 +123,24 @@ void RandomEditor::Take(const EditorAction& What) {
     TakeOnCpu(What);
 }
 
+// Text put in over a selection is two edits: the selection goes first, and the text the
+// box holds between them is one Ctrl+Z gives back on its way.
+void RandomEditor::HoldTextWithoutSelection() {
+  const RichText& box = Box();
+  if (box.SelLength() <= 0) return;
+  std::string text = box.Text();
+  text.erase(static_cast<size_t>(box.SelStart()), static_cast<size_t>(box.SelLength()));
+  HeldTexts_.insert(std::move(text));
+}
+
 void RandomEditor::TakeInSource(const EditorAction& What) {
   RichText& box = Box();
   const uint32_t arg = What.Arg;
+  const int key = kKeys[arg % kKeys.size()];
+  const bool putsTextIn = What.Kind == EditorActionKind::TypeSnippet || What.Kind == EditorActionKind::TypeChar ||
+                          What.Kind == EditorActionKind::Paste || What.Kind == EditorActionKind::Sample ||
+                          (What.Kind == EditorActionKind::Key && (key == KeyCode::Tab || key == KeyCode::Return));
+  if (putsTextIn) HoldTextWithoutSelection();
   switch (What.Kind) {
     case EditorActionKind::TypeSnippet:
       // Key by key: each key is an edit, and each text it leaves is one the box held.
@@ -139,7 +154,7 @@ void RandomEditor::TakeInSource(const EditorAction& What) {
       box.Type(std::string(1, kTypedCharacters[arg % kTypedCharacters.size()]));
       return;
     case EditorActionKind::Key:
-      box.PressKey(kKeys[arg % kKeys.size()], (arg / 16) % 5 == 0 ? KeyCode::ShiftMask : 0);
+      box.PressKey(key, (arg / 16) % 5 == 0 ? KeyCode::ShiftMask : 0);
       return;
     case EditorActionKind::Caret: {
       const int32_t length = box.TextLength() + 1;
@@ -170,6 +185,7 @@ void RandomEditor::TakeInSource(const EditorAction& What) {
       // Now and then the whole text is replaced by a program that compiles.
       box.PressKey(KeyCode::A, KeyCode::CtrlMask);
       if (arg % 2 == 0) {
+        HoldTextWithoutSelection();
         Platform.Clipboard = std::string(kPrograms[(arg / 2) % kPrograms.size()]);
         box.PressKey('V', KeyCode::CtrlMask);
       }

@@ -108,6 +108,7 @@ class RandomEditor {
   std::string TakeAndCheck(const EditorAction& What);
   void Take(const EditorAction& What);
   void TakeInSource(const EditorAction& What);
+  void HoldTextWithoutSelection();
   void TakeOnCpu(const EditorAction& What);
   void ChangeDialog(NewInstructionForm& Dialog, uint32_t Arg);
   void AnswerEditDialog(NewInstructionForm& Dialog);
