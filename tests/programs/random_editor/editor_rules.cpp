@@ -54,6 +54,23 @@ std::string WithoutLeadingZeros(const std::string& Text) {
   return std::regex_replace(Text, relative, "$1$2");
 }
 
+// The bytes keep no mark "&" and no hexadecimal spelling: "JEQ &$L" reads back as a jump
+// to L's address, "MOV #H1F, R01" as "MOV #31, R01".
+std::string AsItsBytesReadBack(const std::string& Text) {
+  static const std::regex mark("^(\\S+ )&");
+  static const std::regex hexadecimal("(^|[ #@])([Hh][0-9A-Fa-f]+)(?=,|$)");
+  std::string text = std::regex_replace(Text, mark, "$1");
+  std::string decimal;
+  std::smatch found;
+  while (std::regex_search(text, found, hexadecimal)) {
+    int16_t value = 0;
+    decimal += found.prefix().str() + found[1].str();
+    decimal += SupportModule::ParseNumber16(found[2].str(), value) ? std::to_string(value) : found[2].str();
+    text = found.suffix().str();
+  }
+  return decimal + text;
+}
+
 }  // namespace
 
 std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
@@ -259,7 +276,7 @@ std::string RandomEditor::OnlyActedProgramsChanged(const std::map<int16_t, Progr
 
 // Each listed program's rows, in order, are its code bytes read back: each instruction row
 // at its address, its size and its text (a jump to a label reads back as the label's
-// logical address).
+// logical address, or as -1 when the program has no such label).
 std::string RandomEditor::RowsAreTheirBytes() {
   SimForm& cpu = Cpu();
   const ListView& view = cpu.MemoryListView;
@@ -297,10 +314,11 @@ std::string RandomEditor::RowsAreTheirBytes() {
       if (const size_t dollar = text.find('$'); dollar != std::string::npos) {
         const size_t end = text.find_first_of(", ", dollar);
         const std::string label = text.substr(dollar + 1, end == std::string::npos ? std::string::npos : end - dollar - 1);
-        if (labels.contains(label))
-          text.replace(dollar, label.size() + 1, std::to_string(labels[label]));
+        // A label the program no longer has (its row deleted after the warning) reads
+        // back as the address FF FF.
+        text.replace(dollar, label.size() + 1, labels.contains(label) ? std::to_string(labels[label]) : "-1");
       }
-      if (read != WithoutLeadingZeros(text)) return where + " reads back from its bytes as " + read;
+      if (read != WithoutLeadingZeros(AsItsBytesReadBack(text))) return where + " reads back from its bytes as " + read;
       if (view.Item(row).Tag != std::to_string(length))
         return where + " shows " + view.Item(row).Tag + " bytes, its code " + std::to_string(length);
       at = next;
