@@ -160,7 +160,7 @@ class CodeMemoryWindowsTests : public QObject {
     auto* source = WidgetOf<QLineEdit>(*window, dialog.Groups[2].Source.ValTextBox);
     QVERIFY(source && source->isVisible());
     QCOMPARE(source->text(), QString("$Loop"));
-    // A conditional jump may be marked predicted taken.
+    // A conditional jump may be marked predicted taken; the row keeps naming its label.
     auto* predict = WidgetOf<QCheckBox>(*window, dialog.PredictTakenCheck);
     QVERIFY(predict && predict->isVisible());
     predict->click();
@@ -173,7 +173,7 @@ class CodeMemoryWindowsTests : public QObject {
     QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("instruction_dialog.png")));
 
     apply->click();
-    QCOMPARE(Cpu0().Code.Record(Cpu0().Code.InstListPtr() - 1).Instruction, std::string("JNE &$Loop"));
+    QCOMPARE(QString::fromStdString(Cpu0().Code.Record(Cpu0().Code.InstListPtr() - 1).Instruction), QString("JNE &$Loop"));
   }
 };
 

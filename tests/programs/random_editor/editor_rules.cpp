@@ -71,6 +71,13 @@ std::string AsItsBytesReadBack(const std::string& Text) {
   return decimal + text;
 }
 
+// Whether the program at Base has the label row "Label:".
+bool HasLabelRow(const ListView& View, const std::string& Base, const std::string& Label) {
+  for (int row = 0; row < View.Count(); ++row)
+    if (View.Cell(row, "BASEADDRESS") == Base && View.Cell(row, "INSTRUCTION") == Label + ":") return true;
+  return false;
+}
+
 }  // namespace
 
 std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
@@ -208,6 +215,18 @@ std::string RandomEditor::DialogShowsItsRow(const std::string& When) {
   }
   const size_t boxes = Platform.Boxes.size();
   const bool composed = dialog.ComposeInstruction();
+  // A jump whose label row was deleted (after the warning) is shown as it stands, and APPLY
+  // refuses to add another jump to a label the program lacks.
+  if (!composed && Platform.Boxes.size() > boxes) {
+    const size_t dollar = text.find('$');
+    const std::string target =
+        dollar == std::string::npos ? std::string() : text.substr(dollar, text.find_first_of(", ", dollar) - dollar);
+    if (!target.empty() && Platform.Boxes.back().Text == target + " is not a valid jump instruction label" &&
+        !HasLabelRow(cpu.MemoryListView, cpu.MemoryListView.Cell(row, "BASEADDRESS"), target.substr(1))) {
+      Platform.Boxes.resize(boxes);
+      return {};
+    }
+  }
   if (!composed)
     return "the instruction dialog " + When + " does not compose row " + std::to_string(row + 1) + " " + text + ": " +
            (Platform.Boxes.size() > boxes ? Platform.Boxes.back().Text : std::string("no notice"));
