@@ -116,13 +116,14 @@ ComposedInstruction ComposeInstruction(const InstructionChoice& Choice, const Op
                                        const ProgramLabelCheck& IsProgramLabel) {
   const int16_t opcode = OpcodeTable.FindOpCode(Choice.Mnemonic);
   const bool isJump = opcode >= 0 && OpcodeTable[opcode].JumpKind >= 1;
+  const bool conditional = opcode >= 0 && OpcodeTable[opcode].JumpKind == static_cast<int16_t>(JumpKindType::Conditional);
   const ComposedOperand source = ComposeOperand(Choice.Source, kSourceErrors, isJump, IsProgramLabel);
   const ComposedOperand destination = ComposeOperand(Choice.Destination, kDestinationErrors, false, IsProgramLabel);
 
   ComposedInstruction composed{Choice.Mnemonic, Choice.Group, 1};
   // Without a source there is no destination either.
   if (!source.Present) return composed;
-  composed.Text += " " + source.Text;
+  composed.Text += (Choice.PredictTaken && conditional ? " &" : " ") + source.Text;
   composed.InstBytes = static_cast<int16_t>(composed.InstBytes + OperandBytes(source.Mode));
   if (!destination.Present) return composed;
   composed.Text += ", " + destination.Text;
@@ -141,8 +142,11 @@ OperandShown ShownOperand(const OperandFields& Operand) {
     shown.RegisterNo = RegisterNumberOf(Operand);
     shown.Up = Operand.Sign < 0;
   } else {
-    // A jump keeps naming its label; any other value shows as its number.
-    shown.ValueText = !Operand.Text.empty() && Operand.Text.str().front() == '$' ? Operand.Text : Operand.Val;
+    // A jump keeps naming its label and a hexadecimal number stays hexadecimal; any other
+    // value shows as its number.
+    const std::string& written = Operand.Text.str();
+    const bool keepsItsText = !written.empty() && (written.front() == '$' || written.front() == 'H');
+    shown.ValueText = keepsItsText ? written : Operand.Val.str();
   }
   return shown;
 }

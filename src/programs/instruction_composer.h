@@ -53,6 +53,7 @@ struct InstructionChoice {
   std::string Mnemonic;
   int16_t Group = 0;
   OperandChoice Source, Destination;
+  bool PredictTaken = false;  // a conditional jump's source carries "&"
 };
 
 struct ComposedInstruction {
@@ -66,7 +67,7 @@ struct ComposedInstruction {
 using ProgramLabelCheck = std::function<bool(std::string& Label)>;
 
 // The instruction text of the choices: the mnemonic, a blank, the source and ", " and the
-// destination. Refuses with 5000 to 5003, 5010 and 5020; a value beyond 16 bits raises the
+// destination; a conditional jump marked predicted taken puts "&" in front of its source. Refuses with 5000 to 5003, 5010 and 5020; a value beyond 16 bits raises the
 // overflow fault, a relative distance that is no decimal number the conversion fault.
 ComposedInstruction ComposeInstruction(const InstructionChoice& Choice, const OpcodeTableType& OpcodeTable,
                                        const ProgramLabelCheck& IsProgramLabel);
@@ -77,7 +78,7 @@ struct OperandShown {
   bool Present = false;
   bool IsRegister = false;
   int16_t RegisterNo = 0;  // 253 SP, 254 SR, 255 PC
-  std::string ValueText;   // the value, or "$" and the label a jump names
+  std::string ValueText;   // the value as written ("H1F" stays hexadecimal), or "$" and the label a jump names
   ModeOption Mode = ModeOption::None;
   bool Up = false;         // a relative register form counting down
 };

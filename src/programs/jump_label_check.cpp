@@ -21,7 +21,9 @@ JumpLabel IsJumpInstructionWithLabel(const OpcodeTableType& OpcodeTable, const P
   JumpLabel result;
   const int16_t opcode = OpcodeTable.FindOpCode(MnemonicOf(Instruction));
   if (opcode < 0 || OpcodeTable[opcode].JumpKind < 1) return result;
-  const std::string_view operand = FirstOperandOf(Instruction);
+  std::string_view operand = FirstOperandOf(Instruction);
+  // A conditional jump marked predicted taken names its label after the mark.
+  if (!operand.empty() && operand.front() == '&') operand.remove_prefix(1);
   if (operand.empty() || operand.front() != '$') return result;
   result.IsJumpWithLabel = true;
   std::string label(operand.substr(1));

@@ -91,6 +91,8 @@ NewInstructionForm::NewInstructionForm(Simulator& sim) : ToolForm(sim, "NewInstr
   SWIValListCombo.Caption = "SWI";
   Add(LabelListCombo, &jumps.OperandFrame).Move(120, 3120, 3420, kBoxHeight);
   Add(SWIValListCombo, &jumps.OperandFrame).Move(120, 3540, 3420, kBoxHeight);
+  PredictTakenCheck.ToolTipText = "The jump is predicted taken: & before its target";
+  Add(PredictTakenCheck, &jumps.OperandFrame).Move(120, 3960, 3420, kOptionHeight);
   InstHelpText.MultiLine = true;
   InstHelpText.Locked = true;
   Add(InstHelpText).Move(120, 5580, 9360, 540);
@@ -265,6 +267,7 @@ void NewInstructionForm::SetupOperandModes(const std::string& Mnemonic, int Tab)
   }
   if (Tab == kControlTransferTab) {
     SWIValListCombo.SetVisible(Mnemonic == "SWI");
+    PredictTakenCheck.SetVisible(entry.JumpKind == static_cast<int16_t>(JumpKindType::Conditional));
     LabelListCombo.SetVisible(entry.JumpKind >= 1 && page.Source.ValOptionButton.Enabled());
     // The label the list shows is the jump's target: a value box that holds no number of
     // the user's own takes it.
@@ -356,7 +359,12 @@ void NewInstructionForm::ClearLabelList() { LabelListCombo.Clear(); }
 
 void NewInstructionForm::AppendLabel(std::string_view LabelText) {
   LabelListCombo.AddItem(std::string(LabelText));
+  // The open dialog keeps showing the row it follows (a program chosen in the list follows
+  // its PC row before its labels come in).
+  const bool filling = FillingLists_;
+  FillingLists_ = filling || (Visible() && FollowingRow_);
   LabelListCombo.SetListIndex(LabelListCombo.ListCount() - 1);
+  FillingLists_ = filling;
 }
 
 // The entries after it move up; the selected entry stays selected unless it went.
@@ -384,6 +392,7 @@ void NewInstructionForm::FormActivate() {
 }
 
 void NewInstructionForm::ShowDialog() {
+  FollowingRow_ = false;
   FormActivate();
   Show();
   Sim.Host().BringToForeground(*this);
@@ -393,6 +402,7 @@ void NewInstructionForm::ShowDialog() {
 // However the window is closed, it is only hidden, and the CPU window sees no instruction.
 void NewInstructionForm::CancelCommandButtonClick() {
   NewInstruction.clear();
+  FollowingRow_ = false;
   Hide();
 }
 

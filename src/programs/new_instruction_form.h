@@ -71,6 +71,8 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   // On the Control Transfer page, inside its source operand frame.
   ComboBox LabelListCombo{"LabelListCombo"};
   ComboBox SWIValListCombo{"SWIValListCombo"};
+  // Shown for a conditional jump: the jump is predicted taken ("&" before its target).
+  CheckBox PredictTakenCheck{"PredictTakenCheck", "Predict taken"};
   TextBox InstHelpText{"InstHelpText"};
   ComboBox MemReadCyclesCombo{"MemReadCyclesCombo"};
   ComboBox MemWriteCyclesCombo{"MemWriteCyclesCombo"};
@@ -165,6 +167,9 @@ class NewInstructionForm : public ToolForm, public LabelListView {
   // while its code is swapped out, it says so and adds nothing.
   bool ProgramStillThere();
   bool FillingLists_ = false;  // list clicks made while the lists are filled do nothing
+  // The dialog on show loaded the selected instruction row: a label the label list gains
+  // meanwhile does not become the row's target.
+  bool FollowingRow_ = false;
   RecordIdentity Program_;     // the program APPLY changes
 };
 

@@ -60,6 +60,7 @@ bool NewInstructionForm::ComposeInstruction() {
   choice.Group = CurrentTab;
   choice.Source = ChoiceOf(page.Source);
   choice.Destination = ChoiceOf(page.Destination);
+  choice.PredictTaken = CurrentTab == kControlTransferTab && PredictTakenCheck.Ticked();
   bool numeric = false;
   const int16_t base = BaseAddressValue(numeric);
   const auto isProgramLabel = [this, base](std::string& Label) {
@@ -93,10 +94,12 @@ bool NewInstructionForm::DecodeInstruction(const std::string& Instruction) {
 void NewInstructionForm::FollowRow(const std::string& Instruction, bool IsLabel) {
   if (IsLabel) {
     LabelTextBox.SetText(Instruction);
+    FollowingRow_ = false;
     return;
   }
   try {
     LoadInstruction(Instruction);
+    FollowingRow_ = true;
   } catch (const SimError&) {
     // The row's text was verified when the code was laid out; a text the decoder refuses
     // leaves the dialog as it was, without a notice in the middle of a step.
@@ -120,6 +123,7 @@ void NewInstructionForm::LoadInstruction(const std::string& Instruction) {
   // Choosing the mnemonic sets its operand modes and register lists up afresh; the operands
   // go in after that.
   page.InstructionList.SetListIndex(entry.ListIndex);
+  PredictTakenCheck.SetValue(decoded.PredictedTaken ? 1 : 0);
   const OperandShown source = ShownOperand(decoded.Opnd1);
   ShowOperand(page.Source, source);
   ShowOperand(page.Destination, ShownOperand(decoded.Opnd2));

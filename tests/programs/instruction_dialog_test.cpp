@@ -161,6 +161,28 @@ TEST_F(InstructionDialogUse, AJumpTakesTheLabelTheLabelsBoxShows) {
   EXPECT_EQ(jumps.Source.ValTextBox.Text(), "4");
 }
 
+// "Predict taken" is offered for a conditional jump alone and marks its target with "&".
+TEST_F(InstructionDialogUse, AConditionalJumpCanBeMarkedPredictedTaken) {
+  Cpu0.AddNewCommand.RaiseClick();
+  Dialog().TabStrip1.SelectTab(3);
+  InstructionGroupPage& jumps = Dialog().Groups[2];
+  const auto choose = [&](const char* Mnemonic) {
+    jumps.InstructionList.SetListIndex(Sim.OpcodeTable[Dialog().FindOpCode(Mnemonic)].ListIndex);
+  };
+  choose("JNE");
+  ASSERT_TRUE(Dialog().PredictTakenCheck.Visible());
+  Dialog().PredictTakenCheck.SetValue(1);
+  jumps.Source.RelDirectMemOption.SetValue(true);
+  jumps.Source.ValTextBox.SetText("-2");
+  Dialog().ApplyCommand.RaiseClick();
+  EXPECT_EQ(MemoryRows(Cpu0).back(), "0027 0007 JNE &-2");
+  choose("JMP");
+  EXPECT_FALSE(Dialog().PredictTakenCheck.Visible());
+  jumps.Source.RelDirectMemOption.SetValue(true);
+  Dialog().ApplyCommand.RaiseClick();
+  EXPECT_EQ(MemoryRows(Cpu0).back(), "0030 0010 JMP -2");
+}
+
 TEST_F(InstructionDialogUse, AddingNeedsANumericBaseAddress) {
   Cpu0.AddNewCommand.RaiseClick();
   Dialog().BaseAddressText.SetText("x");
@@ -187,7 +209,8 @@ TEST_F(InstructionDialogUse, ApplyAddsOnTheCpusThatShareTheCodeOnly) {
 // The dialog left open while the student clicks rows: each click shows the clicked row's
 // whole instruction, and APPLY adds exactly that, below the row (INSERT BELOW...) or after
 // the row's program (ADD NEW...). P holds a row of each group, every operand mode, the
-// special registers and jumps to a label; Q, a second program, follows it.
+// special registers, jumps to a label, by a distance and marked predicted taken ("&"), and
+// hexadecimal values; Q, a second program, follows it.
 class DialogFollowingRows : public SimulatorFixture {
  protected:
   DialogFollowingRows() {
@@ -199,7 +222,8 @@ class DialogFollowingRows : public SimulatorFixture {
                       "PSH PC", "POP R06", "SWP R01, R02", "SUB R02, R03", "INC R04", "AND #-5, R01",
                       "SHL R01, R02", "JMP $L", "JNE +R03", "JGT -R04", "JLT +@R05", "JLE -@R06", "CAL $L",
                       "JMP R03", "JEQ -3", "LOOP $L, R02", "SWI 7", "RET", "CMP #3, R01", "MVS @R01, @R02",
-                      "IN 16, R02", "OUT @R01, 16", "NOP", "HLT"});
+                      "IN 16, R02", "OUT @R01, 16", "NOP", "JEQ &$L", "JNE &-3", "JGT &+R03",
+                      "LOOP &$L, R01", "MOV #H1F, R01", "LDW H78, R06", "HLT"});
     Platform.Boxes.clear();
   }
   NewInstructionForm& Dialog() { return *Cpu0.NewInstructionFrm; }
@@ -273,6 +297,26 @@ TEST_F(DialogFollowingRows, TheDialogKeepsNoOperandOfTheRowItShowedBefore) {
   EXPECT_EQ(Shown(), "SUB R02, R03");
   ClickMemoryRow(Cpu0, RowOf("ADD #2, R03"));  // and back
   EXPECT_EQ(Shown(), "ADD #2, R03");
+}
+
+// Choosing the program again while the dialog follows a jump row brings its labels into the
+// Labels box; the dialog still shows the row, target and mark as the row holds them.
+TEST_F(DialogFollowingRows, TheProgramsLabelsComingInLeaveTheFollowedJumpAsItIs) {
+  for (const std::string row : {"JEQ -3", "JNE &-3"}) {
+    SCOPED_TRACE(row);
+    ClickMemoryRow(Cpu0, RowOf(row));
+    Cpu0.InsertAboveCommand.RaiseClick();
+    ListView& programs = Cpu0.ProgramInfoListView;
+    ASSERT_EQ(programs.Item(1).Text(), "P");
+    for (const int program : {0, 1}) {  // Q, then P again at the row it was left on
+      programs.SetSelectedIndex(program);
+      programs.RaiseClick();
+    }
+    const int selected = Cpu0.MemoryListView.SelectedIndex() + 1;
+    ASSERT_GT(selected, 0);
+    EXPECT_EQ(RowText(selected), row);
+    EXPECT_EQ(Shown(), RowText(selected));
+  }
 }
 
 // A program chosen in the program list selects its PC row as a click on that row would:

@@ -192,5 +192,13 @@ TEST_F(JumpValidation, AMovedLabelKeepsItsJumps) {
   EXPECT_EQ(HexBytes(Sim.ProcessTable[pid].CodeBytes), "34 34 16 01 01 1D 02 00 00");
 }
 
+// A conditional jump marked predicted taken still names its label when the rows move.
+TEST_F(JumpValidation, APredictedTakenJumpToALabelKeepsItsLabel) {
+  CreateProgram(Cpu0, "P", 0);
+  AppendCode(Cpu0, {"NOP", "top:", "INC R01", "JNE &$top", "HLT"});
+  InsertAbove(2, "NOP");
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"NOP", "NOP", "top:", "INC R01", "JNE &$top", "HLT"}));
+}
+
 }  // namespace
 }  // namespace pentavore

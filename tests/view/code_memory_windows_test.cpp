@@ -2,6 +2,7 @@
 // program's labels, as a person sees them.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,13 +160,20 @@ class CodeMemoryWindowsTests : public QObject {
     auto* source = WidgetOf<QLineEdit>(*window, dialog.Groups[2].Source.ValTextBox);
     QVERIFY(source && source->isVisible());
     QCOMPARE(source->text(), QString("$Loop"));
+    // A conditional jump may be marked predicted taken; the row keeps naming its label.
+    auto* predict = WidgetOf<QCheckBox>(*window, dialog.PredictTakenCheck);
+    QVERIFY(predict && predict->isVisible());
+    predict->click();
+    QVERIFY(Refreshed(*window));
+    QVERIFY(dialog.PredictTakenCheck.Ticked());
+    QVERIFY(predict->isChecked());
     auto* apply = WidgetOf<QPushButton>(*window, dialog.ApplyCommand);
     QVERIFY(apply && apply->findChild<QLabel*>());
     QCOMPARE(apply->findChild<QLabel*>()->text(), QString("NEW"));
     QVERIFY(SaveWidgetPicture(*window, ScreenshotPath("instruction_dialog.png")));
 
     apply->click();
-    QCOMPARE(Cpu0().Code.Record(Cpu0().Code.InstListPtr() - 1).Instruction, std::string("JNE $Loop"));
+    QCOMPARE(QString::fromStdString(Cpu0().Code.Record(Cpu0().Code.InstListPtr() - 1).Instruction), QString("JNE &$Loop"));
   }
 };
 

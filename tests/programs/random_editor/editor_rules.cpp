@@ -54,6 +54,30 @@ std::string WithoutLeadingZeros(const std::string& Text) {
   return std::regex_replace(Text, relative, "$1$2");
 }
 
+// The bytes keep no mark "&" and no hexadecimal spelling: "JEQ &$L" reads back as a jump
+// to L's address, "MOV #H1F, R01" as "MOV #31, R01".
+std::string AsItsBytesReadBack(const std::string& Text) {
+  static const std::regex mark("^(\\S+ )&");
+  static const std::regex hexadecimal("(^|[ #@])([Hh][0-9A-Fa-f]+)(?=,|$)");
+  std::string text = std::regex_replace(Text, mark, "$1");
+  std::string decimal;
+  std::smatch found;
+  while (std::regex_search(text, found, hexadecimal)) {
+    int16_t value = 0;
+    decimal += found.prefix().str() + found[1].str();
+    decimal += SupportModule::ParseNumber16(found[2].str(), value) ? std::to_string(value) : found[2].str();
+    text = found.suffix().str();
+  }
+  return decimal + text;
+}
+
+// Whether the program at Base has the label row "Label:".
+bool HasLabelRow(const ListView& View, const std::string& Base, const std::string& Label) {
+  for (int row = 0; row < View.Count(); ++row)
+    if (View.Cell(row, "BASEADDRESS") == Base && View.Cell(row, "INSTRUCTION") == Label + ":") return true;
+  return false;
+}
+
 }  // namespace
 
 std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
@@ -191,6 +215,18 @@ std::string RandomEditor::DialogShowsItsRow(const std::string& When) {
   }
   const size_t boxes = Platform.Boxes.size();
   const bool composed = dialog.ComposeInstruction();
+  // A jump whose label row was deleted (after the warning) is shown as it stands, and APPLY
+  // refuses to add another jump to a label the program lacks.
+  if (!composed && Platform.Boxes.size() > boxes) {
+    const size_t dollar = text.find('$');
+    const std::string target =
+        dollar == std::string::npos ? std::string() : text.substr(dollar, text.find_first_of(", ", dollar) - dollar);
+    if (!target.empty() && Platform.Boxes.back().Text == target + " is not a valid jump instruction label" &&
+        !HasLabelRow(cpu.MemoryListView, cpu.MemoryListView.Cell(row, "BASEADDRESS"), target.substr(1))) {
+      Platform.Boxes.resize(boxes);
+      return {};
+    }
+  }
   if (!composed)
     return "the instruction dialog " + When + " does not compose row " + std::to_string(row + 1) + " " + text + ": " +
            (Platform.Boxes.size() > boxes ? Platform.Boxes.back().Text : std::string("no notice"));
@@ -259,7 +295,7 @@ std::string RandomEditor::OnlyActedProgramsChanged(const std::map<int16_t, Progr
 
 // Each listed program's rows, in order, are its code bytes read back: each instruction row
 // at its address, its size and its text (a jump to a label reads back as the label's
-// logical address).
+// logical address, or as -1 when the program has no such label).
 std::string RandomEditor::RowsAreTheirBytes() {
   SimForm& cpu = Cpu();
   const ListView& view = cpu.MemoryListView;
@@ -297,10 +333,11 @@ std::string RandomEditor::RowsAreTheirBytes() {
       if (const size_t dollar = text.find('$'); dollar != std::string::npos) {
         const size_t end = text.find_first_of(", ", dollar);
         const std::string label = text.substr(dollar + 1, end == std::string::npos ? std::string::npos : end - dollar - 1);
-        if (labels.contains(label))
-          text.replace(dollar, label.size() + 1, std::to_string(labels[label]));
+        // A label the program no longer has (its row deleted after the warning) reads
+        // back as the address FF FF.
+        text.replace(dollar, label.size() + 1, labels.contains(label) ? std::to_string(labels[label]) : "-1");
       }
-      if (read != WithoutLeadingZeros(text)) return where + " reads back from its bytes as " + read;
+      if (read != WithoutLeadingZeros(AsItsBytesReadBack(text))) return where + " reads back from its bytes as " + read;
       if (view.Item(row).Tag != std::to_string(length))
         return where + " shows " + view.Item(row).Tag + " bytes, its code " + std::to_string(length);
       at = next;
