@@ -326,6 +326,7 @@ std::string RandomClass::CheckRules() {
   if (Widened_)
     if (std::string fault = TakeOverHolds(); !fault.empty()) return fault;
   NoteListedPrograms();
+  if (Widened_) NoteWhereProgramsStand();
   return {};
 }
 
