@@ -180,16 +180,23 @@ std::string RandomClass::ShownAtOSStop(const std::string& Stop, int16_t Address)
 }
 
 // Seen after each action: a CPU that stands idle with nothing in flight starts its next RUN
-// or STEP from where its program stands now.
+// or STEP from where its program stands now. A program is on its road from its start (its
+// PC and registers those it starts with), and stays on it while it stands where its own run
+// passes; its data then are those of that run too.
 void RandomClass::NoteWhereProgramsStand() {
   for (int number = 0; number < kMaxCPUs; ++number) {
     const SimForm* cpu = Sim->Cpu(number);
     if (!cpu || !IdleAndFree(*cpu) || !cpu->PipelineCtl.NothingInFlight()) continue;
+    const auto at = static_cast<size_t>(number);
+    const int16_t pid = Sim->CPUTable[at].CurrentProcess;
     std::string name;
-    const ProgramResult* result = UneditedResult(Sim->CPUTable[static_cast<size_t>(number)].CurrentProcess, name);
+    const ProgramResult* result = UneditedResult(pid, name);
     const int16_t pc = cpu->PCShown();
-    StandsOnItsRoad_[static_cast<size_t>(number)] =
-        result && result->Arrivals.contains(pc) && RegistersAmong(*cpu, *result, pc);
+    const bool passes = result && result->Arrivals.contains(pc) && RegistersAmong(*cpu, *result, pc);
+    const bool atStart = passes && pc == Sim->ProcessTable[pid].StartAddress;
+    const RunIdentity program = result ? Sim->ProcessTable[pid].Use : kNoIdentity;
+    StandsOnItsRoad_[at] = atStart || (passes && StandsOnItsRoad_[at] && RoadProgram_[at] == program);
+    RoadProgram_[at] = program;
   }
 }
 

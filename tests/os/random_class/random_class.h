@@ -139,10 +139,11 @@ class RandomClass {
   void NoteEdits();
   std::string TakeOverHolds();
   std::set<RunIdentity> Edited_;
-  // Per CPU: whether its program, as it last stood idle, stood where a run from its start
-  // passes (its PC and registers those of an arrival there). A click on a row moves the PC,
+  // Per CPU: whether its program, as it last stood idle, stood on its road from its start
+  // (and which program that was). A click on a row moves the PC,
   // and a program comes back where it was left: a run from elsewhere computes other things.
   std::array<bool, kMaxCPUs> StandsOnItsRoad_{};
+  std::array<RunIdentity, kMaxCPUs> RoadProgram_{};
 
   bool IdleAndFree(const SimForm& Cpu) const;
   void NoteListedPrograms();
