@@ -98,7 +98,7 @@ std::string RandomClass::ResultsAtHalt(int Number) const {
   const int16_t pid = entry.CurrentProcess;
   std::string name;
   const ProgramResult* result = UneditedResult(pid, name);
-  if (!cpu.HaltInstruction || !result || !result->Halts || !StandsOnItsRoad_[static_cast<size_t>(Number)] ||
+  if (!cpu.HaltInstruction || !result || !result->Halts || !OnItsRoad(Number, pid) ||
       Sim->ProcessTable[pid].RecordKind != RecordKinds::RootProgram)
     return {};
   if (std::string differ = RegistersDiffer(cpu, result->Compared, result->AtHalt); !differ.empty())
@@ -142,7 +142,7 @@ void RandomClass::CheckStopShown(const Notice& Box) {
     const SimForm& cpu = *entry.CPUWindow;
     std::string name;
     const ProgramResult* result = UneditedResult(entry.CurrentProcess, name);
-    if (result && StandsOnItsRoad_[static_cast<size_t>(number)] && !Skipped("results") &&
+    if (result && OnItsRoad(number, entry.CurrentProcess) && !Skipped("results") &&
         !RegistersAmong(cpu, *result, address))
       Fault_ = "program " + name + " stopped at its breakpoint at " + std::to_string(address) + " on " +
                NameOfCpu(number) + " with registers it never holds there run alone";
@@ -198,6 +198,12 @@ void RandomClass::NoteWhereProgramsStand() {
     StandsOnItsRoad_[at] = atStart || (passes && StandsOnItsRoad_[at] && RoadProgram_[at] == program);
     RoadProgram_[at] = program;
   }
+}
+
+// Whether the program Pid that CPU Number runs was last seen there on its road.
+bool RandomClass::OnItsRoad(int Number, int16_t Pid) const {
+  const auto at = static_cast<size_t>(Number);
+  return IsValidPidSlot(Pid) && StandsOnItsRoad_[at] && RoadProgram_[at] == Sim->ProcessTable[Pid].Use;
 }
 
 bool RandomClass::Skipped(const char* Rule) {

@@ -130,6 +130,7 @@ class RandomClass {
   std::string WindowShowsState(const SimForm& Cpu) const;
   std::string ShownAtOSStop(const std::string& Stop, int16_t Address) const;
   void NoteWhereProgramsStand();
+  bool OnItsRoad(int Number, int16_t Pid) const;
   // RANDOM_CLASS_SKIP names rules to leave out ("results", "window", "takeover", "endline",
   // "output", "leftover"),
   // to look past a fault already known while it is being mended.
