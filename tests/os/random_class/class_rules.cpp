@@ -330,6 +330,7 @@ std::string RandomClass::CheckRules() {
   if (Widened_)
     if (std::string fault = TakeOverHolds(); !fault.empty()) return fault;
   NoteListedPrograms();
+  if (Widened_) NoteWhereProgramsStand();
   return {};
 }
 

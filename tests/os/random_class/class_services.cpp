@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -161,8 +162,11 @@ std::string RandomClass::NothingLeftBehind() const {
       return "resource " + std::to_string(index) + " is still waited for by " + who(slot.WaitingList.front()) +
              " after every process ended";
   }
-  if (!Sim->DeadlockedPids.empty())
-    return who(Sim->DeadlockedPids.front()) + " is still marked deadlocked after every process ended";
+  // The marks in use are the first DeadlockedPidCount entries; the list keeps old ones past them.
+  const auto marked = static_cast<size_t>(std::max<int16_t>(Sim->DeadlockedPidCount, 0));
+  for (size_t at = 0; at < marked && at < Sim->DeadlockedPids.size(); ++at)
+    if (Sim->DeadlockedPids[at] >= 0)
+      return who(Sim->DeadlockedPids[at]) + " is still marked deadlocked after every process ended";
   return {};
 }
 

@@ -11,6 +11,7 @@
 // boxes from another. A list of actions can be replayed as it stands, with the seed for the
 // reading, so that a failing list can be shortened action by action.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -128,6 +129,8 @@ class RandomClass {
   // The CPU window shows the model's PC and registers.
   std::string WindowShowsState(const SimForm& Cpu) const;
   std::string ShownAtOSStop(const std::string& Stop, int16_t Address) const;
+  void NoteWhereProgramsStand();
+  bool OnItsRoad(int Number, int16_t Pid) const;
   // RANDOM_CLASS_SKIP names rules to leave out ("results", "window", "takeover", "endline",
   // "output", "leftover"),
   // to look past a fault already known while it is being mended.
@@ -137,6 +140,11 @@ class RandomClass {
   void NoteEdits();
   std::string TakeOverHolds();
   std::set<RunIdentity> Edited_;
+  // Per CPU: whether its program, as it last stood idle, stood on its road from its start
+  // (and which program that was). A click on a row moves the PC,
+  // and a program comes back where it was left: a run from elsewhere computes other things.
+  std::array<bool, kMaxCPUs> StandsOnItsRoad_{};
+  std::array<RunIdentity, kMaxCPUs> RoadProgram_{};
 
   bool IdleAndFree(const SimForm& Cpu) const;
   void NoteListedPrograms();
