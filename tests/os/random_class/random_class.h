@@ -24,6 +24,7 @@
 #include "os/random_class/class_actions.h"
 #include "os/random_class/class_oracle.h"
 #include "support/fake_platform.h"
+#include "support/random_seeds.h"
 #include "support/scratch_folder.h"
 
 namespace pentavore {
@@ -198,16 +199,15 @@ class RandomClass {
 // in a window whose CPU has not closed.
 bool Pressable(const Control& Which);
 
+// The names the class's runs go by: RANDOM_CLASS_SEED, RandomClassReplay, "random class".
+inline constexpr random_seeds::PlayerNames kClassNames{"RANDOM_CLASS", "RandomClass", "random class"};
+
 // The rows of a test of many seeds: the seeds that failed, each with its fault.
-struct SeedRun {
-  uint64_t Seed = 0;
-  std::string Fault;
-  std::string Actions;
-  std::string Trail;
-};
+using SeedRun = random_seeds::SeedRun;
 // Plays one seed with the number of actions the test runs; written to stderr as it goes so
 // that a sanitizer's report, which ends the process, still shows what to replay.
 SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened = true, bool Services = true);
-std::string ReplayLine(uint64_t Seed);
+// Takes the actions of the line Actions under Seed's reading of the boxes.
+SeedRun ReplaySeed(uint64_t Seed, const std::string& Actions, bool Widened = true, bool Services = true);
 
 }  // namespace pentavore::random_class
