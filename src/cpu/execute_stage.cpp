@@ -512,14 +512,17 @@ Outcome ExecuteStage::CompareStrings(DecodedInstruction& D, int16_t) {
 // Calls into the OS, the console and the rest
 
 // SWI n pushes n and raises software interrupt 4, which an OS serves as system call n.
-// The library call and return also move the program to the library's code and back.
+// The library call and return also move the program to the library's code and back, once
+// an OS has linked it: with no OS to serve the call (a run of the CPU's own) nothing on the
+// stack is a base or an address, and the program goes on behind the SWI.
 Outcome ExecuteStage::SoftwareInterrupt(DecodedInstruction& D, int16_t) {
   const int16_t call = D.Opnd1.Value;
   ProgramStack& stack = Cpu_.Stack;
   if (call == kLibraryCall) stack.SaveContextOnStack(static_cast<int16_t>(D.Address + D.ByteSize));
   stack.PushToStack(call);
-  const int16_t answer = Cpu_.IntVectorsFrm->TriggerInt4();
-  if ((call != kLibraryCall && call != kLibraryReturn) || answer == 0) return Outcome::Done;
+  bool served = false;
+  const int16_t answer = Cpu_.IntVectorsFrm->TriggerInt4(&served);
+  if ((call != kLibraryCall && call != kLibraryReturn) || !served || answer == 0) return Outcome::Done;
   D.NewBaseAddress = stack.PopFromStack();
   D.BaseAddressChanged = 1;
   D.JumpTarget = call == kLibraryCall ? stack.PopFromStack() : stack.RestoreContextOnStack();

@@ -213,7 +213,8 @@ void InterruptVectorsForm::TriggerInt3(int16_t ExceptionNo) {
   RequestInterrupt(Interrupts::Exception, std::to_string(candidate), Sim.CPUTable[MyProcessorNo].CurrentProcess);
 }
 
-int16_t InterruptVectorsForm::TriggerInt4() {
+int16_t InterruptVectorsForm::TriggerInt4(bool* CallMade) {
+  if (CallMade) *CallMade = false;
   const int16_t pid = Sim.CPUTable[MyProcessorNo].CurrentProcess;
   const std::string& vectorText = IntVectorTextBox[Interrupts::Software - 1].Text();
   if (!SupportModule::TrimBlanks(vectorText).empty()) {
@@ -223,7 +224,10 @@ int16_t InterruptVectorsForm::TriggerInt4() {
   SimForm& cpu = Cpu();
   if (const int16_t driver = cpu.ReportingOSNo(); driver != -1) {
     const OSUserForm* os = Sim.CPUTable[driver].OSWindow;
-    if (os && (os->OSCycleTimer.Enabled() || os->StepRun)) return cpu.DrivingOS().InvokeSystemCall(MyProcessorNo);
+    if (os && (os->OSCycleTimer.Enabled() || os->StepRun)) {
+      if (CallMade) *CallMade = true;
+      return cpu.DrivingOS().InvokeSystemCall(MyProcessorNo);
+    }
   }
   RequestInterrupt(Interrupts::Software, std::string(), pid);
   return -1;

@@ -77,8 +77,8 @@ class InterruptVectorsForm : public ToolForm {
   // another number from the OS.
   void TriggerInt3(int16_t ExceptionNo);
   // The software interrupt: a system call when an OS serves the CPU; its result, or -1
-  // when no system call was made.
-  int16_t TriggerInt4();
+  // when no system call was made. CallMade, when given, tells which.
+  int16_t TriggerInt4(bool* CallMade = nullptr);
   void TriggerInt5(int16_t ProcessId) { RequestInterrupt(Interrupts::User1, ProcessId); }
   void TriggerInt6(int16_t ProcessId) { RequestInterrupt(Interrupts::User2, ProcessId); }
 

@@ -153,6 +153,32 @@ TEST_F(LibraryCalls, ACallerWithTenPagesAndAFreeFrameGets4010) {
   ExpectCallerEndedBy(pid, 4010, "Out of memory space");
 }
 
+// With no OS to serve it, a library call links nothing: the CPU's own RUN of a caller
+// takes no base or address from what the call left on the stack, and the program ends at
+// its own HLT, its base register its own for the next RUN.
+TEST_F(LibraryCalls, AnOwnRunOfACallerStaysInItsCode) {
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  const int16_t pid = CompileAndLoad(kTwiceCaller);
+  ASSERT_NE(pid, -1);
+  ListView& programs = Cpu0.ProgramInfoListView;
+  int row = 0;
+  while (row < programs.Count() && programs.Item(row).Text() != "P") ++row;
+  ASSERT_LT(row, programs.Count());
+  const int16_t base = Record(pid).BaseAddress;
+  for (int run = 0; run < 2; ++run) {
+    programs.SetSelectedIndex(row);
+    if (programs.ItemClick) programs.ItemClick(row);
+    programs.RaiseClick();
+    Cpu0.RunCommand.RaiseClick();
+    EXPECT_EQ(Cpu0.BaseAddress, base) << "run " << run;
+    ASSERT_TRUE(RunUntil([&] { return Cpu0.StopRun; }, 2000));
+    EXPECT_TRUE(Cpu0.HaltInstruction) << "run " << run;
+    EXPECT_EQ(Cpu0.BaseAddress, base) << "run " << run;
+    EXPECT_EQ(Cpu0.Code.GetProgramIndexByBaseAddress(Cpu0.BaseAddress), pid);
+  }
+  EXPECT_EQ(ProgramNamed("MATHS"), -1) << "nothing was linked";
+}
+
 // A compilation in the compiler window is under way (reading tokens, or listing the code it
 // made) when a process's first call loads its library from the file: the library loads at
 // once, the process writes its result and ends, and the compilation ends with the same
