@@ -12,6 +12,7 @@
 #include "programs/edit_ground.h"
 #include "programs/instruction_memory.h"
 #include "programs/instruction_undo.h"
+#include "programs/jump_label_check.h"
 #include "programs/new_instruction_form.h"
 #include "programs/shared_code_change.h"
 
@@ -72,6 +73,10 @@ void InstructionMemory::MoveSelectedInstruction(bool Up) {
                                    Up ? UndoKind::MoveUp : UndoKind::MoveDown);
   change.RecordFirst = true;
   try {
+    // A jump whose label has been deleted goes in nowhere: it keeps its place, and the
+    // student learns why.
+    if (moved.InstType != kLabelRowType)
+      IsJumpInstructionWithLabel(Sim().OpcodeTable, Labels, moved.Text, moved.BaseAddress);
     ChangeSharedCode(Cpu_, change, [&](SimForm& cpu) {
       // Up: above the row before it; down: below the row after it, which takes its row.
       return cpu.Code.MoveInstruction(row, Up ? static_cast<int16_t>(row - 1) : row, !Up, moved, Cpu_.MyProcessorNo);

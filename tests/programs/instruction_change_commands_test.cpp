@@ -125,6 +125,25 @@ TEST_F(InstructionChanges, AProgramsLastRowMovesUpBeforeAnotherProgram) {
   EXPECT_EQ(MemoryRows(Cpu1), moved);
 }
 
+// A jump whose label was deleted no longer verifies: its move is refused before the row
+// leaves its place, and the program keeps every row.
+TEST_F(InstructionChanges, AJumpToADeletedLabelIsNotLostByAMove) {
+  CreateProgram(Cpu0, "Q", 0);
+  AppendCode(Cpu0, {"INC R07", "M:", "CMP #5, R01", "JNE $M", "HLT"});
+  ClickMemoryRow(Cpu0, 2);
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.DeleteCommand.RaiseClick();
+  const std::vector<std::string> rows = MemoryRows(Cpu0);
+  ASSERT_EQ(rows.size(), 4u);
+  for (const auto& [row, up] : {std::pair{3, true}, std::pair{3, false}}) {
+    SCOPED_TRACE(up ? "up" : "down");
+    Move(row, up);
+    EXPECT_EQ(Platform.LastNotice().Text, "$M is not a valid jump instruction label");
+    EXPECT_EQ(MemoryRows(Cpu0), rows);
+    EXPECT_EQ(MemoryRows(Cpu1), rows);
+  }
+}
+
 TEST_F(InstructionChanges, EditChangesTheRowOnEveryCpuAndCanBeUndone) {
   CreateProgram(Cpu0, "P", 0);
   AppendCode(Cpu0, {"NOP", "HLT"});
