@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The random editor (a seeded student at the compiler window's source box and the CPU
-# window's code) for a long while, and the shortening of a failing seed. Uses the test
-# build (build/test, the sanitizer build), configured and brought up to date first
-# (SKIP_BUILD=1 leaves it as it is).
+# window's code) for a long while, and the shortening of a failing seed
+# (scripts/random-seeds.sh runs them). Uses the test build (build/test, the sanitizer
+# build), configured and brought up to date first (SKIP_BUILD=1 leaves it as it is).
 #
 #   scripts/random-editor.sh [SEEDS] [FIRST]   plays seeds FIRST.. FIRST+SEEDS-1 (default 2000
 #                                              from 1000) in JOBS processes side by side
@@ -15,126 +15,4 @@
 #                                              the shortest replay found
 #
 # Each failing seed's output is kept in build/test/random-editor/seed-N.txt.
-set -uo pipefail
-cd "$(dirname "$0")/.."
-tests=${TESTS:-build/test/core_tests}
-out=${OUT:-build/test/random-editor}
-JOBS=${JOBS:-3}
-CHUNK=${CHUNK:-10}
-mkdir -p "$out"
-if [ -z "${SKIP_BUILD:-}" ]; then
-  if [ ! -f build/test/build.ninja ]; then
-    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPENTAVORE_SANITIZE=ON \
-      $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null || exit 2
-  fi
-  cmake --build build/test -j "$JOBS" --target core_tests >"$out/build.txt" 2>&1 ||
-    { tail -30 "$out/build.txt"; echo "The test build failed (see $out/build.txt)"; exit 2; }
-fi
-[ -x "$tests" ] || { echo "No test program at $tests"; exit 2; }
-
-# The fault of a run's output with its numbers and texts left out, so that a shorter replay
-# showing the same fault counts as the same.
-fault_of() {  # file, seed
-  grep -m1 -oE "RANDOM EDITOR FAULT in seed $2: .*|ERROR: (Address|Leak|Undefined)Sanitizer: [a-z-]+|runtime error: .*" "$1" |
-    sed -E 's/^RANDOM EDITOR FAULT in seed [0-9]+: //; s/"[^"]*"/"…"/g; s/[0-9]+/N/g' | cut -c1-80
-}
-
-if [ "${1:-}" = "shrink" ]; then
-  seed=${2:?shrink needs a seed}
-  log="$out/shrink-$seed.txt"
-  RANDOM_EDITOR_SEED=$seed "$tests" --gtest_filter='RandomEditorReplay.*' >"$log" 2>&1
-  want=$(fault_of "$log" "$seed")
-  [ -n "$want" ] || { echo "Seed $seed shows no fault"; exit 1; }
-  actions=$(grep -m1 -oE '^actions: .*' "$log" | sed 's/^actions: //')
-  IFS=',' read -r -a list <<<"$actions"
-  echo "Seed $seed: $want (${#list[@]} actions)"
-  try() {  # whether the actions given still show the fault
-    local file="$out/shrink-$seed.try"
-    (IFS=','; echo "${*}") >"$file"
-    RANDOM_EDITOR_SEED=$seed RANDOM_EDITOR_ACTIONS=$file "$tests" --gtest_filter='RandomEditorReplay.*' >"$log" 2>&1
-    [ "$(fault_of "$log" "$seed")" = "$want" ]
-  }
-  size=$(( ${#list[@]} / 2 ))
-  while [ "$size" -ge 1 ]; do
-    start=0
-    while [ "$start" -lt "${#list[@]}" ]; do
-      candidate=("${list[@]:0:start}" "${list[@]:start+size}")
-      if [ "${#candidate[@]}" -gt 0 ] && try "${candidate[@]}"; then
-        list=("${candidate[@]}")
-        echo "  ${#list[@]} actions"
-      else
-        start=$(( start + size ))
-      fi
-    done
-    size=$(( size / 2 ))
-  done
-  (IFS=','; echo "${list[*]}") >"$out/seed-$seed.shortest"
-  echo "Shortest replay (${#list[@]} actions) in $out/seed-$seed.shortest:"
-  echo "  RANDOM_EDITOR_SEED=$seed RANDOM_EDITOR_ACTIONS=$out/seed-$seed.shortest $tests --gtest_filter='RandomEditorReplay.*'"
-  (IFS=','; echo "  ${list[*]}")
-  exit 0
-fi
-
-# An hour (or MINUTES) of seeds: as many as the time allows, in chunks side by side; a
-# chunk begun before the end is played to its end.
-deadline=0
-if [ "${1:-}" = "hour" ]; then
-  deadline=$(( $(date +%s) + ${MINUTES:-60} * 60 ))
-  seeds=1000000
-else
-  seeds=${1:-2000}
-fi
-first=${2:-1000}
-start_time=$(date +%s)
-rm -f "$out"/seed-*.txt "$out/ran.txt"
-play_chunk() {  # seeds $1 .. $1+CHUNK-1 (not beyond LAST); each failing seed's output is kept on its own
-  local from=$1 last=$(( $1 + CHUNK - 1 ))
-  [ "$DEADLINE" -eq 0 ] || [ "$(date +%s)" -lt "$DEADLINE" ] || return 0
-  [ "$last" -le "$LAST" ] || last=$LAST
-  while [ "$from" -le "$last" ]; do
-    local log="$out/chunk-$from.txt"
-    timeout 1800 env RANDOM_EDITOR_FIRST="$from" RANDOM_EDITOR_COUNT=$(( last - from + 1 )) "$tests" \
-      --gtest_filter='RandomEditorLongRun.*' >"$log" 2>&1
-    local status=$?
-    grep -oE 'RANDOM EDITOR FAULT in seed [0-9]+' "$log" | grep -oE '[0-9]+$' | while read -r failed; do
-      cp "$log" "$out/seed-$failed.txt"
-    done
-    grep -cE '^random editor: seed [0-9]+' "$log" >>"$out/ran.txt"
-    local begun
-    begun=$(grep -oE '^random editor: seed [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+$')
-    if [ $status -ne 0 ] && [ -n "$begun" ] && ! grep -qE '^\[==========\] .* ran\.' "$log"; then
-      # The process ended inside a seed (a sanitizer's report, a time-out): the last seed
-      # begun failed, and the chunk goes on after it.
-      cp "$log" "$out/seed-$begun.txt"
-      from=$(( begun + 1 ))
-    else
-      from=$(( last + 1 ))
-    fi
-    rm -f "$log"
-  done
-}
-export -f play_chunk
-LAST=$(( first + seeds - 1 ))
-DEADLINE=$deadline
-export tests out CHUNK LAST DEADLINE
-chunk_starts() {  # the first seed of each chunk; with a deadline, only while there is time
-  local from=$first
-  while [ "$from" -le "$LAST" ]; do
-    [ "$DEADLINE" -eq 0 ] || [ "$(date +%s)" -lt "$DEADLINE" ] || return 0
-    echo "$from"
-    from=$(( from + CHUNK ))
-  done
-}
-chunk_starts | xargs -P "$JOBS" -I{} bash -c 'play_chunk {}'
-ran=0
-[ -f "$out/ran.txt" ] && ran=$(awk '{ n += $1 } END { print n + 0 }' "$out/ran.txt")
-echo "Played $ran seeds from $first in $(( $(date +%s) - start_time )) s with $JOBS processes."
-failed=0
-for file in "$out"/seed-*.txt; do
-  [ -e "$file" ] || continue
-  seed=${file##*/seed-}; seed=${seed%.txt}
-  failed=$(( failed + 1 ))
-  echo "seed $seed: $(fault_of "$file" "$seed")"
-done
-echo "$ran seeds ran, $failed failed (outputs in $out/)."
-[ "$failed" -eq 0 ] && { [ "$deadline" -ne 0 ] || [ "$ran" -eq "$seeds" ]; }
+exec "$(dirname "$0")/random-seeds.sh" editor "$@"

@@ -177,6 +177,9 @@ class Simulator : public ShellServices {
   // Held while a compilation runs (it yields between tokens), so that nothing else fills
   // the compiler's tables meanwhile.
   bool CompilerWorkspaceBusy = false;
+  // Open CompilerTablesSetAside scopes. A scope never waits, so no other action can come
+  // while one is open: within it, whatever claims the tables is the scope's own assembly.
+  int CompilerTablesSetAsideScopes = 0;
   // The compiler's result windows, created when first used.
   std::unique_ptr<SymbolTableForm> SymbolTableFrm;
   std::unique_ptr<ASTForm> ASTFrm;

@@ -7,15 +7,6 @@
 #include "shell/sim_error.h"
 
 namespace pentavore {
-namespace {
-
-// Open CompilerTablesSetAside scopes. A scope never waits, so no other action (nor another
-// simulator's) can come while one is open: within it, whatever claims the tables is the
-// scope's own assembly.
-int TablesSetAside = 0;
-
-}  // namespace
-
 SimError CompilerBusyError() {
   return SimError(kCompilerBusyError,
                   "The compiler is busy compiling a program. Please wait until it has finished, or cancel it.");
@@ -25,7 +16,8 @@ void CompilerWorkspaceClaim::RefuseWhileBusy(const Simulator& sim) {
   if (sim.CompilerWorkspaceBusy) throw CompilerBusyError();
 }
 
-CompilerWorkspaceClaim::CompilerWorkspaceClaim(Simulator& sim) : Sim(sim), OwnTables(TablesSetAside > 0) {
+CompilerWorkspaceClaim::CompilerWorkspaceClaim(Simulator& sim)
+    : Sim(sim), OwnTables(sim.CompilerTablesSetAsideScopes > 0) {
   if (OwnTables) return;
   RefuseWhileBusy(Sim);
   Sim.CompilerWorkspaceBusy = true;
@@ -44,11 +36,11 @@ CompilerWorkspaceHold::~CompilerWorkspaceHold() { Sim.CompilerWorkspaceBusy = fa
 // fills the copy, and the exchange back hands the originals to the compiler untouched.
 CompilerTablesSetAside::CompilerTablesSetAside(Simulator& sim) : Sim(sim), Kept(sim.Compiler) {
   std::swap(Sim.Compiler, Kept);
-  ++TablesSetAside;
+  ++Sim.CompilerTablesSetAsideScopes;
 }
 
 CompilerTablesSetAside::~CompilerTablesSetAside() {
-  --TablesSetAside;
+  --Sim.CompilerTablesSetAsideScopes;
   std::swap(Sim.Compiler, Kept);
 }
 

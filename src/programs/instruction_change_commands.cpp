@@ -35,13 +35,9 @@ bool InstructionMemory::MoveInstruction(int16_t From, int16_t At, bool Below, co
   // mark, and an UNDO's record may hold an older one.
   RowContent moved = Content;
   if (From >= 1 && From <= RowCount()) moved.JumpAddrMarker = Records_[From - 1].JumpAddrMarker;
+  // The delete chooses no program meanwhile: after a program's last row it selects the next
+  // program's first, and the row still goes back into its own.
   if (!DeleteMemInstruction(From, CPUNo)) return false;
-  // On the CPU where the move was asked, the delete selects the row that took the place and
-  // that row's program: after a program's last row that is the next program, and the row goes
-  // back into its own. The other CPUs keep the program they chose.
-  const int16_t programRow = Cpu_.FindProgramRowByBaseAddress(moved.BaseAddress);
-  if (programRow > 0 && CPUNo == Cpu_.MyProcessorNo && programRow != Cpu_.ProgramInfoListView.SelectedIndex() + 1)
-    Cpu_.SelectProgramOnCoupledCPUs(programRow, false);
   if (InsertContent(At, Below, moved, CPUNo)) return true;
   // The insertion was refused and has said why. The instruction is not lost: it goes back
   // after its program's row before it, or above the row that took its place.
@@ -119,8 +115,12 @@ void InstructionMemory::DeleteSelectedInstruction(bool Ask) {
   change.BaseAddress = base;
   change.Undo = DescribeUndoAction(Cpu_, selected, row, UndoKind::Delete);
   try {
-    ChangeSharedCode(Cpu_, change,
-                     [this, row](SimForm& cpu) { return cpu.Code.DeleteMemInstruction(row, Cpu_.MyProcessorNo); });
+    const bool deleted = ChangeSharedCode(Cpu_, change, [this, row](SimForm& cpu) {
+                           return cpu.Code.DeleteMemInstruction(row, Cpu_.MyProcessorNo);
+                         }) > 0;
+    // The row that took the deleted one's place may be the next program's: it becomes the
+    // chosen program here, once every CPU has taken the delete.
+    if (deleted) ChooseSelectedRowsProgram(Cpu_);
   } catch (const SimError& error) {
     Sim().ReportProgramError(error.Number, error.Description, error.Source);
   }

@@ -89,13 +89,16 @@ void InstructionMemory::AddInstructionOnSharingCPUs(const std::string& NewInstru
   ChangeSharedCode(Cpu_, change, [&](SimForm& cpu) {
     InstructionMemory& code = cpu.Code;
     const int16_t newRow = code.RowAfterProgram(BaseAddress);
+    // Where the instruction was not asked for, the CPU only shows the new row: with no row
+    // selected the append makes no row its current instruction.
+    if (&cpu != &Cpu_) cpu.MemoryListView.SetSelectedIndex(-1);
     if (!code.AddNewInstruction(pid, NewInstruction, InstType, false, InstBytes, BaseAddress)) {
       cpu.Simulation().ShowMessage("Base address is incompatible with current addressing", MessageStyle::Exclamation);
       return false;
     }
     if (!code.LayOutAppended(BaseAddress)) return false;
     code.SelectRow(newRow);
-    code.SelectMemoryEntry();
+    SettleAfterChange(cpu, Cpu_.MyProcessorNo);
     return true;
   });
 }

@@ -13,6 +13,7 @@
 #include "programs/new_instruction_form.h"
 #include "programs/process_table.h"
 #include "programs/program_assembly.h"
+#include "programs/shared_code_change.h"
 #include "shell/number_text.h"
 
 namespace pentavore {
@@ -233,16 +234,22 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
     const InstructionMemory& asked = AskingCode(Sim(), CPUNo, *this);
     const int16_t pid = asked.SelectedProgramPid();
     if (Index > RowCount()) {
+      // Asked on another CPU, this one only shows the new row: with no row selected the
+      // append makes no row its current instruction.
+      const bool here = CPUNo == Cpu_.MyProcessorNo;
+      const int16_t newRow = RowAfterProgram(BaseAddress);
+      if (!here) Cpu_.MemoryListView.SetSelectedIndex(-1);
       AppendExtras extras;
       extras.NoLongUpdate = NoLongUpdate;
       inserted = AddNewInstruction(pid, NewInstruction, InstType, false, InstBytes, BaseAddress, extras);
       if (inserted && !NoLongUpdate) inserted = LayOutAppended(BaseAddress);
-      SelectMemoryEntry();
+      if (!here && inserted) SelectRow(newRow);
+      SettleAfterChange(Cpu_, CPUNo);
       return inserted;
     }
     SelectRow(Index);
     if (Cpu_.MemoryListView.SelectedIndex() < 0 || Cpu_.MemoryListView.SelectedIndex() >= RowCount()) {
-      SelectMemoryEntry();
+      SettleAfterChange(Cpu_, CPUNo);
       return false;
     }
     NewInstructionForm& dialog = *Sim().CPUTable.at(CPUNo).InstructionsWindow;
@@ -258,7 +265,7 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
     const int16_t rowAddress = Records_[pos].Address;
     // An instruction that does not verify has been reported and goes nowhere.
     if (NewInstruction.empty() || (InstType != kLabelRowType && !VerifyInstruction(NewInstruction))) {
-      SelectMemoryEntry();
+      SettleAfterChange(Cpu_, CPUNo);
       return false;
     }
     if (InstType == kLabelRowType) InstBytes = 0;
@@ -272,7 +279,8 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
     inserted = UpdateMemoryInstructions();
     if (!inserted) TakeBack(pos);  // the rebuild refused the code and has said why
     SelectRow(pos + 1);
-    if (Cpu_.MemoryListView.SelectedIndex() >= 0) {
+    // The new row becomes the current instruction where the insertion was asked for.
+    if (CPUNo == Cpu_.MyProcessorNo && Cpu_.MemoryListView.SelectedIndex() >= 0) {
       Cpu_.Registers.PCRegisterVirtual = Records_[Cpu_.MemoryListView.SelectedIndex()].LogicalAddress();
       ShowInstAtPCAddress(true);
     }
@@ -282,7 +290,7 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
     Sim().ReportProgramError(error.Number, error.Description);
     inserted = false;
   }
-  SelectMemoryEntry();
+  SettleAfterChange(Cpu_, CPUNo);
   return inserted;
 }
 
@@ -366,12 +374,12 @@ bool InstructionMemory::DeleteMemInstruction(int16_t Index, int16_t CPUNo) {
   if (RowCount() > 0) {
     if (!deleted) return false;
     SelectRow(std::min<int>(Index, RowCount()));
-    SelectMemoryEntry();
-    const int16_t programRow =
-        Cpu_.FindProgramRowByBaseAddress(Records_[Cpu_.MemoryListView.SelectedIndex()].OwnerBaseAddress);
+    SettleAfterChange(Cpu_, CPUNo);
     // The program of the row becomes the current one where the delete was asked for; a CPU
-    // that shares the code keeps its own.
-    if (programRow > 0 && CPUNo == Cpu_.MyProcessorNo) Cpu_.SelectProgramOnCoupledCPUs(programRow, false);
+    // that shares the code keeps its own. In a change of shared code, or an UNDO, the choice
+    // waits until every CPU has taken the change, which is for the program chosen now.
+    if (CPUNo == Cpu_.MyProcessorNo && !Sim().CodeChangeInProgress && !Sim().UndoReplayInProgress)
+      ChooseSelectedRowsProgram(Cpu_);
     return true;
   }
   // The view is empty: nothing is left to edit.

@@ -77,40 +77,56 @@ UndoRecord OnCodeNow(const UndoRecord& Pushed, const SimForm& W) {
   return now;
 }
 
-Replay ApplyUndoAction(const UndoRecord& Pushed, int16_t CPUNo, Simulator& Sim) {
+// The record's program becomes Asking's current program, where the UNDO was pressed, so that
+// the replays act on it: on every CPU the change is taken for the program chosen there,
+// whatever program each other CPU has chosen itself. Nothing when the record no longer fits
+// Asking's code.
+void ChooseRecordsProgram(const UndoRecord& Pushed, SimForm& Asking) {
+  const UndoRecord R = OnCodeNow(Pushed, Asking);
+  if (!StillFits(R, Asking)) return;
+  Asking.ProgramInfoListView.SetSelectedIndex(ProgramRowOf(Asking, R));
+  Asking.SelectProgramFromList(false);
+}
+
+Replay ApplyUndoAction(const UndoRecord& Pushed, int16_t CPUNo, int16_t Asking, Simulator& Sim) {
   SimForm& W = *Sim.CPUTable[CPUNo].CPUWindow;
   // The CPUs before this one may have yielded: the program may have gone meanwhile.
   if (!RecordStillInUse(Sim.ProcessTable, Pushed.Program)) return Replay::Stale;
   const UndoRecord R = OnCodeNow(Pushed, W);
   if (!StillFits(R, W)) return Replay::Stale;
-  // The record's program becomes W's current program, so W's editing acts on it.
-  W.ProgramInfoListView.SetSelectedIndex(ProgramRowOf(W, R));
-  W.SelectProgramFromList(false);
 
+  // Only on the CPU where UNDO was pressed does the row taken back become the current
+  // instruction. Every other CPU keeps its own program, base, PC and registers.
   InstructionMemory& code = W.Code;
   bool done = false;
   switch (static_cast<UndoKind>(R.UndoKind)) {
     case UndoKind::AddNew:
     case UndoKind::InsertAbove:
     case UndoKind::InsertBelow:
-      done = code.DeleteMemInstruction(R.RowIndex, CPUNo);
+      done = code.DeleteMemInstruction(R.RowIndex, Asking);
       if (done) {
         code.UpdateMemoryInstructions();
-        W.MemoryListView.SetSelectedIndex(std::min<int>(R.RowIndex, W.MemoryListView.Count()) - 1);
+        // The row that took its place; after its program's last row, the row before it: the
+        // program stays the one chosen.
+        int row = std::min<int>(R.RowIndex, W.MemoryListView.Count()) - 1;
+        if (row >= 1 && row < code.InstListPtr() && code.Record(row).OwnerBaseAddress != R.BaseAddress &&
+            code.Record(row - 1).OwnerBaseAddress == R.BaseAddress)
+          --row;
+        W.MemoryListView.SetSelectedIndex(row);
       }
       break;
     case UndoKind::Edit:
       done = code.EditInstruction(R.RowIndex, R.Text, R.BaseAddress, R.InstType, R.InstBytes);
       break;
     case UndoKind::Delete:
-      done = code.InsertContent(R.RowIndex, false, ContentOf(R), CPUNo);
+      done = code.InsertContent(R.RowIndex, false, ContentOf(R), Asking);
       break;
     case UndoKind::MoveUp:
     case UndoKind::MoveDown: {
       // The instruction goes back beside its old neighbour.
       const bool up = static_cast<UndoKind>(R.UndoKind) == UndoKind::MoveUp;
       done = code.MoveInstruction(R.RowIndex, up ? R.RowIndex : static_cast<int16_t>(R.RowIndex - 1), up, ContentOf(R),
-                                  CPUNo);
+                                  Asking);
       break;
     }
   }
@@ -119,7 +135,7 @@ Replay ApplyUndoAction(const UndoRecord& Pushed, int16_t CPUNo, Simulator& Sim) 
   const auto kind = static_cast<UndoKind>(R.UndoKind);
   if (kind == UndoKind::Delete || kind == UndoKind::MoveUp || kind == UndoKind::MoveDown)
     W.MemoryListView.SetSelectedIndex(R.RowIndex - 1);
-  code.SelectMemoryEntry();
+  SettleAfterChange(W, Asking);
   code.ValidateJumpAddresses(R.BaseAddress);
   return Replay::Done;
 }
@@ -203,15 +219,29 @@ void UndoLastAction(SimForm& Clicked) {
   }
   bool completed = true;
   if (R.Valid) {
+    // Where UNDO was pressed, when that CPU holds the edit; else the first CPU in use that does.
+    int16_t asking = -1;
+    const int16_t clicked = Clicked.MyProcessorNo;
+    if (clicked >= 0 && clicked < kUndoCpuSlots && R.PendingOn[clicked] && sim.CPUTable[clicked].InUse)
+      asking = clicked;
+    for (int16_t cpu = 0; cpu < kUndoCpuSlots && asking < 0; ++cpu)
+      if (R.PendingOn[cpu] && sim.CPUTable[cpu].InUse) asking = cpu;
     sim.UndoReplayInProgress = true;
     bool stale = false;
     std::vector<int16_t> replayed;
+    if (asking >= 0) {
+      try {
+        ChooseRecordsProgram(R, *sim.CPUTable[asking].CPUWindow);
+      } catch (const SimError& error) {
+        sim.ReportProgramError(error.Number, error.Description, "Undo");
+      }
+    }
     for (int16_t cpu = 0; cpu < kUndoCpuSlots && completed; ++cpu) {
       if (!R.PendingOn[cpu]) continue;
       Replay result = Replay::Stale;
       if (sim.CPUTable[cpu].InUse) {
         try {
-          result = ApplyUndoAction(R, cpu, sim);
+          result = ApplyUndoAction(R, cpu, asking, sim);
         } catch (const SimError& error) {
           sim.ReportProgramError(error.Number, error.Description, "Undo");
           result = Replay::Failed;
@@ -226,8 +256,15 @@ void UndoLastAction(SimForm& Clicked) {
       R.PendingOn[cpu] = false;
     }
     sim.UndoReplayInProgress = false;
-    // Each replay selected its row and then its program on the CPUs that share the code,
-    // which turns the row's buttons off.
+    if (asking >= 0 && sim.CPUTable[asking].InUse && !replayed.empty()) {
+      try {
+        ChooseSelectedRowsProgram(*sim.CPUTable[asking].CPUWindow);
+      } catch (const SimError& error) {
+        sim.ReportProgramError(error.Number, error.Description, "Undo");
+      }
+    }
+    // Choosing the row's program where UNDO was asked turns the row's buttons off; every
+    // CPU's buttons follow its selected row.
     FollowSelectedRows(sim, replayed);
     // The stack is settled before the notice waits: an UNDO pressed meanwhile takes the
     // next edit, not this one again.

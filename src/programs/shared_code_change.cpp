@@ -56,6 +56,24 @@ int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std:
   return static_cast<int>(changed.size());
 }
 
+void SettleAfterChange(SimForm& Cpu, int16_t AskedOn) {
+  if (AskedOn == Cpu.MyProcessorNo) {
+    Cpu.Code.SelectMemoryEntry();
+    return;
+  }
+  // The view goes back to the row at the CPU's own PC, where its next step starts.
+  Cpu.Code.SelectRowAtPC();
+  Cpu.Code.FollowSelectedRow();
+}
+
+void ChooseSelectedRowsProgram(SimForm& Cpu) {
+  const int row = Cpu.MemoryListView.SelectedIndex();
+  if (row < 0 || row >= Cpu.Code.InstListPtr()) return;
+  const int16_t programRow = Cpu.FindProgramRowByBaseAddress(Cpu.Code.Record(row).OwnerBaseAddress);
+  if (programRow > 0 && programRow != Cpu.ProgramInfoListView.SelectedIndex() + 1)
+    Cpu.SelectProgramOnCoupledCPUs(programRow, false);
+}
+
 void FollowSelectedRows(Simulator& Sim, const std::vector<int16_t>& CPUs) {
   for (const int16_t cpu : CPUs)
     if (Sim.CPUTable[cpu].InUse && Sim.CPUTable[cpu].CPUWindow) Sim.CPUTable[cpu].CPUWindow->Code.FollowSelectedRow();

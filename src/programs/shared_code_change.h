@@ -44,6 +44,18 @@ bool RefuseWhileCodeChanges(Simulator& Sim);
 // Returns how many CPUs took the change.
 int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std::function<bool(SimForm&)>& ChangeOne);
 
+// After a change of shared code asked on CPU AskedOn. Where the change was asked Cpu's
+// selected row becomes the current instruction (base, PC and buttons); a CPU that only
+// shares the code keeps its own base, PC and program, shows the row at its PC, and its
+// buttons and open dialog follow that row.
+void SettleAfterChange(SimForm& Cpu, int16_t AskedOn);
+
+// Where a change was asked, once every CPU has taken it: the program of Cpu's selected row
+// becomes its chosen program, as a click on the row makes it (a delete of a program's last
+// row selects the next program's first). Made during the change, the choice would turn the
+// change away from the program it was asked for on the CPUs after Cpu.
+void ChooseSelectedRowsProgram(SimForm& Cpu);
+
 // The buttons and the open dialog of each of these CPUs (those still in use) follow its
 // selected row (InstructionMemory::FollowSelectedRow).
 void FollowSelectedRows(Simulator& Sim, const std::vector<int16_t>& CPUs);

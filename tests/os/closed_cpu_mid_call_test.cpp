@@ -2,8 +2,10 @@
 // process goes back to READY between two of its instructions, whole, and goes on on the CPU
 // that stays exactly where it stood, with its call's stack items and its link to the
 // library, with or without the pipeline. Closed while an instruction waits on the memory
-// delay, the CPU lets that instruction end first.
+// delay, the CPU lets that instruction end first; closed between two, the process leaves at
+// once.
 
+#include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
 #include "os/library_calls_fixture.h"
 #include "pipeline/inst_pipeline_form.h"
@@ -82,19 +84,66 @@ TEST_P(ClosedMidCall, TheCallerGoesOnWholeOnTheCpuThatStays) {
   EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{});
 }
 
-// Past its sixth instruction the caller waits on memory no more on CPU 1.
+// Past its sixth instruction the caller waits on memory no more on CPU 1; between two
+// instructions it may stand anywhere in the call.
 std::vector<CloseCase> Cases() {
   std::vector<CloseCase> cases;
-  for (const bool pipeline : {false, true})
+  for (const bool pipeline : {false, true}) {
     for (int done = 0; done <= 5; ++done) cases.push_back({pipeline, done, true});
+    for (const int done : {6, 9, 12}) cases.push_back({pipeline, done, false});
+  }
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ClosedMidCall, ::testing::ValuesIn(Cases()), [](const auto& Info) {
+// Closed before its call, the caller has no link to the library yet: the other process's
+// end unloads it, and the caller's own call on CPU 0 then jumps to address 0 of code that
+// is not there ("End of code reached at address 0"). Open until that is mended.
+std::vector<CloseCase> BeforeTheCallCases() {
+  std::vector<CloseCase> cases;
+  for (const bool pipeline : {false, true})
+    for (const int done : {1, 3}) cases.push_back({pipeline, done, false});
+  return cases;
+}
+
+// The bytes a process stored on CPU 1 under Write-Back stand in CPU 1's data cache alone
+// until they go back to memory: closed, CPU 1 writes them back, and the process reads them
+// on CPU 0 where it goes on.
+const SourceLines kStorer = {"PROGRAM S",    "VAR A ARRAY(4) INTEGER", "VAR K INTEGER", "A(0) = 11",
+                             "A(1) = 22",    "A(2) = 33",              "A(3) = 44",     "WHILE K < 6",
+                             "K = K + 1",    "WEND",                   "WRITE(A(0))",   "WRITE(A(1))",
+                             "WRITE(A(2))",  "WRITE(A(3))",            "END"};
+
+TEST_P(ClosedMidCall, StoresHeldInTheDataCacheReachTheCpuThatStays) {
+  const CloseCase& c = GetParam();
+  if (c.MidInstruction) GTEST_SKIP() << "the stores are long done";
+  for (SimForm* cpu : {&Cpu0, Cpu1}) cpu->DataCacheFrm->WriteBackOption.SetValue(true);
+  CompileAndLoad(kStorer);
+  const int16_t first = CreateProcess("P1");
+  const int16_t second = CreateProcess("P2");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  Start();
+  const ProcessRecord& storer = Sim.ProcessTable[second];
+  // Past its four stores, in its loop.
+  ASSERT_TRUE(AdvanceUntil([&] {
+    return storer.RunningCPU == 1 && storer.BurstTicks >= 24 + c.Instructions && !Cpu1->InMiddleOfInstruction();
+  })) << "P2 never stood there on CPU 1";
+
+  CloseCpu1();
+  ASSERT_TRUE(AdvanceUntil([&] { return OS.StopOS; }, 600000)) << "the session never ended";
+  EXPECT_EQ(Console(), "1122334411223344");
+  EXPECT_GE(LogLineAt(Named("P2", second) + "  terminated normally"), 0);
+  EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{});
+}
+
+std::string CaseName(const ::testing::TestParamInfo<CloseCase>& Info) {
   const CloseCase& c = Info.param;
   return std::string(c.Pipeline ? "Pipelined" : "NoPipeline") + "_" + std::to_string(c.Instructions) +
          (c.MidInstruction ? "_Waiting" : "");
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ClosedMidCall, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_BeforeTheCall, ClosedMidCall, ::testing::ValuesIn(BeforeTheCallCases()), CaseName);
 
 }  // namespace
 }  // namespace pentavore

@@ -346,6 +346,9 @@ TEST_P(InstructionChangesBesideASteppedProgram, LeaveTheOtherCpuAsItWas) {
   Press(Cpu0, Cpu0.UndoCommand);
   EXPECT_EQ(MemoryRows(Cpu0), before) << "UNDO did not take the change back";
   EXPECT_EQ(MemoryRows(*Cpu1), before);
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, P);
+  EXPECT_EQ(Shown(*Cpu1), shown) << "UNDO reached CPU 1's state";
+  EXPECT_EQ(Held(*Cpu1), held);
   EXPECT_EQ(Faults(), std::vector<std::string>{});
   ChooseProgram(*Cpu1, "Q");
   EXPECT_EQ(Shown(*Cpu1), shown) << "Q did not come back as CPU 1 left it";
@@ -363,11 +366,14 @@ std::string RowChangeName(const ::testing::TestParamInfo<RowChange>& Info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, InstructionChangesBesideASteppedProgram,
-                         ::testing::Values(RowChange::Edit),
+                         ::testing::Values(RowChange::Edit, RowChange::InsertAbove, RowChange::InsertBelow,
+                                           RowChange::AddNew, RowChange::Delete, RowChange::MoveUp,
+                                           RowChange::MoveDown),
                          RowChangeName);
 
 // After DELETE, MOVE and UNDO the row's editing buttons stand as a click on the selected
-// row leaves them, on each CPU that holds the code: the buttons can be used at once.
+// row leaves them, on each CPU that holds the code: the buttons can be used at once. Where
+// the change was asked the changed row stays selected; the other CPU keeps its own PC.
 TEST_F(InstructionChanges, TheRowButtonsFollowTheSelectionAfterEachChange) {
   CreateProgram(Cpu0, "P", 0);
   AppendCode(Cpu0, {"NOP", "INC R01", "DEC R02", "HLT"});
@@ -375,36 +381,43 @@ TEST_F(InstructionChanges, TheRowButtonsFollowTheSelectionAfterEachChange) {
     return std::vector<Button*>{&Cpu.EditCommand,   &Cpu.InsertAboveCommand, &Cpu.InsertBelowCommand,
                                 &Cpu.DeleteCommand, &Cpu.MoveUpCommand,      &Cpu.MoveDownCommand};
   };
-  const auto expectFollowing = [&](const std::string& Step, const std::string& Selected) {
+  std::string otherPC;  // the PC box of the CPU that does not ask, before the change
+  const auto keepPC = [&](const SimForm& Other) { otherPC = Other.PCRegTextBox.Text(); };
+  const auto expectFollowing = [&](const std::string& Step, SimForm& Asked, const std::string& Selected) {
     SCOPED_TRACE(Step);
     for (SimForm* cpu : {&Cpu0, &Cpu1}) {
       const int row = cpu->MemoryListView.SelectedIndex();
       ASSERT_GE(row, 0) << cpu->MyProcessorNo;
-      EXPECT_EQ(cpu->MemoryListView.Cell(row, "INSTRUCTION"), Selected);
+      if (cpu == &Asked)
+        EXPECT_EQ(cpu->MemoryListView.Cell(row, "INSTRUCTION"), Selected);
+      else
+        EXPECT_EQ(cpu->PCRegTextBox.Text(), otherPC) << "the change moved CPU " << cpu->MyProcessorNo << "'s PC";
       for (const Button* button : buttons(*cpu)) EXPECT_TRUE(button->Enabled()) << cpu->MyProcessorNo << button->Name();
     }
-    // A click on the selected row leaves CPU 0 as it is.
+    // A click on the selected row leaves the asking CPU as it is.
     std::vector<bool> enabled;
-    for (const Button* button : buttons(Cpu0)) enabled.push_back(button->Enabled());
-    ClickMemoryRow(Cpu0, Cpu0.MemoryListView.SelectedIndex() + 1);
-    for (size_t b = 0; b < enabled.size(); ++b) EXPECT_EQ(buttons(Cpu0)[b]->Enabled(), enabled[b]);
+    for (const Button* button : buttons(Asked)) enabled.push_back(button->Enabled());
+    ClickMemoryRow(Asked, Asked.MemoryListView.SelectedIndex() + 1);
+    for (size_t b = 0; b < enabled.size(); ++b) EXPECT_EQ(buttons(Asked)[b]->Enabled(), enabled[b]);
   };
 
   ClickMemoryRow(Cpu0, 2);
+  keepPC(Cpu1);
   Platform.ScriptAnswer(Answer::Yes);
   Cpu0.DeleteCommand.RaiseClick();
-  expectFollowing("delete", "DEC R02");
+  expectFollowing("delete", Cpu0, "DEC R02");
   Platform.ScriptAnswer(Answer::Yes);
   Cpu0.DeleteCommand.RaiseClick();  // at once, without a click
-  expectFollowing("second delete", "HLT");
+  expectFollowing("second delete", Cpu0, "HLT");
   Cpu0.UndoCommand.RaiseClick();
-  expectFollowing("undo of the delete", "DEC R02");
+  expectFollowing("undo of the delete", Cpu0, "DEC R02");
   Cpu0.MoveUpCommand.RaiseClick();
-  expectFollowing("move up", "DEC R02");
+  expectFollowing("move up", Cpu0, "DEC R02");
   Cpu0.MoveDownCommand.RaiseClick();
-  expectFollowing("move down", "DEC R02");
+  expectFollowing("move down", Cpu0, "DEC R02");
+  keepPC(Cpu0);
   Cpu1.UndoCommand.RaiseClick();
-  expectFollowing("undo of the move", "NOP");
+  expectFollowing("undo of the move", Cpu1, "NOP");
   EXPECT_EQ(MemoryRows(Cpu1), (std::vector<std::string>{"0000 0000 DEC R02", "0003 0003 NOP", "0004 0004 HLT"}));
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "support/random_seeds.h"
+
 namespace pentavore::random_class {
 namespace {
 
@@ -72,21 +74,10 @@ std::optional<Action> ParseAction(const std::string& Text) {
   return std::nullopt;
 }
 
-std::string ActionsText(const std::vector<Action>& Actions) {
-  std::string text;
-  for (const Action& action : Actions) {
-    if (!text.empty()) text += ',';
-    text += ActionText(action);
-  }
-  return text;
-}
+std::string ActionsText(const std::vector<Action>& Actions) { return random_seeds::JoinActions(Actions, ActionText); }
 
 std::vector<Action> ParseActions(const std::string& Text) {
-  std::vector<Action> actions;
-  std::istringstream in(Text);
-  for (std::string item; std::getline(in, item, ',');)
-    if (const std::optional<Action> action = ParseAction(item)) actions.push_back(*action);
-  return actions;
+  return random_seeds::SplitActions<Action>(Text, ParseAction);
 }
 
 }  // namespace pentavore::random_class

@@ -98,7 +98,7 @@ std::string RandomClass::ResultsAtHalt(int Number) const {
   const int16_t pid = entry.CurrentProcess;
   std::string name;
   const ProgramResult* result = UneditedResult(pid, name);
-  if (!cpu.HaltInstruction || !result || !result->Halts ||
+  if (!cpu.HaltInstruction || !result || !result->Halts || !OnItsRoad(Number, pid) ||
       Sim->ProcessTable[pid].RecordKind != RecordKinds::RootProgram)
     return {};
   if (std::string differ = RegistersDiffer(cpu, result->Compared, result->AtHalt); !differ.empty())
@@ -142,7 +142,8 @@ void RandomClass::CheckStopShown(const Notice& Box) {
     const SimForm& cpu = *entry.CPUWindow;
     std::string name;
     const ProgramResult* result = UneditedResult(entry.CurrentProcess, name);
-    if (result && !Skipped("results") && !RegistersAmong(cpu, *result, address))
+    if (result && OnItsRoad(number, entry.CurrentProcess) && !Skipped("results") &&
+        !RegistersAmong(cpu, *result, address))
       Fault_ = "program " + name + " stopped at its breakpoint at " + std::to_string(address) + " on " +
                NameOfCpu(number) + " with registers it never holds there run alone";
     else if (std::string shown = WindowShowsState(cpu); !shown.empty() && !Skipped("window"))
@@ -153,11 +154,12 @@ void RandomClass::CheckStopShown(const Notice& Box) {
   Fault_ = ShownAtOSStop("\"" + text + "\"", address);
 }
 
-// Each CPU that holds a process in RUNNING shows its PC and registers; at a breakpoint
-// (Address, -1 none) the process standing there holds the registers of an arrival.
+// Each CPU that holds a process in RUNNING of a stopped (suspended) OS shows its PC and
+// registers; at a breakpoint (Address, -1 none) the process standing there holds the
+// registers of an arrival. An OS that runs on shows its CPUs as they run, now and then.
 std::string RandomClass::ShownAtOSStop(const std::string& Stop, int16_t Address) const {
   for (const CPUTableEntry& entry : Sim->CPUTable) {
-    if (!entry.InUse || !entry.OSWindow) continue;
+    if (!entry.InUse || !entry.OSWindow || !entry.OSWindow->SuspendRun) continue;
     for (const QueueEntry& running : entry.OSWindow->Running.Entries()) {
       const int number = std::atoi(running[kCPUColumn].c_str());
       if (number < 0 || number >= kMaxCPUs) continue;
@@ -175,6 +177,33 @@ std::string RandomClass::ShownAtOSStop(const std::string& Stop, int16_t Address)
     }
   }
   return {};
+}
+
+// Seen after each action: a CPU that stands idle with nothing in flight starts its next RUN
+// or STEP from where its program stands now. A program is on its road from its start (its
+// PC and registers those it starts with), and stays on it while it stands where its own run
+// passes; its data then are those of that run too.
+void RandomClass::NoteWhereProgramsStand() {
+  for (int number = 0; number < kMaxCPUs; ++number) {
+    const SimForm* cpu = Sim->Cpu(number);
+    if (!cpu || !IdleAndFree(*cpu) || !cpu->PipelineCtl.NothingInFlight()) continue;
+    const auto at = static_cast<size_t>(number);
+    const int16_t pid = Sim->CPUTable[at].CurrentProcess;
+    std::string name;
+    const ProgramResult* result = UneditedResult(pid, name);
+    const int16_t pc = cpu->PCShown();
+    const bool passes = result && result->Arrivals.contains(pc) && RegistersAmong(*cpu, *result, pc);
+    const bool atStart = passes && pc == Sim->ProcessTable[pid].StartAddress;
+    const RunIdentity program = result ? Sim->ProcessTable[pid].Use : kNoIdentity;
+    StandsOnItsRoad_[at] = atStart || (passes && StandsOnItsRoad_[at] && RoadProgram_[at] == program);
+    RoadProgram_[at] = program;
+  }
+}
+
+// Whether the program Pid that CPU Number runs was last seen there on its road.
+bool RandomClass::OnItsRoad(int Number, int16_t Pid) const {
+  const auto at = static_cast<size_t>(Number);
+  return IsValidPidSlot(Pid) && StandsOnItsRoad_[at] && RoadProgram_[at] == Sim->ProcessTable[Pid].Use;
 }
 
 bool RandomClass::Skipped(const char* Rule) {

@@ -41,6 +41,8 @@ struct EndLine {
   int16_t Pid = -1;
   bool Removal = false;
   bool Normal = false;
+  // " stopped": a thread's own end (or a member's at its family's end), not a kill.
+  bool Stopped = false;
 };
 
 // How long an end may take between leaving the queues and writing its line while tasks
@@ -59,6 +61,7 @@ std::optional<EndLine> ReadEndLine(std::string_view Line) {
     if (rest.size() > ending.size() && rest.substr(rest.size() - ending.size()) == ending) {
       head = rest.substr(0, rest.size() - ending.size());
       end.Normal = ending == " terminated normally";
+      end.Stopped = ending == " stopped";
     }
   if (head.empty()) {
     const size_t removal = rest.find(" removed from ");
@@ -212,7 +215,8 @@ void RandomClass::WatchTheLog() {
       (line->Removal ? seen.RemovalLines : seen.EndLines) += 1;
       if (line->Normal && Sim->ProcessTable[line->Pid].ProcessName == line->Name) CheckProcessEnd(line->Pid);
       if (!line->Removal || seen.RemovalLines == 1)
-        NoteServiceEnd(line->Pid, line->Name, line->Normal && Sim->ProcessTable[line->Pid].ProcessName == line->Name);
+        NoteServiceEnd(line->Pid, line->Name,
+                       (line->Normal || line->Stopped) && Sim->ProcessTable[line->Pid].ProcessName == line->Name);
       if (!Fault_.empty()) continue;
       if (seen.EndLines > 1 || (seen.EndLines > 0 && seen.RemovalLines > 0))
         Fault_ = "the end of process " + line->Name + "(" + std::to_string(line->Pid) + ") was logged again, by OS " +
@@ -326,6 +330,7 @@ std::string RandomClass::CheckRules() {
   if (Widened_)
     if (std::string fault = TakeOverHolds(); !fault.empty()) return fault;
   NoteListedPrograms();
+  if (Widened_) NoteWhereProgramsStand();
   return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +107,8 @@ void RandomClass::NoteDisturbed(int16_t Pid) {
 
 // A process's end: what its name wrote is checked at a normal end of a service program's
 // process whose family nobody disturbed (a member killed or removed, or let past its wait by
-// the person), and forgotten at any end.
+// the person), and forgotten at any end. A thread's own end is logged "stopped": it
+// disturbs nothing.
 void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, bool Normal) {
   if (!Services_) return;
   const std::string written = Written_[Name];
@@ -126,10 +128,14 @@ void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, bool Norm
     return;
   }
   if (disturbed || !Fault_.empty() || Skipped("output") || !IsValidPidSlot(Pid)) return;
+  // The end is logged once the process has let its record go: the record, not in use any
+  // more, still holds its name, its program and its use until a new process takes the slot
+  // (the caller has checked the name). Its program stays loaded.
   const ProcessRecord& record = Sim->ProcessTable[Pid];
-  if (!record.InUse || record.IsThread || Edited_.contains(record.Use)) return;
-  const ProcessRecord& root = IsValidPidSlot(record.RootIndex) ? Sim->ProcessTable[record.RootIndex] : record;
-  if (!root.InUse || Edited_.contains(root.Use)) return;
+  if (record.ProcessName != Name || record.IsThread || Edited_.contains(record.Use)) return;
+  if (!IsValidPidSlot(record.RootIndex)) return;
+  const ProcessRecord& root = Sim->ProcessTable[record.RootIndex];
+  if (!root.InUse || root.RecordKind != RecordKinds::RootProgram || Edited_.contains(root.Use)) return;
   const ServiceProgram* program = ServiceProgramNamed(root.ProgramName);
   if (!program) return;
   if (std::getenv("RANDOM_CLASS_VERBOSE"))
@@ -156,8 +162,11 @@ std::string RandomClass::NothingLeftBehind() const {
       return "resource " + std::to_string(index) + " is still waited for by " + who(slot.WaitingList.front()) +
              " after every process ended";
   }
-  if (!Sim->DeadlockedPids.empty())
-    return who(Sim->DeadlockedPids.front()) + " is still marked deadlocked after every process ended";
+  // The marks in use are the first DeadlockedPidCount entries; the list keeps old ones past them.
+  const auto marked = static_cast<size_t>(std::max<int16_t>(Sim->DeadlockedPidCount, 0));
+  for (size_t at = 0; at < marked && at < Sim->DeadlockedPids.size(); ++at)
+    if (Sim->DeadlockedPids[at] >= 0)
+      return who(Sim->DeadlockedPids[at]) + " is still marked deadlocked after every process ended";
   return {};
 }
 

@@ -17,11 +17,6 @@
 #include "shell/message_form.h"
 #include "support/program_code.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace pentavore::random_class {
 namespace {
 
@@ -34,31 +29,7 @@ int ReadingTime(std::mt19937_64& Reader) {
   return 1000 + static_cast<int>(Reader() % 7000);
 }
 
-Answer Decide(std::mt19937_64& Reader, int Style) {
-  const bool first = Reader() % 2 == 0;
-  switch (Style & 7) {
-    case MessageStyle::OkCancel:
-      return first ? Answer::Ok : Answer::Cancel;
-    case MessageStyle::YesNoCancel:
-      return first ? Answer::Yes : (Reader() % 2 == 0 ? Answer::No : Answer::Cancel);
-    case MessageStyle::YesNo:
-      return first ? Answer::Yes : Answer::No;
-    default:
-      return Answer::Ok;
-  }
-}
-
 constexpr int64_t kVirtualTimeLimit = 10 * 60 * 1000;
-
-// The seed that plays now and what it did, for a sanitizer's report, which ends the process.
-const RandomClass* Playing = nullptr;
-
-void TellWhatWasPlaying() {
-  if (!Playing) return;
-  std::fprintf(stderr, "\nRANDOM CLASS: the process ended inside seed %llu after %zu actions\n%s\nactions: %s\n",
-               static_cast<unsigned long long>(Playing->Seed()), Playing->Taken().size(),
-               ReplayLine(Playing->Seed()).c_str(), ActionsText(Playing->Taken()).c_str());
-}
 
 }  // namespace
 
@@ -75,7 +46,7 @@ RandomClass::RandomClass(uint64_t Seed, bool Widened, bool Services)
     const int64_t until = Platform.TickCount() + ReadingTime(Reader_);
     return [this, until] { return Stopping_ || Platform.TickCount() >= until; };
   };
-  Platform.Answerer = [this](const Notice& Box) { return Decide(Reader_, Box.Style); };
+  Platform.Answerer = [this](const Notice& Box) { return random_seeds::RandomAnswer(Reader_, Box.Style); };
   // The demo's notes: mostly read on, now and then cancelled; cancelled once the person stops.
   Platform.ModalResponder = [this](Form& Window) {
     if (auto* note = dynamic_cast<MessageForm*>(&Window)) {
@@ -89,17 +60,15 @@ RandomClass::RandomClass(uint64_t Seed, bool Widened, bool Services)
   SetUpClassRoom();
   // A class plays a few virtual minutes: far beyond that a loop never ends.
   Platform.TimeLimit = Platform.TickCount() + kVirtualTimeLimit;
-  Playing = this;
-#if defined(__SANITIZE_ADDRESS__)
-  __sanitizer_set_death_callback(TellWhatWasPlaying);
-#endif
+  random_seeds::PlayingNow::Begin(
+      this, [this] { return random_seeds::EndedInside(kClassNames, Seed_, Taken_.size(), ActionsText(Taken_)); });
 }
 
 RandomClass::~RandomClass() {
   if (LogWatch_ != 0 && Sim->OSLogFrm) Sim->OSLogFrm->LogTextBox.Unsubscribe(LogWatch_);
   if (ConsoleWatch_ != 0 && Sim->IODeviceFrm) Sim->IODeviceFrm->OutputTextBox.Unsubscribe(ConsoleWatch_);
   Sim.reset();
-  if (Playing == this) Playing = nullptr;
+  random_seeds::PlayingNow::End(this);
 }
 
 void RandomClass::SetUpClassRoom() {
@@ -296,25 +265,16 @@ std::string RandomClass::WindDown() {
   return CheckRules();
 }
 
-std::string ReplayLine(uint64_t Seed) {
-  return "replay: RANDOM_CLASS_SEED=" + std::to_string(Seed) +
-         " build/test/core_tests --gtest_filter='RandomClassReplay.*'";
+SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened, bool Services) {
+  return random_seeds::PlayedRun(
+      Seed, [&] { return RandomClass(Seed, Widened, Services); }, [&](RandomClass& Room) { return Room.Play(Actions); },
+      ActionsText);
 }
 
-SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened, bool Services) {
-  SeedRun run{Seed, {}, {}, {}};
-  {
-    RandomClass room(Seed, Widened, Services);
-    run.Fault = room.Play(Actions);
-    run.Actions = ActionsText(room.Taken());
-    if (!run.Fault.empty()) run.Trail = room.Trail();
-  }
-#if defined(__SANITIZE_ADDRESS__)
-  // A leak of this seed's simulator is this seed's fault: the check at the exit would not
-  // say which seed it was.
-  if (run.Fault.empty() && __lsan_do_recoverable_leak_check() != 0) run.Fault = "memory leaked (see the report above)";
-#endif
-  return run;
+SeedRun ReplaySeed(uint64_t Seed, const std::string& Actions, bool Widened, bool Services) {
+  return random_seeds::PlayedRun(
+      Seed, [&] { return RandomClass(Seed, Widened, Services); },
+      [&](RandomClass& Room) { return Room.Replay(ParseActions(Actions)); }, ActionsText);
 }
 
 }  // namespace pentavore::random_class

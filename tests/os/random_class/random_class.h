@@ -11,6 +11,7 @@
 // boxes from another. A list of actions can be replayed as it stands, with the seed for the
 // reading, so that a failing list can be shortened action by action.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "os/random_class/class_actions.h"
 #include "os/random_class/class_oracle.h"
 #include "support/fake_platform.h"
+#include "support/random_seeds.h"
 #include "support/scratch_folder.h"
 
 namespace pentavore {
@@ -128,6 +130,8 @@ class RandomClass {
   // The CPU window shows the model's PC and registers.
   std::string WindowShowsState(const SimForm& Cpu) const;
   std::string ShownAtOSStop(const std::string& Stop, int16_t Address) const;
+  void NoteWhereProgramsStand();
+  bool OnItsRoad(int Number, int16_t Pid) const;
   // RANDOM_CLASS_SKIP names rules to leave out ("results", "window", "takeover", "endline",
   // "output", "leftover"),
   // to look past a fault already known while it is being mended.
@@ -137,6 +141,11 @@ class RandomClass {
   void NoteEdits();
   std::string TakeOverHolds();
   std::set<RunIdentity> Edited_;
+  // Per CPU: whether its program, as it last stood idle, stood on its road from its start
+  // (and which program that was). A click on a row moves the PC,
+  // and a program comes back where it was left: a run from elsewhere computes other things.
+  std::array<bool, kMaxCPUs> StandsOnItsRoad_{};
+  std::array<RunIdentity, kMaxCPUs> RoadProgram_{};
 
   bool IdleAndFree(const SimForm& Cpu) const;
   void NoteListedPrograms();
@@ -190,16 +199,15 @@ class RandomClass {
 // in a window whose CPU has not closed.
 bool Pressable(const Control& Which);
 
+// The names the class's runs go by: RANDOM_CLASS_SEED, RandomClassReplay, "random class".
+inline constexpr random_seeds::PlayerNames kClassNames{"RANDOM_CLASS", "RandomClass", "random class"};
+
 // The rows of a test of many seeds: the seeds that failed, each with its fault.
-struct SeedRun {
-  uint64_t Seed = 0;
-  std::string Fault;
-  std::string Actions;
-  std::string Trail;
-};
+using SeedRun = random_seeds::SeedRun;
 // Plays one seed with the number of actions the test runs; written to stderr as it goes so
 // that a sanitizer's report, which ends the process, still shows what to replay.
 SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened = true, bool Services = true);
-std::string ReplayLine(uint64_t Seed);
+// Takes the actions of the line Actions under Seed's reading of the boxes.
+SeedRun ReplaySeed(uint64_t Seed, const std::string& Actions, bool Widened = true, bool Services = true);
 
 }  // namespace pentavore::random_class

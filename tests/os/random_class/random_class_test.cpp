@@ -13,10 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "os/random_class/random_class.h"
@@ -150,26 +148,9 @@ constexpr FoundSeed kFoundSeeds[] = {
     {10479, kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
 };
 
-bool FoundEarlier(uint64_t Seed) {
-  for (const FoundSeed& found : kFoundSeeds)
-    if (found.Seed == Seed) return true;
-  return false;
-}
-
-std::string Described(const SeedRun& Run) {
-  return "RANDOM CLASS FAULT in seed " + std::to_string(Run.Seed) + ": " + Run.Fault + "\n" + ReplayLine(Run.Seed) +
-         "\nactions: " + Run.Actions + "\n" + Run.Trail;
-}
-
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
-  std::fprintf(stderr, "random class: seed %llu\n", static_cast<unsigned long long>(Seed));
-  const SeedRun run = PlaySeed(Seed, kActionsPerSeed, Widened, Services);
-  if (!run.Fault.empty()) ADD_FAILURE() << Described(run);
-}
-
-const char* Environment(const char* Name) {
-  const char* value = std::getenv(Name);
-  return value && *value ? value : nullptr;
+  random_seeds::SayTheSeed(kClassNames, Seed);
+  random_seeds::ReportFault(kClassNames, PlaySeed(Seed, kActionsPerSeed, Widened, Services));
 }
 
 class RandomClassSeeds : public ::testing::TestWithParam<uint64_t> {};
@@ -181,11 +162,11 @@ constexpr bool kChunksPlayServices = false;
 
 TEST_P(RandomClassSeeds, EveryRuleHoldsAfterEveryAction) {
   if (*kRulesAwaitingMends) setenv("RANDOM_CLASS_SKIP", kRulesAwaitingMends, 0);
-  const uint64_t first = 1 + GetParam() * kSeedsPerChunk;
+  const auto [first, end] = random_seeds::ChunkSeeds(GetParam(), kSeedsPerChunk);
   // The chunks play without the service programs until the faults they find are mended;
   // the long run (scripts/random-class.sh) plays with them.
-  for (uint64_t seed = first; seed < first + kSeedsPerChunk; ++seed)
-    if (!FoundEarlier(seed)) PlayAndReport(seed, true, kChunksPlayServices);
+  for (uint64_t seed = first; seed < end; ++seed)
+    if (!random_seeds::AmongFound(kFoundSeeds, seed)) PlayAndReport(seed, true, kChunksPlayServices);
 }
 
 // One suite per chunk: each is a ctest entry of its own.
@@ -214,38 +195,24 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomClassFound, ::testing::ValuesIn(kFoundSeed
 
 // The seed of RANDOM_CLASS_SEED, or the actions of the file RANDOM_CLASS_ACTIONS under it.
 TEST(RandomClassReplay, TheSeedGiven) {
-  const char* seedText = Environment("RANDOM_CLASS_SEED");
-  if (!seedText) GTEST_SKIP() << "RANDOM_CLASS_SEED names the seed to replay";
-  const uint64_t seed = std::strtoull(seedText, nullptr, 10);
+  const std::optional<uint64_t> seed = random_seeds::SeedToReplay(kClassNames);
+  if (!seed) GTEST_SKIP() << "RANDOM_CLASS_SEED names the seed to replay";
   // RANDOM_CLASS_CLASSIC plays a seed kept from before the wider roads as it was found.
-  const bool widened = !Environment("RANDOM_CLASS_CLASSIC");
+  const bool widened = !random_seeds::Environment("RANDOM_CLASS_CLASSIC");
   // RANDOM_CLASS_PLAIN plays a seed kept from before the service programs as it was found.
-  const bool services = widened && !Environment("RANDOM_CLASS_PLAIN");
-  if (const char* file = Environment("RANDOM_CLASS_ACTIONS")) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    SeedRun run{seed, {}, {}, {}};
-    {
-      RandomClass room(seed, widened, services);
-      run.Fault = room.Replay(ParseActions(text.str()));
-      run.Actions = ActionsText(room.Taken());
-      if (!run.Fault.empty()) run.Trail = room.Trail();
-    }
-    if (!run.Fault.empty()) ADD_FAILURE() << Described(run);
-    return;
-  }
-  PlayAndReport(seed, widened, services);
+  const bool services = widened && !random_seeds::Environment("RANDOM_CLASS_PLAIN");
+  if (const std::optional<std::string> actions = random_seeds::ActionsToReplay(kClassNames))
+    random_seeds::ReportFault(kClassNames, ReplaySeed(*seed, *actions, widened, services));
+  else
+    PlayAndReport(*seed, widened, services);
 }
 
 // The seeds RANDOM_CLASS_FIRST up to RANDOM_CLASS_FIRST + RANDOM_CLASS_COUNT - 1, for the
 // long runs of scripts/random-class.sh.
 TEST(RandomClassLongRun, TheSeedsGiven) {
-  const char* firstText = Environment("RANDOM_CLASS_FIRST");
-  const char* countText = Environment("RANDOM_CLASS_COUNT");
-  if (!firstText || !countText) GTEST_SKIP() << "RANDOM_CLASS_FIRST and RANDOM_CLASS_COUNT name the seeds";
-  const uint64_t first = std::strtoull(firstText, nullptr, 10), count = std::strtoull(countText, nullptr, 10);
-  for (uint64_t seed = first; seed < first + count; ++seed) PlayAndReport(seed);
+  const auto seeds = random_seeds::LongRunSeeds(kClassNames);
+  if (!seeds) GTEST_SKIP() << "RANDOM_CLASS_FIRST and RANDOM_CLASS_COUNT name the seeds";
+  for (uint64_t seed = seeds->first; seed < seeds->second; ++seed) PlayAndReport(seed);
 }
 
 }  // namespace

@@ -14,11 +14,6 @@
 #include "programs/new_instruction_form.h"
 #include "support/program_code.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace pentavore::random_editor {
 namespace {
 
@@ -63,16 +58,6 @@ std::optional<EditorAction> ParseEditorAction(const std::string& Text) {
   return std::nullopt;
 }
 
-// The seed that plays now and what it did, for a sanitizer's report, which ends the process.
-const RandomEditor* PlayingEditor = nullptr;
-
-void TellWhatTheEditorPlayed() {
-  if (!PlayingEditor) return;
-  std::fprintf(stderr, "\nRANDOM EDITOR: the process ended inside seed %llu after %zu actions\n%s\nactions: %s\n",
-               static_cast<unsigned long long>(PlayingEditor->Seed()), PlayingEditor->Taken().size(),
-               EditorReplayLine(PlayingEditor->Seed()).c_str(), EditorActionsText(PlayingEditor->Taken()).c_str());
-}
-
 // The programs the CPU holds at the start: every group of instructions, every operand
 // mode, labels and jumps to them, in programs with room between them to grow.
 struct DeskProgram {
@@ -103,52 +88,30 @@ std::string EditorActionText(const EditorAction& What) {
 }
 
 std::string EditorActionsText(const std::vector<EditorAction>& Actions) {
-  std::string text;
-  for (const EditorAction& action : Actions) {
-    if (!text.empty()) text += ',';
-    text += EditorActionText(action);
-  }
-  return text;
+  return random_seeds::JoinActions(Actions, EditorActionText);
 }
 
 std::vector<EditorAction> ParseEditorActions(const std::string& Text) {
-  std::vector<EditorAction> actions;
-  std::istringstream in(Text);
-  for (std::string item; std::getline(in, item, ',');)
-    if (const std::optional<EditorAction> action = ParseEditorAction(item)) actions.push_back(*action);
-  return actions;
+  return random_seeds::SplitActions<EditorAction>(Text, ParseEditorAction);
 }
 
 RandomEditor::RandomEditor(uint64_t Seed)
     : Seed_(Seed), Student_(Seed), Reader_(Seed ^ 0xED170BADC0DEULL), Sim(std::make_unique<Simulator>(Platform)) {
   // Questions are answered on the spot; notices are read at once.
-  Platform.Answerer = [this](const Notice& Box) {
-    const bool first = Reader_() % 2 == 0;
-    switch (Box.Style & 7) {
-      case MessageStyle::OkCancel:
-        return first ? Answer::Ok : Answer::Cancel;
-      case MessageStyle::YesNoCancel:
-        return first ? Answer::Yes : (Reader_() % 2 == 0 ? Answer::No : Answer::Cancel);
-      case MessageStyle::YesNo:
-        return first ? Answer::Yes : Answer::No;
-      default:
-        return Answer::Ok;
-    }
-  };
+  Platform.Answerer = [this](const Notice& Box) { return random_seeds::RandomAnswer(Reader_, Box.Style); };
   Platform.ModalResponder = [this](Form& Window) {
     if (auto* dialog = dynamic_cast<NewInstructionForm*>(&Window)) AnswerEditDialog(*dialog);
     Window.Hide();
   };
   SetUpDesk();
-  PlayingEditor = this;
-#if defined(__SANITIZE_ADDRESS__)
-  __sanitizer_set_death_callback(TellWhatTheEditorPlayed);
-#endif
+  random_seeds::PlayingNow::Begin(this, [this] {
+    return random_seeds::EndedInside(kEditorNames, Seed_, Taken_.size(), EditorActionsText(Taken_));
+  });
 }
 
 RandomEditor::~RandomEditor() {
   Sim.reset();
-  if (PlayingEditor == this) PlayingEditor = nullptr;
+  random_seeds::PlayingNow::End(this);
 }
 
 SimForm& RandomEditor::Cpu() { return *Sim->Cpu(0); }
@@ -193,23 +156,16 @@ std::string RandomEditor::Trail() const {
   return trail;
 }
 
-std::string EditorReplayLine(uint64_t Seed) {
-  return "replay: RANDOM_EDITOR_SEED=" + std::to_string(Seed) +
-         " build/test/core_tests --gtest_filter='RandomEditorReplay.*'";
+EditorSeedRun PlayEditorSeed(uint64_t Seed, int Actions) {
+  return random_seeds::PlayedRun(
+      Seed, [&] { return RandomEditor(Seed); }, [&](RandomEditor& Student) { return Student.Play(Actions); },
+      EditorActionsText);
 }
 
-EditorSeedRun PlayEditorSeed(uint64_t Seed, int Actions) {
-  EditorSeedRun run{Seed, {}, {}, {}};
-  {
-    RandomEditor student(Seed);
-    run.Fault = student.Play(Actions);
-    run.Actions = EditorActionsText(student.Taken());
-    if (!run.Fault.empty()) run.Trail = student.Trail();
-  }
-#if defined(__SANITIZE_ADDRESS__)
-  if (run.Fault.empty() && __lsan_do_recoverable_leak_check() != 0) run.Fault = "memory leaked (see the report above)";
-#endif
-  return run;
+EditorSeedRun ReplayEditorSeed(uint64_t Seed, const std::string& Actions) {
+  return random_seeds::PlayedRun(
+      Seed, [&] { return RandomEditor(Seed); },
+      [&](RandomEditor& Student) { return Student.Replay(ParseEditorActions(Actions)); }, EditorActionsText);
 }
 
 }  // namespace pentavore::random_editor

@@ -27,6 +27,7 @@
 
 #include "app/simulator.h"
 #include "support/fake_platform.h"
+#include "support/random_seeds.h"
 #include "support/scratch_folder.h"
 
 namespace pentavore {
@@ -160,14 +161,13 @@ class RandomEditor {
   std::vector<std::set<int16_t>> UndoTouched_;
 };
 
+// The names the editor's runs go by: RANDOM_EDITOR_SEED, RandomEditorReplay, "random editor".
+inline constexpr random_seeds::PlayerNames kEditorNames{"RANDOM_EDITOR", "RandomEditor", "random editor"};
+
 // The rows of a test of many seeds.
-struct EditorSeedRun {
-  uint64_t Seed = 0;
-  std::string Fault;
-  std::string Actions;
-  std::string Trail;
-};
+using EditorSeedRun = random_seeds::SeedRun;
 EditorSeedRun PlayEditorSeed(uint64_t Seed, int Actions);
-std::string EditorReplayLine(uint64_t Seed);
+// Takes the actions of the line Actions under Seed's answers.
+EditorSeedRun ReplayEditorSeed(uint64_t Seed, const std::string& Actions);
 
 }  // namespace pentavore::random_editor

@@ -11,10 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "programs/random_editor/random_editor.h"
@@ -95,34 +92,17 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {40, kLiteralUndo, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
 };
 
-bool FoundByTheEditorEarlier(uint64_t Seed) {
-  for (const FoundEditorSeed& found : kFoundEditorSeeds)
-    if (found.Seed == Seed) return true;
-  return false;
-}
-
-std::string DescribedEditorRun(const EditorSeedRun& Run) {
-  return "RANDOM EDITOR FAULT in seed " + std::to_string(Run.Seed) + ": " + Run.Fault + "\n" +
-         EditorReplayLine(Run.Seed) + "\nactions: " + Run.Actions + "\n" + Run.Trail;
-}
-
 void PlayEditorAndReport(uint64_t Seed) {
-  std::fprintf(stderr, "random editor: seed %llu\n", static_cast<unsigned long long>(Seed));
-  const EditorSeedRun run = PlayEditorSeed(Seed, kEditorActionsPerSeed);
-  if (!run.Fault.empty()) ADD_FAILURE() << DescribedEditorRun(run);
-}
-
-const char* EditorEnvironment(const char* Name) {
-  const char* value = std::getenv(Name);
-  return value && *value ? value : nullptr;
+  random_seeds::SayTheSeed(kEditorNames, Seed);
+  random_seeds::ReportFault(kEditorNames, PlayEditorSeed(Seed, kEditorActionsPerSeed));
 }
 
 class RandomEditorSeeds : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(RandomEditorSeeds, EveryRuleHoldsAfterEveryAction) {
-  const uint64_t first = 1 + GetParam() * kEditorSeedsPerChunk;
-  for (uint64_t seed = first; seed < first + kEditorSeedsPerChunk; ++seed)
-    if (!FoundByTheEditorEarlier(seed)) PlayEditorAndReport(seed);
+  const auto [first, end] = random_seeds::ChunkSeeds(GetParam(), kEditorSeedsPerChunk);
+  for (uint64_t seed = first; seed < end; ++seed)
+    if (!random_seeds::AmongFound(kFoundEditorSeeds, seed)) PlayEditorAndReport(seed);
 }
 
 // One suite per chunk: each is a ctest entry of its own.
@@ -143,34 +123,20 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditorFound, ::testing::ValuesIn(kFoundEdi
 
 // The seed of RANDOM_EDITOR_SEED, or the actions of the file RANDOM_EDITOR_ACTIONS under it.
 TEST(RandomEditorReplay, TheSeedGiven) {
-  const char* seedText = EditorEnvironment("RANDOM_EDITOR_SEED");
-  if (!seedText) GTEST_SKIP() << "RANDOM_EDITOR_SEED names the seed to replay";
-  const uint64_t seed = std::strtoull(seedText, nullptr, 10);
-  if (const char* file = EditorEnvironment("RANDOM_EDITOR_ACTIONS")) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    EditorSeedRun run{seed, {}, {}, {}};
-    {
-      RandomEditor student(seed);
-      run.Fault = student.Replay(ParseEditorActions(text.str()));
-      run.Actions = EditorActionsText(student.Taken());
-      if (!run.Fault.empty()) run.Trail = student.Trail();
-    }
-    if (!run.Fault.empty()) ADD_FAILURE() << DescribedEditorRun(run);
-    return;
-  }
-  PlayEditorAndReport(seed);
+  const std::optional<uint64_t> seed = random_seeds::SeedToReplay(kEditorNames);
+  if (!seed) GTEST_SKIP() << "RANDOM_EDITOR_SEED names the seed to replay";
+  if (const std::optional<std::string> actions = random_seeds::ActionsToReplay(kEditorNames))
+    random_seeds::ReportFault(kEditorNames, ReplayEditorSeed(*seed, *actions));
+  else
+    PlayEditorAndReport(*seed);
 }
 
 // The seeds RANDOM_EDITOR_FIRST up to RANDOM_EDITOR_FIRST + RANDOM_EDITOR_COUNT - 1, for the
 // long runs of scripts/random-editor.sh.
 TEST(RandomEditorLongRun, TheSeedsGiven) {
-  const char* firstText = EditorEnvironment("RANDOM_EDITOR_FIRST");
-  const char* countText = EditorEnvironment("RANDOM_EDITOR_COUNT");
-  if (!firstText || !countText) GTEST_SKIP() << "RANDOM_EDITOR_FIRST and RANDOM_EDITOR_COUNT name the seeds";
-  const uint64_t first = std::strtoull(firstText, nullptr, 10), count = std::strtoull(countText, nullptr, 10);
-  for (uint64_t seed = first; seed < first + count; ++seed) PlayEditorAndReport(seed);
+  const auto seeds = random_seeds::LongRunSeeds(kEditorNames);
+  if (!seeds) GTEST_SKIP() << "RANDOM_EDITOR_FIRST and RANDOM_EDITOR_COUNT name the seeds";
+  for (uint64_t seed = seeds->first; seed < seeds->second; ++seed) PlayEditorAndReport(seed);
 }
 
 }  // namespace
