@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -113,6 +114,11 @@ std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
     return std::string("an exception left the action: ") + error.what();
   }
   if (EditorFailuresSoFar() > failuresBefore) return "the test failed inside the action (see above)";
+  // A swapped-out program chosen in the list comes back into memory: its rows come back.
+  if (What.Kind == EditorActionKind::ChooseProgram) {
+    const int16_t chosen = SelectedProgram();
+    if (before.contains(chosen) && before.at(chosen).Rows.empty()) allowed.insert(chosen);
+  }
   if (!Fault_.empty()) return Fault_;
   if (verbose)
     std::fprintf(stderr, "  box %s (selection %d+%d), %d edits held; row %d of %d selected\n",
@@ -144,8 +150,9 @@ std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
     if (!UndoTouched_.empty()) UndoTouched_.pop_back();
   } else if (Sim->UndoStackCount > undoStackBefore) {
     UndoTouched_.push_back(changed);
-  } else if (What.Kind != EditorActionKind::Undo && !changed.empty() && !UndoTouched_.empty()) {
-    // A full stack drops its oldest change.
+  } else if (What.Kind != EditorActionKind::Undo && What.Kind != EditorActionKind::ChooseProgram && !changed.empty() &&
+             !UndoTouched_.empty()) {
+    // A full stack drops its oldest change (a program swapped back in is no change of the stack).
     UndoTouched_.erase(UndoTouched_.begin());
     UndoTouched_.push_back(changed);
   }
@@ -283,7 +290,13 @@ std::string RandomEditor::OnlyActedProgramsChanged(const std::map<int16_t, Progr
     if (Allowed.contains(pid)) continue;
     const auto now = after.find(pid);
     if (now == after.end()) return What + " took program " + shape.Name + " off the program list";
-    if (now->second.Rows != shape.Rows) {
+    // A program in the way of one that grows leaves memory after its notice: its rows leave
+    // the view, its code bytes stay as they were.
+    const bool madeRoom = Sim->ProcessTable[pid].SwappedOut && now->second.Rows.empty() &&
+                          std::any_of(Platform.Boxes.begin(), Platform.Boxes.end(), [&](const auto& Box) {
+                            return Box.Text.starts_with("Program run out of space. Swapping out " + shape.Name + " ");
+                          });
+    if (now->second.Rows != shape.Rows && !madeRoom) {
       std::string rows;
       for (const std::string& row : now->second.Rows) rows += "\n  " + row;
       return What + " changed the rows of program " + shape.Name + ", whose row the student did not act on:" + rows;
