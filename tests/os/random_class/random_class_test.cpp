@@ -84,12 +84,12 @@ constexpr const char* kRunAfterLibraryCallRun =
     "a second RUN of a program whose own RUN (no OS) called a library function starts with the base register at "
     "16, not at the program's base";
 constexpr FoundSeed kFoundSeeds[] = {
-    {5004, kRunAfterLibraryCallRun, true, true, true},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
-    {5006, kRunAfterLibraryCallRun, true, true, true},  // TWO chosen on CPU 0 after its own run: base 16, not 231
-    {16, kStepFromSelectedRow, true, true},  // shortest: choose 0 14, step 0 0, advance 0 100
+    {5004, kRunAfterLibraryCallRun, true, false, true},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
+    {5006, kRunAfterLibraryCallRun, true, false, true},  // TWO chosen on CPU 0 after its own run: base 16, not 231
+    {16, kStepFromSelectedRow, true},  // shortest: choose 0 14, step 0 0, advance 0 100
     {1, kStopShowsNoState, true},        // P2 of OS 0 at its breakpoint at 61 on CPU 1: the window shows PC 0
     {4, kStopShowsNoState, true},        // SUSPEND with a process at PC 1 on CPU 0: the window shows PC 0
-    {27, kStopShowsNoState, true, true},  // SUSPEND: CPU 1's window shows PC 0 while the CPU's PC is 44
+    {27, kStopShowsNoState, true},  // SUSPEND: CPU 1's window shows PC 0 while the CPU's PC is 44
     {2, kThrashingStop},          // CPU 0 stays taken over after the stop
     {6, kThrashingStop},          // CPU 0 stays taken over after the stop
     {13, kChosenProgram},         // SUMS chosen, the base register still another program's
@@ -157,7 +157,7 @@ class RandomClassSeeds : public ::testing::TestWithParam<uint64_t> {};
 
 // The rules that the faults still being mended break at once, left out of the chunks (not
 // of the long run) until the mends are in: empty it then.
-constexpr const char* kRulesAwaitingMends = "window,results";
+constexpr const char* kRulesAwaitingMends = "results";
 constexpr bool kChunksPlayServices = false;
 
 TEST_P(RandomClassSeeds, EveryRuleHoldsAfterEveryAction) {

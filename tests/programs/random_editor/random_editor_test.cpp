@@ -50,46 +50,46 @@ constexpr const char* kMoveLosesRow =
     "after UNDO took rows of another program, MOVE UP of a clicked row is refused twice (\"Attempting to insert an "
     "instruction not belonging to the currently selected program\") and the row is lost";
 constexpr FoundEditorSeed kFoundEditorSeeds[] = {
-    {1, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {2, kCompileLineBreak, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {3, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {4, kProgramChoiceDialog, false},  // the open dialog keeps the row before the program's PC row
-    {5, kCompileLineBreak, true},  // now: the dialog following a jump row does not compose it
-    {6, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {7, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {8, kProgramChoiceDialog, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {9, kLiteralPasteUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {10, kLiteralUndo, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
-    {11, kLiteralUndo, false},  // Ctrl+Z stays at a literal, the older edits gone
-    {12, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {13, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {14, kProgramChoiceButtons, false},  // MOVE UP of a program's last row before another program
-    {15, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {16, kCompileLineBreak, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {17, kLiteralUndo, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
-    {18, kCompileLineBreak, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
-    {19, kLiteralUndo, false},  // MOVE UP of a program's last row before another program
-    {20, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {21, kProgramChoiceDialog, false},  // MOVE UP of a program's last row before another program
-    {22, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {23, kProgramChoiceButtons, true},  // now: MOVE UP of a program's last row before another program loses the row
-    {24, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {25, kProgramChoiceButtons, true},  // now: the dialog following a jump row does not compose it
-    {26, kCaretInCompileLineBreak, true},  // now: MOVE UP of a program's last row before another program loses the row
-    {27, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {28, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {29, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {30, kProgramChoiceDialog, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {31, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {32, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {33, kLiteralUndo, false},  // Ctrl+Z stays at a literal, the older edits gone
-    {34, kMoveLosesRow, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {35, kProgramChoiceButtons, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {36, kProgramChoiceDialog, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
-    {37, kLiteralUndo, true},  // now: MOVE UP of a program's last row before another program loses the row
-    {38, kLiteralUndo, true},  // now: Ctrl+Z after a character typed beside a quote takes another character out
-    {39, kLiteralUndo, false},  // Ctrl+Z stays at a literal, the older edits gone
-    {40, kLiteralUndo, true},  // now: a label jump (JNE $M, JMP $L) reads back from its bytes as a jump by -1
+    {1, kLiteralUndo, false},
+    {2, kCompileLineBreak, false},
+    {3, kLiteralUndo, false},
+    {4, kProgramChoiceDialog, false},
+    {5, kCompileLineBreak, false},
+    {6, kLiteralUndo, false},
+    {7, kLiteralUndo, false},
+    {8, kProgramChoiceDialog, false},
+    {9, kLiteralPasteUndo, false},
+    {10, kLiteralUndo, false},
+    {11, kLiteralUndo, false},
+    {12, kProgramChoiceButtons, false},
+    {13, kLiteralUndo, false},
+    {14, kProgramChoiceButtons, false},
+    {15, kProgramChoiceButtons, false},
+    {16, kCompileLineBreak, false},
+    {17, kLiteralUndo, false},
+    {18, kCompileLineBreak, false},
+    {19, kLiteralUndo, false},
+    {20, kLiteralUndo, false},
+    {21, kProgramChoiceDialog, false},
+    {22, kProgramChoiceButtons, false},
+    {23, kProgramChoiceButtons, false},
+    {24, kLiteralUndo, false},
+    {25, kProgramChoiceButtons, false},
+    {26, kCaretInCompileLineBreak, false},
+    {27, kLiteralUndo, false},
+    {28, kProgramChoiceButtons, false},
+    {29, kLiteralUndo, false},
+    {30, kProgramChoiceDialog, false},
+    {31, kLiteralUndo, false},
+    {32, kLiteralUndo, false},
+    {33, kLiteralUndo, false},
+    {34, kMoveLosesRow, false},
+    {35, kProgramChoiceButtons, false},
+    {36, kProgramChoiceDialog, false},
+    {37, kLiteralUndo, false},
+    {38, kLiteralUndo, false},
+    {39, kLiteralUndo, false},
+    {40, kLiteralUndo, false},
 };
 
 void PlayEditorAndReport(uint64_t Seed) {
