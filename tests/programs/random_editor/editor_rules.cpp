@@ -79,6 +79,26 @@ bool HasLabelRow(const ListView& View, const std::string& Base, const std::strin
   return false;
 }
 
+// The same edit: what it did and to which row of which program, whatever later changes of
+// the code made of its row number, its base and its CPUs.
+bool SameEdit(const UndoRecord& A, const UndoRecord& B) {
+  return A.UndoKind == B.UndoKind && A.RowInProgram == B.RowInProgram && A.Text == B.Text &&
+         A.InstBytes == B.InstBytes && A.InstType == B.InstType && A.Program.Pid == B.Program.Pid &&
+         A.Program.Use == B.Program.Use && A.JumpAddrMarker == B.JumpAddrMarker;
+}
+
+// Whether a change pushed its record onto the full stack, dropping the oldest: the stack
+// keeps its size, every older record moves down a slot. Where that cannot tell (every record
+// the same edit), Changed says whether rows changed.
+bool PushedOntoFullStack(const UndoStackType& Before, const UndoStackType& After, bool Changed) {
+  bool shifted = true, kept = true;
+  for (int slot = 0; slot < kUndoStackSlots; ++slot) {
+    if (slot + 1 < kUndoStackSlots && !SameEdit(Before[slot + 1], After[slot])) shifted = false;
+    if (!SameEdit(Before[slot], After[slot])) kept = false;
+  }
+  return shifted && (!kept || Changed);
+}
+
 }  // namespace
 
 std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
@@ -90,6 +110,7 @@ std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
   const int undoCountBefore = Compiler().SourceTabs.at(static_cast<size_t>(Compiler().CurrentSourceIndex)).UndoCount;
   const std::map<int16_t, ProgramShape> before = Shapes();
   const int undoStackBefore = Sim->UndoStackCount;
+  const UndoStackType stackBefore = Sim->UndoStack;
   // The programs the action may change.
   std::set<int16_t> allowed;
   bool anyAllowed = false;
@@ -150,10 +171,13 @@ std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
     if (!UndoTouched_.empty()) UndoTouched_.pop_back();
   } else if (Sim->UndoStackCount > undoStackBefore) {
     UndoTouched_.push_back(changed);
-  } else if (What.Kind != EditorActionKind::Undo && What.Kind != EditorActionKind::ChooseProgram && !changed.empty() &&
-             !UndoTouched_.empty()) {
-    // A full stack drops its oldest change (a program swapped back in is no change of the stack).
-    UndoTouched_.erase(UndoTouched_.begin());
+  } else if (What.Kind != EditorActionKind::Undo && undoStackBefore == kUndoStackSlots &&
+             Sim->UndoStackCount == kUndoStackSlots &&
+             PushedOntoFullStack(stackBefore, Sim->UndoStack,
+                                 !changed.empty() && What.Kind != EditorActionKind::ChooseProgram)) {
+    // A full stack drops its oldest change, also for a change that left every row as it was
+    // (a row moved past one of the same text); a program swapped back in is no change of it.
+    if (!UndoTouched_.empty()) UndoTouched_.erase(UndoTouched_.begin());
     UndoTouched_.push_back(changed);
   }
   while (UndoTouched_.size() > static_cast<size_t>(std::max<int>(Sim->UndoStackCount, 0)))
