@@ -37,12 +37,17 @@ int16_t OperandBytes(ModeOption Option) {
   }
 }
 
-// A relative distance is a sign and a decimal number of 16 bits.
+// A relative distance is a sign and a decimal number. Its code holds it in one signed byte:
+// a distance beyond -128..127 would jump elsewhere than the row shows, and is refused.
 std::string RelativeText(std::string_view Value) {
+  constexpr int kLowestDistance = -128;
+  constexpr int kHighestDistance = 127;
   std::string text(Value);
   if (text.empty() || (text.front() != '+' && text.front() != '-')) text.insert(0, "+");
   int16_t distance = 0;
   if (!SupportModule::ReadWholeNumber16(std::string_view(text).substr(1), distance)) throw ConversionFault();
+  const int signedDistance = text.front() == '-' ? -distance : distance;
+  if (signedDistance < kLowestDistance || signedDistance > kHighestDistance) throw OverflowFault();
   return text;
 }
 

@@ -102,12 +102,18 @@ TEST_F(Composer, IllFormedOperandsAreRefused) {
                 "Jump instruction label requires direct memory addressing mode selected"},
            Case{"MOV", Value("32768", ModeOption::LiteralValue), {}, kOverflowFault, "Overflow"},
            Case{"JMP", Value("-32768", ModeOption::RelDirectMem), {}, kOverflowFault, "Overflow"},
+           // A distance is one signed byte of code.
+           Case{"JMP", Value("128", ModeOption::RelDirectMem), {}, kOverflowFault, "Overflow"},
+           Case{"JEQ", Value("+173", ModeOption::RelDirectMem), {}, kOverflowFault, "Overflow"},
+           Case{"JMP", Value("-129", ModeOption::RelDirectMem), {}, kOverflowFault, "Overflow"},
            Case{"JMP", Value("H10", ModeOption::RelDirectMem), {}, kConversionFault, "Type mismatch"},
        }) {
     EXPECT_EQ(ErrorOf(c.Mnemonic, c.Source, c.Destination), c.Error) << c.Text;
     EXPECT_EQ(LastError, c.Text);
   }
   EXPECT_EQ(ErrorOf("MOV", Value("32767", ModeOption::LiteralValue)), 0);
+  EXPECT_EQ(ErrorOf("JMP", Value("+127", ModeOption::RelDirectMem)), 0);
+  EXPECT_EQ(ErrorOf("JMP", Value("-128", ModeOption::RelDirectMem)), 0);
 }
 
 TEST_F(Composer, ADecodedOperandShowsAsItsChoices) {

@@ -183,6 +183,26 @@ TEST_F(InstructionDialogUse, AConditionalJumpCanBeMarkedPredictedTaken) {
   EXPECT_EQ(MemoryRows(Cpu0).back(), "0030 0010 JMP -2");
 }
 
+// A jump by a distance keeps it in one signed byte: a farther one is refused, not stored as
+// a jump elsewhere than its row shows.
+TEST_F(InstructionDialogUse, AJumpByADistanceBeyondAByteIsRefused) {
+  Cpu0.AddNewCommand.RaiseClick();
+  Dialog().TabStrip1.SelectTab(3);
+  InstructionGroupPage& jumps = Dialog().Groups[2];
+  jumps.InstructionList.SetListIndex(Sim.OpcodeTable[Dialog().FindOpCode("JEQ")].ListIndex);
+  jumps.Source.RelDirectMemOption.SetValue(true);
+  const int rows = Cpu0.Code.InstListPtr();
+  for (const char* distance : {"173", "-129"}) {
+    jumps.Source.ValTextBox.SetText(distance);
+    Dialog().ApplyCommand.RaiseClick();
+    EXPECT_EQ(Platform.LastNotice(), (Notice{"Overflow: Bad integer value", 48})) << distance;
+    EXPECT_EQ(Cpu0.Code.InstListPtr(), rows) << distance;
+  }
+  jumps.Source.ValTextBox.SetText("-128");
+  Dialog().ApplyCommand.RaiseClick();
+  EXPECT_EQ(MemoryRows(Cpu0).back(), "0027 0007 JEQ -128");
+}
+
 TEST_F(InstructionDialogUse, AddingNeedsANumericBaseAddress) {
   Cpu0.AddNewCommand.RaiseClick();
   Dialog().BaseAddressText.SetText("x");
