@@ -128,6 +128,13 @@ void ProgramList::SetCommandsFor(const ProcessRecord& Record) {
   for (Button* button : runCommands) button->SetEnabled(true);
   for (Button* button : {&Cpu_.AddNewCommand, &Cpu_.AssembleCommand, &Cpu_.OptimizeCommand}) button->SetEnabled(true);
   Cpu_.ShowInstAtPCAddress();
+  // A PC that stands on no row of the program (the rows under it taken away since) leaves
+  // no row of another program selected: its buttons and the dialog would act on that one.
+  ListView& view = Cpu_.MemoryListView;
+  const int row = view.SelectedIndex();
+  if (row >= 0 && row < Cpu_.Code.InstListPtr() &&
+      Cpu_.Code.Record(row).OwnerBaseAddress != Record.BaseAddress)
+    view.SetSelectedIndex(-1);
   // The row buttons need a selected row, and the open instruction dialog shows it: both
   // follow the PC row the choice selected, as a click on that row leaves them.
   Cpu_.Code.FollowSelectedRow();

@@ -116,6 +116,31 @@ TEST_F(InstructionDialogUse, InsertingFromTheDialogKeepsItOpenAndIsRecordedForUn
   EXPECT_EQ(MemoryRows(Cpu0).back(), "0026 0006 HLT");
 }
 
+// Two rows inserted below NOP and taken back leave the label row selected and P's PC inside
+// MOV, where no row begins. Choosing P again after a row of Q must not leave Q's row
+// selected with P's base: the dialog would follow it, and INSERT would aim at it.
+TEST_F(InstructionDialogUse, ChoosingAProgramWhosePCStandsOnNoRowLeavesNoRowOfAnotherSelected) {
+  SelectRow(1);
+  Cpu0.InsertBelowCommand.RaiseClick();
+  Dialog().ApplyCommand.RaiseClick();
+  Dialog().ApplyCommand.RaiseClick();
+  Cpu0.UndoCommand.RaiseClick();
+  Cpu0.UndoCommand.RaiseClick();
+  ASSERT_EQ(MemoryRows(Cpu0).size(), 4u);
+  CreateProgram(Cpu0, "Q", 400);
+  AppendCode(Cpu0, {"INC R01", "HLT"});
+  Cpu0.MemoryListView.SetSelectedIndex(5);  // Q's HLT
+  Cpu0.MemoryListView.RaiseClick();
+  ASSERT_EQ(Cpu0.BaseAddress, 400);
+  Cpu0.ProgramInfoListView.SetSelectedIndex(0);  // P
+  Cpu0.ProgramInfoListView.RaiseClick();
+  ASSERT_EQ(Cpu0.BaseAddress, 20);
+  const int row = Cpu0.MemoryListView.SelectedIndex();
+  if (row >= 0) EXPECT_EQ(Cpu0.Code.Record(row).OwnerBaseAddress, 20) << "row " << row + 1;
+  EXPECT_EQ(Cpu0.InsertBelowCommand.Enabled(), row >= 0);
+  EXPECT_EQ(Cpu0.EditCommand.Enabled(), row >= 0);
+}
+
 TEST_F(InstructionDialogUse, TheDialogsCloseBoxLeavesNoInstruction) {
   Dialog().NewInstruction = "NOP";
   Dialog().Show();
