@@ -214,10 +214,12 @@ std::string RunControl::StopSequence(bool Breakpoint, bool SuspendOnIntr) {
 }
 
 // The OS's commands come back only to an OS that is stopped: a session started meanwhile
-// keeps them as it has set them.
+// keeps them as it has set them. An OS stopped for a moment by its process's memory error
+// still has its session until the cycle ends it, which gives them back then; the cycle may
+// instead go on with the processes still queued.
 void RunControl::EnableOSCommands(bool Enable) {
   OSUserForm* os = Cpu_.OSUserFrm;
-  if (!os || (Enable && !os->StopOS)) return;
+  if (!os || (Enable && (!os->StopOS || os->SessionCounted))) return;
   for (Button* command : {&os->StepCommand, &os->StartCommandButton, &os->LoadProgCommand, &os->RemoveProgCommand})
     command->SetEnabled(Enable);
 }

@@ -1,6 +1,7 @@
 // The system calls a program makes under a running OS: what each takes off the stack, what
 // it leaves there and what it does.
 
+#include "app/simulator.h"
 #include "cpu/interrupt_vectors_form.h"
 #include "loader/program_records.h"
 #include "memory/memory_page_form.h"
@@ -89,6 +90,27 @@ TEST_F(SystemCalls, ADateThatDoesNotFitEndsTheCallerWithTheMemoryError) {
   for (const std::string& text : NoticeTexts()) reported = reported || text.find("page violation") != std::string::npos;
   EXPECT_TRUE(reported);
   EXPECT_TRUE(Cpu0.RunCommand.Enabled());  // the session ended with its last process
+}
+
+// A memory error of one process stops its run; the session goes on with the next process,
+// its START never offered meanwhile (a second START would count one session twice).
+TEST_F(SystemCalls, AProcessesMemoryErrorLeavesStartDisabledWhileTheSessionGoesOn) {
+  CreateProgram(Cpu0, "BAD", 0);
+  AppendCode(Cpu0, {"MOV #3, R01", "STB R01, 20", "LDW 20, R02", "HLT"});
+  const int16_t bad = CreateProcess("P1");
+  CreateProgram(Cpu0, "LOOP", 100);
+  AppendCode(Cpu0, {"L:", "NOP", "JMP $L"});
+  const int16_t loop = CreateProcess("P2");
+  ASSERT_GE(bad, 0);
+  ASSERT_GE(loop, 0);
+  Start();
+  ASSERT_TRUE(RunUntil([this] { return Cpu0.PCRegTextBox.Text() != "0" || OS.StopOS; }));
+  RunCycles(30);
+  ASSERT_FALSE(OS.StopOS);
+  EXPECT_FALSE(OS.StartCommandButton.Enabled());
+  EXPECT_FALSE(OS.StepCommand.Enabled());
+  Start();
+  EXPECT_EQ(Sim.ActiveSchedulerCount, 1);
 }
 
 TEST_F(SystemCalls, AMissingArgumentIsTheStacksError) {

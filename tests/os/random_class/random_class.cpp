@@ -35,8 +35,7 @@ constexpr int64_t kVirtualTimeLimit = 10 * 60 * 1000;
 
 RandomClass::RandomClass(uint64_t Seed, bool Widened, bool Services)
     : Seed_(Seed), Widened_(Widened), Person_(Seed), Reader_(Seed ^ 0x5EEDF00DCAFEULL), Sim(std::make_unique<Simulator>(Platform)) {
-  // What the programs compute is found once, on a machine of its own, before the seed counts
-  // its failures.
+  // What the programs compute was found before the room was made (see MakeRoom).
   (void)ResultOf("");
   Services_ = Services;
   FailuresAtStart_ = FailuresSoFar();
@@ -265,15 +264,28 @@ std::string RandomClass::WindDown() {
   return CheckRules();
 }
 
+namespace {
+
+// What the programs compute is found once, on a machine of its own, before the first room
+// is made: that machine's scratch folder is the room's own (one per test and process), and
+// made or removed during a seed it would take the room's files with it, so that a seed
+// replayed alone would play otherwise than the same seed after others.
+RandomClass MakeRoom(uint64_t Seed, bool Widened, bool Services) {
+  (void)ResultOf("");
+  return RandomClass(Seed, Widened, Services);
+}
+
+}  // namespace
+
 SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened, bool Services) {
   return random_seeds::PlayedRun(
-      Seed, [&] { return RandomClass(Seed, Widened, Services); }, [&](RandomClass& Room) { return Room.Play(Actions); },
+      Seed, [&] { return MakeRoom(Seed, Widened, Services); }, [&](RandomClass& Room) { return Room.Play(Actions); },
       ActionsText);
 }
 
 SeedRun ReplaySeed(uint64_t Seed, const std::string& Actions, bool Widened, bool Services) {
   return random_seeds::PlayedRun(
-      Seed, [&] { return RandomClass(Seed, Widened, Services); },
+      Seed, [&] { return MakeRoom(Seed, Widened, Services); },
       [&](RandomClass& Room) { return Room.Replay(ParseActions(Actions)); }, ActionsText);
 }
 
