@@ -128,7 +128,7 @@ TEST_F(Composer, ADecodedOperandShowsAsItsChoices) {
 
   ASSERT_TRUE(InstDecoder("MOV #H1F, R01", decoded, DecodeContext{.OpcodeTable = Table}));
   shown = ShownOperand(decoded.Opnd1);
-  EXPECT_EQ(shown.ValueText, "31");
+  EXPECT_EQ(shown.ValueText, "H1F");  // as the row writes it
   EXPECT_EQ(shown.Mode, ModeOption::LiteralValue);
   ASSERT_TRUE(InstDecoder("JNE $LOOP", decoded, DecodeContext{.OpcodeTable = Table}));
   EXPECT_EQ(ShownOperand(decoded.Opnd1).ValueText, "$LOOP");
