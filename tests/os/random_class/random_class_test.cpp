@@ -83,6 +83,16 @@ constexpr const char* kStepFromSelectedRow =
 constexpr const char* kRunAfterLibraryCallRun =
     "a second RUN of a program whose own RUN (no OS) called a library function starts with the base register at "
     "16, not at the program's base";
+// Found by the long run with the service programs in:
+constexpr const char* kSessionCountAfterError =
+    "a process's memory error gave a running session's OS its START back; a second START counted the session twice";
+constexpr const char* kCurrentProcessDuringLoad =
+    "a process stands in RUNNING on a CPU whose current process is a library being loaded for another caller";
+constexpr const char* kRunsAfterStop = "a CPU still runs a process after the person stopped its OS and cleared the queues";
+constexpr const char* kServiceOutput =
+    "a service program of threads or resources ended normally having written another output than its program writes";
+constexpr const char* kDeadlockMarkLeft = "a record is still marked deadlocked after every process ended";
+constexpr const char* kGreetResult = "GREET halted with registers that its run alone never leaves";
 constexpr FoundSeed kFoundSeeds[] = {
     {5004, kRunAfterLibraryCallRun, true, false, true},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {5006, kRunAfterLibraryCallRun, true, false, true},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -146,6 +156,17 @@ constexpr FoundSeed kFoundSeeds[] = {
     {40, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {55, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
     {10479, kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
+    {600018, kSessionCountAfterError, true, false, true},
+    {600517, kSessionCountAfterError, true, false, true},
+    {600056, kCurrentProcessDuringLoad, true, true, true},
+    {600485, kCurrentProcessDuringLoad, true, true, true},
+    {600057, kRunsAfterStop, true, true, true},
+    {600131, kServiceOutput, true, true, true},  // PRIO wrote "011" for "11"
+    {600438, kServiceOutput, true, true, true},  // PRIO wrote "10" for "11"
+    {600468, kServiceOutput, true, true, true},  // PRIO wrote "010" for "11"
+    {600450, kServiceOutput, true, true, true},  // RESB wrote "22" for "2"
+    {600138, kDeadlockMarkLeft, true, true, true},
+    {600236, kGreetResult, true, true, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {

@@ -49,6 +49,17 @@ constexpr const char* kProgramChoiceButtons =
 constexpr const char* kMoveLosesRow =
     "after UNDO took rows of another program, MOVE UP of a clicked row is refused twice (\"Attempting to insert an "
     "instruction not belonging to the currently selected program\") and the row is lost";
+constexpr const char* kUndoOfFullStack =
+    "an instruction UNDO on a full undo stack after a MOVE that changed no row: the check took the change for "
+    "another program's (a mistake of the check)";
+constexpr const char* kChoiceLeavesOtherRow =
+    "a program chosen whose PC stands on no row left another program's row selected, and the open dialog refused "
+    "its label jump";
+constexpr const char* kDistanceBeyondAByte =
+    "the dialog added a relative jump beyond one byte (JEQ +173), stored wrapped so that the row runs another jump";
+constexpr const char* kEditWithoutRow = "EDIT... is enabled with no row selected after a refused insert";
+constexpr const char* kDialogAfterRefusedEdit =
+    "after a refused edit of another program's row, the dialog following a row cannot compose its label jump";
 constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {1, kLiteralUndo, false},
     {2, kCompileLineBreak, false},
@@ -90,6 +101,20 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {38, kLiteralUndo, false},
     {39, kLiteralUndo, false},
     {40, kLiteralUndo, false},
+    // Found by the long run:
+    {20029, kChoiceLeavesOtherRow, false},
+    {20039, kUndoOfFullStack, false},
+    {20050, kDistanceBeyondAByte, false},
+    {20100, kEditWithoutRow, false},
+    {20147, kDistanceBeyondAByte, false},
+    {20155, kDistanceBeyondAByte, false},
+    {20180, kUndoOfFullStack, false},
+    {20212, kUndoOfFullStack, false},
+    {20274, kUndoOfFullStack, false},
+    {20276, kDistanceBeyondAByte, false},
+    {20176, kEditWithoutRow, true},
+    {20285, kEditWithoutRow, true},
+    {20258, kDialogAfterRefusedEdit, true},
 };
 
 void PlayEditorAndReport(uint64_t Seed) {
