@@ -5,6 +5,8 @@
 // delay, the CPU lets that instruction end first; closed between two, the process leaves at
 // once.
 
+#include <utility>
+
 #include "cache/data_cache_form.h"
 #include "cache/inst_cache_form.h"
 #include "os/library_calls_fixture.h"
@@ -58,6 +60,14 @@ class ClosedMidCall : public LibraryCallSession, public ::testing::WithParamInte
     return errors;
   }
 
+  // P1 and P2 of the program loaded last, and the session started.
+  std::pair<int16_t, int16_t> StartTwoProcesses() {
+    const int16_t first = CreateProcess("P1");
+    const int16_t second = CreateProcess("P2");
+    Start();
+    return {first, second};
+  }
+
   SimForm* Cpu1 = nullptr;
 };
 
@@ -65,11 +75,9 @@ TEST_P(ClosedMidCall, TheCallerGoesOnWholeOnTheCpuThatStays) {
   const CloseCase& c = GetParam();
   CompileAndLoad(kMathsLibrary);
   CompileAndLoad(kCaller);
-  const int16_t first = CreateProcess("P1");
-  const int16_t second = CreateProcess("P2");
+  const auto [first, second] = StartTwoProcesses();
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
-  Start();
   const ProcessRecord& caller = Sim.ProcessTable[second];
   ASSERT_TRUE(AdvanceUntil([&] {
     return caller.RunningCPU == 1 && caller.BurstTicks >= c.Instructions &&
@@ -118,11 +126,9 @@ TEST_P(ClosedMidCall, StoresHeldInTheDataCacheReachTheCpuThatStays) {
   if (c.MidInstruction) GTEST_SKIP() << "the stores are long done";
   for (SimForm* cpu : {&Cpu0, Cpu1}) cpu->DataCacheFrm->WriteBackOption.SetValue(true);
   CompileAndLoad(kStorer);
-  const int16_t first = CreateProcess("P1");
-  const int16_t second = CreateProcess("P2");
+  const auto [first, second] = StartTwoProcesses();
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
-  Start();
   const ProcessRecord& storer = Sim.ProcessTable[second];
   // Past its four stores, in its loop.
   ASSERT_TRUE(AdvanceUntil([&] {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "shell/platform.h"
+#include "support/fake_platform.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -206,5 +207,18 @@ class PlayingNow {
   static inline const void* Who_ = nullptr;
   static inline std::function<std::string()> Tell_;
 };
+
+// Takes one action of a seeded person: what went wrong inside it, or nothing.
+template <typename Action>
+std::string FaultOfTaking(Action&& Take) {
+  try {
+    Take();
+  } catch (const FakePlatform::StalledWait&) {
+    return "a loop or a wait never ended (see the failure above)";
+  } catch (const std::exception& error) {
+    return std::string("an exception left the action: ") + error.what();
+  }
+  return {};
+}
 
 }  // namespace pentavore::random_seeds

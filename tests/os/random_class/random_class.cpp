@@ -148,13 +148,7 @@ std::string RandomClass::Trail() const {
 std::string RandomClass::TakeAndCheck(const Action& What) {
   Taken_.push_back(What);
   if (std::getenv("RANDOM_CLASS_VERBOSE")) std::fprintf(stderr, "> %s\n", ActionText(What).c_str());
-  try {
-    Take(What);
-  } catch (const FakePlatform::StalledWait&) {
-    return "a loop or a wait never ended (see the failure above)";
-  } catch (const std::exception& error) {
-    return std::string("an exception left the action: ") + error.what();
-  }
+  if (std::string fault = random_seeds::FaultOfTaking([&] { Take(What); }); !fault.empty()) return fault;
   if (FailuresSoFar() > FailuresAtStart_) return "the test failed inside the action (see above)";
   if (std::getenv("RANDOM_CLASS_VERBOSE")) std::fprintf(stderr, "%s\n", Scene(What).c_str());
   return CheckRules();

@@ -127,13 +127,7 @@ std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
       if (shape.Name == Sim->Compiler.ProgramName) allowed.insert(pid);
   }
   const bool dialogWasVisible = Cpu().NewInstructionFrm->Visible();
-  try {
-    Take(What);
-  } catch (const FakePlatform::StalledWait&) {
-    return "a loop or a wait never ended (see the failure above)";
-  } catch (const std::exception& error) {
-    return std::string("an exception left the action: ") + error.what();
-  }
+  if (std::string fault = random_seeds::FaultOfTaking([&] { Take(What); }); !fault.empty()) return fault;
   if (EditorFailuresSoFar() > failuresBefore) return "the test failed inside the action (see above)";
   // A swapped-out program chosen in the list comes back into memory: its rows come back.
   if (What.Kind == EditorActionKind::ChooseProgram) {
