@@ -93,23 +93,14 @@ TEST_P(ClosedMidCall, TheCallerGoesOnWholeOnTheCpuThatStays) {
 }
 
 // Past its sixth instruction the caller waits on memory no more on CPU 1; between two
-// instructions it may stand anywhere in the call.
+// instructions it may stand anywhere in the call. Closed after one or three, it has not
+// called yet: the other process ends first, and the caller links the library on CPU 0.
 std::vector<CloseCase> Cases() {
   std::vector<CloseCase> cases;
   for (const bool pipeline : {false, true}) {
     for (int done = 0; done <= 5; ++done) cases.push_back({pipeline, done, true});
-    for (const int done : {6, 9, 12}) cases.push_back({pipeline, done, false});
+    for (const int done : {1, 3, 6, 9, 12}) cases.push_back({pipeline, done, false});
   }
-  return cases;
-}
-
-// Closed before its call, the caller has no link to the library yet: the other process's
-// end unloads it, and the caller's own call on CPU 0 then jumps to address 0 of code that
-// is not there ("End of code reached at address 0"). Open until that is mended.
-std::vector<CloseCase> BeforeTheCallCases() {
-  std::vector<CloseCase> cases;
-  for (const bool pipeline : {false, true})
-    for (const int done : {1, 3}) cases.push_back({pipeline, done, false});
   return cases;
 }
 
@@ -149,7 +140,6 @@ std::string CaseName(const ::testing::TestParamInfo<CloseCase>& Info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ClosedMidCall, ::testing::ValuesIn(Cases()), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_BeforeTheCall, ClosedMidCall, ::testing::ValuesIn(BeforeTheCallCases()), CaseName);
 
 }  // namespace
 }  // namespace pentavore

@@ -2,6 +2,8 @@
 // in memory or loaded from its file, its data page shared, and every failure ending the
 // caller with its numbered error.
 
+#include <utility>
+
 #include "memory/memory_page_form.h"
 #include "memory/page_table_form.h"
 #include "os/library_calls_fixture.h"
@@ -82,6 +84,42 @@ TEST_F(LibraryCalls, ALibraryAlreadyInMemoryIsUsedWithoutItsFile) {
   EXPECT_EQ(Record(library).LibraryUserCount, 1);
   EXPECT_EQ(Record(pid).LibraryRefs.at(0).LibraryPid, library);
   EXPECT_EQ(LogLineAt(Named("P1", pid) + " MATHS library successfully loaded"), -1);
+}
+
+// Two processes of one caller, the second first running once the first has ended: each
+// writes its result, and each ends normally.
+class LibraryCallsOneAfterTheOther : public LibraryCalls {
+ protected:
+  std::pair<int16_t, int16_t> RunTwoCallers() {
+    CompileAndLoad(kTwiceCaller);
+    const int16_t first = CreateProcess("P1");
+    const int16_t second = CreateProcess("P2");
+    Start();
+    EXPECT_TRUE(RunToTheEnd(4000));
+    EXPECT_EQ(Console(), "4242");
+    EXPECT_GE(LogLineAt(Named("P1", first) + "  terminated normally"), 0);
+    EXPECT_GE(LogLineAt(Named("P2", second) + "  terminated normally"), 0);
+    EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
+    return {first, second};
+  }
+};
+
+// The person's library has no file to come back from: it stays once its users have gone.
+TEST_F(LibraryCallsOneAfterTheOther, ALibraryThePersonLoadedStaysForTheNextCaller) {
+  const int16_t library = CompileAndLoad(kMathsLibrary);
+  RunTwoCallers();
+  EXPECT_EQ(ProgramNamed("MATHS"), library);
+  EXPECT_EQ(Record(library).LibraryUserCount, 0);
+}
+
+// The library the OS loaded goes with the first caller and comes back from its file.
+TEST_F(LibraryCallsOneAfterTheOther, ALibraryTheOSLoadedGoesAndComesBackFromItsFile) {
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  const auto [first, second] = RunTwoCallers();
+  const int firstLoad = LogLineAt(Named("P1", first) + " MATHS library successfully loaded");
+  EXPECT_GE(firstLoad, 0);
+  EXPECT_GT(LogLineAt(Named("P2", second) + " MATHS library successfully loaded"), firstLoad);
+  EXPECT_EQ(ProgramNamed("MATHS"), -1);
 }
 
 TEST_F(LibraryCalls, AMissingLibraryGives2801) {

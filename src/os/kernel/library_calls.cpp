@@ -108,8 +108,12 @@ bool OSUserForm::CallLibrarySubroutine(int16_t CPUNo, int16_t Pid, int16_t SubNa
       return true;
     }
 
+    // A library the OS loads from its file may go with its last user: the next call loads it
+    // again. One a person loaded stays until the person removes it, since it may have no file
+    // to come back from and a later process may still call it.
     int16_t libPid = FindLoadedLibrary(libName);
-    if (libPid == -1) libPid = LoadLibraryForCaller(cpu, Pid, libName);
+    const bool loadedForTheCall = libPid == -1;
+    if (loadedForTheCall) libPid = LoadLibraryForCaller(cpu, Pid, libName);
     if (!RecordStillInUse(Sim.ProcessTable, calling)) return EndLibraryCaller(CPUNo);
     ProcessRecord& library = Sim.ProcessTable[libPid];
     const int16_t base = library.BaseAddress;
@@ -123,7 +127,7 @@ bool OSUserForm::CallLibrarySubroutine(int16_t CPUNo, int16_t Pid, int16_t SubNa
     linking.LibraryRefs.push_back({libName, libPid, base, subName, *entry});
     linking.LibraryRefCount = static_cast<int16_t>(linking.LibraryRefs.size());
     ++library.LibraryUserCount;
-    library.AttachedByOS = true;
+    if (loadedForTheCall) library.AttachedByOS = true;
     EnterLibrary(linking, base);
     PageSwapping(Sim, *this).ObtainLibraryPage(Pid, libPid, kLibraryDataPage, base);
 
