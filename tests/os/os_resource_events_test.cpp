@@ -1,6 +1,7 @@
 // The OS's side of the resources: programs that request and free resources, waiting and
 // waking on grants and releases, and the recoveries from a deadlock.
 
+#include "os/monitor/ready_queue_form.h"
 #include "os/monitor/resource_alloc_graph_form.h"
 #include "os/monitor/resources_form.h"
 #include "os/os_session_fixture.h"
@@ -152,6 +153,59 @@ TEST_F(OSResourceEvents, WithoutRecoveryTheProcessesAreMarkedUntilADetectionNoLo
   EXPECT_FALSE(Sim.ProcessTable[a].ResourceStarved);
   EXPECT_EQ(EntryOf(OS.Ready, b).IconKey, "NOTHING");
   EXPECT_EQ(Sim.DeadlockedPidCount, 0);
+}
+
+// CLEAR under READY with Animate on: H's removal gives R1 to the waiter W, whose walk to READY
+// lets the person press CLEAR again, which removes W as well. R1, which W held by then, is
+// free once both have gone, and nobody is left waiting for it.
+TEST_F(OSResourceEvents, AWaiterRemovedDuringItsWakeUpLeavesItsResourceFree) {
+  LoadLoopProgram("A", 0);
+  const int16_t waiter = CreateProcess("W"), holder = CreateProcess("H");
+  Resources.AllocateResource(holder, 1, false, false);
+  Resources.AllocateResource(waiter, 1, false, false);
+  bool noProcessCPU = false;
+  ASSERT_TRUE(OS.ReadyToRunningState(0, noProcessCPU));
+  OS.Running.Select(OS.Running.Find(waiter));
+  OS.ForceToWaitingState(0, 1);
+  ASSERT_GE(OS.Waiting.Find(waiter), 0);
+  ASSERT_GE(OS.Ready.Find(holder), 0);
+
+  OS.ReadyQueueFrm->AnimateCheck.SetValue(1);
+  const auto press = [this](Button& Which) { Platform.Tasks().Start([&Which] { Which.RaiseClick(); }); };
+  press(OS.ClearCommand);
+  for (int ms = 0; ms < 5000 && OS.Ready.Find(waiter) < 0; ++ms) Platform.Advance(1);
+  ASSERT_GE(OS.Ready.Find(waiter), 0) << "the waiter never came to READY";
+  ASSERT_GT(Platform.Tasks().WaitingCount(), 0u) << "the wake-up did not wait";
+  press(OS.ClearCommand);
+  for (int ms = 0; ms < 30000 && Platform.Tasks().WaitingCount() > 0; ++ms) Platform.Advance(1);
+  ASSERT_EQ(Platform.Tasks().WaitingCount(), 0u);
+
+  EXPECT_TRUE(OS.Ready.Empty());
+  EXPECT_FALSE(Sim.ProcessTable[waiter].InUse);
+  EXPECT_EQ(UsedBy(1), "");
+  EXPECT_TRUE(RequestedBy(1).empty());
+  EXPECT_FALSE(Resources.Table.AnyResourceHeld());
+}
+
+// With "Randomly" chosen no detection follows the releases: processes marked "Deadlocked"
+// that the person clears from WAITING and READY take their marks with them, so that a later
+// detection never unmarks a pid in the name of a process that takes the slot afterwards.
+TEST_F(OSResourceEvents, ClearedDeadlockedProcessesLeaveNoMarkBehind) {
+  LoadLoopProgram("A", 0);
+  const int16_t a = CreateProcess("A"), b = CreateProcess("B");
+  MakeDeadlockedPair(a, b);
+  ASSERT_EQ(Sim.DeadlockedPidCount, 2);
+  Resources.RandomOption.SetValue(true);
+  ASSERT_EQ(Resources.Table.DetectionMode, DetectionModes::Randomly);
+
+  OS.WClearCommand.RaiseClick();
+  OS.ClearCommand.RaiseClick();
+  ASSERT_TRUE(OS.Waiting.Empty());
+  ASSERT_TRUE(OS.Ready.Empty());
+  EXPECT_FALSE(Resources.Table.AnyResourceHeld());
+  EXPECT_EQ(Sim.DeadlockedPidCount, 0);
+  EXPECT_FALSE(Sim.ProcessTable[a].ResourceStarved);
+  EXPECT_FALSE(Sim.ProcessTable[b].ResourceStarved);
 }
 
 }  // namespace

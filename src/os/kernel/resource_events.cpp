@@ -149,7 +149,9 @@ void OSUserForm::ReleaseProcessResources(int16_t Pid) {
                       r < static_cast<int16_t>(Sim.ProcessTable[Pid].ResourcesAllocated.size());
        ++r)
     if (FlagOf(Sim.ProcessTable[Pid].ResourcesAllocated, r)) resources->ReleaseResource(Pid, r, false);
-  if (RecordStillInUse(Sim.ProcessTable, holder)) resources->RemoveFromRequestedComboList(Pid);
+  if (!RecordStillInUse(Sim.ProcessTable, holder)) return;
+  resources->RemoveFromRequestedComboList(Pid);
+  resources->Table.ForgetLeavingProcess(Pid);
 }
 
 }  // namespace pentavore

@@ -161,6 +161,16 @@ void ResourceTable::MarkCycle(const std::vector<int16_t>& Cycle) {
   }
 }
 
+void ResourceTable::ForgetLeavingProcess(int16_t Pid) {
+  if (Pid < 0 || Pid >= static_cast<int>(Processes.size())) return;
+  ProcessRecord& record = Processes[static_cast<size_t>(Pid)];
+  std::fill(record.ResourcesRequested.begin(), record.ResourcesRequested.end(), false);
+  record.ResourceStarved = false;
+  const auto marked = std::clamp<int>(DeadlockedPidCount, 0, static_cast<int>(DeadlockedPids.size()));
+  const auto end = std::remove(DeadlockedPids.begin(), DeadlockedPids.begin() + marked, Pid);
+  DeadlockedPidCount = static_cast<int16_t>(end - DeadlockedPids.begin());
+}
+
 void ResourceTable::AppendDeadlockedPid(int16_t Pid) {
   const auto at = static_cast<size_t>(std::max<int16_t>(DeadlockedPidCount, 0));
   if (DeadlockedPids.size() <= at) DeadlockedPids.resize(at + 1, -1);

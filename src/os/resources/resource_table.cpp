@@ -42,6 +42,9 @@ int16_t ResourceTable::AllocateResource(int16_t Pid, int16_t ResourceIndex, bool
     Slots[r].HolderPid = Pid;
     record.ResourcesAllocated[r] = true;
     record.ResourcesRequested[r] = false;
+    // The holder leaves the waiting list before anyone hears of the grant: the OS's wake-up
+    // may wait, and a release meanwhile must not offer the resource to its holder again.
+    TakeOffWaitingList(Pid, ResourceIndex);
     Changed(ResourceIndex);
     NotifyResourceUpdate(Pid, ResourceIndex, ResourceStates::Granted);
     AfterGrantNotified(Pid);
@@ -117,13 +120,19 @@ void ResourceTable::OfferToWaiters(int16_t ResourceIndex) {
     std::vector<int16_t>& list = Slots[r].WaitingList;
     if (std::find(list.begin(), list.end(), waiter) == list.end()) continue;
     const bool noBlock = ValidProcess(waiter) && Processes[static_cast<size_t>(waiter)].RequestNoBlock[r];
+    // The grant takes the waiter off the list.
     if (AllocateResource(waiter, ResourceIndex, noBlock, true) != ResourceCodes::Granted) continue;
-    std::vector<int16_t>& after = Slots[r].WaitingList;
-    if (const auto at = std::find(after.begin(), after.end(), waiter); at != after.end()) after.erase(at);
-    Slots[r].SelectedWaiter = after.empty() ? -1 : 0;
     Changed(ResourceIndex);
     return;
   }
+}
+
+void ResourceTable::TakeOffWaitingList(int16_t Pid, int16_t ResourceIndex) {
+  ResourceSlot& slot = Slots[static_cast<size_t>(ResourceIndex)];
+  const auto at = std::find(slot.WaitingList.begin(), slot.WaitingList.end(), Pid);
+  if (at == slot.WaitingList.end()) return;
+  slot.WaitingList.erase(at);
+  slot.SelectedWaiter = slot.WaitingList.empty() ? -1 : 0;
 }
 
 void ResourceTable::RemoveFromRequestedComboList(int16_t Pid) {

@@ -68,6 +68,10 @@ class ResourceTable {
   int16_t AllocateResource(int16_t Pid, int16_t ResourceIndex, bool NoBlock, bool ForceAllocate);
   int16_t ReleaseResource(int16_t Pid, int16_t ResourceIndex, bool ForceRelease);
   void RemoveFromRequestedComboList(int16_t Pid);
+  // A process that leaves (ends or is removed) waits for nothing: its requests and its
+  // deadlock mark go, so that no later detection counts it or unmarks its pid in the name
+  // of a process that takes the slot afterwards.
+  void ForgetLeavingProcess(int16_t Pid);
   void ReleaseAllocatedProcessResources(int16_t Pid, bool Display = false);
   bool HasResourcePending(int16_t Pid) const;
   int16_t ResourcesAllocatedToProcess(int16_t Pid) const;
@@ -119,6 +123,7 @@ class ResourceTable {
   void AfterGrantNotified(int16_t Pid);
   void DetectWhenEveryAllocation();
   void QueueRequest(int16_t Pid, int16_t ResourceIndex, bool NoBlock);
+  void TakeOffWaitingList(int16_t Pid, int16_t ResourceIndex);
   void OfferToWaiters(int16_t ResourceIndex);
   void Changed(int16_t ResourceIndex);
   void CountersChanged();
