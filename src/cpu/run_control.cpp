@@ -241,6 +241,8 @@ void RunControl::RunCommandClick() {
   Cpu_.StepCommand.SetEnabled(false);
   EnableOSCommands(false);
   Cpu_.EnableSimControls(false);
+  // A halt belongs to the run that reached it: a run stopped after it is not one more.
+  Cpu_.HaltInstruction = false;
   Cpu_.StopRun = false;
   Simulator& sim = Cpu_.Simulation();
   Cpu_.InstCacheFrm->CPURunNotification(true);
