@@ -27,6 +27,9 @@ struct ServiceProgram {
   std::string_view Name;
   std::vector<std::string_view> Lines;
   std::string_view Output;
+  // Its threads add to one variable with no guard: what it writes holds only while they run
+  // one at a time, as on one CPU (on two they may each read the value before the other adds).
+  bool UnguardedThreads = false;
 };
 std::span<const ServiceProgram> ServicePrograms();
 // The library the service programs call, compiled, saved as its file and taken out of memory

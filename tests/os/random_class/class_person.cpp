@@ -275,6 +275,7 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
       return;
     }
     case ActionKind::Run: {
+      if (Pressable(Cpu.RunCommand)) NoteRunByHand(Cpu);
       const bool free = IdleAndFree(Cpu) && Pressable(Cpu.RunCommand);
       const size_t waiting = Platform.Tasks().WaitingCount();
       if (Press(Cpu, Cpu.RunCommand) && free && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
@@ -282,6 +283,7 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
       return;
     }
     case ActionKind::Step:
+      if (Pressable(Cpu.StepCommand)) NoteRunByHand(Cpu);
       Press(Cpu, Cpu.StepCommand);
       return;
     case ActionKind::Stop:
@@ -394,10 +396,10 @@ void RandomClass::TakeOnOS(const Action& What, OSUserForm& OS) {
     case ActionKind::QueueCommand:
       return onRow(OS.RProcessListView, OS.QueueCommandButton);
     case ActionKind::ResumeWaiting:
-      // A process let past its wait by the person: its family's result no longer counts.
-      if (OS.WProcessListView.Count() > 0)
-        NoteDisturbed(static_cast<int16_t>(
-            std::atoi(OS.WProcessListView.Item(What.Arg % OS.WProcessListView.Count()).Tag.c_str())));
+      // A process let past its wait by the person: its family's result no longer counts. (A
+      // row of WAITING keeps its wait's timeout in its tag: the queue's entry names the process.)
+      if (const int rows = OS.WProcessListView.Count(); rows > 0 && rows == OS.Waiting.Count())
+        NoteDisturbed(OS.Waiting.Entry(What.Arg % rows).Pid);
       return onRow(OS.WProcessListView, OS.ResumeCommandButton);
     case ActionKind::RemoveReady:
       return onRow(OS.QProcessListView, OS.RemoveCommand);

@@ -207,6 +207,7 @@ void RandomClass::WatchTheLog() {
   LogWatch_ = log.Subscribe([this, &log](Control&, Change) {
     const std::string& text = log.Text();
     if (text.size() < LogRead_) LogRead_ = 0;
+    NoteThreadsSideBySide();
     for (size_t end = text.find("\r\n", LogRead_); end != std::string::npos; end = text.find("\r\n", LogRead_)) {
       const std::optional<EndLine> line = ReadEndLine(std::string_view(text).substr(LogRead_, end - LogRead_));
       LogRead_ = end + 2;
@@ -215,7 +216,7 @@ void RandomClass::WatchTheLog() {
       (line->Removal ? seen.RemovalLines : seen.EndLines) += 1;
       if (line->Normal && Sim->ProcessTable[line->Pid].ProcessName == line->Name) CheckProcessEnd(line->Pid);
       if (!line->Removal || seen.RemovalLines == 1)
-        NoteServiceEnd(line->Pid, line->Name,
+        NoteServiceEnd(line->Pid, line->Name, line->OS,
                        (line->Normal || line->Stopped) && Sim->ProcessTable[line->Pid].ProcessName == line->Name);
       if (!Fault_.empty()) continue;
       if (seen.EndLines > 1 || (seen.EndLines > 0 && seen.RemovalLines > 0))

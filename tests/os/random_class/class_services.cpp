@@ -81,41 +81,80 @@ void RandomClass::LoadServicePrograms() {
 }
 
 // Each item the console shows comes whole, after "CPU/NAME: ": it is added to what that
-// name wrote.
+// process wrote.
 void RandomClass::WatchTheConsole() {
   TextBox& console = Sim->IODeviceFrm->OutputTextBox;
   ConsoleWatch_ = console.Subscribe([this, &console](Control&, Change) {
-    static const std::regex tag("[0-9]/([A-Za-z0-9_]+): ");
+    static const std::regex tag("([0-9])/([A-Za-z0-9_]+): ");
     const std::string& text = console.Text();
     if (text.size() < ConsoleRead_) ConsoleRead_ = 0;
     const std::string added = text.substr(ConsoleRead_);
     ConsoleRead_ = text.size();
+    if (std::getenv("RANDOM_CLASS_VERBOSE")) std::fprintf(stderr, "console: %s\n", added.c_str());
     std::string* writer = nullptr;
     size_t from = 0;
     for (std::sregex_iterator at(added.begin(), added.end(), tag), end; at != end; ++at) {
       if (writer) *writer += added.substr(from, static_cast<size_t>(at->position()) - from);
-      writer = &Written_[(*at)[1].str()];
+      writer = &Written_[WriterOf((*at)[1].str()[0] - '0', (*at)[2].str())];
       from = static_cast<size_t>(at->position() + at->length());
     }
     if (writer) *writer += added.substr(from);
   });
 }
 
-void RandomClass::NoteDisturbed(int16_t Pid) {
-  if (IsValidPidSlot(Pid) && Sim->ProcessTable[Pid].InUse) Disturbed_.insert(Sim->ProcessTable[Pid].ProcessName);
+// The item comes from the CPU's current process; failing that, from the one OS with a
+// process of that name.
+std::pair<int16_t, std::string> RandomClass::WriterOf(int Cpu, const std::string& Name) {
+  const int16_t current = Sim->CPUTable[static_cast<size_t>(Cpu)].CurrentProcess;
+  if (IsValidPidSlot(current) && Sim->ProcessTable[current].InUse && Sim->ProcessTable[current].ProcessName == Name)
+    return {Sim->ProcessTable[current].OSNo, Name};
+  std::set<int16_t> systems;
+  for (const ProcessRecord& record : Sim->ProcessTable)
+    if (record.InUse && record.OSNo >= 0 && record.ProcessName == Name) systems.insert(record.OSNo);
+  if (systems.size() == 1) return {*systems.begin(), Name};
+  for (const int16_t os : systems) Disturbed_.insert({os, Name});
+  return {-1, Name};
 }
 
-// A process's end: what its name wrote is checked at a normal end of a service program's
-// process whose family nobody disturbed (a member killed or removed, or let past its wait by
-// the person), and forgotten at any end. A thread's own end is logged "stopped": it
-// disturbs nothing.
-void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, bool Normal) {
+void RandomClass::NoteDisturbed(int16_t Pid) {
+  if (!IsValidPidSlot(Pid)) return;
+  const ProcessRecord& record = Sim->ProcessTable[Pid];
+  if (!record.InUse || record.OSNo < 0) return;
+  Disturbed_.insert({record.OSNo, record.ProcessName});
+  if (std::getenv("RANDOM_CLASS_VERBOSE"))
+    std::fprintf(stderr, "the person disturbed %s(%d) of OS %d\n", record.ProcessName.c_str(), Pid, record.OSNo);
+}
+
+void RandomClass::NoteRunByHand(const SimForm& Cpu) {
+  const ListView& list = Cpu.ProgramInfoListView;
+  if (const int row = list.SelectedIndex(); row >= 0 && row < list.Count())
+    NoteDisturbed(static_cast<int16_t>(std::atoi(list.Item(row).Tag.c_str())));
+}
+
+// Each dispatch is logged: a thread logged RUNNING while another of its family still runs
+// has run beside it.
+void RandomClass::NoteThreadsSideBySide() {
   if (!Services_) return;
-  const std::string written = Written_[Name];
-  Written_.erase(Name);
+  std::map<std::pair<int16_t, std::string>, int> running;
+  for (const ProcessRecord& record : Sim->ProcessTable)
+    if (record.InUse && record.IsThread && record.OSNo >= 0 && record.ProcessState == ProcessStates::Running)
+      if (const size_t mark = record.ProcessName.find('T', 1); mark != std::string::npos)
+        if (++running[{record.OSNo, record.ProcessName.substr(0, mark)}] == 2)
+          SideBySide_.insert({record.OSNo, record.ProcessName.substr(0, mark)});
+}
+
+// A process's end: what it wrote is checked at a normal end of a service program's
+// process whose family nobody disturbed (a member killed or removed, let past its wait or
+// run by hand by the person), and forgotten at any end. A thread's own end is logged
+// "stopped": it disturbs nothing.
+void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, int16_t OS, bool Normal) {
+  if (!Services_) return;
+  const std::string written = Written_[{OS, Name}];
+  Written_.erase({OS, Name});
+  const bool sideBySide = SideBySide_.erase({OS, Name}) != 0;
   bool disturbed = false;
   for (auto it = Disturbed_.begin(); it != Disturbed_.end();) {
-    if (*it == Name || it->rfind(Name + "T", 0) == 0) {
+    if (it->first == OS && (it->second == Name || it->second.rfind(Name + "T", 0) == 0)) {
       disturbed = true;
       it = Disturbed_.erase(it);
     } else {
@@ -124,7 +163,7 @@ void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, bool Norm
   }
   if (!Normal) {
     // A thread's end other than normal disturbs its family (its name is its parent's and more).
-    if (Name.find('T', 1) != std::string::npos) Disturbed_.insert(Name);
+    if (Name.find('T', 1) != std::string::npos) Disturbed_.insert({OS, Name});
     return;
   }
   if (disturbed || !Fault_.empty() || Skipped("output") || !IsValidPidSlot(Pid)) return;
@@ -138,10 +177,11 @@ void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, bool Norm
   if (!root.InUse || root.RecordKind != RecordKinds::RootProgram || Edited_.contains(root.Use)) return;
   const ServiceProgram* program = ServiceProgramNamed(root.ProgramName);
   if (!program) return;
+  const bool racing = program->UnguardedThreads && sideBySide;
   if (std::getenv("RANDOM_CLASS_VERBOSE"))
-    std::fprintf(stderr, "%s(%d) of %s ended normally having written \"%s\"\n", Name.c_str(), Pid,
-                 root.ProgramName.c_str(), written.c_str());
-  if (written == program->Output) return;
+    std::fprintf(stderr, "%s(%d) of %s ended normally having written \"%s\"%s\n", Name.c_str(), Pid,
+                 root.ProgramName.c_str(), written.c_str(), racing ? ", its threads having run side by side" : "");
+  if (racing || written == program->Output) return;
   Fault_ = "process " + Name + "(" + std::to_string(Pid) + ") of " + root.ProgramName + " ended normally having written \"" +
            written + "\" where the program writes \"" + std::string(program->Output) + "\"";
 }

@@ -70,20 +70,30 @@ class RandomClass {
   void LoadServicePrograms();
   void WatchTheConsole();
   // A process's end line: a normal end of a service program's process checks what it wrote.
-  void NoteServiceEnd(int16_t Pid, const std::string& Name, bool Normal);
-  // What a process of the person's RESUME or drag may have been let past its wait: its
-  // family's result no longer counts.
+  void NoteServiceEnd(int16_t Pid, const std::string& Name, int16_t OS, bool Normal);
+  // A process the person's RESUME or drag may have let past its wait, or whose record the
+  // person ran or stepped on a CPU by hand: its family's result no longer counts.
   void NoteDisturbed(int16_t Pid);
+  // RUN or STEP of a CPU runs the record chosen in its program list by hand: a process's
+  // record so run writes as that process, outside its OS.
+  void NoteRunByHand(const SimForm& Cpu);
+  // Whose the console item of CPU Cpu tagged Name is: its OS and name, or OS -1 when
+  // processes of two OSes go by that name (each of their families is then disturbed).
+  std::pair<int16_t, std::string> WriterOf(int Cpu, const std::string& Name);
   void SetTimeSlice(OSUserForm& OS, int Arg);
   void SetDeadlockHandling(int Arg);
   // Once every process has ended: no resource held or waited for, nobody marked deadlocked.
   std::string NothingLeftBehind() const;
   bool Services_ = true;
   ScratchFolder WorkScratch;
-  // What each process name wrote on the console since its process began; the names whose
-  // family a person disturbed.
-  std::map<std::string, std::string> Written_;
-  std::set<std::string> Disturbed_;
+  // What each process wrote on the console since it began, by its OS and name (each OS
+  // names its processes P1, P2... of its own); the processes whose family a person disturbed.
+  std::map<std::pair<int16_t, std::string>, std::string> Written_;
+  std::set<std::pair<int16_t, std::string>> Disturbed_;
+  // The families (by OS and the name of their process) two of whose threads have run at
+  // once, on two CPUs.
+  std::set<std::pair<int16_t, std::string>> SideBySide_;
+  void NoteThreadsSideBySide();
   size_t ConsoleRead_ = 0;
   int ConsoleWatch_ = 0;
 
