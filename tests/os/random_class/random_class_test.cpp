@@ -89,10 +89,19 @@ constexpr const char* kSessionCountAfterError =
 constexpr const char* kCurrentProcessDuringLoad =
     "a process stands in RUNNING on a CPU whose current process is a library being loaded for another caller";
 constexpr const char* kRunsAfterStop = "a CPU still runs a process after the person stopped its OS and cleared the queues";
-constexpr const char* kServiceOutput =
-    "a service program of threads or resources ended normally having written another output than its program writes";
+constexpr const char* kFamilyWritesAcrossCpus =
+    "PRIO's parent, run on CPU 1 after its threads ended on CPU 0, read its count as 0";
 constexpr const char* kDeadlockMarkLeft = "a record is still marked deadlocked after every process ended";
-constexpr const char* kGreetResult = "GREET halted with registers that its run alone never leaves";
+constexpr const char* kHeldAfterSecondClear =
+    "a second CLEAR during a freed resource's wake-up walk left the resource held by a record that had ended";
+constexpr const char* kHaltAfterRun =
+    "a RUN stopped part-way after another program's HLT still counted as halted, its pipeline figures left empty";
+// Mistakes of the class found by the long run with the service programs in:
+constexpr const char* kProcessRunByHand =
+    "the class did not count a process's instance row run by hand (RUN, STEP) as disturbing the process";
+constexpr const char* kUnguardedThreads = "the class expected PRIO's unguarded threads to add up when they ran side by side";
+constexpr const char* kNamesOfTwoOSes = "the class kept what two OSes' processes of one name wrote as one";
+constexpr const char* kWaitingRowTag = "the class read a WAITING row's tag (its time-out) as the process RESUME acted on";
 constexpr FoundSeed kFoundSeeds[] = {
     {5004, kRunAfterLibraryCallRun, true, false, true},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {5006, kRunAfterLibraryCallRun, true, false, true},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -161,12 +170,18 @@ constexpr FoundSeed kFoundSeeds[] = {
     {600056, kCurrentProcessDuringLoad, true, true, true},
     {600485, kCurrentProcessDuringLoad, true, true, true},
     {600057, kRunsAfterStop, true, true, true},
-    {600131, kServiceOutput, true, true, true},  // PRIO wrote "011" for "11"
-    {600438, kServiceOutput, true, true, true},  // PRIO wrote "10" for "11"
-    {600468, kServiceOutput, true, true, true},  // PRIO wrote "010" for "11"
-    {600450, kServiceOutput, true, true, true},  // RESB wrote "22" for "2"
-    {600138, kDeadlockMarkLeft, true, true, true},
-    {600236, kGreetResult, true, true, true},
+    {600131, kProcessRunByHand, true, false, true},  // PRIO wrote "011" for "11"
+    {600468, kProcessRunByHand, true, false, true},  // PRIO wrote "010" for "11"
+    {600450, kProcessRunByHand, true, false, true},  // RESB wrote "22" for "2"
+    {600438, kUnguardedThreads, true, false, true},  // PRIO wrote "10" for "11"
+    {600766, kNamesOfTwoOSes, true, false, true},    // RESB wrote "" for "2"
+    {602748, kWaitingRowTag, true, false, true},     // CRIT wrote "23" for "33"
+    {600138, kDeadlockMarkLeft, true, false, true},
+    {602555, kDeadlockMarkLeft, true, false, true},
+    {602371, kHeldAfterSecondClear, true, false, true},
+    {600236, kHaltAfterRun, true, false, true},  // GREET halted with R02=3
+    {600886, kHaltAfterRun, true, false, true},  // SUMS halted with R03=0
+    {601385, kFamilyWritesAcrossCpus, true, true, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
