@@ -273,15 +273,22 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
       throw SimError(kCodeAddressError, "Maximum code size is exceeded!");
     const int16_t codeSize = IsValidPid(Sim().ProcessTable, pid) ? Sim().ProcessTable[pid].CodeSize : int16_t{0};
     CheckRoomFor(pid, BaseAddress, static_cast<int16_t>(BaseAddress + codeSize + InstBytes));
+    const int16_t besideRow = pos;
     if (BelowCurrent) ++pos;
     InsertInstructionRecord(rowAddress, NewInstruction, InstType, InstBytes, JumpAddrMarker, pos, BaseAddress);
 
     inserted = UpdateMemoryInstructions();
-    if (!inserted) TakeBack(pos);  // the rebuild refused the code and has said why
-    SelectRow(pos + 1);
-    // The new row becomes the current instruction where the insertion was asked for.
+    // The rebuild refused the code and has said why: the row it was asked beside stays
+    // selected.
+    if (!inserted) TakeBack(pos);
+    SelectRow((inserted ? pos : besideRow) + 1);
+    // The new row becomes the current instruction where the insertion was asked for, in its
+    // own program: the CPU's base may stand on another's (a move's delete of a program's
+    // last row selects the next program's first).
     if (CPUNo == Cpu_.MyProcessorNo && Cpu_.MemoryListView.SelectedIndex() >= 0) {
-      Cpu_.Registers.PCRegisterVirtual = Records_[Cpu_.MemoryListView.SelectedIndex()].LogicalAddress();
+      const InstructionRecord& current = Records_[Cpu_.MemoryListView.SelectedIndex()];
+      Cpu_.BaseAddress = current.OwnerBaseAddress;
+      Cpu_.Registers.PCRegisterVirtual = current.LogicalAddress();
       ShowInstAtPCAddress(true);
     }
     Sim().Host().DoEvents();

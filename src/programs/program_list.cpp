@@ -75,6 +75,9 @@ void ProgramList::SelectProgramFromList(bool SelMemEntry) {
   // end it holds that process's state, which is nobody's to run.
   if (inMemory) {
     SwitchContextTo(pid);
+    // The instruction dialog composes for the chosen program, also when it was in already
+    // (a refused insertion may have left another program's base in the dialog).
+    Cpu_.NewInstructionFrm->BaseAddressText.SetText(std::to_string(Sim().ProcessTable[pid].BaseAddress));
     SetCommandsFor(Sim().ProcessTable[pid]);
     Cpu_.Code.UpdateProgramAddressLabelsComboList(pid);
   }
@@ -130,14 +133,17 @@ void ProgramList::SetCommandsFor(const ProcessRecord& Record) {
   Cpu_.ShowInstAtPCAddress();
   // A PC that stands on no row of the program (the rows under it taken away since) leaves
   // no row of another program selected: its buttons and the dialog would act on that one.
-  ListView& view = Cpu_.MemoryListView;
-  const int row = view.SelectedIndex();
-  if (row >= 0 && row < Cpu_.Code.InstListPtr() &&
-      Cpu_.Code.Record(row).OwnerBaseAddress != Record.BaseAddress)
-    view.SetSelectedIndex(-1);
+  LeaveNoRowOfAnother(Record.BaseAddress);
   // The row buttons need a selected row, and the open instruction dialog shows it: both
   // follow the PC row the choice selected, as a click on that row leaves them.
   Cpu_.Code.FollowSelectedRow();
+}
+
+void ProgramList::LeaveNoRowOfAnother(int16_t BaseAddress) {
+  ListView& view = Cpu_.MemoryListView;
+  const int row = view.SelectedIndex();
+  if (row >= 0 && row < Cpu_.Code.InstListPtr() && Cpu_.Code.Record(row).OwnerBaseAddress != BaseAddress)
+    view.SetSelectedIndex(-1);
 }
 
 void ProgramList::DisableProgramCommands() {
@@ -206,8 +212,16 @@ void ProgramList::ProgramInfoListViewClick() {
   }
   int16_t pid = -1;
   const ProcessRecord* record = SelectedRecord(pid);
-  // A program without code yet cannot be chosen with the mouse.
-  if (!record || record->CodeSize < 1) return;
+  if (!record) return;
+  // A program without code yet cannot be chosen with the mouse: the CPU keeps its program.
+  // The list names it, though, and what the row buttons and the dialog do is for it: ADD
+  // NEW... adds to it, and no row of another program stays selected for them to act on.
+  if (record->CodeSize < 1) {
+    LeaveNoRowOfAnother(record->BaseAddress);
+    Cpu_.NewInstructionFrm->BaseAddressText.SetText(std::to_string(record->BaseAddress));
+    Cpu_.Code.FollowSelectedRow();
+    return;
+  }
   try {
     ProgramInfoListViewClickProg();
   } catch (const SimError& error) {

@@ -80,6 +80,9 @@ class ProgramList {
   ProcessRecord* SelectedRecord(int16_t& Pid) const;
   bool DrivenByRunningOS() const;
   void SetCommandsFor(const ProcessRecord& Record);
+  // A selected memory-view row of a program other than the one at BaseAddress is selected
+  // no more.
+  void LeaveNoRowOfAnother(int16_t BaseAddress);
   void DisableProgramCommands();
   void MarkMemoryViewRow(bool Marked);
   void AddNewProgram();

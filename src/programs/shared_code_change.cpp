@@ -58,7 +58,8 @@ int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std:
 
 void SettleAfterChange(SimForm& Cpu, int16_t AskedOn) {
   if (AskedOn == Cpu.MyProcessorNo) {
-    Cpu.Code.SelectMemoryEntry();
+    // With no row left selected the row buttons have nothing to act on.
+    if (!Cpu.Code.SelectMemoryEntry()) Cpu.Code.FollowSelectedRow();
     return;
   }
   // The view goes back to the row at the CPU's own PC, where its next step starts.

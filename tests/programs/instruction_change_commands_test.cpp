@@ -123,6 +123,11 @@ TEST_F(InstructionChanges, AProgramsLastRowMovesUpBeforeAnotherProgram) {
   const std::vector<std::string> moved{"0000 0000 HLT", "0001 0001 INC R07", "0050 0000 MOV #3, R02"};
   EXPECT_EQ(MemoryRows(Cpu0), moved);
   EXPECT_EQ(MemoryRows(Cpu1), moved);
+  // The moved row stays selected as Q's current instruction: R's row at the same logical
+  // address does not take its place.
+  EXPECT_EQ(Cpu0.MemoryListView.SelectedIndex(), 0);
+  EXPECT_EQ(Cpu0.BaseAddress, 0);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.Item(Cpu0.ProgramInfoListView.SelectedIndex()).Text(), "Q");
 }
 
 // A jump whose label was deleted no longer verifies: its move is refused before the row

@@ -382,5 +382,41 @@ TEST_F(DialogFollowingRows, AProgramChosenInTheListLeavesItsPCRowReadyToEdit) {
   EXPECT_TRUE(Platform.Boxes.empty());
 }
 
+// A program without code chosen in the list stays out of the CPU, but the list names it: no
+// row of another program is left for the buttons and the dialog to act on, and ADD NEW adds
+// to it. A row of the program the CPU holds, clicked then, has the dialog follow it with its
+// program's labels.
+TEST_F(DialogFollowingRows, AProgramWithoutCodeChosenInTheListTakesTheDialogAlong) {
+  CreateProgram(Cpu0, "R", 600);
+  ClickMemoryRow(Cpu0, RowOf("JMP $L"));
+  ASSERT_EQ(Cpu0.BaseAddress, 20);
+  Cpu0.InsertBelowCommand.RaiseClick();
+  ListView& programs = Cpu0.ProgramInfoListView;
+  ASSERT_EQ(programs.Item(2).Text(), "R");
+  programs.SetSelectedIndex(2);
+  programs.RaiseClick();
+  EXPECT_EQ(Cpu0.BaseAddress, 20);  // the CPU keeps P
+  EXPECT_EQ(Cpu0.MemoryListView.SelectedIndex(), -1);
+  for (const Button* button : {&Cpu0.EditCommand, &Cpu0.InsertAboveCommand, &Cpu0.InsertBelowCommand,
+                               &Cpu0.DeleteCommand, &Cpu0.MoveUpCommand, &Cpu0.MoveDownCommand})
+    EXPECT_FALSE(button->Enabled()) << button->Name();
+  EXPECT_EQ(Dialog().BaseAddressText.Text(), "600");
+
+  ClickMemoryRow(Cpu0, RowOf("JMP $L"));
+  EXPECT_EQ(Shown(), "JMP $L");
+  EXPECT_TRUE(Cpu0.InsertBelowCommand.Enabled());
+  const int row = RowOf("JMP $L");
+  Dialog().ApplyCommand.RaiseClick();
+  EXPECT_EQ(RowText(row + 1), "JMP $L");
+  EXPECT_TRUE(Platform.Boxes.empty());
+
+  programs.SetSelectedIndex(2);
+  programs.RaiseClick();
+  Cpu0.AddNewCommand.RaiseClick();
+  ASSERT_TRUE(Dialog().DecodeInstruction("INC R01"));
+  Dialog().ApplyCommand.RaiseClick();
+  EXPECT_EQ(MemoryRows(Cpu0).back(), "0600 0000 INC R01");
+}
+
 }  // namespace
 }  // namespace pentavore
