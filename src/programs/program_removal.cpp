@@ -90,12 +90,13 @@ bool RemoveProgram(SimForm& Cpu, int16_t PIndex, int16_t* InstCount) {
   int row = rootRow();
   const int16_t copy = row >= 0 ? PidOfRow(list, row) : PIndex;
 
-  // Its shared instances go first, with their processes: those of this CPU's copy too,
-  // which the OS of this CPU made from it.
+  // Its shared instances and the threads of their processes go first, with their
+  // processes: those of this CPU's copy too, which the OS of this CPU made from it.
   for (int instance; (instance = FindRow(Cpu, [&](int r) {
                         const int16_t pid = PidOfRow(list, r);
                         return BaseOfRow(list, r) == base && pid >= 0 && pid < ProcessTableSize(table) &&
-                               table[pid].RecordKind == RecordKinds::SharedInstance &&
+                               (table[pid].RecordKind == RecordKinds::SharedInstance ||
+                                table[pid].RecordKind == RecordKinds::Thread) &&
                                (table[pid].RootIndex == PIndex || table[pid].RootIndex == copy);
                       })) >= 0;)
     Cpu.ProgramListPart.DeleteCommandButtonClick(PidOfRow(list, instance));

@@ -99,6 +99,34 @@ TEST_F(QueueRemoval, ACreationDuringTheRemovedShapesWalkKeepsItsProcess) {
   EXPECT_EQ(CountLines(Named("A", removed) + "  removed from WAITING queue"), 1);
 }
 
+// CLEAR under READY with Animate on, the OS suspended: the first removed process hands its
+// resource to a waiter, whose walk to READY lets the person press RESUME, and the OS puts
+// the process being removed on the CPU. The clear leaves a process that is running now: it
+// keeps its record, its RUNNING entry and its CPU, and runs on.
+TEST_F(QueueRemoval, AProcessDispatchedDuringTheClearKeepsItsCPU) {
+  LoadEndlessProgram();
+  const int16_t waiter = CreateProcess("W");
+  const int16_t holder = CreateProcess("H");
+  Resources.AllocateResource(holder, 1, false, false);
+  Resources.AllocateResource(waiter, 1, false, false);
+  MakeWait(waiter);
+  ASSERT_EQ(Pids(OS.Ready), std::vector<int16_t>{holder});
+  Start();
+  OS.SuspendCommand.RaiseClick();
+  ASSERT_EQ(OS.SuspendCommand.Tag(), "1");
+  OS.ReadyQueueFrm->AnimateCheck.SetValue(1);
+  Platform.Tasks().Start([this] { OS.ClearCommand.RaiseClick(); });
+  for (int ms = 0; ms < 5000 && OS.ReadyQueueFrm->AnimatedPid() != waiter; ++ms) Platform.Advance(1);
+  ASSERT_EQ(OS.ReadyQueueFrm->AnimatedPid(), waiter) << "the woken waiter never walked";
+  Platform.Tasks().Start([this] { OS.SuspendCommand.RaiseClick(); });
+  ASSERT_TRUE(RunUntil([this] { return Platform.Tasks().WaitingCount() == 0; }));
+  RunCycles(5);
+  EXPECT_TRUE(Sim.ProcessTable[holder].InUse);
+  EXPECT_GE(OS.Running.Find(holder), 0);
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, holder);
+  EXPECT_EQ(CountLines(Named("H", holder) + "  removed from READY queue"), 0);
+}
+
 TEST_F(QueueRemoval, ProgramRemoveWithdrawsTheRequestsOfItsProcesses) {
   LoadLoopProgram("X", 0);
   const int16_t holder = CreateProcess("H");

@@ -2,6 +2,7 @@
 // synchronise them, run under the OS window's scheduler.
 
 #include "os/compiled_process_fixture.h"
+#include "memory/memory_form.h"
 #include "os/kernel/process_queue.h"
 
 namespace pentavore {
@@ -172,6 +173,39 @@ TEST_F(ThrThreads, AWaitingParentStaysInMemoryWhileItsThreadsRun) {
   EXPECT_EQ(Console(), "0");
   for (const std::string& line : LogTexts()) EXPECT_EQ(line.find("swapped out"), std::string::npos) << line;
   EXPECT_GE(LogLineAt("Memory Swap Count = 0"), 0);
+}
+
+// The OS stops as the parent starts to wait for its threads; every page is swapped out and
+// memory filled, so that RESUME ends the session on the thrashing stop with the threads in
+// READY. REMOVE ALL PROGRAMS then takes the threads with their program: no row of a freed
+// record stays in the CPU's list.
+TEST_F(ThrThreads, RemoveAllProgramsTakesQueuedThreadsWithTheirProgram) {
+  CompileAndLoad({"PROGRAM CRIT", "SUB W AS THREAD", "END SUB", "CALL W", "CALL W", "WAIT", "END"});
+  const int16_t parent = CreateProcess("P1");
+  OS.SuspendOnWaitCheckBox.SetValue(1);
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return OS.SuspendRun && Holds(OS.Waiting, parent); }));
+  const std::vector<int16_t> threads = ThreadsOf(parent);
+  ASSERT_EQ(threads.size(), 2u);
+  ASSERT_TRUE(OS.Running.Empty());
+  OS.SuspendOnWaitCheckBox.SetValue(0);
+  MemoryForm& memory = *Sim.MemoryFrm;
+  memory.VMRequiredCheck.SetValue(0);
+  for (const int16_t pid : {parent, threads[0], threads[1]})
+    for (int16_t page = 0; page < Record(pid).AllocatedPages; ++page) OS.SwapMemoryPageOut(pid, page);
+  while (memory.GetFreeMemoryPageCount() > 0) memory.AllocateMemoryBlock(1);
+  OS.SuspendCommand.RaiseClick();
+  ASSERT_TRUE(RunUntil([this] { return OS.StopOS; }));
+  ASSERT_EQ(Platform.LastNotice(), (Notice{"System is thrashing: Not enough memory space... Stopping!", 48}));
+  ASSERT_EQ(Pids(OS.Ready), threads);
+
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.ClearCommandButton.RaiseClick();
+  for (const ListItem& row : Cpu0.ProgramInfoListView.ListItems())
+    ADD_FAILURE() << "a row of record " << row.Tag << " stayed";
+  for (const int16_t pid : {parent, threads[0], threads[1]}) EXPECT_FALSE(Record(pid).InUse) << pid;
+  EXPECT_TRUE(OS.Ready.Empty());
+  EXPECT_TRUE(OS.Waiting.Empty());
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool
     return;
   }
 
+  // A process the OS dispatched meanwhile (RESUME pressed during a waiter's walk) is no
+  // longer the queue's: it runs on, and only a kill ends it.
+  if (Running.Find(Pid) >= 0) return;
   const bool inReady = Ready.Find(Pid) >= 0;
   const std::string name = Sim.ProcessTable[Pid].ProcessName;
   DropProcessRecord(Pid, [&] { WriteEndLog(name, Pid, " removed from " + QueueName + " queue", 1); });
