@@ -31,7 +31,8 @@ void GiveDataMemory(SimForm& Creator, const NewProgram& Program, int16_t Pages) 
 
 namespace {
 
-void AddProgramRow(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
+// The program's row in the CPU's list; its number there.
+int AddProgramRow(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
   ListView& list = Cpu.ProgramInfoListView;
   const int row = list.AddItem(Program.Name, std::to_string(Program.Pid));
   list.SetCell(row, "BASEADDRESS", SupportModule::PaddedNumber(Cpu.BaseAddress, 4));
@@ -41,8 +42,8 @@ void AddProgramRow(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
   list.SetCell(row, "TEMPSAVESATUS", "0");
   // One counter, the creating window's, numbers the rows on every CPU.
   list.SetCell(row, "TEMPUNIQUEID", std::to_string(Creator.TempUniqueIdCounter++));
-  list.SetSelectedIndex(row);
   Creator.Simulation().ProcessTable[Program.Pid].ProgramListRows[Cpu.MyProcessorNo] = static_cast<int16_t>(row);
+  return row;
 }
 
 void AddOSProgramRow(SimForm& Cpu, const NewProgram& Program) {
@@ -75,7 +76,7 @@ void ListOnCpu(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
   Cpu.BaseAddress = Program.BaseAddress;
   Cpu.BaseRegTextBox.SetText(std::to_string(Program.BaseAddress));
   Cpu.MemoryPageFrm = sim.ProcessTable[Program.Pid].DataMemoryWindow;
-  AddProgramRow(Cpu, Creator, Program);
+  Cpu.ProgramInfoListView.SetSelectedIndex(AddProgramRow(Cpu, Creator, Program));
   entry.CurrentProcess = Program.Pid;
   Cpu.ProgramListComboItemData.push_back(Program.Pid);
   Cpu.ProgramListCombo.AddItem(Program.Name);
@@ -93,6 +94,13 @@ void ListOnCpu(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
       button->SetEnabled(false);
   }
   AddOSProgramRow(Cpu, Program);
+}
+
+int ListBesideCurrent(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
+  const int row = AddProgramRow(Cpu, Creator, Program);
+  Cpu.ProgramListComboItemData.push_back(Program.Pid);
+  Cpu.ProgramListCombo.AddItem(Program.Name);
+  return row;
 }
 
 namespace {

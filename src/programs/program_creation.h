@@ -33,5 +33,9 @@ void GiveDataMemory(SimForm& Creator, const NewProgram& Program, int16_t Pages);
 // Lists the program on Cpu and makes it that CPU's current program; the program that was
 // current keeps its context. The row takes the next number of the creator's counter.
 void ListOnCpu(SimForm& Cpu, SimForm& Creator, const NewProgram& Program);
+// Lists the program on Cpu beside the CPU's current program, which stays as it is (its
+// record, row, base, PC, data memory and commands): for code placed while the CPU may be
+// running. The program's row in the CPU's list.
+int ListBesideCurrent(SimForm& Cpu, SimForm& Creator, const NewProgram& Program);
 
 }  // namespace pentavore

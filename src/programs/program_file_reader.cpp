@@ -35,7 +35,9 @@ struct FileLoad {
   Simulator& Sim;
   std::vector<SimForm*> Placing;  // the CPUs that hold the code, in number order
   bool TightlyCoupled;
+  ProgramPlacement How;
   bool Result = true;
+  bool BesideCurrent() const { return How == ProgramPlacement::BesideCurrent; }
 };
 
 // Whether a record lives in the code memory this CPU sees.
@@ -182,21 +184,33 @@ void FillDataMemory(FileLoad& Load, const ProgramFileBlock& Block, int16_t Pid) 
 
 // Lists the program on one CPU and puts its rows into that CPU's code memory. False when
 // the code does not fit there.
+// Listed beside the CPU's current program, the program changes nothing of that program's
+// but the rows it is laid out among, and the PC's row is shown again among them.
 bool PlaceOnCpu(FileLoad& Load, SimForm& Cpu, const ProgramFileBlock& Block, int16_t Pid, int16_t Base) {
   const int16_t pc = Cpu.Registers.PCRegisterVirtual;
-  ListOnCpu(Cpu, Load.Cpu, NewProgram{Pid, Block.ProgramName, Block.StartAddress, Base});
+  const NewProgram program{Pid, Block.ProgramName, Block.StartAddress, Base};
   ListView& list = Cpu.ProgramInfoListView;
-  const int row = list.SelectedIndex();
+  int row = -1;
+  if (Load.BesideCurrent()) {
+    row = ListBesideCurrent(Cpu, Load.Cpu, program);
+    // A program beside the current one is offered to the OS as any other; a library never.
+    if (!Block.IsLibrary && Cpu.OSUserFrm) Cpu.OSUserFrm->AddProgramEntry(Block.ProgramName, Pid);
+  } else {
+    ListOnCpu(Cpu, Load.Cpu, program);
+    row = list.SelectedIndex();
+  }
   if (Block.IsLibrary) {
     list.SetCell(row, "CODETYPE", "L");
-    for (Button* button : {&Cpu.ResetCommandButton, &Cpu.ShowPCBCommand, &Cpu.ShareCommandButton,
-                           &Cpu.DeleteCommandButton, &Cpu.ProgMemCommand, &Cpu.ResetCommand, &Cpu.RemProgCommand,
-                           &Cpu.StepCommand, &Cpu.RunCommand})
-      button->SetEnabled(false);
-    if (Cpu.OSUserFrm)
-      RemoveProgramListRows(Pid, Cpu.OSUserFrm->ProgramsListView, &ProcessRecord::OSListRows, Cpu.MyProcessorNo,
-                            Load.Sim.ProcessTable);
-  } else if (Cpu.OSUserFrm) {
+    if (!Load.BesideCurrent()) {
+      for (Button* button : {&Cpu.ResetCommandButton, &Cpu.ShowPCBCommand, &Cpu.ShareCommandButton,
+                             &Cpu.DeleteCommandButton, &Cpu.ProgMemCommand, &Cpu.ResetCommand, &Cpu.RemProgCommand,
+                             &Cpu.StepCommand, &Cpu.RunCommand})
+        button->SetEnabled(false);
+      if (Cpu.OSUserFrm)
+        RemoveProgramListRows(Pid, Cpu.OSUserFrm->ProgramsListView, &ProcessRecord::OSListRows, Cpu.MyProcessorNo,
+                              Load.Sim.ProcessTable);
+    }
+  } else if (Cpu.OSUserFrm && !Load.BesideCurrent()) {
     Cpu.OSUserFrm->DispProfileOnExitCheck.SetEnabled(!Block.Subroutines.empty() && Block.ProfilingOn);
   }
   Load.Sim.ProcessTable[Pid].StoredInstructions = Block.Instructions;
@@ -205,14 +219,20 @@ bool PlaceOnCpu(FileLoad& Load, SimForm& Cpu, const ProgramFileBlock& Block, int
   if (!TransferProcessInstToMem(Cpu, Pid, options) ||
       !Cpu.Code.UpdateMemoryInstructions(true))
     return false;
-  Cpu.Registers.PCRegisterVirtual = pc;
-  Cpu.PCRegister = pc;
+  if (!Load.BesideCurrent()) {
+    Cpu.Registers.PCRegisterVirtual = pc;
+    Cpu.PCRegister = pc;
+  }
   Cpu.ShowInstAtPCAddress();
   Load.Sim.Host().DoEvents();
   return true;
 }
 
 void EnableCommands(FileLoad& Load, SimForm& Cpu, const ProgramFileBlock& Block, int16_t Pid) {
+  if (Load.BesideCurrent()) {
+    if (Cpu.MemoryListView.Count() == 0) Load.Result = false;
+    return;
+  }
   Cpu.MemoryPageFrm = Load.Sim.ProcessTable[Pid].DataMemoryWindow;
   if (!Block.IsLibrary) {
     for (Button* button : {&Cpu.ResetCommandButton, &Cpu.ShareCommandButton, &Cpu.DeleteCommandButton})
@@ -261,9 +281,10 @@ void PlaceProgram(FileLoad& Load, const ProgramFileBlock& Block, int16_t Pid, in
       }
     }
     for (SimForm* cpu : Load.Placing) cpu->ValidateJumpAddresses(Base);
-    for (SimForm* cpu : Load.Placing)
-      for (int vector = 1; vector <= 6; ++vector)
-        cpu->IntVectorsFrm->SetInterruptVectorAddress(vector, Block.Vectors[vector - 1]);
+    if (!Load.BesideCurrent())
+      for (SimForm* cpu : Load.Placing)
+        for (int vector = 1; vector <= 6; ++vector)
+          cpu->IntVectorsFrm->SetInterruptVectorAddress(vector, Block.Vectors[vector - 1]);
     FillDataMemory(Load, Block, Pid);
     for (SimForm* cpu : Load.Placing) EnableCommands(Load, *cpu, Block, Pid);
   } catch (const SimError&) {
@@ -279,7 +300,9 @@ void LoadBlock(FileLoad& Load, const ProgramFileBlock& Block, int16_t Requested,
   Simulator& sim = Load.Sim;
   Base = Block.BaseAddress;
   if (Block.Instructions.empty()) {
-    // An empty program stands at its head's base.
+    // An empty program stands at its head's base, made the current program to be written;
+    // beside the current programs it has no place.
+    if (Load.BesideCurrent()) return;
     if (CreateNewProgram(Load.Cpu, Block.ProgramName, 0, Block.BaseAddress, 0, Block.DataPages)) {
       Load.Cpu.ProgramInfoListViewClickProg();
       ProgStartAddress = 0;
@@ -337,10 +360,11 @@ class SuspendedSchedulers {
 
 }  // namespace
 
-bool LoadSimContent(SimForm& Cpu, std::string_view Content, int16_t& NewBaseAddress, int16_t& ProgStartAddress) {
+bool LoadSimContent(SimForm& Cpu, std::string_view Content, int16_t& NewBaseAddress, int16_t& ProgStartAddress,
+                    ProgramPlacement How) {
   Simulator& sim = Cpu.Simulation();
   FileLoad load{Cpu, sim, CpusSharingCodeWith(sim, Cpu.MyProcessorNo),
-                sim.CPUTable[Cpu.MyProcessorNo].LooselyCoupled != 1};
+                sim.CPUTable[Cpu.MyProcessorNo].LooselyCoupled != 1, How};
   // The OSs' cycles already waiting go on once the load has given them back.
   const CooperativeTasks::HoldOthers heldTasks(sim.Host().Tasks());
   const SuspendedSchedulers held(load.Placing);

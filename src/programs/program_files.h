@@ -43,7 +43,13 @@ void MarkRowSaved(SimForm& Cpu, int Row);
 // notice each. A block that fails takes back everything it did, on every CPU, and no
 // other program.
 bool LoadSimFile(SimForm& Cpu, const std::string& FileName, int16_t& NewBaseAddress, int16_t& ProgStartAddress);
+// How a load places its programs on the CPUs that hold the code: each made their current
+// program, as a person's load does, or listed beside the programs they have, which stay
+// current with their base, PC, data memory, commands and the interrupt vectors (code loaded
+// while the CPUs may be running).
+enum class ProgramPlacement { MakeCurrent, BesideCurrent };
 // The same for the content of a file.
-bool LoadSimContent(SimForm& Cpu, std::string_view Content, int16_t& NewBaseAddress, int16_t& ProgStartAddress);
+bool LoadSimContent(SimForm& Cpu, std::string_view Content, int16_t& NewBaseAddress, int16_t& ProgStartAddress,
+                    ProgramPlacement How = ProgramPlacement::MakeCurrent);
 
 }  // namespace pentavore

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "cache/inst_cache_form.h"
 #include "memory/memory_page_form.h"
 #include "memory/page_table_form.h"
 #include "os/library_calls_fixture.h"
@@ -216,6 +217,73 @@ TEST_F(LibraryCalls, AnOwnRunOfACallerStaysInItsCode) {
   }
   EXPECT_EQ(ProgramNamed("MATHS"), -1) << "nothing was linked";
 }
+
+// The library's data is written through a slow memory, so the load waits while the caller
+// stands in RUNNING: CPU 0 goes on holding the caller, shows its base and keeps its
+// program chosen, whether or not the person suspends the OS meanwhile. A suspended OS
+// stays suspended after the load, until RESUME.
+class LoadBesideCaller : public LibraryCalls, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Loading() const {
+    return ProgramNamed("MATHS") != -1 && LogLineAt(Named("P1", Caller) + " MATHS library successfully loaded") < 0;
+  }
+  // Every process in RUNNING is its CPU's current process.
+  void ExpectRunningHeldByTheirCpus(const std::string& When) const {
+    for (const QueueEntry& entry : OS.Running.Entries()) {
+      const int cpu = std::atoi(entry[kCPUColumn].c_str());
+      EXPECT_EQ(Sim.CPUTable[static_cast<size_t>(cpu)].CurrentProcess, entry.Pid) << When;
+    }
+  }
+  int16_t Caller = -1;
+};
+
+TEST_P(LoadBesideCaller, TheCallerStaysTheCpusProgramThroughTheLoad) {
+  const bool suspendDuringLoad = GetParam();
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  Cpu0.InstCacheFrm->SlowRAMOption.SetValue(true);
+  Cpu0.InstCacheFrm->SlowRAMOption.RaiseClick();
+  CompileAndLoad(kTwiceCaller);
+  const int16_t program = ProgramNamed("P");
+  Caller = CreateProcess("P1");
+  Start();
+
+  // What CPU 0 shows of the caller just before the load begins.
+  std::string baseShown;
+  int rowChosen = -1;
+  for (int ms = 0; !Loading() && ms < 20000; ++ms) {
+    baseShown = Cpu0.BaseRegTextBox.Text();
+    rowChosen = Cpu0.ProgramInfoListView.SelectedIndex();
+    Platform.Advance(1);
+  }
+  ASSERT_TRUE(Loading()) << "the library never began to load";
+  ASSERT_EQ(OS.Running.Find(Caller), 0);
+  for (int ms = 0; Loading() && ms < 20000; ++ms) {
+    ExpectRunningHeldByTheirCpus("during the load");
+    EXPECT_EQ(Cpu0.BaseRegTextBox.Text(), baseShown);
+    EXPECT_EQ(Cpu0.ProgramInfoListView.SelectedIndex(), rowChosen);
+    if (::testing::Test::HasFailure()) break;
+    if (suspendDuringLoad && ms == 5) OS.Perform(&Platform.Tasks(), [this] { OS.SuspendCommand.RaiseClick(); });
+    Platform.Advance(1);
+  }
+  ASSERT_FALSE(Loading());
+  EXPECT_EQ(Cpu0.Code.GetProgramIndexByBaseAddress(Cpu0.BaseAddress), program);
+  if (suspendDuringLoad) {
+    RunCycles(50);
+    EXPECT_EQ(OS.SuspendCommand.Caption(), "RESUME");
+    EXPECT_FALSE(OS.OSCycleTimer.Enabled()) << "the OS runs on, suspended";
+    EXPECT_EQ(Console(), "");
+    ExpectRunningHeldByTheirCpus("suspended after the load");
+    OS.Perform(&Platform.Tasks(), [this] { OS.SuspendCommand.RaiseClick(); });
+  }
+  ASSERT_TRUE(RunToTheEnd(20000));
+  EXPECT_EQ(Console(), "42");
+  EXPECT_GE(LogLineAt(Named("P1", Caller) + " MATHS library successfully loaded"), 0);
+  EXPECT_EQ(LogLineAt(Named("P1", Caller) + "  killed"), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Person, LoadBesideCaller, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "SuspendsDuringTheLoad" : "Waits");
+});
 
 // A compilation in the compiler window is under way (reading tokens, or listing the code it
 // made) when a process's first call loads its library from the file: the library loads at

@@ -26,11 +26,11 @@ std::optional<std::string> ReadLibraryFile(const std::filesystem::path& File);
 // reader's numbered error at the first fault.
 void CheckProgramFileContent(std::string_view Content);
 
-// Loads the programs of Content at free bases through Cpu, as a person's LOAD does, while
-// the CPUs go on with the programs they run: a load makes each new program the current
-// one of every CPU that shares the code memory, so each CPU gets its own program back
-// afterwards, with its base, data memory, program counter and interrupt vectors. Whether
-// the load succeeded.
+// Loads the programs of Content at free bases through Cpu while the CPUs go on with the
+// programs they run: each new program is listed on every CPU that shares the code memory
+// beside that CPU's current program, which stays current throughout, with its base, data
+// memory, program counter and the interrupt vectors, whatever a person does while the load
+// waits. Whether the load succeeded.
 bool LoadLibraryContent(SimForm& Cpu, std::string_view Content);
 
 }  // namespace pentavore
