@@ -585,9 +585,18 @@ bool SimForm::ClearSimState(bool NewRegSet, bool Initializing) {
 
   if (!Initializing) {
     const size_t count = Sim.ProcessTable.size();
+    const bool ownMemory = Sim.CPUTable[MyProcessorNo].LooselyCoupled == 1;
+    // The processes of the memory being cleared give their resources on first, as their
+    // removal from a queue does: no resource stays held by, or promised to, a record that
+    // goes. A waiter's move may let events run: each record is read afresh.
+    for (size_t index = 0; index < count && OSUserFrm; ++index) {
+      const auto& record = Sim.ProcessTable[index];
+      if (record.InUse && record.RecordKind != RecordKinds::RootProgram &&
+          record.OwnerCPU == (ownMemory ? MyProcessorNo : -1))
+        OSUserFrm->ReleaseProcessResources(static_cast<int16_t>(index));
+    }
     for (size_t index = 0; index < count; ++index) {
       const auto& record = Sim.ProcessTable[index];
-      const bool ownMemory = Sim.CPUTable[MyProcessorNo].LooselyCoupled == 1;
       // A shared instance goes with its program, whose removal takes it (and its row) first.
       const bool goesWithItsProgram = record.RecordKind == RecordKinds::SharedInstance &&
                                       record.RootIndex != static_cast<int16_t>(index) &&

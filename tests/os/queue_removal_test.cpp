@@ -144,6 +144,22 @@ TEST_F(QueueRemoval, ProgramRemoveWithdrawsTheRequestsOfItsProcesses) {
   EXPECT_FALSE(Sim.ProcessTable[waiter].ResourcesAllocated[1]);
 }
 
+// REMOVE ALL PROGRAMS with a process in READY that holds a resource and one that waits for
+// it: the resource is held by no record once both have gone.
+TEST_F(QueueRemoval, RemoveAllProgramsFreesTheResourcesOfItsProcesses) {
+  LoadLoopProgram("A", 0);
+  const int16_t holder = CreateProcess("H"), waiter = CreateProcess("W");
+  Resources.AllocateResource(holder, 1, false, false);
+  Resources.AllocateResource(waiter, 1, false, false);
+  ASSERT_EQ(UsedBy(1), std::to_string(holder));
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.ClearCommandButton.RaiseClick();
+  EXPECT_FALSE(Sim.ProcessTable[holder].InUse);
+  EXPECT_FALSE(Sim.ProcessTable[waiter].InUse);
+  EXPECT_EQ(UsedBy(1), "");
+  EXPECT_TRUE(RequestedBy(1).empty());
+}
+
 TEST_F(QueueRemoval, RemoveAllProgramsEmptiesEveryQueueAndResumesTheOS) {
   LoadEndlessProgram();
   CreateProcess("A");

@@ -303,6 +303,8 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void ForceToKillState();
   void HandleChildrenOnExit(int16_t Pid, bool ForceKill);
   void KillCommandButtonClick();
+  // Gives up every resource the process holds, lowest first, and withdraws its requests.
+  void ReleaseProcessResources(int16_t Pid);
 
  private:
   // Ends the process on CPU ProcNo whatever the state of the CPU and the OS: the end of a
@@ -316,8 +318,6 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void LetGoOfEndedProcess(int16_t Pid);
   // Ends a running thread (or running member of an ending family) at once.
   void KillProcessAndChildren(int16_t Pid, bool ForceKill);
-  // Gives up every resource the process holds, lowest first, and withdraws its requests.
-  void ReleaseProcessResources(int16_t Pid);
   // Lowers the user counts of the libraries the process called, unloading those the OS
   // attached itself once nobody uses them.
   void ReleaseLibraryReferences(const std::vector<LibraryRef>& References, const CPUIdentity& ProcessCPU);

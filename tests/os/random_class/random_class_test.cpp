@@ -96,6 +96,12 @@ constexpr const char* kHeldAfterSecondClear =
     "a second CLEAR during a freed resource's wake-up walk left the resource held by a record that had ended";
 constexpr const char* kHaltAfterRun =
     "a RUN stopped part-way after another program's HLT still counted as halted, its pipeline figures left empty";
+constexpr const char* kThreadRowsAfterRemoveAll =
+    "REMOVE ALL PROGRAMS freed the threads of queued processes but left their rows, one selected, RUN disabled; the "
+    "processes' resources stay held";
+constexpr const char* kThreadOfRemovedFamily =
+    "a thread of a process removed from WAITING ran on, its parent's slot taken by another OS's process, whose kill "
+    "ended and logged the thread";
 // Mistakes of the class found by the long run with the service programs in:
 constexpr const char* kProcessRunByHand =
     "the class did not count a process's instance row run by hand (RUN, STEP) as disturbing the process";
@@ -167,9 +173,9 @@ constexpr FoundSeed kFoundSeeds[] = {
     {10479, kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
     {600018, kSessionCountAfterError, true, false, true},
     {600517, kSessionCountAfterError, true, false, true},
-    {600056, kCurrentProcessDuringLoad, true, true, true},
-    {600485, kCurrentProcessDuringLoad, true, true, true},
-    {600057, kRunsAfterStop, true, true, true},
+    {600056, kCurrentProcessDuringLoad, true, false, true},
+    {600485, kCurrentProcessDuringLoad, true, false, true},
+    {600057, kRunsAfterStop, true, false, true},
     {600131, kProcessRunByHand, true, false, true},  // PRIO wrote "011" for "11"
     {600468, kProcessRunByHand, true, false, true},  // PRIO wrote "010" for "11"
     {600450, kProcessRunByHand, true, false, true},  // RESB wrote "22" for "2"
@@ -182,6 +188,9 @@ constexpr FoundSeed kFoundSeeds[] = {
     {600236, kHaltAfterRun, true, false, true},  // GREET halted with R02=3
     {600886, kHaltAfterRun, true, false, true},  // SUMS halted with R03=0
     {601385, kFamilyWritesAcrossCpus, true, true, true},
+    {601024, kRunsAfterStop, true, false, true},
+    {600952, kThreadRowsAfterRemoveAll, true, true, true},  // now: resource 0 still held by record 24
+    {602781, kThreadOfRemovedFamily, true, true, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {

@@ -58,8 +58,12 @@ constexpr const char* kChoiceLeavesOtherRow =
 constexpr const char* kDistanceBeyondAByte =
     "the dialog added a relative jump beyond one byte (JEQ +173), stored wrapped so that the row runs another jump";
 constexpr const char* kEditWithoutRow = "EDIT... is enabled with no row selected after a refused insert";
-constexpr const char* kDialogAfterRefusedEdit =
-    "after a refused edit of another program's row, the dialog following a row cannot compose its label jump";
+constexpr const char* kMoveUpBeforeAnotherProgram =
+    "MOVE UP of a program's last row before another program selected the next program's row, and a refused insert "
+    "left EDIT... enabled with no row selected";
+constexpr const char* kDialogAfterEmptyProgram =
+    "after a program emptied by undo was chosen, the dialog following a row of the CPU's program cannot compose its "
+    "label jump";
 constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {1, kLiteralUndo, false},
     {2, kCompileLineBreak, false},
@@ -112,9 +116,17 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {20212, kUndoOfFullStack, false},
     {20274, kUndoOfFullStack, false},
     {20276, kDistanceBeyondAByte, false},
-    {20176, kEditWithoutRow, true},
-    {20285, kEditWithoutRow, true},
-    {20258, kDialogAfterRefusedEdit, true},
+    {20176, kMoveUpBeforeAnotherProgram, false},
+    {20285, kMoveUpBeforeAnotherProgram, false},
+    {20258, kDialogAfterEmptyProgram, false},
+    {20551, kDialogAfterEmptyProgram, false},
+    {20643, kDialogAfterEmptyProgram, false},
+    {20697, kDialogAfterEmptyProgram, false},
+    {20880, kDialogAfterEmptyProgram, false},
+    {20881, kDialogAfterEmptyProgram, false},
+    {20953, kDialogAfterEmptyProgram, false},
+    {21046, kDialogAfterEmptyProgram, false},
+    {21158, kDialogAfterEmptyProgram, false},
 };
 
 void PlayEditorAndReport(uint64_t Seed) {
