@@ -17,6 +17,7 @@
 #include "pipeline/jpredict_table_form.h"
 #include "programs/new_instruction_form.h"
 #include "programs/process_table.h"
+#include "programs/program_removal.h"
 #include "shell/force_fore.h"
 #include "shell/scoped_value.h"
 
@@ -251,6 +252,9 @@ bool SimForm::CloseCPUWindow() {
     // No OS will run its OS's processes again: they end, and their records, memory and
     // resources come back. Last, since a resource given to another OS's process may move it.
     OSUserFrm->EndProcessesWithCPU();
+    // Its own copies of the programs loaded on every CPU are listed nowhere else: they go,
+    // so that nothing finds them later.
+    ForgetProgramsOnlyOn(*this);
   } else {
     auto& compiler = *Sim.CompilerUserFrm;
     // Recovery files are the user's safety net: they go only once every question is answered Yes.

@@ -12,6 +12,7 @@
 #include "os/kernel/os_user_form.h"
 #include "programs/coupled_cpus.h"
 #include "programs/instruction_undo.h"
+#include "programs/process_table.h"
 #include "programs/program_list.h"
 #include "programs/program_recovery.h"
 #include "programs/program_swapping.h"
@@ -66,7 +67,54 @@ void ShowNoPrograms(SimForm& Cpu, SimForm& Caller) {
   Caller.FileBackupTimer.SetEnabled(false);
 }
 
+// Another CPU in use lists the record.
+bool ListedElsewhere(const Simulator& Sim, int16_t Pid, int16_t Closing) {
+  const std::string tag = std::to_string(Pid);
+  for (int16_t number = 0; number < kMaxCPUs; ++number) {
+    const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(number)];
+    if (number == Closing || !entry.InUse || !entry.CPUWindow) continue;
+    const ListView& list = entry.CPUWindow->ProgramInfoListView;
+    for (int row = 0; row < list.Count(); ++row)
+      if (list.Item(row).Tag == tag) return true;
+  }
+  return false;
+}
+
+bool StillUsed(const Simulator& Sim, int16_t Pid, int16_t Closing) {
+  const ProcessRecord& record = Sim.ProcessTable[Pid];
+  if (record.LibraryUserCount > 0 || record.RunningCPU != -1) return true;
+  for (int16_t number = 0; number < kMaxCPUs; ++number) {
+    const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(number)];
+    if (number != Closing && entry.InUse && entry.CurrentProcess == Pid) return true;
+  }
+  for (int16_t other = 0; other < ProcessTableSize(Sim.ProcessTable); ++other) {
+    const ProcessRecord& user = Sim.ProcessTable[other];
+    if (other != Pid && user.InUse && user.RootIndex == Pid) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void ForgetProgramsOnlyOn(SimForm& Cpu) {
+  Simulator& sim = Cpu.Simulation();
+  ProcessTableType& table = sim.ProcessTable;
+  const int16_t number = Cpu.MyProcessorNo;
+  ListView& list = Cpu.ProgramInfoListView;
+  for (int row = list.Count() - 1; row >= 0; --row) {
+    if (row >= list.Count()) continue;
+    const int16_t pid = PidOfRow(list, row);
+    if (!IsValidPid(table, pid) || table[pid].RecordKind != RecordKinds::RootProgram) continue;
+    if (ListedElsewhere(sim, pid, number) || StillUsed(sim, pid, number)) continue;
+    RemoveProgramListRows(pid, list, &ProcessRecord::ProgramListRows, number, table);
+    Cpu.RemoveFromProgramListCombo(pid);
+    if (Cpu.OSUserFrm)
+      RemoveProgramListRows(pid, Cpu.OSUserFrm->ProgramsListView, &ProcessRecord::OSListRows, number, table);
+    if (Cpu.MemoryPageFrm == table[pid].DataMemoryWindow) Cpu.MemoryPageFrm = nullptr;
+    if (Cpu.SelectedProgram == pid) Cpu.SelectedProgram = -1;
+    ReleaseRecord(sim, pid);
+  }
+}
 
 bool RemoveProgram(SimForm& Cpu, int16_t PIndex, int16_t* InstCount) {
   Simulator& sim = Cpu.Simulation();

@@ -18,4 +18,10 @@ bool RemoveProgram(SimForm& Cpu, int16_t PIndex, int16_t* InstCount = nullptr);
 // left without programs returns to the state of a CPU without programs.
 void RemoveSelectedProgram(SimForm& Cpu, int16_t PIndex);
 
+// Cpu is closing: the programs that it alone lists (its copies of what was loaded on every
+// CPU that shares the code) leave its lists and the table, so that no lookup finds them
+// later. A copy still in use (running on a CPU, the root of a process or thread, a library
+// with linked users) keeps its record. The code stays: the other CPUs hold their own copies.
+void ForgetProgramsOnlyOn(SimForm& Cpu);
+
 }  // namespace pentavore

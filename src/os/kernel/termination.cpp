@@ -164,16 +164,17 @@ void OSUserForm::ReleaseLibraryReferences(const std::vector<LibraryRef>& Referen
   // left the table (a new CPU under its number holds other memory): both hold the library's.
   SimForm* remover = Sim.CPUStillThere(ProcessCPU) ? CPUWindowOf(ProcessCPU.Number) : nullptr;
   if (!remover) remover = SimFrm;
+  // Each reference counts on the record the call linked, not on another library of the
+  // same name loaded since; a linked record that has gone counts on nothing.
   for (const LibraryRef& reference : References) {
-    for (int16_t lib = 0; lib < ProcessTableSize(Sim.ProcessTable); ++lib) {
-      ProcessRecord& library = Sim.ProcessTable[lib];
-      if (!library.InUse || !library.IsLibrary || library.ProgramName != reference.LibraryName) continue;
-      // A library the OS attached goes with its last user, unless the shared libraries
-      // view keeps unused libraries loaded.
-      if (--library.LibraryUserCount == 0 && library.AttachedByOS && !Sim.SharedLibWindow().NoAutoUnloadCheck.Ticked())
-        if (remover) remover->RemoveSelectedProgram(lib);
-      break;
-    }
+    const int16_t lib = reference.LibraryPid;
+    if (!IsValidPid(Sim.ProcessTable, lib)) continue;
+    ProcessRecord& library = Sim.ProcessTable[lib];
+    if (!library.IsLibrary || library.ProgramName != reference.LibraryName || library.LibraryUserCount <= 0) continue;
+    // A library the OS attached goes with its last user, unless the shared libraries
+    // view keeps unused libraries loaded.
+    if (--library.LibraryUserCount == 0 && library.AttachedByOS && !Sim.SharedLibWindow().NoAutoUnloadCheck.Ticked())
+      if (remover) remover->RemoveSelectedProgram(lib);
   }
 }
 
