@@ -8,6 +8,7 @@
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "cache/inst_cache_form.h"
+#include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/monitor/process_states_picture.h"
 #include "os/monitor/ready_queue_form.h"

@@ -189,7 +189,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {600886, kHaltAfterRun, true, false, true},  // SUMS halted with R03=0
     {601385, kFamilyWritesAcrossCpus, true, true, true},
     {601024, kRunsAfterStop, true, false, true},
-    {600952, kThreadRowsAfterRemoveAll, true, true, true},  // now: resource 0 still held by record 24
+    {600952, kThreadRowsAfterRemoveAll, true, false, true},
     {602781, kThreadOfRemovedFamily, true, true, true},
 };
 
