@@ -118,7 +118,7 @@ TEST_F(SlSharedLibs, DoNotAutoUnloadKeepsALibraryItsLastUserLeaves) {
   Sim.ProcessTable[library].AttachedByOS = true;
   LoadProgram("A", 0, {"NOP", "HLT"});
   const int16_t pid = CreateProcess("P1");
-  Sim.ProcessTable[pid].LibraryRefs.emplace_back().LibraryName = "LIBA";
+  Sim.ProcessTable[pid].LibraryRefs.push_back({.LibraryName = "LIBA", .LibraryPid = library});
   Libs.NoAutoUnloadCheck.SetValue(1);
   Start();
   ASSERT_TRUE(RunToTheEnd());

@@ -119,7 +119,7 @@ TEST_F(Termination, TheLastUserOfALibraryTheOSAttachedUnloadsIt) {
     record.IsLibrary = -1;
     record.AttachedByOS = byOS;
     record.LibraryUserCount = static_cast<int16_t>(users);
-    Sim.ProcessTable[p].LibraryRefs.emplace_back().LibraryName = record.ProgramName;
+    Sim.ProcessTable[p].LibraryRefs.push_back({.LibraryName = record.ProgramName, .LibraryPid = library});
   }
   Sim.ProcessTable[p].LibraryRefs.emplace_back().LibraryName = "NOSUCH";
   Start();
