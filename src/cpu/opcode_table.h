@@ -78,6 +78,7 @@ inline constexpr int16_t TABE = 41;
 inline constexpr int16_t TABI = 42;
 inline constexpr int16_t RET = 44;
 inline constexpr int16_t IRET = 45;
+inline constexpr int16_t SWI = 46;
 inline constexpr int16_t HLT = 47;
 inline constexpr int16_t CPS = 49;
 inline constexpr int16_t IN = 50;

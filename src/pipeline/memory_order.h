@@ -53,6 +53,10 @@ class MemoryOrder {
     switch (D.OpcodeIndex) {
       case Opcode::CPS:
       case Opcode::CVI:
+      // A system call, or the end of the program, hands the process to the OS, which may
+      // end it or move it to another CPU: its stores must all have reached memory by then.
+      case Opcode::SWI:
+      case Opcode::HLT:
         return true;
       case Opcode::OUT:
         return D.Opnd1.RegIndirect || D.Opnd1.MemIndirect || D.Opnd2.Value == 1;

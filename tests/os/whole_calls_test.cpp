@@ -293,6 +293,41 @@ TEST_F(WholeCalls, AThreadOfHigherPriorityTakesTheCPUOnceTheCallIsOver) {
   EXPECT_EQ(Sim.ProcessTable[caller].PreemptPending, false);
 }
 
+// A thread's last store is still in the pipeline when it ends with its system call: the
+// call waits for it, so the parent reads both adds, whatever the pipeline's settings.
+struct PipelineSetting {
+  bool Forwarding;
+  bool JumpPrediction;
+};
+
+class ThreadEndInPipeline : public WholeCalls, public ::testing::WithParamInterface<PipelineSetting> {};
+
+TEST_P(ThreadEndInPipeline, TheThreadsLastStoreReachesItsParent) {
+  UsePipeline();
+  InstPipelineForm& pipeline = *Cpu0.Pipelines[0].Window;
+  pipeline.OpndFwdCheck.SetValue(GetParam().Forwarding ? 1 : 0);
+  pipeline.JumpPredCheck.SetValue(GetParam().JumpPrediction ? 1 : 0);
+  ChoosePolicy(Policy::Fcfs);
+  const int16_t parent = MakeProcess(
+      {{"PROGRAM PRIO", "VAR C INTEGER", "SUB H AS THREAD PRIORITY 1", "C = C + 1", "END SUB",
+        "SUB L AS THREAD PRIORITY 6", "C = C + 10", "END SUB", "CALL H", "CALL L", "WAIT", "WRITE(C)", "END"},
+       "PRIO",
+       3},
+      -1);
+  ASSERT_GE(parent, 0);
+  Start();
+  ASSERT_TRUE(RunLongToTheEnd());
+  EXPECT_EQ(Console(), "11");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ThreadEndInPipeline,
+                         ::testing::Values(PipelineSetting{false, false}, PipelineSetting{true, false},
+                                           PipelineSetting{true, true}),
+                         [](const ::testing::TestParamInfo<PipelineSetting>& info) {
+                           return std::string(info.param.Forwarding ? "Forwarding" : "NoForwarding") +
+                                  (info.param.JumpPrediction ? "JumpPrediction" : "");
+                         });
+
 // ---------------------------------------------------------------------------
 // Deadlocks formed by two programs
 
