@@ -89,8 +89,9 @@ constexpr const char* kSessionCountAfterError =
 constexpr const char* kCurrentProcessDuringLoad =
     "a process stands in RUNNING on a CPU whose current process is a library being loaded for another caller";
 constexpr const char* kRunsAfterStop = "a CPU still runs a process after the person stopped its OS and cleared the queues";
-constexpr const char* kFamilyWritesAcrossCpus =
-    "PRIO's parent, run on CPU 1 after its threads ended on CPU 0, read its count as 0";
+constexpr const char* kStoreLostAtThreadEnd =
+    "with the pipeline on, a thread's last store still waiting in the pipeline was dropped when its end call handed "
+    "it to the OS: PRIO's parent read its count as 0";
 constexpr const char* kDeadlockMarkLeft = "a record is still marked deadlocked after every process ended";
 constexpr const char* kHeldAfterSecondClear =
     "a second CLEAR during a freed resource's wake-up walk left the resource held by a record that had ended";
@@ -187,7 +188,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {602371, kHeldAfterSecondClear, true, false, true},
     {600236, kHaltAfterRun, true, false, true},  // GREET halted with R02=3
     {600886, kHaltAfterRun, true, false, true},  // SUMS halted with R03=0
-    {601385, kFamilyWritesAcrossCpus, true, true, true},
+    {601385, kStoreLostAtThreadEnd, true, false, true},
     {601024, kRunsAfterStop, true, false, true},
     {600952, kThreadRowsAfterRemoveAll, true, false, true},
     {602781, kThreadOfRemovedFamily, true, true, true},
