@@ -208,5 +208,32 @@ TEST_F(ThrThreads, RemoveAllProgramsTakesQueuedThreadsWithTheirProgram) {
   EXPECT_TRUE(OS.Waiting.Empty());
 }
 
+// The parent waits for its thread, which spins on the parent's data; the OS is suspended
+// with the thread running. CLEAR under WAITING takes the parent, and its thread ends with
+// it before the parent's memory goes: no record of the family stays in use or queued.
+TEST_F(ThrThreads, ClearingWaitingEndsTheRunningThreadOfTheRemovedParent) {
+  SetLogDetail(3);
+  CompileAndLoad({"PROGRAM SPIN", "VAR S INTEGER", "SUB W AS THREAD", "WHILE S = 0", "WEND", "END SUB", "CALL W",
+                  "WAIT", "END"});
+  const int16_t parent = CreateProcess("P1");
+  Start();
+  std::vector<int16_t> threads;
+  ASSERT_TRUE(RunLongUntil([&] {
+    threads = ThreadsOf(parent);
+    return Holds(OS.Waiting, parent) && threads.size() == 1 && Holds(OS.Running, threads[0]);
+  }));
+  const int16_t thread = threads[0];
+  OS.SuspendCommand.RaiseClick();
+  ASSERT_FALSE(OS.OSCycleTimer.Enabled());
+  OS.WClearCommand.RaiseClick();
+  RunUntil([this] { return OS.Running.Empty(); });
+  EXPECT_FALSE(Record(parent).InUse);
+  EXPECT_FALSE(Record(thread).InUse);
+  EXPECT_TRUE(OS.Running.Empty());
+  EXPECT_TRUE(OS.Ready.Empty());
+  EXPECT_TRUE(OS.Waiting.Empty());
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, -1);
+}
+
 }  // namespace
 }  // namespace pentavore

@@ -99,6 +99,30 @@ void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool
   // A process the OS dispatched meanwhile (RESUME pressed during a waiter's walk) is no
   // longer the queue's: it runs on, and only a kill ends it.
   if (Running.Find(Pid) >= 0) return;
+
+  // Its threads run on its data memory and know it by its slot: they end before the memory
+  // goes and before another record can take the slot.
+  // One pass over the threads it has now: a queued thread is removed as its parent is, a
+  // running one is killed as KILL ends it.
+  std::vector<RecordIdentity> threads;
+  for (int16_t i = 0; i < ProcessTableSize(Sim.ProcessTable); ++i) {
+    const ProcessRecord& record = Sim.ProcessTable[i];
+    if (i != Pid && record.InUse && record.IsThread && record.ParentIndex == Pid)
+      threads.push_back(IdentityOfRecord(Sim.ProcessTable, i));
+  }
+  for (const RecordIdentity& thread : threads) {
+    // An earlier thread's end let events run: a thread ended or moved on meanwhile is left.
+    if (!RecordStillInUse(Sim.ProcessTable, thread) || Sim.ProcessTable[thread.Pid].ParentIndex != Pid) continue;
+    if (Sim.ProcessTable[thread.Pid].ProcessState == ProcessStates::Running)
+      HandleChildrenOnExit(thread.Pid, true);
+    else
+      RemoveFromQueue(thread.Pid, Waiting.Find(thread.Pid) >= 0 ? kWaitingName : kReadyName, false);
+  }
+  if (!RecordStillInUse(Sim.ProcessTable, removed)) {
+    if (SlotStillHolds(Sim.ProcessTable, removed)) FindProcessAndRemoveFromListView(Pid);
+    return;
+  }
+  if (Running.Find(Pid) >= 0) return;
   const bool inReady = Ready.Find(Pid) >= 0;
   const std::string name = Sim.ProcessTable[Pid].ProcessName;
   DropProcessRecord(Pid, [&] { WriteEndLog(name, Pid, " removed from " + QueueName + " queue", 1); });
