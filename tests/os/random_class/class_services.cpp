@@ -161,6 +161,15 @@ void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, int16_t O
       ++it;
     }
   }
+  // The names start again at P1 once an OS's queues are empty, so two of its processes may
+  // carry one name: what each wrote cannot be told apart, and neither end is checked.
+  for (int16_t slot = 0; slot < ProcessTableSize(Sim->ProcessTable); ++slot)
+    if (const ProcessRecord& other = Sim->ProcessTable[slot];
+        slot != Pid && other.InUse && !other.IsThread && other.OSNo == OS && other.ProcessName == Name) {
+      Disturbed_.insert({OS, Name});
+      disturbed = true;
+      break;
+    }
   if (!Normal) {
     // A thread's end other than normal disturbs its family (its name is its parent's and more).
     if (Name.find('T', 1) != std::string::npos) Disturbed_.insert({OS, Name});

@@ -108,6 +108,8 @@ constexpr const char* kProcessRunByHand =
     "the class did not count a process's instance row run by hand (RUN, STEP) as disturbing the process";
 constexpr const char* kUnguardedThreads = "the class expected PRIO's unguarded threads to add up when they ran side by side";
 constexpr const char* kNamesOfTwoOSes = "the class kept what two OSes' processes of one name wrote as one";
+constexpr const char* kTwinNames =
+    "the class kept what two processes of one OS and one name wrote as one (the names start again at P1)";
 constexpr const char* kWaitingRowTag = "the class read a WAITING row's tag (its time-out) as the process RESUME acted on";
 constexpr FoundSeed kFoundSeeds[] = {
     {5004, kRunAfterLibraryCallRun, true, false, true},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
@@ -191,7 +193,8 @@ constexpr FoundSeed kFoundSeeds[] = {
     {601385, kStoreLostAtThreadEnd, true, false, true},
     {601024, kRunsAfterStop, true, false, true},
     {600952, kThreadRowsAfterRemoveAll, true, false, true},
-    {602781, kThreadOfRemovedFamily, true, true, true},
+    {602781, kThreadOfRemovedFamily, true, false, true},
+    {603492, kTwinNames, true, false, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
