@@ -155,6 +155,31 @@ TEST_P(CpuDriverOwnRun, TheProgramChosenRunsAsNobodysProcess) {
   EXPECT_TRUE(Sim.ProcessTable[other].InUse);
 }
 
+// The person stops CPU 1's own run and presses OS 0's START before CPU 1's next tick has
+// carried the STOP out: the session leaves CPU 1 alone while its run still ticks, and a
+// dispatch takes it over for the second process once the tick has stopped it.
+TEST_F(CpuDriver, StartRightAfterAStopWaitsForTheStoppingTick) {
+  CreateProgram(Cpu0, "LOOP", 0);
+  AppendCode(Cpu0, {"L:", "NOP", "JMP $L"});
+  for (SimForm* cpu : {&Cpu0, Cpu1}) cpu->SpeedSlider.SetValue(1);
+  const int16_t first = MakeProcess(*OS0, "LOOP"), second = MakeProcess(*OS0, "LOOP");
+  ASSERT_GE(second, 0);
+  ChooseProgram(*Cpu1, "LOOP");
+  Press(*Cpu1, Cpu1->RunCommand);
+  ASSERT_FALSE(Cpu1->StopRun);
+  Platform.Advance(50);
+  Press(*Cpu1, Cpu1->StopCommandButton);
+  Press(*OS0, OS0->StartCommandButton);
+  const CPUTableEntry& entry = Sim.CPUTable[1];
+  for (int ms = 0; ms < 3000 && Sim.CPUTable[1].CurrentProcess != second; ++ms) {
+    ASSERT_FALSE(entry.TakenOver && Cpu1->CPUCycleTimer.Enabled()) << "CPU 1 ticks on its own, taken over, at " << ms;
+    Platform.Advance(1);
+  }
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, first);
+  EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, second) << "no dispatch took CPU 1 over once it had stopped";
+  EXPECT_TRUE(entry.TakenOver);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cpus, CpuDriverOwnRun, ::testing::Bool(), [](const auto& Info) {
   return std::string(Info.param ? "StartedDuringTheSession" : "RanOnItsOwnAtStart");
 });

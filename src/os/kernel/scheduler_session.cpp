@@ -154,12 +154,15 @@ void OSUserForm::StartScheduler() {
   SuspendCommand.SetEnabled(true);
 
   // Each CPU of the scan range that no session holds yet becomes the OS's, whichever OS
-  // started first; a CPU that runs or steps on its own is left alone.
+  // started first; a CPU that runs or steps on its own is left alone, also one whose STOP
+  // its next tick has yet to carry out: a dispatch takes it once that tick has stopped it.
   bool tight = false;
   SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
-  for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu)
-    if (ScanVisits(cpu, tight) && !Sim.CPUTable[static_cast<size_t>(cpu)].CPUWindow->MachineBusy())
-      SchedulerSession::TakeCPUOver(Sim, cpu, ProcessorNo, true);
+  for (int16_t cpu = Sim.ScanStartCPUNo; cpu <= Sim.ScanEndCPUNo; ++cpu) {
+    if (!ScanVisits(cpu, tight)) continue;
+    const SimForm& visited = *Sim.CPUTable[static_cast<size_t>(cpu)].CPUWindow;
+    if (!visited.MachineBusy() && !visited.RunsOnItsOwn()) SchedulerSession::TakeCPUOver(Sim, cpu, ProcessorNo, true);
+  }
   RoundRobinTimer.SetEnabled(TimePeriodOption.Value());
   ++Sim.ActiveSchedulerCount;
   SessionCounted = true;

@@ -103,6 +103,9 @@ constexpr const char* kThreadRowsAfterRemoveAll =
 constexpr const char* kThreadOfRemovedFamily =
     "a thread of a process removed from WAITING ran on, its parent's slot taken by another OS's process, whose kill "
     "ended and logged the thread";
+constexpr const char* kStartBeforeStoppingTick =
+    "START right after a CPU's STOP, before the tick that carries the STOP out, took the CPU over while its run still "
+    "ticked";
 // Mistakes of the class found by the long run with the service programs in:
 constexpr const char* kProcessRunByHand =
     "the class did not count a process's instance row run by hand (RUN, STEP) as disturbing the process";
@@ -195,6 +198,8 @@ constexpr FoundSeed kFoundSeeds[] = {
     {600952, kThreadRowsAfterRemoveAll, true, false, true},
     {602781, kThreadOfRemovedFamily, true, false, true},
     {603492, kTwinNames, true, false, true},
+    {604304, kStartBeforeStoppingTick, true, false, true},
+    {604348, kStartBeforeStoppingTick, true, false, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
