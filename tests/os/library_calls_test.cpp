@@ -221,7 +221,7 @@ TEST_F(LibraryCalls, AnOwnRunOfACallerStaysInItsCode) {
 // The library's data is written through a slow memory, so the load waits while the caller
 // stands in RUNNING: CPU 0 goes on holding the caller, shows its base and keeps its
 // program chosen, whether or not the person suspends the OS meanwhile. A suspended OS
-// stays suspended after the load, until RESUME.
+// stays suspended after the load, until RESUME; one not suspended refuses a CLEAR.
 class LoadBesideCaller : public LibraryCalls, public ::testing::WithParamInterface<bool> {
  protected:
   bool Loading() const {
@@ -263,6 +263,11 @@ TEST_P(LoadBesideCaller, TheCallerStaysTheCpusProgramThroughTheLoad) {
     EXPECT_EQ(Cpu0.ProgramInfoListView.SelectedIndex(), rowChosen);
     if (::testing::Test::HasFailure()) break;
     if (suspendDuringLoad && ms == 5) OS.Perform(&Platform.Tasks(), [this] { OS.SuspendCommand.RaiseClick(); });
+    // The session only stands still for the load: it keeps its queues until it is suspended.
+    if (!suspendDuringLoad && ms == 5) {
+      OS.Perform(&Platform.Tasks(), [this] { OS.ClearCommand.RaiseClick(); });
+      EXPECT_EQ(Platform.LastNotice(), (Notice{"Please first suspend OS and try again", 48}));
+    }
     Platform.Advance(1);
   }
   ASSERT_FALSE(Loading());

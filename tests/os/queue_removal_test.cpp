@@ -127,6 +127,39 @@ TEST_F(QueueRemoval, AProcessDispatchedDuringTheClearKeepsItsCPU) {
   EXPECT_EQ(CountLines(Named("H", holder) + "  removed from READY queue"), 0);
 }
 
+// CLEAR under READY with Animate on, the OS suspended: while the woken waiter walks, the
+// person presses CLEAR and REMOVE again. They do nothing beside the first CLEAR, which goes on
+// to empty READY, the waiter included, each process removed once.
+TEST_F(QueueRemoval, ASecondRemovalDuringTheClearDoesNothing) {
+  LoadEndlessProgram();
+  const int16_t waiter = CreateProcess("W");
+  const int16_t holder = CreateProcess("H");
+  Resources.AllocateResource(holder, 1, false, false);
+  Resources.AllocateResource(waiter, 1, false, false);
+  MakeWait(waiter);
+  Start();
+  OS.SuspendCommand.RaiseClick();
+  OS.ReadyQueueFrm->AnimateCheck.SetValue(1);
+  Platform.Tasks().Start([this] { OS.ClearCommand.RaiseClick(); });
+  for (int ms = 0; ms < 5000 && OS.ReadyQueueFrm->AnimatedPid() != waiter; ++ms) Platform.Advance(1);
+  ASSERT_EQ(OS.ReadyQueueFrm->AnimatedPid(), waiter) << "the woken waiter never walked";
+  ASSERT_EQ(Platform.Tasks().WaitingCount(), 1u);
+  Platform.Tasks().Start([this] { OS.ClearCommand.RaiseClick(); });
+  Platform.Tasks().Start([this] {
+    OS.QProcessListView.SetSelectedIndex(0);
+    OS.RemoveCommand.RaiseClick();
+  });
+  EXPECT_EQ(Platform.Tasks().WaitingCount(), 1u);
+  EXPECT_GE(OS.Ready.Find(holder), 0) << "a second removal took H beside the CLEAR";
+  ASSERT_TRUE(RunUntil([this] { return Platform.Tasks().WaitingCount() == 0; }));
+  EXPECT_TRUE(OS.Ready.Empty());
+  EXPECT_FALSE(Sim.ProcessTable[holder].InUse);
+  EXPECT_FALSE(Sim.ProcessTable[waiter].InUse);
+  EXPECT_EQ(UsedBy(1), "");
+  for (const auto& [pid, name] : {std::pair{waiter, "W"}, std::pair{holder, "H"}})
+    EXPECT_EQ(CountLines(Named(name, pid) + "  removed from READY queue"), 1) << name;
+}
+
 TEST_F(QueueRemoval, ProgramRemoveWithdrawsTheRequestsOfItsProcesses) {
   LoadLoopProgram("X", 0);
   const int16_t holder = CreateProcess("H");

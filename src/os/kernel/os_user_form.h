@@ -696,6 +696,9 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // second one is refused. While it makes its process the cycle timer's tick runs no cycle.
   bool CreateUnderway_ = false;
   int16_t CreationsUnderway_ = 0;
+  // A REMOVE or CLEAR under READY or WAITING is under way (a freed resource's waiter, a
+  // removed shape may walk): another one pressed meanwhile does nothing.
+  int16_t QueueRemovalsUnderway_ = 0;
   // How often READY has been emptied as a whole (its CLEAR, the CPU window's REMOVE ALL
   // PROGRAMS): a creation begun before gives up.
   int32_t ReadyClears_ = 0;

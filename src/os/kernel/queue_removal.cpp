@@ -8,6 +8,7 @@
 #include "os/kernel/os_user_form.h"
 #include "os/monitor/resources_form.h"
 #include "programs/process_table.h"
+#include "shell/scoped_value.h"
 
 namespace pentavore {
 namespace {
@@ -20,32 +21,40 @@ inline const std::string kWaitingName = "WAITING";
 // ---------------------------------------------------------------------------
 // The buttons under READY and WAITING
 
+// Only a suspended or stopped OS gives its queued processes up, and one removal at a time:
+// a running session whose cycles stand still for a moment (a library being loaded) is
+// still running.
 bool OSUserForm::QueueCommandsAllowed() {
-  if (!OSCycleTimer.Enabled()) return true;
+  if (QueueRemovalsUnderway_ > 0) return false;
+  if (!OSCycleTimer.Enabled() && (StopOS || SuspendRun)) return true;
   Sim.ShowMessage("Please first suspend OS and try again", MessageStyle::Exclamation);
   return false;
 }
 
 void OSUserForm::RemoveCommandClick() {
   if (!QueueCommandsAllowed() || !QProcessListView.Enabled()) return;
+  const ScopedCount<int16_t> removal(QueueRemovalsUnderway_);
   RemoveSelectedFromQueue(Ready, kReadyName);
   DisplayProcessList();
 }
 
 void OSUserForm::WRemoveCommandClick() {
   if (!QueueCommandsAllowed() || !WProcessListView.Enabled()) return;
+  const ScopedCount<int16_t> removal(QueueRemovalsUnderway_);
   RemoveSelectedFromQueue(Waiting, kWaitingName);
   DisplayProcessList();
 }
 
 void OSUserForm::ClearCommandClick() {
   if (!QueueCommandsAllowed() || !QProcessListView.Enabled()) return;
+  const ScopedCount<int16_t> removal(QueueRemovalsUnderway_);
   ClearReadyQueue();
   DisplayProcessList();
 }
 
 void OSUserForm::WClearCommandClick() {
   if (!QueueCommandsAllowed() || !WProcessListView.Enabled()) return;
+  const ScopedCount<int16_t> removal(QueueRemovalsUnderway_);
   ClearWaitingQueue();
   DisplayProcessList();
 }
