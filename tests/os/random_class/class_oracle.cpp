@@ -81,14 +81,14 @@ class PlainMachine {
 
   ProgramResult Run(int16_t Pid) {
     std::vector<std::pair<int16_t, std::vector<int16_t>>> arrivals;
-    std::vector<int16_t> at;
+    ProgramResult result;
+    result.StartData = DataPage(Pid);
     for (int step = 0; step < kPlainStepLimit && !Cpu->HaltInstruction; ++step) {
       arrivals.emplace_back(Cpu->PCRegister, Registers());
       Cpu->StepCommand.RaiseClick();
       for (int tick = 0; tick < 20000 && Cpu->MachineBusy(); ++tick) Platform.Advance(1);
       if (Cpu->MachineBusy()) break;
     }
-    ProgramResult result;
     result.Halts = Cpu->HaltInstruction;
     const std::vector<int16_t> last = Registers();
     for (int16_t reg = 0; reg < static_cast<int16_t>(last.size()); ++reg) {

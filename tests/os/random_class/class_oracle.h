@@ -1,9 +1,9 @@
 #pragma once
 // What each program of the class computes, found once by running it alone from its start on
 // a plain CPU of a machine of its own (no pipeline, one CPU, no OS): the registers at each
-// arrival at each row, the registers it leaves at its HLT and the bytes of its first data
-// page that a second run from the start leaves the same. Only the registers the program
-// ever sets are compared: the others are no part of what it computes.
+// arrival at each row, the registers it leaves at its HLT, the bytes of its first data page
+// it starts on and those that a second run from the start leaves the same. Only the
+// registers the program ever sets are compared: the others are no part of what it computes.
 
 #include <cstdint>
 #include <map>
@@ -20,6 +20,9 @@ struct ProgramResult {
   // Whether the run reached its HLT, and what it left there.
   bool Halts = false;
   std::vector<int16_t> AtHalt;
+  // Data page 0 as the program finds it at its first start, before it has run: a program
+  // reads what an earlier run left (a variable it never sets before it adds to it).
+  std::vector<uint8_t> StartData;
   // Address and value of each byte of data page 0 that every run from the start leaves the same.
   std::vector<std::pair<int16_t, uint8_t>> Data;
 };

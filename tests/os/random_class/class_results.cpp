@@ -182,8 +182,21 @@ std::string RandomClass::ShownAtOSStop(const std::string& Stop, int16_t Address)
 // Seen after each action: a CPU that stands idle with nothing in flight starts its next RUN
 // or STEP from where its program stands now. A program is on its road from its start (its
 // PC and registers those it starts with), and stays on it while it stands where its own run
-// passes; its data then are those of that run too.
+// passes; its data then are those of that run too. It starts on the data its own run starts
+// on, and two CPUs that run one record at once change each other's variables: each leaves
+// its road.
 void RandomClass::NoteWhereProgramsStand() {
+  for (int number = 0; number < kMaxCPUs; ++number) {
+    const SimForm* cpu = Sim->Cpu(number);
+    const int16_t pid = Sim->CPUTable[static_cast<size_t>(number)].CurrentProcess;
+    if (!cpu || !cpu->MachineBusy() || !IsValidPidSlot(pid)) continue;
+    for (int other = 0; other < kMaxCPUs; ++other) {
+      const SimForm* beside = Sim->Cpu(other);
+      if (other != number && beside && beside->MachineBusy() &&
+          Sim->CPUTable[static_cast<size_t>(other)].CurrentProcess == pid)
+        StandsOnItsRoad_[static_cast<size_t>(number)] = StandsOnItsRoad_[static_cast<size_t>(other)] = false;
+    }
+  }
   for (int number = 0; number < kMaxCPUs; ++number) {
     const SimForm* cpu = Sim->Cpu(number);
     if (!cpu || !IdleAndFree(*cpu) || !cpu->PipelineCtl.NothingInFlight()) continue;
@@ -193,11 +206,23 @@ void RandomClass::NoteWhereProgramsStand() {
     const ProgramResult* result = UneditedResult(pid, name);
     const int16_t pc = cpu->PCShown();
     const bool passes = result && result->Arrivals.contains(pc) && RegistersAmong(*cpu, *result, pc);
-    const bool atStart = passes && pc == Sim->ProcessTable[pid].StartAddress;
+    const bool atStart = passes && pc == Sim->ProcessTable[pid].StartAddress && FindsItsStartData(pid, *result);
     const RunIdentity program = result ? Sim->ProcessTable[pid].Use : kNoIdentity;
     StandsOnItsRoad_[at] = atStart || (passes && StandsOnItsRoad_[at] && RoadProgram_[at] == program);
     RoadProgram_[at] = program;
   }
+}
+
+// Whether the data of record Pid are those its program first starts on. A run before, on
+// this CPU or on another that shares the record, leaves its variables behind, and a program
+// that adds to a variable it never clears computes from them.
+bool RandomClass::FindsItsStartData(int16_t Pid, const ProgramResult& Result) const {
+  const MemoryPageForm* data = Sim->ProcessTable[Pid].DataMemoryWindow;
+  if (!data || data->Memory.PageCount() < 1) return Result.StartData.empty();
+  if (Result.StartData.size() != static_cast<size_t>(kDataPageSize)) return false;
+  for (int16_t addr = 0; addr < kDataPageSize; ++addr)
+    if (data->Memory.PeekByte(0, addr) != Result.StartData[static_cast<size_t>(addr)]) return false;
+  return true;
 }
 
 // Whether the program Pid that CPU Number runs was last seen there on its road.

@@ -142,6 +142,7 @@ class RandomClass {
   std::string ShownAtOSStop(const std::string& Stop, int16_t Address) const;
   void NoteWhereProgramsStand();
   bool OnItsRoad(int Number, int16_t Pid) const;
+  bool FindsItsStartData(int16_t Pid, const ProgramResult& Result) const;
   // RANDOM_CLASS_SKIP names rules to leave out ("results", "window", "takeover", "endline",
   // "output", "leftover"),
   // to look past a fault already known while it is being mended.
