@@ -113,6 +113,9 @@ constexpr const char* kUnguardedThreads = "the class expected PRIO's unguarded t
 constexpr const char* kNamesOfTwoOSes = "the class kept what two OSes' processes of one name wrote as one";
 constexpr const char* kTwinNames =
     "the class kept what two processes of one OS and one name wrote as one (the names start again at P1)";
+constexpr const char* kDataOfAnEarlierRun =
+    "the class compared a RUN from the start with the run alone though an earlier run of the shared record had left "
+    "its sum in the data that SUMS adds to";
 constexpr const char* kWaitingRowTag = "the class read a WAITING row's tag (its time-out) as the process RESUME acted on";
 constexpr FoundSeed kFoundSeeds[] = {
     {5004, kRunAfterLibraryCallRun, true, false, true},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
@@ -200,6 +203,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {603492, kTwinNames, true, false, true},
     {604304, kStartBeforeStoppingTick, true, false, true},
     {604348, kStartBeforeStoppingTick, true, false, true},
+    {604096, kDataOfAnEarlierRun, true, false, true},  // SUMS halted on CPU 2 with R03=420
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
