@@ -11,6 +11,7 @@
 #include "cache/inst_cache_form.h"
 #include "os/library_calls_fixture.h"
 #include "pipeline/inst_pipeline_form.h"
+#include "pipeline/pipeline_registers.h"
 
 namespace pentavore {
 namespace {
@@ -132,6 +133,43 @@ TEST_P(ClosedMidCall, StoresHeldInTheDataCacheReachTheCpuThatStays) {
   EXPECT_GE(LogLineAt(Named("P2", second) + "  terminated normally"), 0);
   EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{});
 }
+
+// Closed while a process's HLT has executed in CPU 1's pipeline and not yet written its
+// result: the HLT completes before the process would leave, so the process ends there, once,
+// with its output, and has nothing left to go back to READY with.
+class ClosedAfterTheLastInstruction : public ClosedMidCall {};
+
+TEST_P(ClosedAfterTheLastInstruction, TheProcessEndsOnceAndNothingGoesBackToReady) {
+  CompileAndLoad({"PROGRAM W", "VAR A INTEGER", "A = 42", "WRITE(A)", "END"});
+  const auto [first, second] = StartTwoProcesses();
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  const auto haltExecutedOnCpu1 = [&] {
+    const int16_t current = Sim.CPUTable[1].CurrentProcess;
+    if (current != first && current != second) return false;
+    for (const PipelineStageRecord& reg : Cpu1->Pipelines[0].Window->Registers.Stages)
+      if (!reg.Empty && reg.InstDataFields.OpCode.str() == "HLT" && reg.InstDataFields.Executed &&
+          !reg.InstDataFields.ResultWritten)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(AdvanceUntil(haltExecutedOnCpu1)) << "no HLT ever waited for its result on CPU 1";
+  const int16_t ending = Sim.CPUTable[1].CurrentProcess;
+
+  CloseCpu1();
+  ASSERT_TRUE(AdvanceUntil([&] { return OS.StopOS; })) << "the session never ended";
+  EXPECT_EQ(Console(), "4242");
+  const std::string name = Named(ending == first ? "P1" : "P2", ending);
+  const std::string ended = name + "  terminated normally";
+  const int at = LogLineAt(ended);
+  EXPECT_GE(at, 0);
+  EXPECT_EQ(LogLineAt(ended, at + 1), -1) << "ended twice";
+  EXPECT_EQ(LogLineAt(name + "  moved from RUNNING to READY state", at), -1);
+  EXPECT_EQ(OS.Running.Count() + OS.Ready.Count() + OS.Waiting.Count(), 0);
+  EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipelined, ClosedAfterTheLastInstruction, ::testing::Values(CloseCase{true, 0, false}));
 
 std::string CaseName(const ::testing::TestParamInfo<CloseCase>& Info) {
   const CloseCase& c = Info.param;

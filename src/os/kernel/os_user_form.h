@@ -242,6 +242,10 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // moves it back to READY with Reason and ends its CPU's run step.
   void RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& StopText, int16_t Reason,
                       std::optional<int16_t> PCAddress = std::nullopt);
+  // Before Mover leaves CPUNo in State its context is saved there, to go on at PCAddress, else
+  // after the instructions the CPU has executed for it, which complete first. False when
+  // those took it out of RUNNING themselves (it ended, or went to wait): the move is void.
+  bool SaveContextOfLeaver(int16_t CPUNo, const RecordIdentity& Mover, int16_t State, std::optional<int16_t> PCAddress);
   // Mover has moved off its CPU From: the CPU's run step ends, unless the CPU has gone (a
   // new CPU under its number is another) or runs another process by now.
   void EndRunStepAfterMove(const CPUIdentity& From, const RecordIdentity& Mover);

@@ -261,12 +261,26 @@ void OSUserForm::PutRunningProcessToWait(int16_t CPUNo, int16_t Pid, int16_t Wai
                                          std::optional<int16_t> PCAddress) {
   const CPUIdentity from = Sim.IdentityOfCPU(CPUNo);
   const RecordIdentity mover = IdentityOfRecord(Sim.ProcessTable, Pid);
-  SimForm* cpu = CPUWindowOf(CPUNo);
-  if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Waiting, PCAddress ? PCAddress : cpu->FinishExecuted());
+  if (!SaveContextOfLeaver(CPUNo, mover, ProcessStates::Waiting, PCAddress)) return EndRunStepAfterMove(from, mover);
   WriteProcessLog(Pid, "STOP_WAITCMD: " + std::to_string(WaitTimeout), 2);
   Sim.ProcessTable[Pid].StopReason = StopReasons::WaitCommand;
   RunningToWaitingState(Pid, WaitTimeout, EventType);
   EndRunStepAfterMove(from, mover);
+}
+
+bool OSUserForm::SaveContextOfLeaver(int16_t CPUNo, const RecordIdentity& Mover, int16_t State,
+                                     std::optional<int16_t> PCAddress) {
+  SimForm* cpu = CPUWindowOf(CPUNo);
+  if (!cpu) return true;
+  const int16_t resumeAt = PCAddress ? *PCAddress : cpu->FinishExecuted();
+  // The instructions completed may have taken the process out of RUNNING by their own road:
+  // its HLT ended it, or a call put it to wait. Nothing is left to move then, and its record
+  // (freed, perhaps another's by now) is not written.
+  if (!RecordStillInUse(Sim.ProcessTable, Mover) || Running.Find(GlobalToLocalPid(Mover.Pid)) < 0 ||
+      Sim.ProcessTable[Mover.Pid].ProcessState == ProcessStates::Ended)
+    return false;
+  cpu->SaveProgramContext(Mover.Pid, State, resumeAt);
+  return true;
 }
 
 // The move may have waited (its animation, a stop on the change of state): the CPU may have
@@ -295,8 +309,7 @@ void OSUserForm::RequeueRunning(int16_t CPUNo, int16_t Pid, const std::string& S
                                 std::optional<int16_t> PCAddress) {
   const CPUIdentity from = Sim.IdentityOfCPU(CPUNo);
   const RecordIdentity mover = IdentityOfRecord(Sim.ProcessTable, Pid);
-  SimForm* cpu = CPUWindowOf(CPUNo);
-  if (cpu) cpu->SaveProgramContext(Pid, ProcessStates::Ready, PCAddress ? PCAddress : cpu->FinishExecuted());
+  if (!SaveContextOfLeaver(CPUNo, mover, ProcessStates::Ready, PCAddress)) return EndRunStepAfterMove(from, mover);
   WriteProcessLog(Pid, StopText, 2);
   RunningToReadyState(Pid);
   // A process killed during a stop on its move keeps the reason of its end.
