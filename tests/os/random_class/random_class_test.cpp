@@ -106,6 +106,9 @@ constexpr const char* kThreadOfRemovedFamily =
 constexpr const char* kStartBeforeStoppingTick =
     "START right after a CPU's STOP, before the tick that carries the STOP out, took the CPU over while its run still "
     "ticked";
+constexpr const char* kRequeueAfterHalt =
+    "closing a CPU whose pipelined HLT had executed but not written ended the process as the close finished it, then "
+    "moved the ended process back to READY";
 // Mistakes of the class found by the long run with the service programs in:
 constexpr const char* kProcessRunByHand =
     "the class did not count a process's instance row run by hand (RUN, STEP) as disturbing the process";
@@ -204,6 +207,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {604304, kStartBeforeStoppingTick, true, false, true},
     {604348, kStartBeforeStoppingTick, true, false, true},
     {604096, kDataOfAnEarlierRun, true, false, true},  // SUMS halted on CPU 2 with R03=420
+    {604022, kRequeueAfterHalt, true, false, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
