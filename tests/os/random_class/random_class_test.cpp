@@ -217,18 +217,10 @@ void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
 
 class RandomClassSeeds : public ::testing::TestWithParam<uint64_t> {};
 
-// The rules that the faults still being mended break at once, left out of the chunks (not
-// of the long run) until the mends are in: empty it then.
-constexpr const char* kRulesAwaitingMends = "results";
-constexpr bool kChunksPlayServices = false;
-
 TEST_P(RandomClassSeeds, EveryRuleHoldsAfterEveryAction) {
-  if (*kRulesAwaitingMends) setenv("RANDOM_CLASS_SKIP", kRulesAwaitingMends, 0);
   const auto [first, end] = random_seeds::ChunkSeeds(GetParam(), kSeedsPerChunk);
-  // The chunks play without the service programs until the faults they find are mended;
-  // the long run (scripts/random-class.sh) plays with them.
   for (uint64_t seed = first; seed < end; ++seed)
-    if (!random_seeds::AmongFound(kFoundSeeds, seed)) PlayAndReport(seed, true, kChunksPlayServices);
+    if (!random_seeds::AmongFound(kFoundSeeds, seed)) PlayAndReport(seed);
 }
 
 // One suite per chunk: each is a ctest entry of its own.
