@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "programs/parent_link.h"
 #include "shell/sim_error.h"
 
 namespace pentavore {
@@ -59,12 +60,13 @@ int16_t TakeLowestFreeSlot(ProcessTableType& Table, RunIdentities& Identities) {
 namespace {
 
 // Follows the parent links while KeepGoing says so; a broken or circular chain ends where it
-// breaks, and no chain is longer than the table.
+// breaks, and no chain is longer than the table. A link to a slot taken again since the parent
+// left it is broken: the record there is not the parent.
 template <class Keep>
 int16_t FollowParents(const ProcessTableType& Table, int16_t Pid, Keep KeepGoing) {
   for (size_t steps = 0; steps < Table.size() && IsValidPid(Table, Pid) && KeepGoing(Table[Pid]); ++steps) {
     const int16_t parent = Table[Pid].ParentIndex;
-    if (!IsValidPid(Table, parent) || parent == Pid) break;
+    if (!IsParentOf(Table, parent, Pid) || parent == Pid) break;
     Pid = parent;
   }
   return Pid;

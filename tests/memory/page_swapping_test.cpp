@@ -55,7 +55,8 @@ class Swapping : public MainMemoryFixture {
   int16_t NewThreadOf(int16_t Owner) {
     const auto pid = static_cast<int16_t>(Sim.ProcessTable.size());
     Sim.ProcessTable.push_back(
-        {.InUse = true, .IsThread = true, .RecordKind = RecordKinds::Thread, .ParentIndex = Owner});
+        {.InUse = true, .IsThread = true, .Use = Sim.Identities.Next(), .RecordKind = RecordKinds::Thread,
+         .ParentIndex = Owner});
     Sim.DataMemoryFrms.Share(Record(pid), DataMemoryOf(Owner));
     return pid;
   }

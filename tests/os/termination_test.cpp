@@ -223,6 +223,31 @@ TEST_F(Families, UntickedTheThreadsMoveToTheGrandparentAndKeepTheMemoryAndItsSto
   EXPECT_EQ(window->Memory.PeekByte(0, 120), 65);
 }
 
+// P ends while its thread T waits on a semaphore nobody signals: T is marked to die and keeps
+// naming P's slot, which the next process Q takes. Q is not T's parent: removing Q leaves T
+// alone.
+TEST_F(Families, AProcessInTheSlotOfAnEndedParentAdoptsNoneOfItsThreads) {
+  LoadProgram("A", 0, {"NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "HLT", "T:", "PSH #100", "SWI 21", "HLT"});
+  P = CreateProcess("P");
+  T1 = AdmitThread(P, "T", "PSH #100");
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return Ended(P) && OS.Waiting.Find(T1) >= 0; }));
+  ASSERT_TRUE(Sim.ProcessTable[T1].KillPending);
+  ASSERT_EQ(Sim.ProcessTable[T1].ParentIndex, P);
+
+  OS.SuspendCommand.RaiseClick();
+  const int16_t q = CreateProcess("Q");
+  ASSERT_EQ(q, P);
+  OS.Ready.Select(OS.Ready.Find(q));
+  OS.RemoveCommand.RaiseClick();
+  EXPECT_FALSE(Sim.ProcessTable[q].InUse);
+  EXPECT_GE(LogLineAt(Named("Q", q) + "  removed from READY queue"), 0);
+  EXPECT_TRUE(Sim.ProcessTable[T1].InUse);
+  EXPECT_GE(OS.Waiting.Find(T1), 0);
+  EXPECT_LT(LogLineAt(Named("T", T1) + "  removed from READY queue"), 0);
+  EXPECT_LT(LogLineAt(Named("T", T1) + "  removed from WAITING queue"), 0);
+}
+
 TEST_F(Families, AKilledRunningThreadLeavesItsRegistersToItsOwner) {
   LoadProgram("A", 0, {"L:", "NOP", "JMP $L", "T:", "MOV #77, R05", "M:", "NOP", "JMP $M"});
   P = CreateProcess("P");

@@ -7,6 +7,7 @@
 #include "memory/memory_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/monitor/resources_form.h"
+#include "programs/parent_link.h"
 #include "programs/process_table.h"
 #include "shell/scoped_value.h"
 
@@ -116,12 +117,12 @@ void OSUserForm::RemoveFromQueue(int16_t Pid, const std::string& QueueName, bool
   std::vector<RecordIdentity> threads;
   for (int16_t i = 0; i < ProcessTableSize(Sim.ProcessTable); ++i) {
     const ProcessRecord& record = Sim.ProcessTable[i];
-    if (i != Pid && record.InUse && record.IsThread && record.ParentIndex == Pid)
+    if (i != Pid && record.IsThread && IsParentOf(Sim.ProcessTable, Pid, i))
       threads.push_back(IdentityOfRecord(Sim.ProcessTable, i));
   }
   for (const RecordIdentity& thread : threads) {
     // An earlier thread's end let events run: a thread ended or moved on meanwhile is left.
-    if (!RecordStillInUse(Sim.ProcessTable, thread) || Sim.ProcessTable[thread.Pid].ParentIndex != Pid) continue;
+    if (!RecordStillInUse(Sim.ProcessTable, thread) || !IsParentOf(Sim.ProcessTable, Pid, thread.Pid)) continue;
     if (Sim.ProcessTable[thread.Pid].ProcessState == ProcessStates::Running)
       HandleChildrenOnExit(thread.Pid, true);
     else

@@ -15,6 +15,7 @@
 #include "os/kernel/stop_reasons.h"
 #include "os/monitor/prog_profile_form.h"
 #include "os/monitor/shared_lib_form.h"
+#include "programs/parent_link.h"
 #include "programs/process_table.h"
 #include "shell/force_fore.h"
 
@@ -61,7 +62,7 @@ void OSUserForm::EndProcessOnCPU(int16_t ProcNo, bool ForceKill) {
   int handedOn = 0;
   for (int16_t i = 0; i < ProcessTableSize(Sim.ProcessTable); ++i) {
     const ProcessRecord& child = Sim.ProcessTable[i];
-    if (i == pid || !child.InUse || !child.IsThread || child.ParentIndex != pid) continue;
+    if (i == pid || !child.IsThread || !IsParentOf(Sim.ProcessTable, pid, i)) continue;
     if (ParentDiesChildrenDie) {
       HandleChildrenOnExit(i, true);
     } else {
@@ -188,7 +189,8 @@ void OSUserForm::HandleChildrenOnExit(int16_t Pid, bool ForceKill) {
   for (int16_t i = 0; i < ProcessTableSize(Sim.ProcessTable); ++i) {
     const ProcessRecord& child = Sim.ProcessTable[i];
     // A loaded program's parent index 0 means it has none: programs are nobody's children.
-    if (i == Pid || !child.InUse || child.ParentIndex != Pid || child.RecordKind == RecordKinds::RootProgram)
+    if (i == Pid || !child.InUse || !IsParentOf(Sim.ProcessTable, Pid, i) ||
+        child.RecordKind == RecordKinds::RootProgram)
       continue;
     if (ParentDiesChildrenDie)
       HandleChildrenOnExit(i, ForceKill);
@@ -233,7 +235,11 @@ void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
   const SlotKeptUntilGone kept(Sim.ProcessTable, Pid);
 
   const std::string name = record.ProcessName;
-  const int16_t parentPid = record.ParentIndex;
+  // A parent that ended before the thread has no count of it left: the record that took its
+  // slot since is not the thread's parent.
+  const RecordIdentity parent = IsParentOf(Sim.ProcessTable, record.ParentIndex, Pid)
+                                    ? IdentityOfRecord(Sim.ProcessTable, record.ParentIndex)
+                                    : RecordIdentity{};
   OnCPUsOfScanRange([Pid](SimForm& cpu) { cpu.DeleteCommandButtonClick(Pid); });
   FindProcessAndRemoveFromListView(Pid);
   // The CPU that holds the thread is freed before the parent's wake-up can wait: meanwhile
@@ -241,11 +247,11 @@ void OSUserForm::KillProcessAndChildren(int16_t Pid, bool ForceKill) {
   record.RunningCPU = -1;
   LetGoOfEndedProcess(Pid);
 
-  if (InTable(Sim.ProcessTable, parentPid)) {
-    ProcessRecord& parent = Sim.ProcessTable[parentPid];
-    if (--parent.ChildThreadCount == 0 && parent.InUse && parent.ProcessState == ProcessStates::Waiting &&
-        parent.StopReason == StopReasons::WaitsForThreads)
-      WaitingToReadyState(parentPid);
+  if (RecordStillInUse(Sim.ProcessTable, parent)) {
+    ProcessRecord& creator = Sim.ProcessTable[parent.Pid];
+    if (--creator.ChildThreadCount == 0 && creator.ProcessState == ProcessStates::Waiting &&
+        creator.StopReason == StopReasons::WaitsForThreads)
+      WaitingToReadyState(parent.Pid);
   }
   // The parent's wake-up may have waited: the CPU is touched only if it is still there.
   EndRunStepAfterMove(threadCPU, ending);

@@ -14,6 +14,7 @@
 #include "memory/process_pages.h"
 #include "os/kernel/os_user_form.h"
 #include "os/kernel/stop_reasons.h"
+#include "programs/parent_link.h"
 #include "programs/process_table.h"
 
 namespace pentavore {
@@ -128,7 +129,7 @@ void OSUserForm::MemoryLockUpdatedNotification() {
 
 void OSUserForm::EnterCriticalRegion(int16_t CPUNo, int16_t Pid) {
   const ProcessRecord& caller = Sim.ProcessTable[Pid];
-  if (!caller.IsThread || !IsValidPid(Sim.ProcessTable, caller.ParentIndex)) return;
+  if (!caller.IsThread || !IsParentOf(Sim.ProcessTable, caller.ParentIndex, Pid)) return;
   ProcessRecord& parent = Sim.ProcessTable[caller.ParentIndex];
   if (parent.LockHeld) {
     WaitForLock(CPUNo, Pid, LockWait{});
@@ -142,7 +143,7 @@ void OSUserForm::EnterCriticalRegion(int16_t CPUNo, int16_t Pid) {
 // when it runs again: no other thread can take the lock in between.
 void OSUserForm::LeaveCriticalRegion(int16_t Pid) {
   const ProcessRecord& caller = Sim.ProcessTable[Pid];
-  if (!caller.IsThread || !IsValidPid(Sim.ProcessTable, caller.ParentIndex)) return;
+  if (!caller.IsThread || !IsParentOf(Sim.ProcessTable, caller.ParentIndex, Pid)) return;
   ProcessRecord& parent = Sim.ProcessTable[caller.ParentIndex];
   if (!parent.LockHeld || parent.LockOwner != Pid) return;
   const int16_t next = FirstLockWaiter(LockWait{}, caller.ParentIndex);
@@ -201,7 +202,7 @@ int16_t OSUserForm::FirstLockWaiter(const LockWait& What, int16_t Parent) const 
     const ProcessRecord& record = Sim.ProcessTable[pid];
     if (!record.InUse || record.ProcessState != ProcessStates::Waiting || !record.WaitingForLock) continue;
     if (!(LockWaits_[static_cast<size_t>(pid)] == What) || Waiting.Find(pid) < 0) continue;
-    if (What.Memory == nullptr && record.ParentIndex != Parent) continue;
+    if (What.Memory == nullptr && !IsParentOf(Sim.ProcessTable, Parent, pid)) continue;
     return pid;
   }
   return -1;
