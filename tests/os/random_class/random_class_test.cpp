@@ -109,6 +109,9 @@ constexpr const char* kStartBeforeStoppingTick =
 constexpr const char* kRequeueAfterHalt =
     "closing a CPU whose pipelined HLT had executed but not written ended the process as the close finished it, then "
     "moved the ended process back to READY";
+constexpr const char* kThreadOfFreedParentSlot =
+    "a thread that outlived its parent counted as the child of the next record in the parent's slot, another OS's "
+    "process, whose removal removed and logged the thread";
 // Mistakes of the class found by the long run with the service programs in:
 constexpr const char* kProcessRunByHand =
     "the class did not count a process's instance row run by hand (RUN, STEP) as disturbing the process";
@@ -208,6 +211,8 @@ constexpr FoundSeed kFoundSeeds[] = {
     {604348, kStartBeforeStoppingTick, true, false, true},
     {604096, kDataOfAnEarlierRun, true, false, true},  // SUMS halted on CPU 2 with R03=420
     {604022, kRequeueAfterHalt, true, false, true},
+    {605054, kThreadOfFreedParentSlot, true, false, true},
+    {605506, kThreadOfFreedParentSlot, true, false, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
