@@ -7,6 +7,7 @@
 #include "os/os_session_fixture.h"
 #include "os/two_sessions_fixture.h"
 #include "os/monitor/ready_queue_form.h"
+#include "programs/new_instruction_form.h"
 
 namespace pentavore {
 namespace {
@@ -213,6 +214,51 @@ TEST_F(AbwOneCpu, ADropIsRefusedOnceTheProcessHasLeftTheStateItWasPickedUpIn) {
   EXPECT_EQ(Sim.ProcessTable[endless].RunningCPU, ranOn);
   EXPECT_EQ(Sim.CPUTable[static_cast<size_t>(ranOn)].CurrentProcess, endless);
 }
+
+// APPLY of ADD NEW...'s dialog, opened on O before START, makes O grow into P while the
+// session holds the idle CPU and P's process waits in READY (or walks from READY to the CPU):
+// the edit waits on its notice that P leaves memory to make room. The process does not start
+// meanwhile on code about to leave under it; once the notice is read P goes, a later dispatch
+// brings it back, and the process runs its loop to the end.
+class AbwEditNotice : public AbwOneCpu, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AbwEditNotice, NoProcessStartsWhileAnEditWaitsOnItsNotice) {
+  const bool duringTheWalk = GetParam();
+  LoadProgram("O", 0, {"NOP", "NOP"});
+  const int16_t p = LoadProgram("P", 4, {"MOV #0, R03", "L:", "ADD #1, R03", "CMP #20, R03", "JNE $L", "HLT"});
+  OS.ProgramsListView.SetSelectedIndex(1);
+  const int16_t process = CreateProcess("P1");
+  ASSERT_GE(process, 0);
+  Cpu0.ProgramInfoListView.SetSelectedIndex(0);
+  Cpu0.ProgramInfoListView.RaiseClick();
+  ClickMemoryRow(Cpu0, 1);
+  Cpu0.AddNewCommand.RaiseClick();
+  NewInstructionForm& dialog = *Cpu0.NewInstructionFrm;
+  ASSERT_TRUE(dialog.Visible());
+  dialog.DecodeInstruction("PSH #1");
+  OS.ReadyQueueFrm->AnimateCheck.SetValue(duringTheWalk ? 1 : 0);
+  Press(OS.StartCommandButton);
+  if (duringTheWalk) ASSERT_TRUE(AdvanceUntil([this, process] { return OS.ReadyQueueFrm->AnimatedPid() == process; }));
+  bool read = false;
+  Platform.NoticeClosesWhen = [&read] { return read; };
+  Press(dialog.ApplyCommand);
+  ASSERT_EQ(Platform.LastNotice().Text, "Program run out of space. Swapping out P to make room. Select it to swap back in.");
+  RunCycles(30);
+  EXPECT_EQ(OS.ReadyQueueFrm->AnimatedPid(), -1);
+  EXPECT_TRUE(OS.Running.Empty());
+  EXPECT_EQ(Pids(OS.Ready), std::vector<int16_t>{process});
+  read = true;
+  ASSERT_TRUE(AdvanceUntil([this] { return Platform.Tasks().WaitingCount() == 0; }));
+  Platform.NoticeClosesWhen = nullptr;
+  EXPECT_GE(AddressOf("PSH #1"), 0);
+  ASSERT_TRUE(RunToTheEnd(2000));
+  EXPECT_GE(LogLineAt(Named("P1", process) + "  terminated normally"), 0);
+  EXPECT_EQ(LogLineAt(Named("P1", process) + "  killed"), -1);
+  EXPECT_FALSE(Sim.ProcessTable[p].SwappedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, AbwEditNotice, ::testing::Bool(),
+                         [](const auto& Info) { return std::string(Info.param ? "DuringTheWalk" : "BeforeIt"); });
 
 // CPU 1 is closed while OS 0 waits in a stop, so its release waits too. Whatever of CPU 1's
 // OS is still there makes no process for the CPU that has left the table: its workload

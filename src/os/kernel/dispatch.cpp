@@ -64,6 +64,11 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   // A process is being brought in (by another OS, or a system call) and its swap pauses
   // between pages: the frames it frees are spoken for, and this CPU waits a cycle.
   if (Sim.MemoryFrm->SwapInsUnderway > 0) return true;
+  // An edit of the code, or UNDO taking one back, checked that no CPU runs that code and may
+  // then wait (on its notice that a program leaves memory to make room, between the CPUs it
+  // changes): no process starts on code that is changing under it, nor on a program that is
+  // leaving memory. The CPU waits a cycle.
+  if (Sim.CodeChangeInProgress || Sim.UndoReplayInProgress) return true;
   int readyRow = -1;
   bool anyTried = false;
   for (int row = 0; row < Ready.Count(); ++row) {
@@ -124,12 +129,17 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   ReadyQueueFrm->AnimateReadyToRunning(pid);
   // The animation lets events run: READY and the process table may have changed meanwhile,
   // the session may have ended, and the CPU may have closed, a new CPU perhaps taking its
-  // number: that one is no target of this dispatch.
+  // number: that one is no target of this dispatch. An edit begun meanwhile (it saw no CPU
+  // running the code) may be changing the code, or have sent the program's code out of
+  // memory: the process stays in READY, and a later cycle brings its code back.
   readyRow = Ready.Find(pid);
   const bool sameCPU = Sim.CPUStillThere(target);
   const bool sessionEnded = forSession && !SessionRuns(session);
+  const bool codeUnsettled = Sim.CodeChangeInProgress || Sim.UndoReplayInProgress ||
+                             (RecordStillInUse(Sim.ProcessTable, dispatched) &&
+                              Sim.ProcessTable[CodeOwnerOf(Sim.ProcessTable, pid)].SwappedOut);
   if (readyRow < 0 || !RecordStillInUse(Sim.ProcessTable, dispatched) || !sameCPU || !TakesAProcess(entry) ||
-      sessionEnded) {
+      sessionEnded || codeUnsettled) {
     QProcessListView.SetEnabled(true);
     NoProcessCPU = !sameCPU || !TakesAProcess(entry) || sessionEnded;
     return true;
