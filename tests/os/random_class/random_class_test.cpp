@@ -112,6 +112,9 @@ constexpr const char* kRequeueAfterHalt =
 constexpr const char* kThreadOfFreedParentSlot =
     "a thread that outlived its parent counted as the child of the next record in the parent's slot, another OS's "
     "process, whose removal removed and logged the thread";
+constexpr const char* kDispatchDuringEditNotice =
+    "APPLY's notice that a program leaves memory to make room waited while a dispatch put that program's process on "
+    "a CPU; after the notice the code left under the running process, which could never be killed";
 // Mistakes of the class found by the long run with the service programs in:
 constexpr const char* kProcessRunByHand =
     "the class did not count a process's instance row run by hand (RUN, STEP) as disturbing the process";
@@ -213,6 +216,8 @@ constexpr FoundSeed kFoundSeeds[] = {
     {604022, kRequeueAfterHalt, true, false, true},
     {605054, kThreadOfFreedParentSlot, true, false, true},
     {605506, kThreadOfFreedParentSlot, true, false, true},
+    {607238, kThreadOfFreedParentSlot, true, false, true},
+    {605485, kDispatchDuringEditNotice, true, false, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
