@@ -35,7 +35,8 @@ namespace {
 int AddProgramRow(SimForm& Cpu, SimForm& Creator, const NewProgram& Program) {
   ListView& list = Cpu.ProgramInfoListView;
   const int row = list.AddItem(Program.Name, std::to_string(Program.Pid));
-  list.SetCell(row, "BASEADDRESS", SupportModule::PaddedNumber(Cpu.BaseAddress, 4));
+  // The program's own base, also for a program listed beside the CPU's current one.
+  list.SetCell(row, "BASEADDRESS", SupportModule::PaddedNumber(Program.BaseAddress, 4));
   list.SetCell(row, "STARTADDRESS", SupportModule::PaddedNumber(Program.StartAddress, 4));
   list.SetCell(row, "CODETYPE", "R");
   list.SetCell(row, "SAVESTATUS", "0");

@@ -2,6 +2,7 @@
 // in memory or loaded from its file, its data page shared, and every failure ending the
 // caller with its numbered error.
 
+#include <cstdlib>
 #include <utility>
 
 #include "cache/inst_cache_form.h"
@@ -85,6 +86,35 @@ TEST_F(LibraryCalls, ALibraryAlreadyInMemoryIsUsedWithoutItsFile) {
   EXPECT_EQ(Record(library).LibraryUserCount, 1);
   EXPECT_EQ(Record(pid).LibraryRefs.at(0).LibraryPid, library);
   EXPECT_EQ(LogLineAt(Named("P1", pid) + " MATHS library successfully loaded"), -1);
+}
+
+// The library the OS loads beside the CPU's programs is listed at its own base, not at the
+// base of the program the CPU holds, and its row goes with it after its last user.
+TEST_F(LibraryCalls, TheLoadedLibraryIsListedAtItsOwnBaseAndItsRowGoesWithIt) {
+  WriteLibraryFile("MATHS.lib", kMathsLibrary);
+  const int16_t caller = StartProcessOf({"PROGRAM P", "FUN TWICE(X) FROM \"MATHS\" LIB END FUN", "WRITE(TWICE(21))",
+                                         "WRITE(TWICE(5))", "END"});
+  const ListView& programs = Cpu0.ProgramInfoListView;
+  const auto rowNamed = [&](const std::string& Name) {
+    for (int row = 0; row < programs.Count(); ++row)
+      if (programs.Item(row).Text() == Name) return row;
+    return -1;
+  };
+  ASSERT_TRUE(ConsoleShows("42"));
+  const int16_t library = ProgramNamed("MATHS");
+  ASSERT_NE(library, -1);
+  const int libraryRow = rowNamed("MATHS");
+  ASSERT_GE(libraryRow, 0);
+  EXPECT_EQ(std::atoi(programs.Cell(libraryRow, "BASEADDRESS").c_str()), Record(library).BaseAddress);
+  EXPECT_NE(Record(library).BaseAddress, Record(Record(caller).RootIndex).BaseAddress);
+
+  ASSERT_TRUE(RunToTheEnd(2000));
+  EXPECT_EQ(Console(), "4210");
+  EXPECT_EQ(ProgramNamed("MATHS"), -1);
+  EXPECT_EQ(rowNamed("MATHS"), -1) << "no row is left of the library that went";
+  ASSERT_EQ(programs.Count(), 1);
+  EXPECT_EQ(programs.Item(0).Text(), "P");
+  for (const std::string& item : Cpu0.ProgramListCombo.List()) EXPECT_NE(item, "MATHS");
 }
 
 // Two processes of one caller, the second first running once the first has ended: each
