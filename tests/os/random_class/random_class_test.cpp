@@ -115,6 +115,9 @@ constexpr const char* kThreadOfFreedParentSlot =
 constexpr const char* kDispatchDuringEditNotice =
     "APPLY's notice that a program leaves memory to make room waited while a dispatch put that program's process on "
     "a CPU; after the notice the code left under the running process, which could never be killed";
+constexpr const char* kLibraryRowAtCallersBase =
+    "a library loaded for a running caller was listed at each CPU's own base, so its removal left its rows behind and "
+    "F9's removal chose them on idle CPUs";
 // Mistakes of the class found by the long run with the service programs in:
 constexpr const char* kProcessRunByHand =
     "the class did not count a process's instance row run by hand (RUN, STEP) as disturbing the process";
@@ -218,6 +221,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {605506, kThreadOfFreedParentSlot, true, false, true},
     {607238, kThreadOfFreedParentSlot, true, false, true},
     {605485, kDispatchDuringEditNotice, true, false, true},
+    {607339, kLibraryRowAtCallersBase, true, false, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
