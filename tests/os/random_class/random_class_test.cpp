@@ -222,6 +222,8 @@ constexpr FoundSeed kFoundSeeds[] = {
     {607238, kThreadOfFreedParentSlot, true, false, true},
     {605485, kDispatchDuringEditNotice, true, false, true},
     {607339, kLibraryRowAtCallersBase, true, false, true},
+    {608168, kLibraryRowAtCallersBase, true, false, true},
+    {608415, kLibraryRowAtCallersBase, true, false, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
