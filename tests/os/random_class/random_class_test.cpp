@@ -118,6 +118,10 @@ constexpr const char* kDispatchDuringEditNotice =
 constexpr const char* kLibraryRowAtCallersBase =
     "a library loaded for a running caller was listed at each CPU's own base, so its removal left its rows behind and "
     "F9's removal chose them on idle CPUs";
+// Found by the long run on the final code of the last mends, still open:
+constexpr const char* kPrioWritesOne =
+    "process P3 of PRIO ended normally having written \"1\" where the program writes \"11\"";
+constexpr const char* kSuspendShowsOlderPC = "at the OS stop SUSPEND CPU 0's window shows PC 113, the CPU's PC is 117";
 // Mistakes of the class found by the long run with the service programs in:
 constexpr const char* kProcessRunByHand =
     "the class did not count a process's instance row run by hand (RUN, STEP) as disturbing the process";
@@ -224,6 +228,8 @@ constexpr FoundSeed kFoundSeeds[] = {
     {607339, kLibraryRowAtCallersBase, true, false, true},
     {608168, kLibraryRowAtCallersBase, true, false, true},
     {608415, kLibraryRowAtCallersBase, true, false, true},
+    {609086, kPrioWritesOne, true, true, true},
+    {609335, kSuspendShowsOlderPC, true, true, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
