@@ -27,7 +27,27 @@ class QueueRemoval : public OSSession {
   std::vector<std::string> RequestedBy(int r) const {
     return Resources.Resource[static_cast<size_t>(r)].ProcessListCombo.List();
   }
+  // W waits for the resource H holds, H stands in READY, and the OS is suspended with
+  // Animate on. CLEAR under READY is pressed and hands H's resource to W: the clear waits
+  // while W walks to READY.
+  void ClearUntilTheWaiterWalks() {
+    LoadEndlessProgram();
+    Waiter = CreateProcess("W");
+    Holder = CreateProcess("H");
+    Resources.AllocateResource(Holder, 1, false, false);
+    Resources.AllocateResource(Waiter, 1, false, false);
+    MakeWait(Waiter);
+    ASSERT_EQ(Pids(OS.Ready), std::vector<int16_t>{Holder});
+    Start();
+    OS.SuspendCommand.RaiseClick();
+    ASSERT_EQ(OS.SuspendCommand.Tag(), "1");
+    OS.ReadyQueueFrm->AnimateCheck.SetValue(1);
+    Platform.Tasks().Start([this] { OS.ClearCommand.RaiseClick(); });
+    for (int ms = 0; ms < 5000 && OS.ReadyQueueFrm->AnimatedPid() != Waiter; ++ms) Platform.Advance(1);
+    ASSERT_EQ(OS.ReadyQueueFrm->AnimatedPid(), Waiter) << "the woken waiter never walked";
+  }
   ResourcesForm& Resources;
+  int16_t Waiter = -1, Holder = -1;
 };
 
 TEST_F(QueueRemoval, RemoveIsRefusedWhileTheOSRunsAndRemovesOnceSuspended) {
@@ -104,45 +124,23 @@ TEST_F(QueueRemoval, ACreationDuringTheRemovedShapesWalkKeepsItsProcess) {
 // the process being removed on the CPU. The clear leaves a process that is running now: it
 // keeps its record, its RUNNING entry and its CPU, and runs on.
 TEST_F(QueueRemoval, AProcessDispatchedDuringTheClearKeepsItsCPU) {
-  LoadEndlessProgram();
-  const int16_t waiter = CreateProcess("W");
-  const int16_t holder = CreateProcess("H");
-  Resources.AllocateResource(holder, 1, false, false);
-  Resources.AllocateResource(waiter, 1, false, false);
-  MakeWait(waiter);
-  ASSERT_EQ(Pids(OS.Ready), std::vector<int16_t>{holder});
-  Start();
-  OS.SuspendCommand.RaiseClick();
-  ASSERT_EQ(OS.SuspendCommand.Tag(), "1");
-  OS.ReadyQueueFrm->AnimateCheck.SetValue(1);
-  Platform.Tasks().Start([this] { OS.ClearCommand.RaiseClick(); });
-  for (int ms = 0; ms < 5000 && OS.ReadyQueueFrm->AnimatedPid() != waiter; ++ms) Platform.Advance(1);
-  ASSERT_EQ(OS.ReadyQueueFrm->AnimatedPid(), waiter) << "the woken waiter never walked";
+  ClearUntilTheWaiterWalks();
+  if (HasFatalFailure()) return;
   Platform.Tasks().Start([this] { OS.SuspendCommand.RaiseClick(); });
   ASSERT_TRUE(RunUntil([this] { return Platform.Tasks().WaitingCount() == 0; }));
   RunCycles(5);
-  EXPECT_TRUE(Sim.ProcessTable[holder].InUse);
-  EXPECT_GE(OS.Running.Find(holder), 0);
-  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, holder);
-  EXPECT_EQ(CountLines(Named("H", holder) + "  removed from READY queue"), 0);
+  EXPECT_TRUE(Sim.ProcessTable[Holder].InUse);
+  EXPECT_GE(OS.Running.Find(Holder), 0);
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, Holder);
+  EXPECT_EQ(CountLines(Named("H", Holder) + "  removed from READY queue"), 0);
 }
 
 // CLEAR under READY with Animate on, the OS suspended: while the woken waiter walks, the
 // person presses CLEAR and REMOVE again. They do nothing beside the first CLEAR, which goes on
 // to empty READY, the waiter included, each process removed once.
 TEST_F(QueueRemoval, ASecondRemovalDuringTheClearDoesNothing) {
-  LoadEndlessProgram();
-  const int16_t waiter = CreateProcess("W");
-  const int16_t holder = CreateProcess("H");
-  Resources.AllocateResource(holder, 1, false, false);
-  Resources.AllocateResource(waiter, 1, false, false);
-  MakeWait(waiter);
-  Start();
-  OS.SuspendCommand.RaiseClick();
-  OS.ReadyQueueFrm->AnimateCheck.SetValue(1);
-  Platform.Tasks().Start([this] { OS.ClearCommand.RaiseClick(); });
-  for (int ms = 0; ms < 5000 && OS.ReadyQueueFrm->AnimatedPid() != waiter; ++ms) Platform.Advance(1);
-  ASSERT_EQ(OS.ReadyQueueFrm->AnimatedPid(), waiter) << "the woken waiter never walked";
+  ClearUntilTheWaiterWalks();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(Platform.Tasks().WaitingCount(), 1u);
   Platform.Tasks().Start([this] { OS.ClearCommand.RaiseClick(); });
   Platform.Tasks().Start([this] {
@@ -150,13 +148,13 @@ TEST_F(QueueRemoval, ASecondRemovalDuringTheClearDoesNothing) {
     OS.RemoveCommand.RaiseClick();
   });
   EXPECT_EQ(Platform.Tasks().WaitingCount(), 1u);
-  EXPECT_GE(OS.Ready.Find(holder), 0) << "a second removal took H beside the CLEAR";
+  EXPECT_GE(OS.Ready.Find(Holder), 0) << "a second removal took H beside the CLEAR";
   ASSERT_TRUE(RunUntil([this] { return Platform.Tasks().WaitingCount() == 0; }));
   EXPECT_TRUE(OS.Ready.Empty());
-  EXPECT_FALSE(Sim.ProcessTable[holder].InUse);
-  EXPECT_FALSE(Sim.ProcessTable[waiter].InUse);
+  EXPECT_FALSE(Sim.ProcessTable[Holder].InUse);
+  EXPECT_FALSE(Sim.ProcessTable[Waiter].InUse);
   EXPECT_EQ(UsedBy(1), "");
-  for (const auto& [pid, name] : {std::pair{waiter, "W"}, std::pair{holder, "H"}})
+  for (const auto& [pid, name] : {std::pair{Waiter, "W"}, std::pair{Holder, "H"}})
     EXPECT_EQ(CountLines(Named(name, pid) + "  removed from READY queue"), 1) << name;
 }
 
