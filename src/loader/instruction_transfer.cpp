@@ -10,7 +10,9 @@
 #include "compiler/compiler_workspace.h"
 #include "compiler/window/compiler_user_form.h"
 #include "loader/os_services.h"
+#include "programs/coupled_cpus.h"
 #include "programs/jump_label_check.h"
+#include "programs/process_table.h"
 #include "programs/program_swapping.h"
 #include "shell/number_text.h"
 
@@ -75,16 +77,31 @@ bool CheckStoredInstructions(SimForm& SimFrm, const std::vector<StoredInstructio
 
 namespace {
 
+// True when a CPU holding this code runs or steps Root's code, or a session holds a CPU on
+// it: a load beside such a CPU never takes that code away under it.
+bool CodeInUse(const SimForm& SimFrm, int16_t Root) {
+  const Simulator& sim = SimFrm.Simulation();
+  for (const SimForm* cpu : CpusSharingCodeWith(sim, SimFrm.MyProcessorNo)) {
+    if (!cpu) continue;
+    const CPUTableEntry& entry = sim.CPUTable[static_cast<size_t>(cpu->MyProcessorNo)];
+    if ((cpu->MachineBusy() || entry.TakenOver) && IsValidPid(sim.ProcessTable, entry.CurrentProcess) &&
+        CodeOwnerOf(sim.ProcessTable, entry.CurrentProcess) == Root)
+      return true;
+  }
+  return false;
+}
+
 // Room for N more rows: the first root program in slot order that this window holds, other
-// than the one being placed, with at least N stored rows is swapped out, and the program
-// takes its base. False when there is none.
+// than the one being placed and not in use on a CPU, with at least N stored rows is swapped
+// out, and the program takes its base. False when there is none.
 bool MakeRoom(SimForm& SimFrm, int16_t PIndex, size_t N, int16_t& Base) {
   Simulator& sim = SimFrm.Simulation();
   ProcessTableType& table = sim.ProcessTable;
   for (size_t pid = 0; pid < table.size(); ++pid) {
     const ProcessRecord& other = table[pid];
     if (static_cast<int16_t>(pid) == PIndex || !other.InUse || other.RecordKind != RecordKinds::RootProgram ||
-        other.SwappedOut || other.StoredInstructions.size() < N || !Lists(SimFrm, static_cast<int16_t>(pid)))
+        other.SwappedOut || other.StoredInstructions.size() < N || !Lists(SimFrm, static_cast<int16_t>(pid)) ||
+        CodeInUse(SimFrm, static_cast<int16_t>(pid)))
       continue;
     SwapProgramOutOfMem(SimFrm, static_cast<int16_t>(pid));
     Base = table[pid].BaseAddress;

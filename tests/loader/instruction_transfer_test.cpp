@@ -93,6 +93,22 @@ TEST_F(FullList, OneMoreSwapsOutTheFirstRootWithEnoughRowsAndTakesItsBase) {
   }
 }
 
+// A load while CPU 0 runs the one program big enough to make room: its code stays under the
+// run, and the load finds no space.
+TEST_F(FullList, ALoadBesideARunningCpuNeverTakesAwayTheCodeItRuns) {
+  const int16_t big = Program("BIG", 0, 4095);
+  Cpu0.ProgramInfoListView.SetSelectedIndex(0);
+  Cpu0.ProgramInfoListView.RaiseClick();
+  Cpu0.RunCommand.RaiseClick();
+  ASSERT_TRUE(Cpu0.MachineBusy());
+  CompileSmall();
+  PressLoad();
+  EXPECT_TRUE(Shown(Notice{"Cannot find space for P", 48}));
+  EXPECT_FALSE(Sim.ProcessTable[big].SwappedOut);
+  EXPECT_TRUE(Cpu0.MachineBusy());
+  EXPECT_EQ(Cpu0.Code.InstListPtr(), 4095);
+}
+
 TEST_F(FullList, WithoutRoomOrWithoutSwappingTheNoticeSaysSoAndNothingGoesIn) {
   Program("OLD", 0, 4000);
   const int16_t pid = Waiting(97, 5000);
