@@ -20,26 +20,23 @@ constexpr int16_t kCodeAddressLimit = 8096;
 
 int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
 
-// The program's rows and its shared instances' rows on Cpu show Base.
+// The rows on Cpu of the program, its shared instances and their threads show Base.
 void ShowBase(SimForm& Cpu, int16_t Root, int16_t Base) {
   ProcessTableType& table = Cpu.Simulation().ProcessTable;
   ListView& list = Cpu.ProgramInfoListView;
   for (int row = 0; row < list.Count(); ++row) {
     const int16_t pid = PidOfRow(list, row);
     if (!IsValidPid(table, pid)) continue;
-    const ProcessRecord& record = table[pid];
-    if (pid == Root || (record.RecordKind == RecordKinds::SharedInstance && record.RootIndex == Root))
+    if (CodeOwnerOf(table, pid) == Root)
       list.SetCell(row, "BASEADDRESS", SupportModule::PaddedNumber(Base, 4));
   }
 }
 
-// The program and its shared instances take Base.
+// The program, its shared instances and their threads take Base.
 void MoveRecords(ProcessTableType& Table, int16_t Root, int16_t Base) {
   for (size_t pid = 0; pid < Table.size(); ++pid) {
     ProcessRecord& record = Table[pid];
-    if (!record.InUse) continue;
-    if (static_cast<int16_t>(pid) != Root && (record.RecordKind != RecordKinds::SharedInstance || record.RootIndex != Root))
-      continue;
+    if (!record.InUse || CodeOwnerOf(Table, static_cast<int16_t>(pid)) != Root) continue;
     // A context saved in the program's code goes on there at the new base.
     if (record.SavedBaseAddress == record.BaseAddress) record.SavedBaseAddress = Base;
     record.BaseAddress = Base;

@@ -59,19 +59,25 @@ TEST_F(ProgramLifecycle, ASwappedOutProgramIsSavedWithItsLabelsAndRowAddresses) 
 }
 
 // Selecting a swapped-out program brings it back behind the code there, on a multiple of
-// 64; its rows and its instances' rows show the new base.
+// 64; its rows and its instances' and threads' rows show the new base, and a thread goes on
+// from there.
 TEST_F(ProgramLifecycle, SelectingASwappedOutProgramSwapsItBackInAtANewBase) {
   SimForm& cpu1 = *Sim.StartCpu();
   MakeRoomByGrowingA(Cpu0);
   const int16_t instance = AddProgramInstance(Cpu0, B, RecordKinds::SharedInstance);
+  const int16_t thread = AddProgramInstance(Cpu0, B, RecordKinds::Thread);
+  Sim.ProcessTable[thread].SavedBaseAddress = 4;
   SelectRow(Cpu0, 1);
   EXPECT_EQ(Platform.LastNotice().Text, "B successfully swapped in");
   EXPECT_FALSE(Sim.ProcessTable[B].SwappedOut);
   EXPECT_EQ(Sim.ProcessTable[B].BaseAddress, 64);  // A ends at 6: 6 + 32 rounds up to 64
   EXPECT_EQ(Sim.ProcessTable[instance].BaseAddress, 64);
+  EXPECT_EQ(Sim.ProcessTable[thread].BaseAddress, 64);
+  EXPECT_EQ(Sim.ProcessTable[thread].SavedBaseAddress, 64);
   for (SimForm* cpu : {&Cpu0, &cpu1}) {
     EXPECT_EQ(cpu->ProgramInfoListView.Cell(1, "BASEADDRESS"), "0064");
     EXPECT_EQ(cpu->ProgramInfoListView.Cell(2, "BASEADDRESS"), "0064");
+    EXPECT_EQ(cpu->ProgramInfoListView.Cell(3, "BASEADDRESS"), "0064");
     EXPECT_EQ(MemoryRows(*cpu).back(), "0064 0000 HLT");
   }
 }
