@@ -27,8 +27,10 @@ struct ServiceProgram {
   std::string_view Name;
   std::vector<std::string_view> Lines;
   std::string_view Output;
-  // Its threads add to one variable with no guard: what it writes holds only while they run
-  // one at a time, as on one CPU (on two they may each read the value before the other adds).
+  // Its threads add to one variable with no guard: what it writes holds only while each
+  // runs its work whole before another begins (side by side on two CPUs, or one taken off its
+  // CPU part-way by a wait, the time slice or a pre-emption, they may each read the value
+  // before the other adds).
   bool UnguardedThreads = false;
 };
 std::span<const ServiceProgram> ServicePrograms();

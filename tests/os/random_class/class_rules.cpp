@@ -207,7 +207,7 @@ void RandomClass::WatchTheLog() {
   LogWatch_ = log.Subscribe([this, &log](Control&, Change) {
     const std::string& text = log.Text();
     if (text.size() < LogRead_) LogRead_ = 0;
-    NoteThreadsSideBySide();
+    NoteThreadsInterleaved();
     for (size_t end = text.find("\r\n", LogRead_); end != std::string::npos; end = text.find("\r\n", LogRead_)) {
       const std::optional<EndLine> line = ReadEndLine(std::string_view(text).substr(LogRead_, end - LogRead_));
       LogRead_ = end + 2;

@@ -132,15 +132,34 @@ void RandomClass::NoteRunByHand(const SimForm& Cpu) {
 }
 
 // Each dispatch is logged: a thread logged RUNNING while another of its family still runs
-// has run beside it.
-void RandomClass::NoteThreadsSideBySide() {
+// has run beside it; one logged RUNNING while another that has begun waits or stands in
+// READY has run in the middle of the other's work.
+void RandomClass::NoteThreadsInterleaved() {
   if (!Services_) return;
   std::map<std::pair<int16_t, std::string>, int> running;
-  for (const ProcessRecord& record : Sim->ProcessTable)
+  for (int16_t pid = 0; pid < ProcessTableSize(Sim->ProcessTable); ++pid) {
+    const ProcessRecord& record = Sim->ProcessTable[pid];
     if (record.InUse && record.IsThread && record.OSNo >= 0 && record.ProcessState == ProcessStates::Running)
-      if (const size_t mark = record.ProcessName.find('T', 1); mark != std::string::npos)
-        if (++running[{record.OSNo, record.ProcessName.substr(0, mark)}] == 2)
-          SideBySide_.insert({record.OSNo, record.ProcessName.substr(0, mark)});
+      if (const size_t mark = record.ProcessName.find('T', 1); mark != std::string::npos) {
+        const std::pair<int16_t, std::string> family{record.OSNo, record.ProcessName.substr(0, mark)};
+        ++running[family];
+        ThreadsBegun_[family].insert({pid, record.ProcessName});
+      }
+  }
+  for (auto& [family, begun] : ThreadsBegun_)
+    for (auto it = begun.begin(); it != begun.end();) {
+      const ProcessRecord& record = Sim->ProcessTable[it->first];
+      if (!record.InUse || !record.IsThread || record.ProcessName != it->second ||
+          record.ProcessState == ProcessStates::Ended) {
+        it = begun.erase(it);
+        continue;
+      }
+      const bool offPartWay = record.ProcessState != ProcessStates::Running;
+      if (const auto count = running.find(family);
+          count != running.end() && (count->second >= 2 || (offPartWay && count->second >= 1)))
+        Interleaved_.insert(family);
+      ++it;
+    }
 }
 
 // A process's end: what it wrote is checked at a normal end of a service program's
@@ -151,7 +170,8 @@ void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, int16_t O
   if (!Services_) return;
   const std::string written = Written_[{OS, Name}];
   Written_.erase({OS, Name});
-  const bool sideBySide = SideBySide_.erase({OS, Name}) != 0;
+  const bool interleaved = Interleaved_.erase({OS, Name}) != 0;
+  ThreadsBegun_.erase({OS, Name});
   bool disturbed = false;
   for (auto it = Disturbed_.begin(); it != Disturbed_.end();) {
     if (it->first == OS && (it->second == Name || it->second.rfind(Name + "T", 0) == 0)) {
@@ -186,10 +206,10 @@ void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, int16_t O
   if (!root.InUse || root.RecordKind != RecordKinds::RootProgram || Edited_.contains(root.Use)) return;
   const ServiceProgram* program = ServiceProgramNamed(root.ProgramName);
   if (!program) return;
-  const bool racing = program->UnguardedThreads && sideBySide;
+  const bool racing = program->UnguardedThreads && interleaved;
   if (std::getenv("RANDOM_CLASS_VERBOSE"))
     std::fprintf(stderr, "%s(%d) of %s ended normally having written \"%s\"%s\n", Name.c_str(), Pid,
-                 root.ProgramName.c_str(), written.c_str(), racing ? ", its threads having run side by side" : "");
+                 root.ProgramName.c_str(), written.c_str(), racing ? ", its threads having run interleaved" : "");
   if (racing || written == program->Output) return;
   Fault_ = "process " + Name + "(" + std::to_string(Pid) + ") of " + root.ProgramName + " ended normally having written \"" +
            written + "\" where the program writes \"" + std::string(program->Output) + "\"";

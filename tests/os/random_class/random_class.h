@@ -90,10 +90,13 @@ class RandomClass {
   // names its processes P1, P2... of its own); the processes whose family a person disturbed.
   std::map<std::pair<int16_t, std::string>, std::string> Written_;
   std::set<std::pair<int16_t, std::string>> Disturbed_;
-  // The families (by OS and the name of their process) two of whose threads have run at
-  // once, on two CPUs.
-  std::set<std::pair<int16_t, std::string>> SideBySide_;
-  void NoteThreadsSideBySide();
+  // The families (by OS and the name of their process) two of whose threads have run
+  // interleaved: at once, on two CPUs, or one while another had left its CPU part-way (a
+  // wait, the time slice, a pre-emption) and not yet ended.
+  std::set<std::pair<int16_t, std::string>> Interleaved_;
+  // The threads of each family seen RUNNING, by slot and name, until they end.
+  std::map<std::pair<int16_t, std::string>, std::set<std::pair<int16_t, std::string>>> ThreadsBegun_;
+  void NoteThreadsInterleaved();
   size_t ConsoleRead_ = 0;
   int ConsoleWatch_ = 0;
 
