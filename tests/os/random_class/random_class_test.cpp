@@ -119,8 +119,6 @@ constexpr const char* kLibraryRowAtCallersBase =
     "a library loaded for a running caller was listed at each CPU's own base, so its removal left its rows behind and "
     "F9's removal chose them on idle CPUs";
 // Found by the long run on the final code of the last mends, still open:
-constexpr const char* kPrioWritesOne =
-    "process P3 of PRIO ended normally having written \"1\" where the program writes \"11\"";
 constexpr const char* kSuspendShowsOlderPC = "at the OS stop SUSPEND CPU 0's window shows PC 113, the CPU's PC is 117";
 // Mistakes of the class found by the long run with the service programs in:
 constexpr const char* kProcessRunByHand =
@@ -132,6 +130,9 @@ constexpr const char* kTwinNames =
 constexpr const char* kDataOfAnEarlierRun =
     "the class compared a RUN from the start with the run alone though an earlier run of the shared record had left "
     "its sum in the data that SUMS adds to";
+constexpr const char* kThreadsInterleavedOnOneCpu =
+    "the class expected PRIO's unguarded threads to add up when one, put to wait part-way through its addition, let "
+    "the other run on the same CPU";
 constexpr const char* kWaitingRowTag = "the class read a WAITING row's tag (its time-out) as the process RESUME acted on";
 constexpr FoundSeed kFoundSeeds[] = {
     {5004, kRunAfterLibraryCallRun, true, false, true},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
@@ -228,7 +229,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {607339, kLibraryRowAtCallersBase, true, false, true},
     {608168, kLibraryRowAtCallersBase, true, false, true},
     {608415, kLibraryRowAtCallersBase, true, false, true},
-    {609086, kPrioWritesOne, true, true, true},
+    {609086, kThreadsInterleavedOnOneCpu, true, false, true},  // PRIO wrote "1" for "11"
     {609335, kSuspendShowsOlderPC, true, true, true},
 };
 
