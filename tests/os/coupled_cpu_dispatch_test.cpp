@@ -1,8 +1,8 @@
 // One OS serving several tightly coupled CPUs: a process dispatched to any of them runs to
 // its end, also on a CPU started after an earlier session left CPU 0's program list without
 // a selection; a session goes on while any process can run; a stop shows each CPU where its
-// process stands; and threads of one family on two CPUs see each other's writes through the
-// data caches, a string move's included.
+// process stands, also where a step under way at a SUSPEND ends; and threads of one family
+// on two CPUs see each other's writes through the data caches, a string move's included.
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +14,8 @@
 #include "compiler/compiler_state.h"
 #include "memory/memory_form.h"
 #include "os/compiled_process_fixture.h"
+#include "os/monitor/ready_queue_form.h"
+#include "pipeline/inst_pipeline_form.h"
 #include "support/program_code.h"
 
 namespace pentavore {
@@ -263,9 +265,18 @@ struct DspStopCase {
 
 void PrintTo(const DspStopCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
-class DspStopShows : public DspTwoCpus, public ::testing::WithParamInterface<DspStopCase> {
+class DspStops : public DspTwoCpus {
  protected:
+  // CREATE NEW PROCESS of the program listed as Program in the OS window.
+  int16_t CreateProcessOf(const std::string& Program, const std::string& Name) {
+    for (int row = 0; row < OS.ProgramsListView.Count(); ++row)
+      if (OS.ProgramsListView.Item(row).Text() == Program) OS.ProgramsListView.SetSelectedIndex(row);
+    return CreateProcess(Name);
+  }
   // Each CPU that holds a process shows its PC, registers, flags and the arrow at its PC.
+  // Without the pipeline a run step may end inside an instruction, the code view already on
+  // the next row to fetch while the PC box shows the instruction under way: the arrow then
+  // stands at the view's row.
   void ExpectEachCpuShowsWhereItsProcessStands(const std::string& When) {
     for (SimForm* cpu : {&Cpu0, Cpu1}) {
       SCOPED_TRACE(When + ", CPU " + std::to_string(cpu->MyProcessorNo));
@@ -280,12 +291,17 @@ class DspStopShows : public DspTwoCpus, public ::testing::WithParamInterface<Dsp
       for (int row = 0; row < cpu->MemoryListView.Count(); ++row)
         if (cpu->MemoryListView.Item(row).IconKey == "RED_RIGHT_ARROW") arrow = row;
       ASSERT_GE(arrow, 0) << "no arrow in the code view";
-      EXPECT_EQ(std::atoi(cpu->MemoryListView.Cell(arrow, "LOGICALADDR").c_str()), cpu->PCShown())
-          << "the arrow is off the PC";
+      if (cpu->InstPipelineFrm && cpu->InstPipelineFrm->Pipelined())
+        EXPECT_EQ(std::atoi(cpu->MemoryListView.Cell(arrow, "LOGICALADDR").c_str()), cpu->PCShown())
+            << "the arrow is off the PC";
+      else
+        EXPECT_EQ(arrow, cpu->MemoryListView.SelectedIndex()) << "the arrow is off the view's row";
     }
   }
   int Checked = 0;
 };
+
+class DspStopShows : public DspStops, public ::testing::WithParamInterface<DspStopCase> {};
 
 // Two endless processes run, one on each CPU, for a while; then the OS stops by the case's
 // road and both CPUs are read as a person reads them at the stop.
@@ -294,14 +310,9 @@ TEST_P(DspStopShows, EachCpuShowsItsProcessAtTheStop) {
   LoadProgram("LOOP", 0, {"MOV #3, R01", "L:", "ADD #1, R02", "CMP #0, R02", "JMP $L"});
   LoadProgram("SHORT", 200, {"NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "NOP", "HLT"});
   const DspStop kind = GetParam().Kind;
-  auto makeProcess = [this](const std::string& Program, const std::string& Name) {
-    for (int row = 0; row < OS.ProgramsListView.Count(); ++row)
-      if (OS.ProgramsListView.Item(row).Text() == Program) OS.ProgramsListView.SetSelectedIndex(row);
-    return CreateProcess(Name);
-  };
-  if (kind == DspStop::StateChange) ASSERT_GE(makeProcess("SHORT", "S"), 0);
-  ASSERT_GE(makeProcess("LOOP", "P1"), 0);
-  ASSERT_GE(makeProcess("LOOP", "P2"), 0);
+  if (kind == DspStop::StateChange) ASSERT_GE(CreateProcessOf("SHORT", "S"), 0);
+  ASSERT_GE(CreateProcessOf("LOOP", "P1"), 0);
+  ASSERT_GE(CreateProcessOf("LOOP", "P2"), 0);
   Platform.BoxReader = [this](const Notice& Box) -> std::function<bool()> {
     ExpectEachCpuShowsWhereItsProcessStands(Box.Text);
     return [] { return true; };
@@ -342,6 +353,46 @@ INSTANTIATE_TEST_SUITE_P(Stops, DspStopShows,
                                            DspStopCase{"StateChange", DspStop::StateChange},
                                            DspStopCase{"Suspend", DspStop::Suspend}, DspStopCase{"Step", DspStop::Step}),
                          [](const ::testing::TestParamInfo<DspStopCase>& info) { return std::string(info.param.Name); });
+
+class DspSuspendInWalk : public DspStops, public ::testing::WithParamInterface<bool> {};
+
+// SUSPEND while CPU 0's step walks the new thread of its call into READY: the call ends after
+// the suspension, and CPU 0 then shows where the call left its process; CPU 1, which the
+// cycle would have stepped next, runs nothing while the OS stands suspended.
+TEST_P(DspSuspendInWalk, TheStepThatEndsAfterTheSuspensionIsShownAndNoOtherRuns) {
+  ASSERT_NE(Cpu1, nullptr);
+  for (SimForm* cpu : {&Cpu0, Cpu1}) cpu->Pipelines[0].Window->NoInstPipelineCheck.SetValue(GetParam() ? 0 : 1);
+  CompileAndLoad({"PROGRAM T", "VAR C INTEGER", "SUB H AS THREAD", "C = C + 1", "END SUB", "CALL H", "WAIT",
+                  "WRITE(C)", "END"});
+  // A row after the jump: the fetch behind it stands on a row of the code.
+  LoadProgram("LOOP", 600, {"MOV #3, R01", "L:", "ADD #1, R02", "CMP #0, R02", "JMP $L", "HLT"});
+  const int16_t caller = CreateProcessOf("T", "P1"), looper = CreateProcessOf("LOOP", "P2");
+  ASSERT_GE(caller, 0);
+  ASSERT_GE(looper, 0);
+  OS.ReadyQueueFrm->Show();
+  OS.ReadyQueueFrm->AnimateCheck.SetValue(1);
+  Start();
+  const auto threadWalks = [&] {
+    const std::vector<int16_t> threads = ThreadsOf(caller);
+    return !threads.empty() && OS.ReadyQueueFrm->AnimatedPid() == threads.front();
+  };
+  ASSERT_TRUE(RunLongUntil(threadWalks)) << "the thread's creation never walked";
+  ASSERT_EQ(Sim.ProcessTable[caller].RunningCPU, 0);
+  ASSERT_EQ(Sim.ProcessTable[looper].RunningCPU, 1);
+  OS.SuspendCommand.RaiseClick();
+  ASSERT_TRUE(OS.SuspendRun);
+  const int32_t loopClocks = Cpu1->Pipelines[0].Window->TotalClocks;
+  ASSERT_TRUE(RunLongUntil([&] { return !threadWalks() && Platform.Tasks().WaitingCount() == 0; }))
+      << "the walk never ended";
+  ASSERT_TRUE(OS.SuspendRun);
+  ExpectEachCpuShowsWhereItsProcessStands("once the walk has ended");
+  EXPECT_EQ(Cpu1->Pipelines[0].Window->TotalClocks, loopClocks) << "CPU 1 ran on while the OS stood suspended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, DspSuspendInWalk, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "On" : "Off");
+                         });
 
 // ---------------------------------------------------------------------------
 // Threads of one family on both CPUs, data caches on

@@ -294,6 +294,14 @@ void OSUserForm::ServeScanRange(bool Dispatching) {
     if (Dispatching && !AutoRunCheckBox.Ticked()) StopOS = QueuesEmpty(*this);
     Sim.Host().DoEvents();
     if ((Dispatching && StopOS) || CPUClosing) return;
+    // A SUSPEND pressed while this CPU's step or dispatch waited (a walk, a notice) ends the
+    // scan: the processes of the other CPUs stay where they stand. The step went on after
+    // the suspension had shown the CPUs, so they are shown again where it left them.
+    if (SuspendRun && !StepRun) {
+      ShowWhereProcessesStand();
+      MarkRunningInstructions(true);
+      return;
+    }
   }
   if (swapInFailed && Running.Empty() && !Ready.Empty()) {
     if (Sim.OSLogFrm)
