@@ -118,8 +118,9 @@ constexpr const char* kDispatchDuringEditNotice =
 constexpr const char* kLibraryRowAtCallersBase =
     "a library loaded for a running caller was listed at each CPU's own base, so its removal left its rows behind and "
     "F9's removal chose them on idle CPUs";
-// Found by the long run on the final code of the last mends, still open:
-constexpr const char* kSuspendShowsOlderPC = "at the OS stop SUSPEND CPU 0's window shows PC 113, the CPU's PC is 117";
+constexpr const char* kStepOnAfterSuspend =
+    "a step that a SUSPEND met in its walk went on after the suspension had shown the CPUs, so the window kept an "
+    "older PC, and the cycle stepped the suspended OS's next CPU";
 // Mistakes of the class found by the long run with the service programs in:
 constexpr const char* kProcessRunByHand =
     "the class did not count a process's instance row run by hand (RUN, STEP) as disturbing the process";
@@ -230,7 +231,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {608168, kLibraryRowAtCallersBase, true, false, true},
     {608415, kLibraryRowAtCallersBase, true, false, true},
     {609086, kThreadsInterleavedOnOneCpu, true, false, true},  // PRIO wrote "1" for "11"
-    {609335, kSuspendShowsOlderPC, true, true, true},
+    {609335, kStepOnAfterSuspend, true, false, true},
 };
 
 void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
