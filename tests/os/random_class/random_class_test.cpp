@@ -231,6 +231,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {608168, kLibraryRowAtCallersBase, true, false, true},
     {608415, kLibraryRowAtCallersBase, true, false, true},
     {609086, kThreadsInterleavedOnOneCpu, true, false, true},  // PRIO wrote "1" for "11"
+    {612221, kThreadsInterleavedOnOneCpu, true, false, true},  // PRIO wrote "1" for "11"
     {609335, kStepOnAfterSuspend, true, false, true},
 };
 
