@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
@@ -183,8 +184,15 @@ void RemoveSelectedProgram(SimForm& Cpu, int16_t PIndex) {
   const int16_t base = sim.ProcessTable[PIndex].BaseAddress;
   TempRecoveryCodeFileRemove(Cpu, FindRow(Cpu, [&](int r) { return PidOfRow(Cpu.ProgramInfoListView, r) == PIndex; }));
 
+  // Each other CPU keeps the program it holds: only one whose program went chooses again,
+  // at its own row.
+  const std::vector<SimForm*> cpus = CpusSharingCodeWith(sim, Cpu.MyProcessorNo);
+  std::vector<int> ownRows;
+  for (const SimForm* cpu : cpus) ownRows.push_back(cpu ? cpu->ProgramInfoListView.SelectedIndex() : -1);
   bool first = true;
-  for (SimForm* cpu : CpusSharingCodeWith(sim, Cpu.MyProcessorNo)) {
+  for (size_t at = 0; at < cpus.size(); ++at) {
+    SimForm* cpu = cpus[at];
+    if (!cpu) continue;
     int16_t rows = 0;
     if (!RemoveProgram(*cpu, PIndex, &rows)) continue;
     if (first) InvalidateUndoActionsOf(sim, base, rows);
@@ -195,7 +203,19 @@ void RemoveSelectedProgram(SimForm& Cpu, int16_t PIndex) {
     cpu->SelectMemoryEntry();
     ListView& list = cpu->ProgramInfoListView;
     if (list.Count() > 0) {
-      list.SetSelectedIndex(std::clamp(selected, 0, list.Count() - 1));
+      if (cpu != &Cpu) {
+        const int16_t held = sim.CPUTable[static_cast<size_t>(cpu->MyProcessorNo)].CurrentProcess;
+        const int heldRow = FindRow(*cpu, [&](int r) { return PidOfRow(list, r) == held; });
+        if (held >= 0 && heldRow >= 0) {
+          list.SetSelectedIndex(heldRow);
+          continue;
+        }
+        if (ownRows[at] < 0) {
+          list.SetSelectedIndex(-1);
+          continue;
+        }
+      }
+      list.SetSelectedIndex(std::clamp(cpu == &Cpu ? selected : ownRows[at], 0, list.Count() - 1));
       cpu->SelectProgramFromList();
       cpu->ProgramInfoListViewClickProg();
     } else {

@@ -168,6 +168,32 @@ TEST_F(ProgramListTest, OnCoupledCpusAClickChoosesOnItsOwnCpuAlone) {
   EXPECT_EQ(Cpu0.FindProgramRowByBaseAddress(50), -1);
 }
 
+// A removal on one CPU leaves another CPU's program as it chose it; a CPU whose program went
+// chooses again at its own row.
+TEST_F(ProgramListTest, OnCoupledCpusARemovalLeavesTheOtherCpusProgramsTheirOwn) {
+  SimForm& cpu1 = *Sim.StartCpu();
+  Add("P1", "0");
+  Add("P2", "100");
+  Add("P3", "200");
+  Add("P4", "300");
+  for (int16_t pid = 0; pid < 4; ++pid) GiveCode(pid);
+  ClickRow(cpu1, 3);
+  ClickRow(Cpu0, 0);
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.RemProgCommand.RaiseClick();
+  ASSERT_FALSE(Sim.ProcessTable[0].InUse);
+  EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, 3);
+  EXPECT_EQ(cpu1.ProgramInfoListView.Item(cpu1.ProgramInfoListView.SelectedIndex()).Text(), "P4");
+
+  // CPU 1's own P4 goes from CPU 0: CPU 1 chooses at its own row, the last.
+  ClickRow(Cpu0, 2);
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.RemProgCommand.RaiseClick();
+  ASSERT_FALSE(Sim.ProcessTable[3].InUse);
+  EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, 2);
+  EXPECT_EQ(cpu1.ProgramInfoListView.Item(cpu1.ProgramInfoListView.SelectedIndex()).Text(), "P3");
+}
+
 TEST_F(ProgramListTest, TheAutoBoxDecidesWhetherFilesLoadAtATypedBase) {
   EXPECT_TRUE(Cpu0.AutoBaseAddressCheck.Ticked());
   EXPECT_FALSE(Cpu0.LoadBaseAdrrText.Enabled());
