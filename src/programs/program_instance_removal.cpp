@@ -92,7 +92,9 @@ void ProgramList::DeleteProgramInstance(int16_t Pid) {
   }
   RemoveSharedProgram(Pid);
   if (list.Count() == 0) return;
-  // The row that took its place, or the new last row.
+  // A CPU that held another record keeps it; otherwise the row that took its place, or
+  // the new last row.
+  if (KeepHeldProgramSelected(Pid)) return;
   list.SetSelectedIndex(std::min(row, list.Count() - 1));
   SelectProgramFromList(false);
   ProgramInfoListViewClickProg();
@@ -129,7 +131,8 @@ void ProgramList::DeleteCommandButtonClick() {
     for (SimForm* cpu : CpusSharingCodeWith(Sim(), Cpu_.MyProcessorNo)) {
       cpu->ProgramListPart.DeleteCommandButtonClick(pid);
       ListView& rows = cpu->ProgramInfoListView;
-      if (rows.Count() == 0) continue;
+      // Another CPU keeps the program it holds.
+      if (rows.Count() == 0 || (cpu != &Cpu_ && cpu->ProgramListPart.KeepHeldProgramSelected(pid))) continue;
       rows.SetSelectedIndex(std::min(row, rows.Count() - 1));
       cpu->SelectProgramFromList(false);
     }

@@ -167,6 +167,19 @@ void ProgramList::SelectProgramOnCoupledCPUs(int16_t Index, bool SelMemEntry) {
   SelectProgramFromList(Sim().CPUTable[Cpu_.MyProcessorNo].LooselyCoupled == 1 || SelMemEntry);
 }
 
+bool ProgramList::KeepHeldProgramSelected(int16_t Gone) {
+  if (DrivenByRunningOS()) return false;
+  const int16_t held = Sim().CPUTable[Cpu_.MyProcessorNo].CurrentProcess;
+  if (held == Gone || !IsValidPid(Sim().ProcessTable, held)) return false;
+  ListView& list = Cpu_.ProgramInfoListView;
+  for (int row = 0; row < list.Count(); ++row) {
+    if (std::atoi(list.Item(row).Tag.c_str()) != held) continue;
+    list.SetSelectedIndex(row);
+    return true;
+  }
+  return false;
+}
+
 int16_t ProgramList::FindProgramRowByBaseAddress(int16_t BaseAddress) const {
   const ListView& list = Cpu_.ProgramInfoListView;
   for (int row = 0; row < list.Count(); ++row)

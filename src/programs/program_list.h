@@ -42,6 +42,10 @@ class ProgramList {
   // Selects row Index (from 1) and its program on this CPU. CPUs that share its memory keep
   // their own choice, registers and program.
   void SelectProgramOnCoupledCPUs(int16_t Index, bool SelMemEntry = true);
+  // After record Gone left the list, a CPU that holds another record (and no session
+  // drives) keeps it: its row is selected again wherever it stands now. False when the CPU
+  // held Gone or nothing listed, and must choose anew.
+  bool KeepHeldProgramSelected(int16_t Gone);
   // The first row (from 1) whose base address is BaseAddress, or -1.
   int16_t FindProgramRowByBaseAddress(int16_t BaseAddress) const;
   // Asks whether the selected program may go, and removes it when the answers are Yes.

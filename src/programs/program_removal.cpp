@@ -203,17 +203,10 @@ void RemoveSelectedProgram(SimForm& Cpu, int16_t PIndex) {
     cpu->SelectMemoryEntry();
     ListView& list = cpu->ProgramInfoListView;
     if (list.Count() > 0) {
-      if (cpu != &Cpu) {
-        const int16_t held = sim.CPUTable[static_cast<size_t>(cpu->MyProcessorNo)].CurrentProcess;
-        const int heldRow = FindRow(*cpu, [&](int r) { return PidOfRow(list, r) == held; });
-        if (held >= 0 && heldRow >= 0) {
-          list.SetSelectedIndex(heldRow);
-          continue;
-        }
-        if (ownRows[at] < 0) {
-          list.SetSelectedIndex(-1);
-          continue;
-        }
+      if (cpu != &Cpu && cpu->ProgramListPart.KeepHeldProgramSelected(PIndex)) continue;
+      if (cpu != &Cpu && ownRows[at] < 0) {
+        list.SetSelectedIndex(-1);
+        continue;
       }
       list.SetSelectedIndex(std::clamp(cpu == &Cpu ? selected : ownRows[at], 0, list.Count() - 1));
       cpu->SelectProgramFromList();

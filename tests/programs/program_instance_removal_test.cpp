@@ -52,6 +52,17 @@ TEST_F(InstanceRemoval, TheInstanceLeavesEveryCpuAndTheNextRowIsSelected) {
   EXPECT_TRUE(Platform.Boxes.empty());
 }
 
+// Another CPU that holds a program of its own keeps it, its row selected where it now stands.
+TEST_F(InstanceRemoval, AnotherCpuKeepsTheProgramItHolds) {
+  Cpu1.ProgramInfoListView.SetSelectedIndex(0);
+  Cpu1.ProgramInfoListView.RaiseClick();
+  ASSERT_EQ(Sim.CPUTable[1].CurrentProcess, A);
+  DeleteInstanceAt(Cpu0, 2);
+  EXPECT_EQ(Cpu0.SelectedProgram, B);
+  EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, A);
+  EXPECT_EQ(Cpu1.ProgramInfoListView.SelectedIndex(), 0);
+}
+
 TEST_F(InstanceRemoval, TheInstanceOnTheLastRowLeavesTheNewLastRowSelected) {
   const int16_t thread = AddProgramInstance(Cpu0, B, RecordKinds::Thread);
   MemoryPageForm* data = Sim.ProcessTable[B].DataMemoryWindow;
