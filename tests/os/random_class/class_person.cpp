@@ -170,6 +170,16 @@ bool RandomClass::Press(Form& Window, Control& Which) {
   return true;
 }
 
+// A press on CPU Number that leaves every other CPU the record it holds, when it ends at once.
+bool RandomClass::PressKeepingOtherCpus(Form& Window, Control& Which, int Number, const std::string& What) {
+  const size_t waiting = Platform.Tasks().WaitingCount();
+  const HeldRecords held = HeldByOtherCpus(Number);
+  const bool pressed = Press(Window, Which);
+  if (pressed && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
+    Fault_ = OtherCpusKeptTheirs(Number, What, held);
+  return pressed;
+}
+
 // A click on a row of a list: the row is selected, then its click and the list's follow.
 void RandomClass::ClickRow(Form& Window, ListView& List, int Row) {
   if (!Pressable(List) || Row < 0 || Row >= List.Count()) return;
@@ -269,7 +279,10 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
       // is not over yet.
       const bool free = IdleAndFree(Cpu);
       const size_t waiting = Platform.Tasks().WaitingCount();
+      const HeldRecords held = HeldByOtherCpus(number);
       ClickRow(Cpu, Cpu.ProgramInfoListView, What.Arg % count);
+      if (Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
+        Fault_ = OtherCpusKeptTheirs(number, "a choice", held);
       if (free && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
         Fault_ = ChosenProgramCameIn(number, false);
       return;
@@ -278,19 +291,23 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
       if (Pressable(Cpu.RunCommand)) NoteRunByHand(Cpu);
       const bool free = IdleAndFree(Cpu) && Pressable(Cpu.RunCommand);
       const size_t waiting = Platform.Tasks().WaitingCount();
-      if (Press(Cpu, Cpu.RunCommand) && free && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
+      const HeldRecords held = HeldByOtherCpus(number);
+      const bool pressed = Press(Cpu, Cpu.RunCommand);
+      if (Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
+        Fault_ = OtherCpusKeptTheirs(number, "RUN", held);
+      if (pressed && free && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
         Fault_ = ChosenProgramCameIn(number, true);
       return;
     }
     case ActionKind::Step:
       if (Pressable(Cpu.StepCommand)) NoteRunByHand(Cpu);
-      Press(Cpu, Cpu.StepCommand);
+      PressKeepingOtherCpus(Cpu, Cpu.StepCommand, number, "STEP");
       return;
     case ActionKind::Stop:
       Press(Cpu, Cpu.StopCommandButton);
       return;
     case ActionKind::ResetProgram:
-      Press(Cpu, Cpu.ResetCommandButton);
+      PressKeepingOtherCpus(Cpu, Cpu.ResetCommandButton, number, "RESET PROGRAM");
       return;
     case ActionKind::RemoveProgram: {
       Button& remove = What.Arg == 0 ? Cpu.RemoveCommandButton : Cpu.RemProgCommand;
@@ -303,7 +320,7 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
         RemovalsAsked_.insert(
             IdentityOfRecord(Sim->ProcessTable, static_cast<int16_t>(std::atoi(Cpu.ProgramInfoListView.Item(row).Tag.c_str())))
                 .Use);
-      Press(Cpu, remove);
+      PressKeepingOtherCpus(Cpu, remove, number, "REMOVE PROGRAM");
       return;
     }
     case ActionKind::AddNewInstruction:

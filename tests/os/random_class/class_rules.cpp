@@ -314,6 +314,29 @@ std::string RandomClass::ChosenProgramCameIn(int Number, bool Ran) const {
   return {};
 }
 
+RandomClass::HeldRecords RandomClass::HeldByOtherCpus(int Number) const {
+  HeldRecords held;
+  for (int n = 0; n < kMaxCPUs; ++n) {
+    const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(n)];
+    if (n == Number || !entry.InUse || !entry.CPUWindow || entry.TakenOver ||
+        !IsValidPid(Sim->ProcessTable, entry.CurrentProcess))
+      continue;
+    held.emplace_back(n, IdentityOfRecord(Sim->ProcessTable, entry.CurrentProcess));
+  }
+  return held;
+}
+
+std::string RandomClass::OtherCpusKeptTheirs(int Number, const std::string& What, const HeldRecords& Before) const {
+  for (const auto& [n, record] : Before) {
+    const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(n)];
+    if (!entry.InUse || entry.TakenOver || !RecordStillInUse(Sim->ProcessTable, record)) continue;
+    if (entry.CurrentProcess != record.Pid)
+      return What + " on " + CpuName(Number) + " changed " + CpuName(n) + "'s record from " +
+             std::to_string(record.Pid) + " to " + std::to_string(entry.CurrentProcess);
+  }
+  return {};
+}
+
 void RandomClass::NoteRemoveAllAsked() {
   if (!RemoveAllAsked_) return;
   for (const auto& [cpu, programs] : Listed_)

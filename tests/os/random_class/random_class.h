@@ -18,11 +18,13 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/simulator.h"
 #include "os/random_class/class_actions.h"
 #include "os/random_class/class_oracle.h"
+#include "shell/run_identity.h"
 #include "support/fake_platform.h"
 #include "support/random_seeds.h"
 #include "support/scratch_folder.h"
@@ -113,6 +115,7 @@ class RandomClass {
   void View(OSUserForm& OS, int Arg);
   // The person presses the control, when a person could (it and its containers enabled).
   bool Press(Form& Window, Control& Which);
+  bool PressKeepingOtherCpus(Form& Window, Control& Which, int Number, const std::string& What);
   void ClickRow(Form& Window, ListView& List, int Row);
   void Perform(Form& Window, std::function<void()> Action);
   void Advance(int Milliseconds);
@@ -128,6 +131,11 @@ class RandomClass {
   std::string EveryWaitEnded();
   // The chosen program came in on CPU Number, whose state before the action allowed it.
   std::string ChosenProgramCameIn(int Number, bool Ran) const;
+  // A choice, RUN, STEP, RESET or removal on one CPU leaves every other CPU the record it
+  // holds, while that record lasts: what each other CPU held before the action, and the check.
+  using HeldRecords = std::vector<std::pair<int, RecordIdentity>>;
+  HeldRecords HeldByOtherCpus(int Number) const;
+  std::string OtherCpusKeptTheirs(int Number, const std::string& What, const HeldRecords& Before) const;
   bool NoSessionUnderWay() const;
   // What programs compute (class_results.cpp): a program of the class whose RUN ended at
   // its HLT left what it leaves run alone; a process ending normally left it on its CPU; at
