@@ -138,6 +138,9 @@ class OperandDecoder {
   }
 
   void MarkRelativeRegister(OperandFields& op, int16_t number, int16_t sign, OperandMode mode) {
+    // The direction is the sign of the register number, and R00 has none: "-R00" and
+    // "-@R00" would run and be stored as "+R00" and "+@R00".
+    if (sign < 0 && number == 0) Refuse();
     op.IsRegister = true;
     op.RegIndirect = true;
     op.RegNo = static_cast<int16_t>(sign * number);

@@ -231,6 +231,8 @@ TEST_F(InstructionDecoderTest, MalformedTextsAreRefusedWithTheirErrors) {
           {"JMP +", 2002, "Illegal instruction JMP +"},
           {"JMP +X", 2002, "Illegal instruction JMP +X"},                // a distance must be a number
           {"MOV +R01, R02", 2002, "Illegal instruction MOV +R01, R02"},  // relative forms are for jumps only
+          {"JGT -R00", 2002, "Illegal instruction JGT -R00"},            // R00 has no sign to go back by
+          {"JMP -@R00", 2002, "Illegal instruction JMP -@R00"},
           {"JMP &5", 2002, "Illegal instruction JMP &5"},                // "&" marks conditional jumps only
           {"INC pc", 2002, "Illegal instruction INC pc"},
           {"INC R17", 2002, "Illegal instruction INC R17"},

@@ -60,7 +60,9 @@ TEST_F(InstructionVerifierTest, RefusedTextsGiveTheFirstFailure) {
       },
       [&](const std::string& text) { CheckInstruction(text, Decoded, Context(16)); });
   EXPECT_EQ(Verify("JMP -R15").Number, 0);
-  EXPECT_EQ(Verify("JMP -@R00").Number, 0);
+  EXPECT_EQ(Verify("JMP +@R00").Number, 0);
+  // Backwards by R00 has no register number to carry its sign in the code's bytes.
+  EXPECT_EQ(Verify("JMP -@R00").Number, 2002);
 }
 
 TEST_F(InstructionVerifierTest, TheSilentFormReportsNothing) {
