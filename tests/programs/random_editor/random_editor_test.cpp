@@ -64,6 +64,8 @@ constexpr const char* kMoveUpBeforeAnotherProgram =
 constexpr const char* kDialogAfterEmptyProgram =
     "after a program emptied by undo was chosen, the dialog following a row of the CPU's program cannot compose its "
     "label jump";
+constexpr const char* kBackByR00 =
+    "the dialog added JGT -R00, a jump back by R00, which ran and was stored as JGT +R0";
 constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {1, kLiteralUndo, false},
     {2, kCompileLineBreak, false},
@@ -127,6 +129,7 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {20953, kDialogAfterEmptyProgram, false},
     {21046, kDialogAfterEmptyProgram, false},
     {21158, kDialogAfterEmptyProgram, false},
+    {27999, kBackByR00, false},
 };
 
 void PlayEditorAndReport(uint64_t Seed) {
