@@ -177,21 +177,23 @@ TEST_F(ProgramListTest, OnCoupledCpusARemovalLeavesTheOtherCpusProgramsTheirOwn)
   Add("P3", "200");
   Add("P4", "300");
   for (int16_t pid = 0; pid < 4; ++pid) GiveCode(pid);
+  const auto removeOnCpu0 = [&](int Row) {
+    ClickRow(Cpu0, Row);
+    Platform.ScriptAnswer(Answer::Yes);
+    Cpu0.RemProgCommand.RaiseClick();
+  };
+  const auto chosenOnCpu1 = [&] { return cpu1.ProgramInfoListView.Item(cpu1.ProgramInfoListView.SelectedIndex()).Text(); };
   ClickRow(cpu1, 3);
-  ClickRow(Cpu0, 0);
-  Platform.ScriptAnswer(Answer::Yes);
-  Cpu0.RemProgCommand.RaiseClick();
+  removeOnCpu0(0);
   ASSERT_FALSE(Sim.ProcessTable[0].InUse);
   EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, 3);
-  EXPECT_EQ(cpu1.ProgramInfoListView.Item(cpu1.ProgramInfoListView.SelectedIndex()).Text(), "P4");
+  EXPECT_EQ(chosenOnCpu1(), "P4");
 
   // CPU 1's own P4 goes from CPU 0: CPU 1 chooses at its own row, the last.
-  ClickRow(Cpu0, 2);
-  Platform.ScriptAnswer(Answer::Yes);
-  Cpu0.RemProgCommand.RaiseClick();
+  removeOnCpu0(2);
   ASSERT_FALSE(Sim.ProcessTable[3].InUse);
   EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, 2);
-  EXPECT_EQ(cpu1.ProgramInfoListView.Item(cpu1.ProgramInfoListView.SelectedIndex()).Text(), "P3");
+  EXPECT_EQ(chosenOnCpu1(), "P3");
 }
 
 TEST_F(ProgramListTest, TheAutoBoxDecidesWhetherFilesLoadAtATypedBase) {
