@@ -69,8 +69,9 @@ TEST_F(DeadlockDetection, TheReductionFindsWhoCanNeverProceed) {
 }
 
 // From a waiter on a deadlocked pair the search meets the pair's own cycle, which does
-// not pass through its start: that search ends, and so does the extraction.
-TEST_F(DeadlockDetection, ASearchFromAWaiterOnADeadlockedPairEnds) {
+// not pass through its start: the pair is then found from its own first member, and the
+// waiter, on no cycle, is left.
+TEST_F(DeadlockDetection, APairThatALowerWaiterLeadsIntoIsFoundFromItsOwnMember) {
   const auto pids = Admit(3);
   const int16_t waiter = pids[0];
   Table.AllocateResource(waiter, 5, false, false);  // holds something, asks for the pair's R1
@@ -78,10 +79,28 @@ TEST_F(DeadlockDetection, ASearchFromAWaiterOnADeadlockedPairEnds) {
   Table.AllocateResource(waiter, 1, false, false);
   std::vector<int16_t> list, cycle;
   EXPECT_EQ(Resources.TestForDeadLockedProcesses(list), 3);
+  EXPECT_TRUE(Table.ExtractDeadlockCycle(list, cycle));
+  EXPECT_EQ(cycle, (std::vector<int16_t>{pids[2], pids[1], -1}));
+  EXPECT_EQ(list, (std::vector<int16_t>{waiter, -1, -1}));
   EXPECT_FALSE(Table.ExtractDeadlockCycle(list, cycle));
   Os.Clear();
   EXPECT_EQ(Resources.CheckForDeadLockedProcesses(), 3);
-  EXPECT_TRUE(Marked().empty());
+  EXPECT_EQ(Marked(), (std::vector<int16_t>{pids[2], pids[1]}));
+}
+
+// A request for a resource whose holder can finish leads out of the deadlocked processes:
+// it ends only its own branch, and the cycle through the process's next request is found.
+TEST_F(DeadlockDetection, ACycleBehindARequestThatLeadsOutIsFound) {
+  const auto pids = Admit(3);
+  const int16_t p = pids[0], q = pids[1], z = pids[2];
+  Table.AllocateResource(z, 0, false, false);
+  Table.AllocateResource(p, 4, false, false);
+  Table.AllocateResource(q, 2, false, false);
+  Table.AllocateResource(p, 0, true, false);  // no block: p stands in R0's list
+  Table.AllocateResource(p, 2, false, false);
+  Os.Clear();
+  Table.AllocateResource(q, 4, false, false);
+  EXPECT_EQ(Marked(), (std::vector<int16_t>{q, p}));
 }
 
 TEST_F(DeadlockDetection, ARequestForAFreeResourceCountsAsDeadlockedWithoutACycle) {

@@ -2,19 +2,11 @@
 // every OS, the wait-for cycles among the processes left, their marks and the warning.
 
 #include <algorithm>
-#include <optional>
 
 #include "os/resources/resource_table.h"
 
 namespace pentavore {
 namespace {
-
-// The first entry of a pid list that is not -1.
-std::optional<size_t> FirstListedPid(const std::vector<int16_t>& List) {
-  for (size_t at = 0; at < List.size(); ++at)
-    if (List[at] != -1) return at;
-  return std::nullopt;
-}
 
 bool IsLive(const std::vector<int16_t>& List, int16_t Pid) {
   return Pid != -1 && std::find(List.begin(), List.end(), Pid) != List.end();
@@ -66,8 +58,8 @@ int16_t ResourceTable::TestForDeadLockedProcesses(std::vector<int16_t>& ProcessL
 }
 
 // Follows the holders of CurPid's requests until the chain comes back to StartPid. A
-// branch that reaches a process already on the chain (a cycle not through the start)
-// ends as one that found nothing.
+// request that leads out of the deadlocked processes, or to a process already on the chain
+// (a cycle not through the start), closes nothing here: the next request may.
 bool ResourceTable::FollowWaitChain(int16_t StartPid, int16_t CurPid, const std::vector<int16_t>& DeadlockedList,
                                     std::vector<int16_t>& Cycle, std::vector<bool>& OnChain) const {
   const ProcessRecord& record = Processes[static_cast<size_t>(CurPid)];
@@ -79,8 +71,7 @@ bool ResourceTable::FollowWaitChain(int16_t StartPid, int16_t CurPid, const std:
       Cycle.push_back(-1);
       return true;
     }
-    if (holder == -1 || !IsLive(DeadlockedList, holder)) return false;
-    if (OnChain[static_cast<size_t>(holder)]) continue;
+    if (holder == -1 || !IsLive(DeadlockedList, holder) || OnChain[static_cast<size_t>(holder)]) continue;
     Cycle.back() = holder;
     Cycle.push_back(-1);
     OnChain[static_cast<size_t>(holder)] = true;
@@ -92,21 +83,26 @@ bool ResourceTable::FollowWaitChain(int16_t StartPid, int16_t CurPid, const std:
   return false;
 }
 
-// A found cycle reads q1, ..., qk, start, -1; its members leave the list.
+// A found cycle reads q1, ..., qk, start, -1; its members leave the list. Each deadlocked
+// process is tried as the start in list order: one that only waits for a member of a cycle
+// leads into it without coming back, and the cycle is then found from one of its members.
 bool ResourceTable::ExtractDeadlockCycle(std::vector<int16_t>& DeadlockedList, std::vector<int16_t>& Cycle) const {
-  Cycle.assign(1, -1);
-  const std::optional<size_t> first = FirstListedPid(DeadlockedList);
-  if (!first) return false;
-  const int16_t start = DeadlockedList[*first];
   std::vector<bool> onChain(Processes.size(), false);
-  onChain[static_cast<size_t>(start)] = true;
-  if (!FollowWaitChain(start, start, DeadlockedList, Cycle, onChain)) return false;
-  for (const int16_t pid : Cycle) {
-    if (pid == -1) break;
-    if (const auto at = std::find(DeadlockedList.begin(), DeadlockedList.end(), pid); at != DeadlockedList.end())
-      *at = -1;
+  for (const int16_t start : DeadlockedList) {
+    if (start == -1) continue;
+    Cycle.assign(1, -1);
+    std::fill(onChain.begin(), onChain.end(), false);
+    onChain[static_cast<size_t>(start)] = true;
+    if (!FollowWaitChain(start, start, DeadlockedList, Cycle, onChain)) continue;
+    for (const int16_t pid : Cycle) {
+      if (pid == -1) break;
+      if (const auto at = std::find(DeadlockedList.begin(), DeadlockedList.end(), pid); at != DeadlockedList.end())
+        *at = -1;
+    }
+    return true;
   }
-  return true;
+  Cycle.assign(1, -1);
+  return false;
 }
 
 bool ResourceTable::CheckForProcessDeadLock(int16_t Pid) {

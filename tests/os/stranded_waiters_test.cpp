@@ -1,0 +1,106 @@
+// Deadlock recovery and prevention strand no process: programs with RESOURCE statements are
+// compiled, made into processes and started, and every process that is not killed writes
+// its mark and ends normally, whichever resources were taken from it, whichever order its
+// holders free them in, and whichever process the cycle search starts from.
+
+#include <algorithm>
+#include <tuple>
+
+#include "os/compiled_process_fixture.h"
+#include "os/monitor/resources_form.h"
+
+namespace pentavore {
+namespace {
+
+std::string ResourceLine(int Index, const std::string& Action) {
+  return "RESOURCE(" + std::to_string(Index) + ", " + Action + ")";
+}
+
+// Takes First, waits Pause seconds, takes Second, writes Mark and frees both.
+std::vector<std::string> CrossTaker(const std::string& Name, int First, int Second, int Pause, int Mark) {
+  return {"PROGRAM " + Name,
+          ResourceLine(First, "ALLOCATE"),
+          "WAIT(" + std::to_string(Pause) + ")",
+          ResourceLine(Second, "ALLOCATE"),
+          "WRITE(" + std::to_string(Mark) + ")",
+          ResourceLine(Second, "FREE"),
+          ResourceLine(First, "FREE"),
+          "END"};
+}
+
+class StrandedWaiters : public CompiledProcesses {
+ protected:
+  StrandedWaiters() : Resources(*Sim.ResourcesFrm) {}
+  // COMPILE, load, and CREATE NEW PROCESS of the program.
+  int16_t Make(const std::vector<std::string>& Source, const std::string& Name) {
+    CompileAndLoad(Source);
+    const int16_t pid = CreateProcess(Name);
+    EXPECT_GE(pid, 0) << Name;
+    return pid;
+  }
+  int EndLines(const std::string& Name, int16_t Pid, const std::string& End) const {
+    const std::vector<std::string> texts = LogTexts();
+    return static_cast<int>(std::count(texts.begin(), texts.end(), Named(Name, Pid) + End));
+  }
+  void AddTightCpus(int Count) {
+    Cpu0.CouplingTightOption.SetValue(true);
+    for (int i = 0; i < Count; ++i) Cpu0.NewCPUCommand.RaiseClick();
+    ASSERT_EQ(Sim.CountActiveCPUs(), Count + 1);
+  }
+  // Nothing is held or waited for once the session has ended.
+  void ExpectEveryResourceFree() {
+    for (int r = 0; r < ResourcesForm::ResourceCount; ++r) {
+      EXPECT_EQ(Resources.Resource[static_cast<size_t>(r)].UsedByText.Text(), "") << "R" << r;
+      EXPECT_EQ(Resources.Resource[static_cast<size_t>(r)].ProcessListCombo.ListCount(), 0) << "R" << r;
+    }
+  }
+  std::string SortedConsole() const {
+    std::string text = Console();
+    std::sort(text.begin(), text.end());
+    return text;
+  }
+  ResourcesForm& Resources;
+};
+
+// ---------------------------------------------------------------------------
+// A cycle that a lower-numbered waiter leads into
+
+enum class CycleGuard { PreemptOnDetection, NoCircularWait };
+
+class CycleBehindAWaiter : public StrandedWaiters, public ::testing::WithParamInterface<CycleGuard> {};
+
+// W (the lowest pid) waits for R3, held by X; X then waits for R5, held by Y, and Y asks for
+// R3. The cycle of X and Y is found although the search from W leads into it and not back.
+TEST_P(CycleBehindAWaiter, TheCycleIsFoundAndEveryProcessEnds) {
+  Choose(OS.FCFSOptionButton);
+  if (GetParam() == CycleGuard::PreemptOnDetection)
+    Resources.PreemptResourceCheck.SetValue(1);
+  else
+    Resources.DisallowCWaitCheck.SetValue(1);
+  const int16_t w =
+      Make({"PROGRAM TW", "WAIT(1)", ResourceLine(3, "ALLOCATE"), "WRITE(1)", ResourceLine(3, "FREE"), "END"}, "W");
+  const int16_t x = Make(CrossTaker("TX", 3, 5, 2, 2), "X");
+  const int16_t y = Make(CrossTaker("TY", 5, 3, 3, 3), "Y");
+  ASSERT_LT(w, x);
+  ASSERT_LT(w, y);
+  Start();
+  ASSERT_TRUE(RunLongToTheEnd()) << "the session never ended";
+  EXPECT_EQ(SortedConsole(), "123");
+  for (const auto& [name, pid] : {std::tuple{"W", w}, std::tuple{"X", x}, std::tuple{"Y", y}})
+    EXPECT_EQ(EndLines(name, pid, "  terminated normally"), 1) << name;
+  if (GetParam() == CycleGuard::PreemptOnDetection)
+    EXPECT_EQ(Resources.RecoverStatsText[1].Text(), "1");
+  else
+    EXPECT_EQ(Resources.PreventStatsText[1].Text(), "1");
+  ExpectEveryResourceFree();
+}
+
+INSTANTIATE_TEST_SUITE_P(Guards, CycleBehindAWaiter,
+                         ::testing::Values(CycleGuard::PreemptOnDetection, CycleGuard::NoCircularWait),
+                         [](const ::testing::TestParamInfo<CycleGuard>& info) {
+                           return info.param == CycleGuard::PreemptOnDetection ? "PreemptOnDetection"
+                                                                               : "NoCircularWait";
+                         });
+
+}  // namespace
+}  // namespace pentavore
