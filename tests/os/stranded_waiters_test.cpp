@@ -63,6 +63,57 @@ class StrandedWaiters : public CompiledProcesses {
 };
 
 // ---------------------------------------------------------------------------
+// Total ordering: the holder frees the lower resource while it still holds the higher one
+
+enum class LowerFreedBy { Free, End, Kill };
+
+struct OrderingRun {
+  const char* Name;
+  LowerFreedBy How;
+};
+
+class TotalOrderingOffer : public StrandedWaiters, public ::testing::WithParamInterface<OrderingRun> {};
+
+// A takes R0, then R1 while B already waits for R0; R0 comes free while A still holds R1 and
+// is refused to B then, and B has it once A lets go of R1.
+TEST_P(TotalOrderingOffer, TheRefusedWaiterGetsTheResourceOnceTheHigherOneIsFree) {
+  const LowerFreedBy how = GetParam().How;
+  Choose(OS.FCFSOptionButton);
+  Resources.TotalOrderingCheck.SetValue(1);
+  std::vector<std::string> a{"PROGRAM TA", "VAR S INTEGER", ResourceLine(0, "ALLOCATE"), "WAIT(3)",
+                             ResourceLine(1, "ALLOCATE")};
+  if (how == LowerFreedBy::Free) {
+    a.insert(a.end(), {ResourceLine(0, "FREE"), "WRITE(1)", ResourceLine(1, "FREE")});
+  } else {
+    a.push_back("WRITE(1)");
+    if (how == LowerFreedBy::Kill) a.insert(a.end(), {"WHILE S = 0", "WEND"});
+  }
+  a.push_back("END");
+  const int16_t pa = Make(a, "A");
+  const int16_t pb =
+      Make({"PROGRAM TB", "WAIT(1)", ResourceLine(0, "ALLOCATE"), "WRITE(2)", ResourceLine(0, "FREE"), "END"}, "B");
+  Start();
+  if (how == LowerFreedBy::Kill) {
+    ASSERT_TRUE(RunLongUntil([&] { return Console() == "1" && OS.Running.Find(pa) >= 0; }));
+    PressKill(pa);
+  }
+  ASSERT_TRUE(RunLongToTheEnd()) << "the session never ended";
+  EXPECT_EQ(Console(), "12");
+  EXPECT_EQ(EndLines("A", pa, how == LowerFreedBy::Kill ? "  killed" : "  terminated normally"), 1);
+  EXPECT_EQ(EndLines("B", pb, "  terminated normally"), 1);
+  EXPECT_GE(std::stoi(Resources.PreventStatsText[2].Text()), 1);  // B was refused at least once
+  ExpectEveryResourceFree();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, TotalOrderingOffer,
+                         ::testing::Values(OrderingRun{"ItsOwnFree", LowerFreedBy::Free},
+                                           OrderingRun{"ItsNormalEnd", LowerFreedBy::End},
+                                           OrderingRun{"APersonsKill", LowerFreedBy::Kill}),
+                         [](const ::testing::TestParamInfo<OrderingRun>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+// ---------------------------------------------------------------------------
 // A cycle that a lower-numbered waiter leads into
 
 enum class CycleGuard { PreemptOnDetection, NoCircularWait };

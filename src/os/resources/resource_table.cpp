@@ -106,6 +106,7 @@ int16_t ResourceTable::ReleaseResource(int16_t Pid, int16_t ResourceIndex, bool 
   Changed(ResourceIndex);
   NotifyResourceUpdate(Pid, ResourceIndex, ResourceStates::Released);
   OfferToWaiters(ResourceIndex);
+  OfferToRefusedWaiters(ResourceIndex);
   DetectWhenEveryAllocation();
   Changed(ResourceIndex);
   return ResourceCodes::Granted;
@@ -125,6 +126,17 @@ void ResourceTable::OfferToWaiters(int16_t ResourceIndex) {
     Changed(ResourceIndex);
     return;
   }
+}
+
+// A free resource that still has waiters had every one of them refused by prevention when it
+// was offered (total ordering against a higher resource held then, or a cycle standing
+// then). Any release can lift such a refusal, so each of these resources is offered again,
+// the check made against what is held now.
+void ResourceTable::OfferToRefusedWaiters(int16_t ReleasedIndex) {
+  for (int16_t r = 0; r < ResourceCount(); ++r)
+    if (r != ReleasedIndex && Slots[static_cast<size_t>(r)].HolderPid == -1 &&
+        !Slots[static_cast<size_t>(r)].WaitingList.empty())
+      OfferToWaiters(r);
 }
 
 void ResourceTable::TakeOffWaitingList(int16_t Pid, int16_t ResourceIndex) {

@@ -125,6 +125,7 @@ class ResourceTable {
   void QueueRequest(int16_t Pid, int16_t ResourceIndex, bool NoBlock);
   void TakeOffWaitingList(int16_t Pid, int16_t ResourceIndex);
   void OfferToWaiters(int16_t ResourceIndex);
+  void OfferToRefusedWaiters(int16_t ReleasedIndex);
   void Changed(int16_t ResourceIndex);
   void CountersChanged();
   void WriteLog(const std::string& Text, uint32_t Colour);
