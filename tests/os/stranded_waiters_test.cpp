@@ -63,6 +63,111 @@ class StrandedWaiters : public CompiledProcesses {
 };
 
 // ---------------------------------------------------------------------------
+// Pre-empt recovery: one or two cycles of two processes each, every trigger
+
+enum class DetectionTrigger { EveryAllocation, EverySecond, LowUtilisation };
+
+struct PreemptRun {
+  const char* Name;
+  DetectionTrigger When;
+  int Cycles;
+  int Cpus;
+  bool Sjf;
+};
+
+class PreemptRecovery : public StrandedWaiters, public ::testing::WithParamInterface<PreemptRun> {
+ protected:
+  void ChooseTrigger(DetectionTrigger When) {
+    switch (When) {
+      case DetectionTrigger::EveryAllocation:
+        return Choose(Resources.EveryAllocDeallocOption);
+      case DetectionTrigger::EverySecond:
+        Resources.EverySecsCombo.SetListIndex(0);
+        return Choose(Resources.EveryOption);
+      case DetectionTrigger::LowUtilisation:
+        Resources.UtilPrcentCombo.SetListIndex(0);
+        return Choose(Resources.CPUUtilOption);
+    }
+  }
+};
+
+TEST_P(PreemptRecovery, EveryMemberOfEveryCycleWritesItsMarkAndEnds) {
+  const PreemptRun& run = GetParam();
+  if (run.Cpus > 1) AddTightCpus(run.Cpus - 1);
+  Choose(run.Sjf ? OS.SJFOptionButton : OS.PriorityOptionButton);
+  Choose(OS.PPEOptionButton);
+  ChooseTrigger(run.When);
+  Resources.PreemptResourceCheck.SetValue(1);
+  // Each cycle: one takes its first resource and then the other's, the other the reverse.
+  struct Member {
+    std::string Name;
+    int16_t Pid;
+  };
+  std::vector<Member> members;
+  std::string expected;
+  for (int cycle = 0; cycle < run.Cycles; ++cycle) {
+    const int low = 2 * cycle, high = low + 1, mark = 2 * cycle + 1;
+    const std::string first = std::string(1, static_cast<char>('A' + 2 * cycle)),
+                      second = std::string(1, static_cast<char>('B' + 2 * cycle));
+    members.push_back({first, Make(CrossTaker("T" + first, low, high, 3, mark), first)});
+    members.push_back({second, Make(CrossTaker("T" + second, high, low, 3, mark + 1), second)});
+    expected += std::to_string(mark) + std::to_string(mark + 1);
+  }
+  Start();
+  ASSERT_TRUE(RunLongToTheEnd()) << "the session never ended";
+  EXPECT_EQ(SortedConsole(), expected);
+  for (const Member& member : members)
+    EXPECT_EQ(EndLines(member.Name, member.Pid, "  terminated normally"), 1) << member.Name;
+  EXPECT_GE(std::stoi(Resources.RecoverStatsText[1].Text()), run.Cycles);
+  ExpectEveryResourceFree();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, PreemptRecovery,
+    ::testing::Values(PreemptRun{"OneCycleEveryAllocation", DetectionTrigger::EveryAllocation, 1, 1, false},
+                      PreemptRun{"TwoCyclesEveryAllocation", DetectionTrigger::EveryAllocation, 2, 1, false},
+                      PreemptRun{"OneCycleEverySecond", DetectionTrigger::EverySecond, 1, 1, false},
+                      PreemptRun{"TwoCyclesEverySecond", DetectionTrigger::EverySecond, 2, 1, false},
+                      PreemptRun{"OneCycleLowUtilisation", DetectionTrigger::LowUtilisation, 1, 1, false},
+                      PreemptRun{"TwoCyclesLowUtilisation", DetectionTrigger::LowUtilisation, 2, 1, true},
+                      PreemptRun{"OneCycleEveryAllocationFourCpus", DetectionTrigger::EveryAllocation, 1, 4, false},
+                      PreemptRun{"TwoCyclesEveryAllocationFourCpus", DetectionTrigger::EveryAllocation, 2, 4, true},
+                      PreemptRun{"OneCycleEverySecondFourCpus", DetectionTrigger::EverySecond, 1, 4, true},
+                      PreemptRun{"TwoCyclesEverySecondFourCpus", DetectionTrigger::EverySecond, 2, 4, false},
+                      PreemptRun{"OneCycleLowUtilisationFourCpus", DetectionTrigger::LowUtilisation, 1, 4, true},
+                      PreemptRun{"TwoCyclesLowUtilisationFourCpus", DetectionTrigger::LowUtilisation, 2, 4, false}),
+    [](const ::testing::TestParamInfo<PreemptRun>& info) { return std::string(info.param.Name); });
+
+// Two endless processes, one on each of two CPUs; the person closes a cycle with the
+// resources window's Allocate buttons. The pre-empted process still asks for R1; the person
+// releases R1 before it came to wait, so it is given R1 and must run on, not wait for
+// nothing.
+TEST_F(StrandedWaiters, APreemptedProcessGivenWhatItAsksBeforeItWaitsRunsOn) {
+  AddTightCpus(1);
+  LoadEndlessProgram();
+  const int16_t a = CreateProcess("A"), b = CreateProcess("B");
+  Resources.PreemptResourceCheck.SetValue(1);
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return OS.Running.Count() == 2; }));
+  const auto allocate = [&](int16_t Pid, int Resource) {
+    Resources.SetProcessId(Pid);
+    Resources.Resource[static_cast<size_t>(Resource)].AllocateCommand.RaiseClick();
+  };
+  allocate(a, 1);
+  allocate(b, 2);
+  allocate(a, 2);
+  allocate(b, 1);  // closes the cycle: B loses R2 to A and still asks for R1
+  ASSERT_EQ(Resources.RecoverStatsText[1].Text(), "1");
+  ASSERT_EQ(Resources.Resource[2].UsedByText.Text(), std::to_string(a));
+  Resources.Resource[1].ReleaseCommand.RaiseClick();
+  EXPECT_EQ(Resources.Resource[1].UsedByText.Text(), std::to_string(b));
+  RunCycles(10);
+  EXPECT_EQ(Pids(OS.Running), (std::vector<int16_t>{a, b}));
+  EXPECT_TRUE(OS.Waiting.Empty());
+  EXPECT_FALSE(Sim.ProcessTable[b].ResourceStarved);
+}
+
+// ---------------------------------------------------------------------------
 // Total ordering: the holder frees the lower resource while it still holds the higher one
 
 enum class LowerFreedBy { Free, End, Kill };

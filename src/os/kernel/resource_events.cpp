@@ -34,10 +34,11 @@ bool OSUserForm::ResourceUpdateNotification(int16_t Pid, int16_t ResourceIndex, 
     case ResourceStates::Granted:
       if (WaitsForResource(process)) {
         WakeResourceWaiter(Pid, false);
-      } else if (process.ForceWaitPending && process.ForceWaitEvent == kResourceWait &&
-                 !resources->HasResourcePending(Pid)) {
-        // Granted before its wait was carried out: it must not wait for what it holds.
-        process.ForceWaitPending = false;
+      } else if (!resources->HasResourcePending(Pid)) {
+        // Granted before it came to wait: it must not wait for what it holds, nor be taken
+        // for a deadlocked process at its next step (a pre-empted one that ran on).
+        if (process.ForceWaitPending && process.ForceWaitEvent == kResourceWait) process.ForceWaitPending = false;
+        process.ResourceStarved = false;
       }
       return false;
     case ResourceStates::Queued:

@@ -148,13 +148,22 @@ void ResourceTable::UnmarkDeadlockedProcesses() {
 }
 
 // Each member is marked and its OS told; once the OS reports that a recovery left no
-// deadlocked process, the rest of the cycle stays unmarked.
+// deadlocked process, the rest of the cycle stays unmarked. A recovery of an earlier member
+// may have broken this cycle while another stands: a member that is no longer deadlocked
+// (it was given what it waited for) is left unmarked, and keeps what it was given.
 void ResourceTable::MarkCycle(const std::vector<int16_t>& Cycle) {
-  for (const int16_t pid : Cycle) {
-    if (pid == -1) return;
+  for (size_t at = 0; at < Cycle.size() && Cycle[at] != -1; ++at) {
+    const int16_t pid = Cycle[at];
+    if (at > 0 && !IsDeadlocked(pid)) continue;
     Processes[static_cast<size_t>(pid)].ResourceStarved = true;
     if (NotifyResourceUpdate(pid, -1, ResourceStates::DeadlockMark)) return;
   }
+}
+
+bool ResourceTable::IsDeadlocked(int16_t Pid) {
+  std::vector<int16_t> deadlocked;
+  TestForDeadLockedProcesses(deadlocked);
+  return std::find(deadlocked.begin(), deadlocked.end(), Pid) != deadlocked.end();
 }
 
 void ResourceTable::ForgetLeavingProcess(int16_t Pid) {

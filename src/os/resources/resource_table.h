@@ -134,6 +134,7 @@ class ResourceTable {
                        std::vector<int16_t>& Cycle, std::vector<bool>& OnChain) const;
   void UnmarkDeadlockedProcesses();
   void MarkCycle(const std::vector<int16_t>& Cycle);
+  bool IsDeadlocked(int16_t Pid);
 
   ProcessTableType& Processes;
   std::vector<int16_t>& DeadlockedPids;
