@@ -3,6 +3,7 @@
 // caller with its numbered error.
 
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 
 #include "cache/inst_cache_form.h"
@@ -452,6 +453,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, LibraryPageAlloc,
                                            LibraryPageAllocCase{9, 2300, "hi-1hi", -1}),
                          [](const ::testing::TestParamInfo<LibraryPageAllocCase>& info) {
                            return info.index == 0 ? std::string("GrowsPastIt") : std::string("RefusedWithoutRoom");
+                         });
+
+// What the caller holds in its registers comes back from a library call as it was: the
+// library's routine writes registers of its own, which the caller cannot know. A loop's
+// limit, a register variable, a subroutine's local, and the locals of a subroutine that
+// calls another one that makes the call, all stand in registers across it, whether the
+// routine is linked in when the program is compiled or called through the OS.
+struct RegistersAcrossCallCase {
+  std::string Name;
+  SourceLines Body;  // after the declaration of TWICE
+  std::string Shown;
+};
+
+void PrintTo(const RegistersAcrossCallCase& c, std::ostream* out) { *out << c.Name; }
+
+// TWICE passes its argument through three locals on its way, so it writes the registers
+// from R01 to R06 and reaches whatever the caller holds in the lower ones.
+const SourceLines kRegisterHungryMaths = {"LIBRARY MATHS", "FUN TWICE(X) EXPORT", "VAR A INTEGER", "VAR B INTEGER",
+                                          "VAR C INTEGER", "A = X", "B = A", "C = B", "END FUN = C * 2", "END"};
+
+const std::vector<RegistersAcrossCallCase> kRegistersAcrossCall = {
+    {"ForLoop", {"FOR I = 1 TO 3", "WRITE(TWICE(I))", "NEXT"}, "246"},
+    {"RegVar", {"REGVAR N INTEGER", "N = 5", "WRITE(TWICE(1))", "WRITE(N)"}, "25"},
+    {"SubLocal", {"SUB SHOW", "VAR L INTEGER", "L = 5", "WRITE(TWICE(1))", "WRITE(L)", "END SUB", "SHOW"}, "25"},
+    // A subroutine's caller saves what it knows the subroutine writes: that must take in
+    // whatever the library may write, even where the subroutine's code comes later.
+    {"LocalsAcrossASubThatCallsIt",
+     {"SUB SHOW", "VAR A INTEGER", "VAR B INTEGER", "VAR C INTEGER", "VAR D INTEGER", "A = 1", "B = 2", "C = 3",
+      "D = 4", "SPOIL", "WRITE(A + B + C + D)", "END SUB", "SUB SPOIL", "WRITE(TWICE(1))", "END SUB", "SHOW"},
+     "210"},
+};
+
+class RegistersAcrossLibraryCall : public LibraryCalls,
+                                   public ::testing::WithParamInterface<std::tuple<bool, RegistersAcrossCallCase>> {};
+
+TEST_P(RegistersAcrossLibraryCall, TheCallerKeepsWhatItHeld) {
+  const auto& [linkedIn, c] = GetParam();
+  WriteLibraryFile("Library/MATHS.lib", kRegisterHungryMaths);
+  SourceLines caller{"PROGRAM P",
+                     std::string("FUN TWICE(X) FROM \"MATHS\" ") + (linkedIn ? "STATIC " : "") + "LIB END FUN"};
+  caller.insert(caller.end(), c.Body.begin(), c.Body.end());
+  caller.push_back("END");
+  const int16_t pid = StartProcessOf(caller);
+  ASSERT_TRUE(RunToTheEnd(2000)) << Console();
+  EXPECT_EQ(Console(), c.Shown);
+  EXPECT_GE(LogLineAt(Named("P1", pid) + "  terminated normally"), 0);
+  EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegistersAcrossLibraryCall,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kRegistersAcrossCall)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, RegistersAcrossCallCase>>& info) {
+                           return (std::get<0>(info.param) ? "Static" : "Dynamic") + std::get<1>(info.param).Name;
                          });
 
 // Names that would lead out of the two library folders are never made into paths: the

@@ -311,10 +311,7 @@ void SubroutineStatements::RecordCallee(int16_t CalleeIndex) {
   if (s.CurrentSubroutine == -1) return;
   SubroutineEntry& caller = C.Subroutines.Entry(s.CurrentSubroutine);
   const SubroutineEntry& callee = C.Subroutines.Entry(CalleeIndex);
-  // What the callee changes, its caller changes too: a call to the caller must save those
-  // registers as well.
-  for (int16_t k = 0; k < callee.UsedRegisterCount && k < kMaxUsedRegisters; ++k)
-    C.Registers.AddUsedRegister(s.CurrentSubroutine, callee.UsedRegisters[static_cast<size_t>(k)]);
+  C.Registers.AddCalleeRegisters(s.CurrentSubroutine, CalleeIndex);
   for (SubroutineCallee& known : caller.Callees) {
     if (known.SubroutineIndex != CalleeIndex) continue;
     known.StartAddress = callee.StartAddress;

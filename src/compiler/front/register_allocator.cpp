@@ -15,6 +15,20 @@ bool Listed(const SubroutineEntry& Sub, int16_t Register) {
   const auto end = Sub.UsedRegisters.begin() + std::clamp<int16_t>(Sub.UsedRegisterCount, 0, kMaxUsedRegisters);
   return std::find(Sub.UsedRegisters.begin(), end, Register) != end;
 }
+
+// A routine of a library that the OS links while the program runs was compiled apart from
+// this program, perhaps long before it: which registers it writes cannot be known here, so
+// it may write any of them. A routine of a static library has its code copied into this
+// program when code is generated, and from then on its writes are recorded like those of
+// the program's own code; before that (in the syntax pass, or at a call written above its
+// declaration) they are not known either.
+bool WritesUnknownRegisters(const SubroutineEntry& Sub) {
+  return Sub.IsLibrary && (!Sub.IsStaticLibrary || Sub.StartAddress == -1);
+}
+
+bool MayWrite(const SubroutineEntry& Sub, int16_t Register) {
+  return WritesUnknownRegisters(Sub) || Listed(Sub, Register);
+}
 }  // namespace
 
 int16_t RegisterAllocator::FirstUsableRegister() const { return C.Sim.RegisterRange.First; }
@@ -86,13 +100,29 @@ void RegisterAllocator::AddUsedRegister(int16_t SubroutineIndex, int16_t Registe
   sub.UsedRegisters[static_cast<size_t>(sub.UsedRegisterCount++)] = RegisterNumber;
 }
 
+void RegisterAllocator::AddCalleeRegisters(int16_t CallerIndex, int16_t CalleeIndex) {
+  if (CalleeIndex < 0 || CalleeIndex >= kSubroutineTableSize) return;
+  const SubroutineEntry& callee = C.S.SubroutineTable[static_cast<size_t>(CalleeIndex)];
+  if (WritesUnknownRegisters(callee)) {
+    AddEveryUsableRegister(CallerIndex);
+    return;
+  }
+  for (int16_t k = 0; k < callee.UsedRegisterCount && k < kMaxUsedRegisters; ++k)
+    AddUsedRegister(CallerIndex, callee.UsedRegisters[static_cast<size_t>(k)]);
+}
+
+void RegisterAllocator::AddEveryUsableRegister(int16_t SubroutineIndex) {
+  for (int16_t r = std::max<int16_t>(FirstUsableRegister(), 0); r <= LastUsableRegister(); ++r)
+    AddUsedRegister(SubroutineIndex, r);
+}
+
 void RegisterAllocator::SaveRegister(int16_t Register, const std::string& Operand, int16_t& Count) {
   C.Emitter.EmitInstruction("PSH", Operand);
   C.S.RegisterTable[static_cast<size_t>(Register)].CallSaveOrder = static_cast<int16_t>(-(Count + 1));
   ++Count;
 }
 
-// The caller saves the registers that the callee uses and that hold live variables.
+// The caller saves the registers that the callee may write and that hold live variables.
 int16_t RegisterAllocator::SaveRegistersForCall(int16_t CalleeIndex) {
   CompilerState& s = C.S;
   if (CalleeIndex < 0 || CalleeIndex >= kSubroutineTableSize) return 0;
@@ -103,7 +133,7 @@ int16_t RegisterAllocator::SaveRegistersForCall(int16_t CalleeIndex) {
     for (int i = 0; i <= kLastVariableEntry; ++i) {
       const VariableEntry& v = s.VariableTable[static_cast<size_t>(i)];
       if (!v.InUse || !known(v.Register)) continue;
-      if (s.RegisterTable[static_cast<size_t>(v.Register)].Variable == i && Listed(callee, v.Register))
+      if (s.RegisterTable[static_cast<size_t>(v.Register)].Variable == i && MayWrite(callee, v.Register))
         SaveRegister(v.Register, v.Location, count);
     }
     return count;
@@ -112,7 +142,7 @@ int16_t RegisterAllocator::SaveRegistersForCall(int16_t CalleeIndex) {
   const SubroutineEntry& caller = s.SubroutineTable[static_cast<size_t>(s.CurrentSubroutine)];
   for (int16_t k = 0; k < caller.UsedRegisterCount && k < kMaxUsedRegisters; ++k) {
     const int16_t r = caller.UsedRegisters[static_cast<size_t>(k)];
-    if (known(r) && s.RegisterTable[static_cast<size_t>(r)].InUse && Listed(callee, r))
+    if (known(r) && s.RegisterTable[static_cast<size_t>(r)].InUse && MayWrite(callee, r))
       SaveRegister(r, "R" + SupportModule::PaddedNumber(r, 2), count);
   }
   return count;

@@ -36,10 +36,14 @@ class RegisterAllocator {
   Temporary NewTemporary();
   void ReleaseUnboundRegisters();
   void AddUsedRegister(int16_t SubroutineIndex, int16_t RegisterNumber);
+  // What a callee writes, its caller writes too: a call to the caller must save those
+  // registers as well.
+  void AddCalleeRegisters(int16_t CallerIndex, int16_t CalleeIndex);
   int16_t SaveRegistersForCall(int16_t CalleeIndex);
   void RestoreRegistersAfterCall(int16_t Count);
 
  private:
+  void AddEveryUsableRegister(int16_t SubroutineIndex);
   // Pushes a register for a call and marks it with its place among the pushes.
   void SaveRegister(int16_t Register, const std::string& Operand, int16_t& Count);
   SourceCompiler& C;
