@@ -90,6 +90,7 @@ class PlainMachine {
       if (Cpu->MachineBusy()) break;
     }
     result.Halts = Cpu->HaltInstruction;
+    if (result.Halts && !arrivals.empty()) result.HaltAddress = arrivals.back().first;
     const std::vector<int16_t> last = Registers();
     for (int16_t reg = 0; reg < static_cast<int16_t>(last.size()); ++reg) {
       bool set = last[static_cast<size_t>(reg)] != 0;
@@ -117,6 +118,9 @@ class PlainMachine {
     if (Cpu->HaltInstruction && first.size() == second.size())
       for (size_t addr = 0; addr < first.size(); ++addr)
         if (first[addr] == second[addr]) result.Data.emplace_back(static_cast<int16_t>(addr), first[addr]);
+    for (const auto& [addr, value] : result.Data)
+      if (static_cast<size_t>(addr) < result.StartData.size() && result.StartData[static_cast<size_t>(addr)] != value)
+        result.Written.emplace_back(addr, value);
     return result;
   }
 
