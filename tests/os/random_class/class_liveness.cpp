@@ -191,6 +191,22 @@ std::string RandomClass::LetThemEnd() {
     const ProgramResult* result = Expected(root.ProgramName);
     return ServiceProgramNamed(root.ProgramName) != nullptr || (result && result->Halts);
   };
+  // A process that holds its CPU for ever, by its program (a loop without end, a busy wait)
+  // or because the person took it off its road, keeps those behind it from ever running
+  // under a scheme that never takes the CPU away: its OS's processes are not judged.
+  const auto endless = [&](int16_t Pid) {
+    const ProcessRecord& record = table[Pid];
+    const int16_t parent = record.IsThread && IsValidPidSlot(record.ParentIndex) ? record.ParentIndex : Pid;
+    const ProcessRecord& family = table[parent];
+    return !judged(parent) ||
+           (IsValidPidSlot(family.RootIndex) && table[family.RootIndex].ProgramName == "BUSY");
+  };
+  const auto heldUp = [&](int16_t Pid) {
+    const OSUserForm& os = *Sim->CPUTable[static_cast<size_t>(table[Pid].OSNo)].OSWindow;
+    for (const QueueEntry& running : os.Running.Entries())
+      if (IsValidPidSlot(running.Pid) && Alive(table[running.Pid]) && endless(running.Pid)) return true;
+    return false;
+  };
   std::vector<RecordIdentity> ending;
   for (int16_t pid = 0; pid < ProcessTableSize(table); ++pid)
     if (judged(pid)) ending.push_back(IdentityOfRecord(table, pid));
@@ -220,6 +236,7 @@ std::string RandomClass::LetThemEnd() {
         receiver != ReceiverOf_.end() && !RecordStillInUse(table, receiver->second))
       continue;
     if (InADeadlock(process.Pid) && !(DeadlocksRecovered() && HandlingSetAt_ <= SeenSince(process))) continue;
+    if (program == "BUSY" || heldUp(process.Pid)) continue;
     std::set<int16_t> seen;
     std::string stuck = StuckOn(process.Pid, seen);
     const char* state = record.ProcessState == ProcessStates::Running   ? "RUNNING"

@@ -22,6 +22,9 @@ struct ProgramResult {
   std::vector<int16_t> AtHalt;
   // The address of the HLT it halts at.
   int16_t HaltAddress = -1;
+  // It writes to the console: its OUT answers in a register, and under an OS the console
+  // service answers otherwise than the device of a plain CPU (0).
+  bool Writes = false;
   // Data page 0 as the program finds it at its first start, before it has run: a program
   // reads what an earlier run left (a variable it never sets before it adds to it).
   std::vector<uint8_t> StartData;

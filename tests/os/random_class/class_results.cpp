@@ -325,7 +325,10 @@ void RandomClass::CheckProcessEnd(int16_t Pid) {
       continue;
     // The whole class judges a pipelined end too, and the data the process wrote.
     if (!Whole_ && (!entry.CPUWindow->InstPipelineFrm || entry.CPUWindow->InstPipelineFrm->Pipelined())) return;
-    std::string differ = RegistersDiffer(*entry.CPUWindow, result->Compared, result->AtHalt);
+    // Under an OS the console service answers a program's OUT otherwise than a plain CPU's
+    // device: the registers of a program that writes are not compared.
+    std::string differ =
+        result->Writes ? std::string() : RegistersDiffer(*entry.CPUWindow, result->Compared, result->AtHalt);
     // The data memory has gone by the time the end is logged: the data as it stood at the HLT.
     if (const auto atHalt = DataAtHalt_.find(Sim->ProcessTable[Pid].Use);
         differ.empty() && Whole_ && !DisturbedByThePerson(Pid) && atHalt != DataAtHalt_.end())

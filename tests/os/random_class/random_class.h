@@ -4,8 +4,10 @@
 // random moments every button a person may press, each as a task started the way the
 // application starts it (Form::Perform), while notices stay open for random times and
 // questions are answered Yes or No at random. After every action the rules that must hold
-// whatever a person does are checked; at the end the person stops (answers every box, stops
-// every run, kills what runs) and every wait must end and every OS stop.
+// whatever a person does are checked; at the end the person acts no more while the processes
+// get a while to end (each nobody disturbed must), then stops (answers every box, stops every
+// run, kills what runs) and every wait must end and every OS stop. Each rule has a control
+// (random_class_controls_test.cpp) that plants its fault through the hooks below.
 //
 // Everything follows from the seed: the person's choices from one generator, the reading of
 // boxes from another. A list of actions can be replayed as it stands, with the seed for the

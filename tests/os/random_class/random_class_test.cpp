@@ -134,6 +134,17 @@ constexpr const char* kThreadsInterleavedOnOneCpu =
     "the class expected PRIO's unguarded threads to add up when one, put to wait part-way through its addition, let "
     "the other run on the same CPU";
 constexpr const char* kWaitingRowTag = "the class read a WAITING row's tag (its time-out) as the process RESUME acted on";
+// Found by the whole class (messages, keys, loose CPUs' own OS, deadlock cycles, the compiler,
+// the data cache; every process's end judged). Mistakes of the class:
+constexpr const char* kConsoleAnswerInRegister =
+    "the class compared the registers of a process that writes with its plain run, though the OS's console "
+    "service answers OUT with 0 where a plain CPU's device answers otherwise";
+// Faults of the system, open until mended:
+constexpr const char* kLibraryCallOverwritesRegisters =
+    "a library function called in a FOR loop overwrites the loop's limit in the caller's register: LOOPS never ends";
+constexpr const char* kLoadDuringSessionRunsCpu =
+    "LOAD IN MEMORY pressed in the compiler during a session leaves the CPU the session holds running on its own "
+    "while taken over";
 constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -232,6 +243,13 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 609086, .Found = kThreadsInterleavedOnOneCpu, .PlayedWith = Roads::Services},  // PRIO wrote "1" for "11"
     {.Seed = 612221, .Found = kThreadsInterleavedOnOneCpu, .PlayedWith = Roads::Services},  // PRIO wrote "1" for "11"
     {.Seed = 609335, .Found = kStepOnAfterSuspend, .PlayedWith = Roads::Services},
+    {.Seed = 800000, .Found = kConsoleAnswerInRegister, .PlayedWith = Roads::Whole},  // GREET ended with R03=0
+    {.Seed = 15, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    // shortest: create 0 72,advance 0 23,start 0 0,suspend 0 0,create 0 18,suspend 0 0,advance 0 11262,
+    // compile 0 1,advance 0 2605
+    {.Seed = 11, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 800005, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 800008, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
