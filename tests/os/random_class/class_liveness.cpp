@@ -105,8 +105,9 @@ std::string RandomClass::StuckOn(int16_t Pid, std::set<int16_t>& Seen) const {
       // itself blocked, and can go on, will release it.
       for (int16_t other = 0; other < ProcessTableSize(table); ++other) {
         const ProcessRecord& sibling = table[other];
-        if (other == Pid || !sibling.IsThread || sibling.ParentIndex != record.ParentIndex || !Alive(sibling) ||
-            sibling.ProcessState == ProcessStates::BlockedWaiting)
+        const bool blocked = sibling.ProcessState == ProcessStates::BlockedWaiting ||
+                             (sibling.ProcessState == ProcessStates::Waiting && sibling.StopReason == StopReasons::BlockedWait);
+        if (other == Pid || !sibling.IsThread || sibling.ParentIndex != record.ParentIndex || !Alive(sibling) || blocked)
           continue;
         if (StuckOn(other, Seen).empty()) return {};
       }
@@ -201,10 +202,13 @@ std::string RandomClass::LetThemEnd() {
     return !judged(parent) ||
            (IsValidPidSlot(family.RootIndex) && table[family.RootIndex].ProgramName == "BUSY");
   };
-  const auto heldUp = [&](int16_t Pid) {
-    const OSUserForm& os = *Sim->CPUTable[static_cast<size_t>(table[Pid].OSNo)].OSWindow;
-    for (const QueueEntry& running : os.Running.Entries())
-      if (IsValidPidSlot(running.Pid) && Alive(table[running.Pid]) && endless(running.Pid)) return true;
+  // Tightly coupled CPUs are shared: a process of another OS may hold the CPU it needs.
+  const auto heldUp = [&] {
+    for (const CPUTableEntry& entry : Sim->CPUTable) {
+      if (!entry.InUse || !entry.OSWindow) continue;
+      for (const QueueEntry& running : entry.OSWindow->Running.Entries())
+        if (IsValidPidSlot(running.Pid) && Alive(table[running.Pid]) && endless(running.Pid)) return true;
+    }
     return false;
   };
   std::vector<RecordIdentity> ending;
@@ -236,9 +240,15 @@ std::string RandomClass::LetThemEnd() {
         receiver != ReceiverOf_.end() && !RecordStillInUse(table, receiver->second))
       continue;
     if (InADeadlock(process.Pid) && !(DeadlocksRecovered() && HandlingSetAt_ <= SeenSince(process))) continue;
-    if (program == "BUSY" || heldUp(process.Pid)) continue;
+    if (program == "BUSY" || heldUp()) continue;
     std::set<int16_t> seen;
     std::string stuck = StuckOn(process.Pid, seen);
+    if (std::getenv("RANDOM_CLASS_VERBOSE"))
+      for (int16_t other = 0; other < ProcessTableSize(table); ++other)
+        if (table[other].InUse && table[other].ParentIndex == process.Pid)
+          std::fprintf(stderr, "thread %s(%d): state %d, stop reason %d, wait reason %d, thread %d\n",
+                       table[other].ProcessName.c_str(), other, table[other].ProcessState, table[other].StopReason,
+                       table[other].WaitReason, table[other].IsThread);
     const char* state = record.ProcessState == ProcessStates::Running   ? "RUNNING"
                         : record.ProcessState == ProcessStates::Ready   ? "READY"
                         : record.ProcessState == ProcessStates::Waiting ? "WAITING"

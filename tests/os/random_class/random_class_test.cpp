@@ -139,12 +139,24 @@ constexpr const char* kWaitingRowTag = "the class read a WAITING row's tag (its 
 constexpr const char* kConsoleAnswerInRegister =
     "the class compared the registers of a process that writes with its plain run, though the OS's console "
     "service answers OUT with 0 where a plain CPU's device answers otherwise";
+constexpr const char* kHeldUpBehindEndless =
+    "the class expected a process to end while a process that never ends (LOOP, a busy wait, one the person "
+    "disturbed) held the CPU it needs, on its own OS or, on tightly coupled CPUs, another's";
 // Faults of the system, open until mended:
 constexpr const char* kLibraryCallOverwritesRegisters =
-    "a library function called in a FOR loop overwrites the loop's limit in the caller's register: LOOPS never ends";
+    "a library function called in a FOR loop or beside a REGVAR overwrites the caller's register: LOOPS never ends, "
+    "KEEPS writes \"21\" for \"25\"";
+constexpr const char* kFamilyStandsStill =
+    "a SYNC family stands still once the person stops acting: its threads READY and RUNNING, the log silent and a "
+    "task waiting for 120 s (not yet shortened)";
 constexpr const char* kLoadDuringSessionRunsCpu =
-    "LOAD IN MEMORY pressed in the compiler during a session leaves the CPU the session holds running on its own "
-    "while taken over";
+    "LOAD IN MEMORY pressed in the compiler during a session takes the CPU the session drives for a CPU running its "
+    "own program: after the load it starts the CPU's own cycles and brings in the chosen program, so the CPU runs "
+    "on its own while taken over, or a process stands in RUNNING on a CPU whose current process is another";
+constexpr const char* kEndLoggedByOtherOS =
+    "with service programs on a loose CPU's own OS, the end of OS 0's process was logged by OS 1 (not yet shortened)";
+constexpr const char* kLoadedProgramLeftList =
+    "NEWP, loaded by the compiler's LOAD IN MEMORY, left CPU 1's list though nobody removed it (not yet shortened)";
 constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -244,12 +256,29 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 612221, .Found = kThreadsInterleavedOnOneCpu, .PlayedWith = Roads::Services},  // PRIO wrote "1" for "11"
     {.Seed = 609335, .Found = kStepOnAfterSuspend, .PlayedWith = Roads::Services},
     {.Seed = 800000, .Found = kConsoleAnswerInRegister, .PlayedWith = Roads::Whole},  // GREET ended with R03=0
+    {.Seed = 900024, .Found = kHeldUpBehindEndless, .PlayedWith = Roads::Whole},  // COUNT stood in READY
+    {.Seed = 950001, .Found = kHeldUpBehindEndless, .PlayedWith = Roads::Whole},  // NOBL of OS 2 stood in READY
     {.Seed = 15, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900008, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900011, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900047, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900054, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 63, .Found = kFamilyStandsStill, .PlayedWith = Roads::Whole, .Is = Fault::Open},
     // shortest: create 0 72,advance 0 23,start 0 0,suspend 0 0,create 0 18,suspend 0 0,advance 0 11262,
     // compile 0 1,advance 0 2605
     {.Seed = 11, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 43, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
     {.Seed = 800005, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
     {.Seed = 800008, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 800054, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900035, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900044, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900092, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900107, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900142, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole, .Is = Fault::Open},
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
