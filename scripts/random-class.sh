@@ -18,10 +18,16 @@
 # and the programs of the OS's services (threads with ENTER/LEAVE, semaphores, SYNCHRONISE,
 # resources, ALLOCMEM, a library function loaded from its file) under the time slices,
 # priorities and deadlock handling the person sets, each process that ends normally checked
-# against what its program writes on the console.
-# RANDOM_CLASS_CLASSIC=1 shrinks a seed kept from before those roads as it was found, and
-# RANDOM_CLASS_PLAIN=1 one kept from before the service programs.
-# RANDOM_CLASS_SKIP=output,leftover (say) leaves rules out, to look past a fault known.
+# against what its program writes on the console; and the whole class beside them: messages
+# (a sender made with its receiver's pid), a key typed for READ, NOBLOCK, BUSYWAIT, the library
+# function in a FOR loop and beside a REGVAR, service programs on a loose CPU's own OS,
+# deadlock cycles formed on purpose, the compiler's LOAD IN MEMORY and RUN, the data cache's
+# policy; every process nobody disturbed must end or wait for what can still come.
+# RANDOM_CLASS_CLASSIC=1 shrinks a seed kept from before those roads as it was found,
+# RANDOM_CLASS_PLAIN=1 one kept from before the service programs, and RANDOM_CLASS_SERVICES=1
+# one kept from before the whole class.
+# RANDOM_CLASS_SKIP=output,leftover (say) leaves rules out, to look past a fault known
+# (results, window, takeover, endline, output, leftover, liveness).
 #
 # Each failing seed's output is kept in build/test/random-class/seed-N.txt.
 exec "$(dirname "$0")/random-seeds.sh" class "$@"

@@ -117,7 +117,9 @@ done
 rm -f "$out/ran.txt"
 play_chunk() {  # seeds $1 .. $1+CHUNK-1 (not beyond LAST); each failing seed's output is kept on its own
   local from=$1 last=$(( $1 + CHUNK - 1 ))
-  [ "$DEADLINE" -eq 0 ] || [ "$(date +%s)" -lt "$DEADLINE" ] || return 0
+  # Past the deadline: 255 makes xargs start no more chunks, instead of running through the
+  # chunk starts already queued for it one by one.
+  [ "$DEADLINE" -eq 0 ] || [ "$(date +%s)" -lt "$DEADLINE" ] || return 255
   [ "$last" -le "$LAST" ] || last=$LAST
   while [ "$from" -le "$last" ]; do
     local log="$out/chunk-$from.txt"
@@ -153,7 +155,7 @@ chunk_starts() {  # the first seed of each chunk; with a deadline, only while th
     from=$(( from + CHUNK ))
   done
 }
-chunk_starts | xargs -P "$JOBS" -I{} bash -c 'play_chunk {}'
+chunk_starts | xargs -P "$JOBS" -I{} bash -c 'play_chunk {}' 2>/dev/null
 ran=0
 [ -f "$out/ran.txt" ] && ran=$(awk '{ n += $1 } END { print n + 0 }' "$out/ran.txt")
 if [ "$deadline" -ne 0 ]; then

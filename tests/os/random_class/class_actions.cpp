@@ -10,7 +10,7 @@
 namespace pentavore::random_class {
 namespace {
 
-constexpr std::array<std::pair<ActionKind, std::string_view>, 39> kActionNames{{
+constexpr std::array<std::pair<ActionKind, std::string_view>, 45> kActionNames{{
     {ActionKind::Advance, "advance"},
     {ActionKind::StartNewCpu, "newcpu"},
     {ActionKind::CloseCpu, "close"},
@@ -50,6 +50,12 @@ constexpr std::array<std::pair<ActionKind, std::string_view>, 39> kActionNames{{
     {ActionKind::TimeSlice, "slice"},
     {ActionKind::ProcessPriority, "priority"},
     {ActionKind::DeadlockHandling, "deadlock"},
+    {ActionKind::TypeKey, "key"},
+    {ActionKind::MakeSender, "sender"},
+    {ActionKind::CompilerLoad, "compile"},
+    {ActionKind::LooseProgram, "loose"},
+    {ActionKind::Cycle, "cycle"},
+    {ActionKind::DataCache, "dcache"},
 }};
 
 }  // namespace

@@ -59,6 +59,18 @@ enum class ActionKind : int {
   TimeSlice,
   ProcessPriority,
   DeadlockHandling,
+  // The whole class:
+  TypeKey,       // the key the class types, into the console's input
+  MakeSender,    // a sender for the Arg-th receiver process that has none yet, made with its
+                 // pid in the compiler, loaded for the receiver's OS and a process of it created
+  CompilerLoad,  // a program of the compiler's (Arg % 2) compiled, then LOAD IN MEMORY for CPU
+                 // Target (Arg / 2 % 2 == 0) or RUN
+  LooseProgram,  // a service program (Arg) compiled and loaded for loose CPU Target's own OS, a
+                 // process of it created there and the OS started
+  Cycle,         // deadlock cycles formed on purpose on CPU Target's OS: one pair of processes
+                 // waiting for each other's resource (Arg % 2 == 0) or two, and START
+  DataCache,     // between runs of CPU Target, its data cache: no write policy, write-through,
+                 // write-back (Arg % 4) or "No cache" flipped (Arg % 4 == 3)
 };
 
 struct Action {

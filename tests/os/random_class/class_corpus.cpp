@@ -60,6 +60,81 @@ std::span<const ServiceProgram> ServicePrograms() {
   return programs;
 }
 
+std::span<const ServiceProgram> WholeClassPrograms() {
+  static const std::array<ServiceProgram, 8> programs{{
+      {"RECV",
+       {"PROGRAM RECV", "REGVAR P INTEGER", "VAR S INTEGER", "VAR M STRING(8)", "P = 4", "IPC(OPEN, IN, P)",
+        "IPC(RECEIVE, P, S, M)", "WRITE($M)", "END"},
+       "OK"},
+      {"KEYS", {"PROGRAM KEYS", "VAR B BYTE", "READ(B)", "WRITE(B)", "END"}, "107"},
+      {"NOBL",
+       {"PROGRAM NOBL", "RESOURCE(5, ALLOCATE NOBLOCK)", "WAIT(1)", "RESOURCE(5, FREE)", "WRITE(5)", "END"},
+       "5"},
+      {"BUSY",
+       {"PROGRAM BUSY", "VAR C INTEGER", "SUB W AS THREAD SYNCHRONISE BUSYWAIT", "C = C + 1", "WAIT(1)",
+        "C = C + 10", "END SUB", "CALL W", "CALL W", "CALL W", "WAIT", "WRITE(C)", "END"},
+       "33"},
+      {"LOOPS",
+       {"PROGRAM LOOPS", "FUN TWICE(X) FROM \"MATHS\" LIB END FUN", "VAR I INTEGER", "FOR I = 1 TO 3",
+        "WRITE(TWICE(I))", "NEXT", "END"},
+       "246"},
+      {"KEEPS",
+       {"PROGRAM KEEPS", "FUN TWICE(X) FROM \"MATHS\" LIB END FUN", "REGVAR N INTEGER", "N = 5",
+        "WRITE(TWICE(1))", "WRITE(N)", "END"},
+       "25"},
+      {"RESC",
+       {"PROGRAM RESC", "RESOURCE(1, ALLOCATE)", "WAIT(2)", "RESOURCE(2, ALLOCATE)", "RESOURCE(2, FREE)",
+        "RESOURCE(1, FREE)", "WRITE(3)", "END"},
+       "3"},
+      {"RESD",
+       {"PROGRAM RESD", "RESOURCE(2, ALLOCATE)", "WAIT(2)", "RESOURCE(1, ALLOCATE)", "RESOURCE(1, FREE)",
+        "RESOURCE(2, FREE)", "WRITE(4)", "END"},
+       "4"},
+  }};
+  return programs;
+}
+
+std::span<const ServiceProgram> CompilerPrograms() {
+  static const std::array<ServiceProgram, 2> programs{{
+      {"NEWP", {"PROGRAM NEWP", "WRITE(7)", "END"}, "7"},
+      {"CALLS", {"PROGRAM CALLS", "FUN TWICE(X) FROM \"MATHS\" LIB END FUN", "WRITE(TWICE(4))", "END"}, "8"},
+  }};
+  return programs;
+}
+
+const ServiceProgram* ServiceProgramNamed(const std::string& Name) {
+  // A sender writes 1 once its message is taken.
+  static const ServiceProgram sender{kSenderName, {}, "1"};
+  if (Name.rfind(kSenderName, 0) == 0 && Name.size() > kSenderName.size()) return &sender;
+  for (const std::span<const ServiceProgram> list : {ServicePrograms(), WholeClassPrograms(), CompilerPrograms()})
+    for (const ServiceProgram& program : list)
+      if (program.Name == Name) return &program;
+  return nullptr;
+}
+
+// The sender tries again each second while the receiver's port is not open yet (exception 4),
+// then waits until its message is taken.
+std::vector<std::string> SenderSource(int Number, int16_t Pid) {
+  return {"PROGRAM " + std::string(kSenderName) + std::to_string(Number),
+          "REGVAR P INTEGER",
+          "VAR D INTEGER",
+          "VAR M STRING(8)",
+          "P = 4",
+          "IPC(OPEN, OUT, P)",
+          "M = \"OK\"",
+          "D = 0",
+          "WHILE D = 0",
+          "GUARD",
+          "IPC(SEND, " + std::to_string(Pid) + ", P, M, BLOCK)",
+          "D = 1",
+          "ON EXCEPTION (E)",
+          "WAIT(1)",
+          "END GUARD",
+          "WEND",
+          "WRITE(D)",
+          "END"};
+}
+
 const std::vector<std::string_view>& ServiceLibrary() {
   static const std::vector<std::string_view> lines{"LIBRARY MATHS", "VAR K INTEGER", "FUN TWICE(X) EXPORT", "K = 2",
                                                    "END FUN = X * K", "END"};

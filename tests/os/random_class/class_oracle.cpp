@@ -7,6 +7,7 @@
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
+#include "cpu/io_device_form.h"
 #include "loader/program_loader.h"
 #include "memory/memory_page_form.h"
 #include "os/random_class/class_corpus.h"
@@ -83,6 +84,7 @@ class PlainMachine {
     std::vector<std::pair<int16_t, std::vector<int16_t>>> arrivals;
     ProgramResult result;
     result.StartData = DataPage(Pid);
+    const size_t written = Sim->IODeviceFrm->OutputTextBox.Text().size();
     for (int step = 0; step < kPlainStepLimit && !Cpu->HaltInstruction; ++step) {
       arrivals.emplace_back(Cpu->PCRegister, Registers());
       Cpu->StepCommand.RaiseClick();
@@ -90,6 +92,8 @@ class PlainMachine {
       if (Cpu->MachineBusy()) break;
     }
     result.Halts = Cpu->HaltInstruction;
+    result.Writes = Sim->IODeviceFrm->OutputTextBox.Text().size() != written;
+    if (result.Halts && !arrivals.empty()) result.HaltAddress = arrivals.back().first;
     const std::vector<int16_t> last = Registers();
     for (int16_t reg = 0; reg < static_cast<int16_t>(last.size()); ++reg) {
       bool set = last[static_cast<size_t>(reg)] != 0;
@@ -117,6 +121,9 @@ class PlainMachine {
     if (Cpu->HaltInstruction && first.size() == second.size())
       for (size_t addr = 0; addr < first.size(); ++addr)
         if (first[addr] == second[addr]) result.Data.emplace_back(static_cast<int16_t>(addr), first[addr]);
+    for (const auto& [addr, value] : result.Data)
+      if (static_cast<size_t>(addr) < result.StartData.size() && result.StartData[static_cast<size_t>(addr)] != value)
+        result.Written.emplace_back(addr, value);
     return result;
   }
 

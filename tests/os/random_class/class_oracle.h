@@ -20,11 +20,19 @@ struct ProgramResult {
   // Whether the run reached its HLT, and what it left there.
   bool Halts = false;
   std::vector<int16_t> AtHalt;
+  // The address of the HLT it halts at.
+  int16_t HaltAddress = -1;
+  // It writes to the console: its OUT answers in a register, and under an OS the console
+  // service answers otherwise than the device of a plain CPU (0).
+  bool Writes = false;
   // Data page 0 as the program finds it at its first start, before it has run: a program
   // reads what an earlier run left (a variable it never sets before it adds to it).
   std::vector<uint8_t> StartData;
   // Address and value of each byte of data page 0 that every run from the start leaves the same.
   std::vector<std::pair<int16_t, uint8_t>> Data;
+  // Those of them the run writes: another value than the program starts on. A process
+  // starts on data of its own, so only these are its program's result.
+  std::vector<std::pair<int16_t, uint8_t>> Written;
 };
 
 // The result of the class's program of this name; nullptr for a name the class does not know.

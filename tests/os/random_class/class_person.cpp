@@ -91,6 +91,17 @@ constexpr std::array<Habit, 4> kServiceHabits{{
     {ActionKind::Advance, 8, 0},
 }};
 
+// The whole class: a key typed, a sender made, the compiler's LOAD IN MEMORY and RUN,
+// service programs on a loose CPU, deadlock cycles formed on purpose, the data cache changed.
+constexpr std::array<Habit, 6> kWholeHabits{{
+    {ActionKind::TypeKey, 12, 1},
+    {ActionKind::MakeSender, 12, 8},
+    {ActionKind::CompilerLoad, 8, 4},
+    {ActionKind::LooseProgram, 15, 32},
+    {ActionKind::Cycle, 10, 2},
+    {ActionKind::DataCache, 10, 4},
+}};
+
 // Mostly a moment, sometimes a while: actions land inside every kind of wait.
 int DrawPause(std::mt19937_64& Person) {
   const int kind = static_cast<int>(Person() % 10);
@@ -134,6 +145,8 @@ Action RandomClass::DrawAction() {
     for (const Habit& habit : kWiderHabits) habits.push_back(&habit);
   if (Services_)
     for (const Habit& habit : kServiceHabits) habits.push_back(&habit);
+  if (Whole_)
+    for (const Habit& habit : kWholeHabits) habits.push_back(&habit);
   int total = 0;
   for (const Habit* habit : habits) total += habit->Weight;
   int pick = static_cast<int>(Person_() % static_cast<uint64_t>(total));
@@ -157,7 +170,10 @@ Action RandomClass::DrawAction() {
   if (cpus.empty() || next.Kind == ActionKind::DemoKey) return {next.Kind, 0, 0};
   next.Target = cpus[Person_() % cpus.size()];
   next.Arg = static_cast<int>(Person_() % static_cast<uint64_t>(chosen->Args));
-  if (next.Kind == ActionKind::CreateProcess) next.Arg = next.Arg + 16 * (DrawPages(Person_) - 1);
+  // The whole class lists more programs than sixteen: its rows are drawn from 32.
+  if (next.Kind == ActionKind::CreateProcess)
+    next.Arg = Whole_ ? static_cast<int>(Person_() % 32) + 32 * (DrawPages(Person_) - 1)
+                      : next.Arg + 16 * (DrawPages(Person_) - 1);
   // "Auto Random Run" is ticked now and then, unticked more often, so sessions also end.
   if (next.Kind == ActionKind::AutoRun && Person_() % 3 != 0) next.Arg = 0;
   if (next.Kind == ActionKind::OSSpeed) next.Arg += 1;
@@ -176,7 +192,7 @@ bool RandomClass::PressKeepingOtherCpus(Form& Window, Control& Which, int Number
   const HeldRecords held = HeldByOtherCpus(Number);
   const bool pressed = Press(Window, Which);
   if (pressed && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
-    Fault_ = OtherCpusKeptTheirs(Number, What, held);
+    Fault_ = ActionCheck([&] { return OtherCpusKeptTheirs(Number, What, held); });
   return pressed;
 }
 
@@ -228,6 +244,13 @@ void RandomClass::Take(const Action& What) {
     case ActionKind::ProcessPriority:
     case ActionKind::DeadlockHandling:
       return TakeOnOS(What, *entry.OSWindow);
+    case ActionKind::TypeKey:
+    case ActionKind::MakeSender:
+    case ActionKind::CompilerLoad:
+    case ActionKind::LooseProgram:
+    case ActionKind::Cycle:
+    case ActionKind::DataCache:
+      return TakeForTheWholeClass(What, *entry.CPUWindow, *entry.OSWindow);
     default:
       return TakeOnCpu(What, *entry.CPUWindow);
   }
@@ -258,7 +281,11 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
       return;
     }
     case ActionKind::CloseCpu:
-      if (number != 0) Perform(Cpu, [&Cpu] { Cpu.QueryClose(); });
+      if (number == 0) return;
+      // Closing a CPU ends its OS's processes.
+      for (const ProcessQueue* queue : {&Cpu.OSUserFrm->Running, &Cpu.OSUserFrm->Ready, &Cpu.OSUserFrm->Waiting})
+        NoteQueueTakenOff(*queue);
+      Perform(Cpu, [&Cpu] { Cpu.QueryClose(); });
       return;
     case ActionKind::WriteProgram: {
       const HandProgram& program = HandPrograms()[static_cast<size_t>(What.Arg) % HandPrograms().size()];
@@ -282,9 +309,10 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
       const HeldRecords held = HeldByOtherCpus(number);
       ClickRow(Cpu, Cpu.ProgramInfoListView, What.Arg % count);
       if (Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
-        Fault_ = OtherCpusKeptTheirs(number, "a choice", held);
-      if (free && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
-        Fault_ = ChosenProgramCameIn(number, false);
+        Fault_ = ActionCheck([&] {
+          std::string fault = OtherCpusKeptTheirs(number, "a choice", held);
+          return fault.empty() && free ? ChosenProgramCameIn(number, false) : fault;
+        });
       return;
     }
     case ActionKind::Run: {
@@ -294,9 +322,10 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
       const HeldRecords held = HeldByOtherCpus(number);
       const bool pressed = Press(Cpu, Cpu.RunCommand);
       if (Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
-        Fault_ = OtherCpusKeptTheirs(number, "RUN", held);
-      if (pressed && free && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting)
-        Fault_ = ChosenProgramCameIn(number, true);
+        Fault_ = ActionCheck([&] {
+          std::string fault = OtherCpusKeptTheirs(number, "RUN", held);
+          return fault.empty() && pressed && free ? ChosenProgramCameIn(number, true) : fault;
+        });
       return;
     }
     case ActionKind::Step:
@@ -371,9 +400,15 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
 
 void RandomClass::TakeOnOS(const Action& What, OSUserForm& OS) {
   // A row of a queue is clicked, then the button under it pressed.
+  // The process of the row the person acts on, taken off its road.
   const auto onRow = [&](ListView& List, Button& Which) {
     if (List.Count() == 0) return;
     ClickRow(OS, List, What.Arg % List.Count());
+    if (const int row = List.SelectedIndex(); row >= 0 && row < List.Count() && Pressable(Which))
+      for (const ProcessQueue* queue : {&OS.Running, &OS.Ready})
+        if (&List == (queue == &OS.Running ? &OS.RProcessListView : &OS.QProcessListView) &&
+            List.Count() == queue->Count())
+          NoteTakenOff(queue->Entry(row).Pid);
     Press(OS, Which);
   };
   const auto tick = [&](CheckBox& Box, bool Ticked) {
@@ -386,10 +421,11 @@ void RandomClass::TakeOnOS(const Action& What, OSUserForm& OS) {
     case ActionKind::CreateProcess: {
       const int programs = OS.ProgramsListView.Count();
       if (programs == 0) return;
-      const int pages = What.Arg / 16;
+      const int rows = Whole_ ? 32 : 16;
+      const int pages = What.Arg / rows;
       if (Pressable(OS.MemoryPagesComboBox))
         Perform(OS, [&OS, pages] { OS.MemoryPagesComboBox.SetListIndex(pages % 10); });
-      ClickRow(OS, OS.ProgramsListView, (What.Arg % 16) % programs);
+      ClickRow(OS, OS.ProgramsListView, (What.Arg % rows) % programs);
       Press(OS, OS.LoadProgramButton);
       return;
     }
@@ -403,7 +439,7 @@ void RandomClass::TakeOnOS(const Action& What, OSUserForm& OS) {
       if (Press(OS, What.Kind == ActionKind::StepOS ? OS.StepCommand : OS.SuspendCommand) && Widened_ &&
           OS.SuspendRun && Fault_.empty() && Platform.Tasks().WaitingCount() == waiting &&
           Platform.BoxesOpen() == 0)
-        Fault_ = ShownAtOSStop(What.Kind == ActionKind::StepOS ? "STEP" : "SUSPEND", -1);
+        Fault_ = ActionCheck([&] { return ShownAtOSStop(What.Kind == ActionKind::StepOS ? "STEP" : "SUSPEND", -1); });
       return;
     }
     case ActionKind::Kill:
@@ -421,9 +457,11 @@ void RandomClass::TakeOnOS(const Action& What, OSUserForm& OS) {
     case ActionKind::RemoveReady:
       return onRow(OS.QProcessListView, OS.RemoveCommand);
     case ActionKind::ClearReady:
+      if (Pressable(OS.ClearCommand)) NoteQueueTakenOff(OS.Ready);
       Press(OS, OS.ClearCommand);
       return;
     case ActionKind::ClearWaiting:
+      if (Pressable(OS.WClearCommand)) NoteQueueTakenOff(OS.Waiting);
       Press(OS, OS.WClearCommand);
       return;
     case ActionKind::Drop:
@@ -468,6 +506,8 @@ void RandomClass::TickBreakpoint(SimForm& Cpu, int Arg) {
   ListView& view = Cpu.MemoryListView;
   if (view.Count() == 0 || !Pressable(view)) return;
   const int row = Arg % view.Count();
+  if (std::getenv("RANDOM_CLASS_VERBOSE"))
+    std::fprintf(stderr, "breakpoint of row %d: %s\n", row, view.Item(row).Text().c_str());
   Perform(Cpu, [&view, row] { view.SetSelectedIndex(row); });
   if (row >= view.Count()) return;
   Perform(Cpu, [&view, row] {
@@ -590,7 +630,7 @@ void RandomClass::Drop(OSUserForm& OS, int Arg) {
   }
   if (shown.empty()) return;
   const int16_t pid = shown[static_cast<size_t>(Arg % 32) % shown.size()];
-  NoteDisturbed(pid);
+  NoteTakenOff(pid);
   namespace Picture = ProcessStatesPicture;
   const int area = Arg / 32 % 7;
   const Picture::Area target = area < 4    ? Picture::kRunningStateShape[static_cast<size_t>(area)]

@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
 #include "app/sim_form.h"
+#include "cache/data_cache_form.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/random_class/random_class.h"
@@ -36,19 +41,44 @@ int16_t NoticeAddress(const std::string& Text) {
   return static_cast<int16_t>(std::atoi(Text.c_str() + digits));
 }
 
+// The byte a program at Pid reads at Addr of its data page 0 on Cpu: its data cache's copy
+// while the cache is on and holds it (a write-back cache holds bytes newer than memory),
+// else the data memory's.
+std::optional<uint8_t> ByteSeenBy(const SimForm& Cpu, int16_t Pid, const MemoryPageForm& Data, int16_t Addr) {
+  if (Cpu.DataCacheFrm && Cpu.DataCacheFrm->CacheEnabled())
+    if (const DataCacheByte* cached = Cpu.DataCacheFrm->Cache.PeekByte(Pid, 0, Addr)) return cached->Data;
+  if (Data.Memory.PageCount() < 1) return std::nullopt;
+  return Data.Memory.PeekByte(0, Addr);
+}
+
 }  // namespace
 
-const ProgramResult* RandomClass::UneditedResult(int16_t Pid, std::string& Name) const {
+// The first byte of the data of Pid, read on Cpu, that differs from what the program leaves
+// run alone; empty when they agree.
+std::string RandomClass::DataDiffer(const SimForm& Cpu, int16_t Pid,
+                                    const std::vector<std::pair<int16_t, uint8_t>>& Expected) const {
+  const MemoryPageForm* data = Sim->ProcessTable[Pid].DataMemoryWindow;
+  if (!data) return {};
+  for (const auto& [address, value] : Expected) {
+    const std::optional<uint8_t> seen = ByteSeenBy(Cpu, Pid, *data, address);
+    if (seen && *seen != value)
+      return "byte " + std::to_string(address) + " of its data " + std::to_string(*seen) + " where it leaves " +
+             std::to_string(value);
+  }
+  return {};
+}
+
+const ProgramResult* RandomClass::UneditedResult(int16_t Pid, std::string& Name, bool Ending) const {
   if (!IsValidPidSlot(Pid)) return nullptr;
   const ProcessRecord& record = Sim->ProcessTable[Pid];
-  if (!record.InUse || record.IsThread || record.IsLibrary != 0 || Edited_.contains(record.Use)) return nullptr;
+  if ((!record.InUse && !Ending) || record.IsThread || record.IsLibrary != 0 || Edited_.contains(record.Use)) return nullptr;
   Name = record.ProgramName;
   if (IsValidPidSlot(record.RootIndex)) {
     const ProcessRecord& root = Sim->ProcessTable[record.RootIndex];
     if (!root.InUse || Edited_.contains(root.Use)) return nullptr;
     Name = root.ProgramName;
   }
-  return ResultOf(Name);
+  return Expected(Name);
 }
 
 // An edit may land on any program the CPUs show (the selected one, or one its question
@@ -107,13 +137,49 @@ std::string RandomClass::ResultsAtHalt(int Number) const {
     if (other != Number && Sim->CPUTable[static_cast<size_t>(other)].InUse &&
         Sim->CPUTable[static_cast<size_t>(other)].CurrentProcess == pid)
       return {};
-  const MemoryPageForm* data = Sim->ProcessTable[pid].DataMemoryWindow;
-  if (!data || data->Memory.PageCount() < 1) return {};
-  for (const auto& [address, value] : result->Data)
-    if (data->Memory.PeekByte(0, address) != value)
-      return "program " + name + " halted on " + NameOfCpu(Number) + " with byte " + std::to_string(address) +
-             " of its data " + std::to_string(data->Memory.PeekByte(0, address)) + " where it leaves " +
-             std::to_string(value) + " run alone";
+  if (std::string differ = DataDiffer(cpu, pid, result->Data); !differ.empty())
+    return "program " + name + " halted on " + NameOfCpu(Number) + " with " + differ + " run alone";
+  return {};
+}
+
+// Each process of the class's programs that stands at its HLT on its CPU, every instruction
+// before it done (a breakpoint on the HLT's row stops it there): the bytes it wrote, as it
+// reads them there. Its data memory goes before its end is logged.
+void RandomClass::NoteDataAtHalt() {
+  if (!Whole_) return;
+  for (int number = 0; number < kMaxCPUs; ++number) {
+    const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(number)];
+    const int16_t pid = entry.CurrentProcess;
+    if (!entry.InUse || !entry.CPUWindow || !IsValidPidSlot(pid) || !entry.CPUWindow->PipelineCtl.NothingInFlight())
+      continue;
+    const ProcessRecord& record = Sim->ProcessTable[pid];
+    std::string name;
+    const ProgramResult* result = UneditedResult(pid, name);
+    if (record.OSNo < 0 || record.IsThread || !result || !record.DataMemoryWindow || result->Written.empty() ||
+        entry.CPUWindow->Registers.PCRegisterVirtual != result->HaltAddress)
+      continue;
+    std::map<int16_t, uint8_t>& bytes = DataAtHalt_[record.Use];
+    for (const auto& [address, value] : result->Written)
+      if (const std::optional<uint8_t> seen = ByteSeenBy(*entry.CPUWindow, pid, *record.DataMemoryWindow, address))
+        bytes[address] = *seen;
+  }
+}
+
+// A STEP that reaches the HLT leaves what a RUN leaves: each halt of a CPU's own run is
+// judged once, when the CPU stands idle with nothing in flight.
+std::string RandomClass::HaltsAfterSteps() {
+  if (!Whole_) return {};
+  for (int number = 0; number < kMaxCPUs; ++number) {
+    const SimForm* cpu = Sim->Cpu(number);
+    const auto at = static_cast<size_t>(number);
+    if (!cpu || !cpu->HaltInstruction) {
+      HaltJudged_[at] = false;
+      continue;
+    }
+    if (HaltJudged_[at] || !IdleAndFree(*cpu) || !cpu->PipelineCtl.NothingInFlight()) continue;
+    HaltJudged_[at] = true;
+    if (std::string fault = ResultsAtHalt(number); !fault.empty()) return fault;
+  }
   return {};
 }
 
@@ -142,8 +208,11 @@ void RandomClass::CheckStopShown(const Notice& Box) {
     const SimForm& cpu = *entry.CPUWindow;
     std::string name;
     const ProgramResult* result = UneditedResult(entry.CurrentProcess, name);
-    if (result && OnItsRoad(number, entry.CurrentProcess) && !Skipped("results") &&
-        !RegistersAmong(cpu, *result, address))
+    const bool onRoad = result && OnItsRoad(number, entry.CurrentProcess) && !Skipped("results");
+    if (onRoad && Whole_ && !result->Arrivals.contains(address))
+      Fault_ = "program " + name + " stopped at its breakpoint at " + std::to_string(address) + " on " +
+               NameOfCpu(number) + ", a row it never reaches run alone";
+    else if (onRoad && !RegistersAmong(cpu, *result, address))
       Fault_ = "program " + name + " stopped at its breakpoint at " + std::to_string(address) + " on " +
                NameOfCpu(number) + " with registers it never holds there run alone";
     else if (std::string shown = WindowShowsState(cpu); !shown.empty() && !Skipped("window"))
@@ -170,6 +239,10 @@ std::string RandomClass::ShownAtOSStop(const std::string& Stop, int16_t Address)
         return "at the OS stop " + Stop + " " + shown;
       std::string name;
       const ProgramResult* result = UneditedResult(running.Pid, name);
+      if (Address >= 0 && result && !Skipped("results") && cpu.Registers.PCRegisterVirtual == Address && Whole_ &&
+          !result->Arrivals.contains(Address) && !DisturbedByThePerson(running.Pid))
+        return "process " + std::to_string(running.Pid) + " of " + name + " stopped at its breakpoint at " +
+               std::to_string(Address) + " on " + NameOfCpu(number) + ", a row it never reaches run alone";
       if (Address >= 0 && result && !Skipped("results") && cpu.Registers.PCRegisterVirtual == Address &&
           !RegistersAmong(cpu, *result, Address))
         return "process " + std::to_string(running.Pid) + " of " + name + " stopped at its breakpoint at " +
@@ -241,13 +314,31 @@ bool RandomClass::Skipped(const char* Rule) {
 void RandomClass::CheckProcessEnd(int16_t Pid) {
   if (!Widened_ || !Fault_.empty() || !IsValidPidSlot(Pid) || Skipped("results")) return;
   std::string name;
-  const ProgramResult* result = UneditedResult(Pid, name);
+  const ProgramResult* result = UneditedResult(Pid, name, true);
   if (!result || !result->Halts) return;
   for (int number = 0; number < kMaxCPUs; ++number) {
     const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(number)];
-    if (!entry.InUse || !entry.CPUWindow || entry.CurrentProcess != Pid || !entry.CPUWindow->HaltInstruction) continue;
-    if (!entry.CPUWindow->InstPipelineFrm || entry.CPUWindow->InstPipelineFrm->Pipelined()) return;
-    if (std::string differ = RegistersDiffer(*entry.CPUWindow, result->Compared, result->AtHalt); !differ.empty())
+    // The OS has taken the HLT in hand by the time the end is logged; the CPU still holds
+    // the process's registers.
+    if (!entry.InUse || !entry.CPUWindow || entry.CurrentProcess != Pid ||
+        (!Whole_ && !entry.CPUWindow->HaltInstruction))
+      continue;
+    // The whole class judges a pipelined end too, and the data the process wrote.
+    if (!Whole_ && (!entry.CPUWindow->InstPipelineFrm || entry.CPUWindow->InstPipelineFrm->Pipelined())) return;
+    // Under an OS the console service answers a program's OUT otherwise than a plain CPU's
+    // device: the registers of a program that writes are not compared.
+    std::string differ =
+        result->Writes ? std::string() : RegistersDiffer(*entry.CPUWindow, result->Compared, result->AtHalt);
+    // The data memory has gone by the time the end is logged: the data as it stood at the HLT.
+    if (const auto atHalt = DataAtHalt_.find(Sim->ProcessTable[Pid].Use);
+        differ.empty() && Whole_ && !DisturbedByThePerson(Pid) && atHalt != DataAtHalt_.end())
+      for (const auto& [address, value] : result->Written)
+        if (const auto seen = atHalt->second.find(address); seen != atHalt->second.end() && seen->second != value) {
+          differ = "byte " + std::to_string(address) + " of its data " + std::to_string(seen->second) +
+                   " where it leaves " + std::to_string(value);
+          break;
+        }
+    if (!differ.empty())
       Fault_ = "process " + Sim->ProcessTable[Pid].ProcessName + "(" + std::to_string(Pid) + ") of " + name +
                " ended normally on " + NameOfCpu(number) + " with " + differ + " run alone";
     return;

@@ -208,6 +208,7 @@ void RandomClass::WatchTheLog() {
     const std::string& text = log.Text();
     if (text.size() < LogRead_) LogRead_ = 0;
     NoteThreadsInterleaved();
+    NoteDataAtHalt();
     for (size_t end = text.find("\r\n", LogRead_); end != std::string::npos; end = text.find("\r\n", LogRead_)) {
       const std::optional<EndLine> line = ReadEndLine(std::string_view(text).substr(LogRead_, end - LogRead_));
       LogRead_ = end + 2;
@@ -234,9 +235,16 @@ bool RandomClass::IsValidPidSlot(int16_t Pid) const { return Pid >= 0 && Pid < P
 RandomClass::SeenProcess& RandomClass::Sight(int16_t Pid, const std::string& Name) {
   const ProcessRecord& record = Sim->ProcessTable[Pid];
   SeenProcess& seen = Seen_[record.Use];
-  if (seen.Pid < 0)
+  if (seen.Pid < 0) {
     seen = {Pid, Name, record.OSNo, IdentityOfRecord(Sim->ProcessTable, record.RootIndex).Use, 0, 0, false};
+    seen.SeenSince = Platform.TickCount();
+  }
   return seen;
+}
+
+int64_t RandomClass::SeenSince(const RecordIdentity& Process) const {
+  const auto seen = Seen_.find(Process.Use);
+  return seen == Seen_.end() ? -1 : seen->second.SeenSince;
 }
 
 // The process an end line names: the record in its slot, unless that record has another name.
@@ -353,6 +361,9 @@ std::string RandomClass::CheckRules() {
     if (!fault.empty()) return fault;
   if (Widened_)
     if (std::string fault = TakeOverHolds(); !fault.empty()) return fault;
+  if (std::string fault = EveryProcessCanGoOn(); !fault.empty()) return fault;
+  if (std::string fault = HaltsAfterSteps(); !fault.empty()) return fault;
+  NoteDataAtHalt();
   NoteListedPrograms();
   if (Widened_) NoteWhereProgramsStand();
   return {};

@@ -34,31 +34,26 @@ std::string SourceOf(const std::vector<std::string_view>& Lines) {
   return source;
 }
 
-const ServiceProgram* ServiceProgramNamed(const std::string& Name) {
-  for (const ServiceProgram& program : ServicePrograms())
-    if (program.Name == Name) return &program;
-  return nullptr;
-}
-
 }  // namespace
+
+// The source compiled in the compiler's window and loaded into the memory of CPU Cpu's OS
+// as the loader does it; false after a failure.
+bool RandomClass::CompileAndLoad(const std::string& Source, int16_t Cpu) {
+  CompilerUserForm& compiler = *Sim->CompilerUserFrm;
+  compiler.CurrentSourceBox().SetText(Source);
+  if (!compiler.CompileCurrentSource()) return false;
+  int16_t base = -1;
+  return UploadProgram(*Sim, UploadRequest{.ProgBaseAddress = &base, .NoNotUploadedMsg = true, .CPUNumber = Cpu}) !=
+         UploadOutcome::Failed;
+}
 
 void RandomClass::LoadServicePrograms() {
   Platform.WorkFolder = WorkScratch.Path().string();
-  CompilerUserForm& compiler = *Sim->CompilerUserFrm;
   SimForm& cpu0 = *Sim->Cpu(0);
   const auto compileAndLoad = [&](const std::vector<std::string_view>& Lines) {
-    compiler.CurrentSourceBox().SetText(SourceOf(Lines));
-    if (!compiler.CompileCurrentSource()) {
-      ADD_FAILURE() << "the class's service program does not compile:\n" << SourceOf(Lines);
-      return false;
-    }
-    int16_t base = -1;
-    if (UploadProgram(*Sim, UploadRequest{.ProgBaseAddress = &base, .NoNotUploadedMsg = true,
-                                          .CPUNumber = int16_t{0}}) == UploadOutcome::Failed) {
-      ADD_FAILURE() << "the class's service program was not loaded:\n" << SourceOf(Lines);
-      return false;
-    }
-    return true;
+    if (CompileAndLoad(SourceOf(Lines), 0)) return true;
+    ADD_FAILURE() << "the class's service program was not compiled and loaded:\n" << SourceOf(Lines);
+    return false;
   };
   // The library is saved as its file and taken out of memory: the first call loads it.
   if (compileAndLoad(ServiceLibrary())) {
@@ -75,6 +70,8 @@ void RandomClass::LoadServicePrograms() {
     }
   }
   for (const ServiceProgram& program : ServicePrograms()) compileAndLoad(program.Lines);
+  if (Whole_)
+    for (const ServiceProgram& program : WholeClassPrograms()) compileAndLoad(program.Lines);
   // The person has the console show who wrote each item.
   Sim->IODeviceFrm->DisplayIdTagCheck.SetValue(1);
   WatchTheConsole();
@@ -90,6 +87,8 @@ void RandomClass::WatchTheConsole() {
     if (text.size() < ConsoleRead_) ConsoleRead_ = 0;
     const std::string added = text.substr(ConsoleRead_);
     ConsoleRead_ = text.size();
+    // The echo of a key the person types is nobody's output.
+    if (TypingKey_) return;
     if (std::getenv("RANDOM_CLASS_VERBOSE")) std::fprintf(stderr, "console: %s\n", added.c_str());
     std::string* writer = nullptr;
     size_t from = 0;
@@ -206,13 +205,15 @@ void RandomClass::NoteServiceEnd(int16_t Pid, const std::string& Name, int16_t O
   if (!root.InUse || root.RecordKind != RecordKinds::RootProgram || Edited_.contains(root.Use)) return;
   const ServiceProgram* program = ServiceProgramNamed(root.ProgramName);
   if (!program) return;
+  const auto planted = PlantedOutputs_.find(root.ProgramName);
+  const std::string expected(planted != PlantedOutputs_.end() ? planted->second : program->Output);
   const bool racing = program->UnguardedThreads && interleaved;
   if (std::getenv("RANDOM_CLASS_VERBOSE"))
     std::fprintf(stderr, "%s(%d) of %s ended normally having written \"%s\"%s\n", Name.c_str(), Pid,
                  root.ProgramName.c_str(), written.c_str(), racing ? ", its threads having run interleaved" : "");
-  if (racing || written == program->Output) return;
+  if (racing || written == expected) return;
   Fault_ = "process " + Name + "(" + std::to_string(Pid) + ") of " + root.ProgramName + " ended normally having written \"" +
-           written + "\" where the program writes \"" + std::string(program->Output) + "\"";
+           written + "\" where the program writes \"" + expected + "\"";
 }
 
 std::string RandomClass::NothingLeftBehind() const {
@@ -262,6 +263,7 @@ void RandomClass::SetDeadlockHandling(int Arg) {
     if (Pressable(Option)) Perform(window, [&Option] { Option.SetValue(true); });
   };
   const int detection = Arg % 4, recovery = Arg / 4 % 3, prevention = Arg / 12 % 4;
+  HandlingSetAt_ = Platform.TickCount();
   tick(window.DetectFlagCheck, detection == 3);
   if (detection == 0) choose(window.EveryAllocDeallocOption);
   if (detection == 1) {

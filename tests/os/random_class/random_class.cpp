@@ -33,15 +33,21 @@ constexpr int64_t kVirtualTimeLimit = 10 * 60 * 1000;
 
 }  // namespace
 
-RandomClass::RandomClass(uint64_t Seed, bool Widened, bool Services)
-    : Seed_(Seed), Widened_(Widened), Person_(Seed), Reader_(Seed ^ 0x5EEDF00DCAFEULL), Sim(std::make_unique<Simulator>(Platform)) {
+RandomClass::RandomClass(uint64_t Seed, Roads PlayedWith)
+    : Seed_(Seed),
+      Widened_(PlayedWith >= Roads::Breakpoints),
+      Whole_(PlayedWith >= Roads::Whole),
+      Person_(Seed), Reader_(Seed ^ 0x5EEDF00DCAFEULL), Sim(std::make_unique<Simulator>(Platform)) {
   // What the programs compute was found before the room was made (see MakeRoom).
   (void)ResultOf("");
-  Services_ = Services;
+  Services_ = PlayedWith >= Roads::Services;
   FailuresAtStart_ = FailuresSoFar();
   Platform.BoxReader = [this](const Notice& Box) -> std::function<bool()> {
     // The person reads the CPU window as the box comes up.
-    CheckStopShown(Box);
+    WithPlants(Moment::AtBox, 0, Box.Text, [this, &Box] {
+      CheckStopShown(Box);
+      return std::string();
+    });
     const int64_t until = Platform.TickCount() + ReadingTime(Reader_);
     return [this, until] { return Stopping_ || Platform.TickCount() >= until; };
   };
@@ -121,13 +127,69 @@ std::string RandomClass::Play(int Count) {
     const Action next = DrawAction();
     if (std::string fault = TakeAndCheck(next); !fault.empty()) return fault;
   }
-  return WindDown();
+  return EndOfTheSeed();
 }
 
 std::string RandomClass::Replay(const std::vector<Action>& Actions) {
   for (const Action& next : Actions)
     if (std::string fault = TakeAndCheck(next); !fault.empty()) return fault;
+  return EndOfTheSeed();
+}
+
+// The processes are given time to end before the person stops them.
+std::string RandomClass::EndOfTheSeed() {
+  if (std::string fault = WithPlants(Moment::AfterAction, Taken_.size(), {}, [this] { return CheckRules(); });
+      !fault.empty())
+    return fault;
+  if (std::string fault = LetThemEnd(); !fault.empty()) return fault;
   return WindDown();
+}
+
+void RandomClass::PlantResult(const std::string& Name, const std::function<void(ProgramResult&)>& Change) {
+  if (const ProgramResult* found = ResultOf(Name)) {
+    ProgramResult& planted = PlantedResults_[Name] = *found;
+    Change(planted);
+  }
+}
+
+void RandomClass::PlantOutput(const std::string& Name, std::string Output) { PlantedOutputs_[Name] = std::move(Output); }
+
+void RandomClass::PlantAfter(size_t Index, Planted What) {
+  Plants_.push_back({Moment::AfterAction, Index, {}, std::move(What)});
+}
+
+void RandomClass::PlantAtCheck(size_t Index, Planted What) {
+  Plants_.push_back({Moment::AtActionCheck, Index, {}, std::move(What)});
+}
+
+void RandomClass::PlantAtBox(std::string Text, Planted What) {
+  Plants_.push_back({Moment::AtBox, 0, std::move(Text), std::move(What)});
+}
+
+std::string RandomClass::WithPlants(Moment When, size_t Index, const std::string& BoxText,
+                                    const std::function<std::string()>& Check) {
+  std::vector<Plant*> planted;
+  for (Plant& plant : Plants_) {
+    const bool now = plant.When == When && !plant.Done &&
+                     (When == Moment::AtBox ? BoxText.find(plant.BoxText) != std::string::npos : plant.Index == Index);
+    if (!now) continue;
+    plant.Done = true;
+    if (plant.What.Change) plant.What.Change(*Sim, Platform);
+    planted.push_back(&plant);
+  }
+  std::string fault = Check();
+  for (Plant* plant : planted)
+    if (plant->What.Undo) plant->What.Undo(*Sim, Platform);
+  return fault;
+}
+
+std::string RandomClass::ActionCheck(const std::function<std::string()>& Check) {
+  return WithPlants(Moment::AtActionCheck, Taken_.empty() ? 0 : Taken_.size() - 1, {}, Check);
+}
+
+const ProgramResult* RandomClass::Expected(const std::string& Name) const {
+  const auto planted = PlantedResults_.find(Name);
+  return planted != PlantedResults_.end() ? &planted->second : ResultOf(Name);
 }
 
 std::string RandomClass::Trail() const {
@@ -151,7 +213,7 @@ std::string RandomClass::TakeAndCheck(const Action& What) {
   if (std::string fault = random_seeds::FaultOfTaking([&] { Take(What); }); !fault.empty()) return fault;
   if (FailuresSoFar() > FailuresAtStart_) return "the test failed inside the action (see above)";
   if (std::getenv("RANDOM_CLASS_VERBOSE")) std::fprintf(stderr, "%s\n", Scene(What).c_str());
-  return CheckRules();
+  return WithPlants(Moment::AfterAction, Taken_.size() - 1, {}, [this] { return CheckRules(); });
 }
 
 // One line of what the class sees after an action: each CPU's state and its OS's queues.
@@ -264,22 +326,22 @@ namespace {
 // is made: that machine's scratch folder is the room's own (one per test and process), and
 // made or removed during a seed it would take the room's files with it, so that a seed
 // replayed alone would play otherwise than the same seed after others.
-RandomClass MakeRoom(uint64_t Seed, bool Widened, bool Services) {
+RandomClass MakeRoom(uint64_t Seed, Roads PlayedWith) {
   (void)ResultOf("");
-  return RandomClass(Seed, Widened, Services);
+  return RandomClass(Seed, PlayedWith);
 }
 
 }  // namespace
 
-SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened, bool Services) {
+SeedRun PlaySeed(uint64_t Seed, int Actions, Roads PlayedWith) {
   return random_seeds::PlayedRun(
-      Seed, [&] { return MakeRoom(Seed, Widened, Services); }, [&](RandomClass& Room) { return Room.Play(Actions); },
+      Seed, [&] { return MakeRoom(Seed, PlayedWith); }, [&](RandomClass& Room) { return Room.Play(Actions); },
       ActionsText);
 }
 
-SeedRun ReplaySeed(uint64_t Seed, const std::string& Actions, bool Widened, bool Services) {
+SeedRun ReplaySeed(uint64_t Seed, const std::string& Actions, Roads PlayedWith) {
   return random_seeds::PlayedRun(
-      Seed, [&] { return MakeRoom(Seed, Widened, Services); },
+      Seed, [&] { return MakeRoom(Seed, PlayedWith); },
       [&](RandomClass& Room) { return Room.Replay(ParseActions(Actions)); }, ActionsText);
 }
 

@@ -4,14 +4,17 @@
 // random moments every button a person may press, each as a task started the way the
 // application starts it (Form::Perform), while notices stay open for random times and
 // questions are answered Yes or No at random. After every action the rules that must hold
-// whatever a person does are checked; at the end the person stops (answers every box, stops
-// every run, kills what runs) and every wait must end and every OS stop.
+// whatever a person does are checked; at the end the person acts no more while the processes
+// get a while to end (each nobody disturbed must), then stops (answers every box, stops every
+// run, kills what runs) and every wait must end and every OS stop. Each rule has a control
+// (random_class_controls_test.cpp) that plants its fault through the hooks below.
 //
 // Everything follows from the seed: the person's choices from one generator, the reading of
 // boxes from another. A list of actions can be replayed as it stands, with the seed for the
 // reading, so that a failing list can be shortened action by action.
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,18 +37,31 @@ class SimForm;
 class OSUserForm;
 class Control;
 class Form;
+class ProcessQueue;
 }  // namespace pentavore
 
 namespace pentavore::random_class {
 
+// The roads a class walks, each with those before it. A seed kept from an earlier class plays
+// with the roads that class had, so that it still walks the road it found.
+enum class Roads {
+  // The CPUs, the hand-written and compiled programs, OS sessions and every button of them.
+  Classic,
+  // And breakpoints ticked, the pipeline's settings changed, the monitoring windows opened.
+  Breakpoints,
+  // And the programs of the OS's services, their output checked; the time slice, the
+  // priority of a new process and the deadlock handling set.
+  Services,
+  // And messages, a key typed for READ, NOBLOCK, BUSYWAIT, library calls in a loop and beside
+  // a REGVAR, service programs on a loose CPU's own OS, deadlock cycles formed on purpose, the
+  // compiler's LOAD IN MEMORY and RUN, the data cache's policy; every process undisturbed
+  // must end or wait for what can still come, and the data a program leaves is its own.
+  Whole,
+};
+
 class RandomClass {
  public:
-  // Widened: the person also ticks breakpoints, changes the pipeline and opens the
-  // monitoring windows; the seeds kept from before play without them, as they were found.
-  // Services: the programs of the OS's services are loaded too, their output checked, and
-  // the person also sets the time slice, the priority of a new process and the deadlock
-  // handling; the seeds kept from before play without them.
-  explicit RandomClass(uint64_t Seed, bool Widened = true, bool Services = true);
+  explicit RandomClass(uint64_t Seed, Roads PlayedWith = Roads::Whole);
   ~RandomClass();
   RandomClass(const RandomClass&) = delete;
   RandomClass& operator=(const RandomClass&) = delete;
@@ -63,6 +79,26 @@ class RandomClass {
   std::string Scene(const Action& What);
   const std::vector<Action>& Taken() const { return Taken_; }
 
+  // ---- Planted faults: a control plants the fault a rule is there for and the rule fires ----
+  // What the class expects of the class's program Name, changed (a wrong expected result).
+  void PlantResult(const std::string& Name, const std::function<void(ProgramResult&)>& Change);
+  // What the class expects a process of service program Name to write, changed.
+  void PlantOutput(const std::string& Name, std::string Output);
+  // A change to the machine (a register or data word, a resource kept, a waiter left), and
+  // what puts it back once the rule has been asked (none: it stays).
+  struct Planted {
+    std::function<void(Simulator&, FakePlatform&)> Change;
+    std::function<void(Simulator&, FakePlatform&)> Undo;
+  };
+  // Once action Index (from 0) has been taken, before the rules are checked; Index past the
+  // last action plants it before the processes are given time to end.
+  void PlantAfter(size_t Index, Planted What);
+  // Inside action Index, before the check the action makes of itself (a choice, RUN, STEP,
+  // RESET, REMOVE, SUSPEND or an OS's STEP).
+  void PlantAtCheck(size_t Index, Planted What);
+  // As the first box whose text holds Text comes up, before the person reads the CPU window.
+  void PlantAtBox(std::string Text, Planted What);
+
  private:
   // ---- Set-up (random_class.cpp) ----
   void SetUpClassRoom();
@@ -70,6 +106,7 @@ class RandomClass {
   void WatchTheLog();
   // ---- The service programs (class_services.cpp) ----
   void LoadServicePrograms();
+  bool CompileAndLoad(const std::string& Source, int16_t Cpu);
   void WatchTheConsole();
   // A process's end line: a normal end of a service program's process checks what it wrote.
   void NoteServiceEnd(int16_t Pid, const std::string& Name, int16_t OS, bool Normal);
@@ -121,6 +158,64 @@ class RandomClass {
   void Advance(int Milliseconds);
   // The person stops: every box answered, every run stopped, every process killed.
   std::string WindDown();
+  std::string EndOfTheSeed();
+
+  // ---- The whole class's roads (class_whole.cpp) ----
+  void TakeForTheWholeClass(const Action& What, SimForm& Cpu, OSUserForm& OS);
+  void CreateProcessOf(OSUserForm& OS, const std::string& ProgramName);
+  void MakeSender(int Arg);
+  void PressInCompiler(SimForm& Cpu, int Arg);
+  void RunOnLooseCpu(SimForm& Cpu, OSUserForm& OS, int Arg);
+  void FormCycles(OSUserForm& OS, int Arg);
+  void SetDataCache(SimForm& Cpu, int Arg);
+  // The key's echo in the console while the person types it.
+  bool TypingKey_ = false;
+  // The senders made, each for one receiver (by its record's use), and each sender's
+  // receiver by the sender's program name.
+  int SendersMade_ = 0;
+  std::set<RunIdentity> SenderMadeFor_;
+  std::map<std::string, RecordIdentity> ReceiverOf_;
+
+  // ---- Liveness (class_liveness.cpp) ----
+  // Every process nobody disturbed, of an OS that runs its session, runs, can run or waits for
+  // what can still come; the fault names the first that waits for nothing that can.
+  std::string EveryProcessCanGoOn();
+  // What process Pid waits for, when that can no longer come; empty when it can go on.
+  // Seen holds the processes asked about on the way (a holder waiting in turn).
+  std::string StuckOn(int16_t Pid, std::set<int16_t>& Seen) const;
+  // Whether the process's family, or its partner, was disturbed by the person.
+  bool DisturbedByThePerson(int16_t Pid) const;
+  // Whether the process waits, through the holders of what it asks for, on a cycle of
+  // processes that wait for each other's resources.
+  bool InADeadlock(int16_t Pid) const;
+  bool DeadlocksRecovered() const;
+  // The end of the seed, before the person stops: the person acts no more and the processes
+  // get time to end; each nobody disturbed that is still there, and may be judged, is a fault.
+  std::string LetThemEnd();
+  // A process the person takes off its road (WAIT, QUEUE, KILL, REMOVE, CLEAR, drag): it and
+  // its family, and its partner in messages, are not judged.
+  void NoteTakenOff(int16_t Pid);
+  void NoteQueueTakenOff(const ProcessQueue& Queue);
+
+  // ---- Planted faults ----
+  std::map<std::string, ProgramResult> PlantedResults_;
+  std::map<std::string, std::string> PlantedOutputs_;
+  enum class Moment { AfterAction, AtActionCheck, AtBox };
+  struct Plant {
+    Moment When;
+    size_t Index = 0;
+    std::string BoxText;
+    Planted What;
+    bool Done = false;
+  };
+  std::vector<Plant> Plants_;
+  // The plants of this moment changed, then the check made, then their changes undone.
+  std::string WithPlants(Moment When, size_t Index, const std::string& BoxText,
+                         const std::function<std::string()>& Check);
+  // An action's check of itself, with the plants of that moment.
+  std::string ActionCheck(const std::function<std::string()>& Check);
+  // What the class expects of its program Name (planted or found), nullptr for none.
+  const ProgramResult* Expected(const std::string& Name) const;
 
   // ---- The rules (class_rules.cpp) ----
   std::string CheckRules();
@@ -148,6 +243,14 @@ class RandomClass {
   std::string RegistersDiffer(const SimForm& Cpu, const std::vector<int16_t>& Compared,
                               const std::vector<int16_t>& Expected) const;
   bool RegistersAmong(const SimForm& Cpu, const ProgramResult& Result, int16_t Address) const;
+  // The data of record Pid, as the program reads it on Cpu, compared with the bytes Expected.
+  std::string DataDiffer(const SimForm& Cpu, int16_t Pid, const std::vector<std::pair<int16_t, uint8_t>>& Expected) const;
+  std::string HaltsAfterSteps();
+  // The data of each process standing at its HLT, by its record's use, for its end.
+  void NoteDataAtHalt();
+  std::map<RunIdentity, std::map<int16_t, uint8_t>> DataAtHalt_;
+  // Per CPU: whether its halt has been judged.
+  std::array<bool, kMaxCPUs> HaltJudged_{};
   // The CPU window shows the model's PC and registers.
   std::string WindowShowsState(const SimForm& Cpu) const;
   std::string ShownAtOSStop(const std::string& Stop, int16_t Address) const;
@@ -155,11 +258,13 @@ class RandomClass {
   bool OnItsRoad(int Number, int16_t Pid) const;
   bool FindsItsStartData(int16_t Pid, const ProgramResult& Result) const;
   // RANDOM_CLASS_SKIP names rules to leave out ("results", "window", "takeover", "endline",
-  // "output", "leftover"),
+  // "output", "leftover", "liveness"),
   // to look past a fault already known while it is being mended.
   static bool Skipped(const char* Rule);
-  // The program of the class that record Pid runs, unless it was edited; nullptr none.
-  const ProgramResult* UneditedResult(int16_t Pid, std::string& Name) const;
+  // The program of the class that record Pid runs, unless it was edited; nullptr none. An
+  // ending process has let its record go as its end is logged: its record still says what
+  // it ran (Ending).
+  const ProgramResult* UneditedResult(int16_t Pid, std::string& Name, bool Ending = false) const;
   void NoteEdits();
   std::string TakeOverHolds();
   std::set<RunIdentity> Edited_;
@@ -178,6 +283,8 @@ class RandomClass {
 
   uint64_t Seed_;
   bool Widened_ = true;
+  // Every road of the class (Roads::Whole).
+  bool Whole_ = true;
   std::mt19937_64 Person_;
   std::mt19937_64 Reader_;
   FakePlatform Platform;
@@ -208,7 +315,13 @@ class RandomClass {
     bool Gone = false;
     // When the class first saw it gone with no end in the log (virtual ms), -1 not yet.
     int64_t GoneUnloggedSince = -1;
+    // When the class first saw it (virtual ms).
+    int64_t SeenSince = -1;
   };
+  // When the class first saw the process (virtual ms), -1 never.
+  int64_t SeenSince(const RecordIdentity& Process) const;
+  // When the person last set the deadlock handling (virtual ms).
+  int64_t HandlingSetAt_ = 0;
   std::map<RunIdentity, SeenProcess> Seen_;
   // The process in record Pid, noted the first time the class sees it.
   SeenProcess& Sight(int16_t Pid, const std::string& Name);
@@ -228,8 +341,8 @@ inline constexpr random_seeds::PlayerNames kClassNames{"RANDOM_CLASS", "RandomCl
 using SeedRun = random_seeds::SeedRun;
 // Plays one seed with the number of actions the test runs; written to stderr as it goes so
 // that a sanitizer's report, which ends the process, still shows what to replay.
-SeedRun PlaySeed(uint64_t Seed, int Actions, bool Widened = true, bool Services = true);
+SeedRun PlaySeed(uint64_t Seed, int Actions, Roads PlayedWith = Roads::Whole);
 // Takes the actions of the line Actions under Seed's reading of the boxes.
-SeedRun ReplaySeed(uint64_t Seed, const std::string& Actions, bool Widened = true, bool Services = true);
+SeedRun ReplaySeed(uint64_t Seed, const std::string& Actions, Roads PlayedWith = Roads::Whole);
 
 }  // namespace pentavore::random_class

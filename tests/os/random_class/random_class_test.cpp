@@ -7,7 +7,8 @@
 //   RANDOM_CLASS_SEED=n build/test/core_tests --gtest_filter='RandomClassReplay.*'
 // (RANDOM_CLASS_CLASSIC=1 for a row kept from before the class ticked breakpoints, changed
 // the pipeline and opened the monitoring windows; RANDOM_CLASS_PLAIN=1 for one kept from
-// before the programs of the OS's services) with RANDOM_CLASS_ACTIONS=file to replay a list of actions (one line, as printed) under
+// before the programs of the OS's services; RANDOM_CLASS_SERVICES=1 for one kept from before
+// the whole class) with RANDOM_CLASS_ACTIONS=file to replay a list of actions (one line, as printed) under
 // that seed's reading of the boxes instead of the seed's own choices.
 // scripts/random-class.sh runs thousands of seeds side by side and shortens a failing one.
 
@@ -26,17 +27,15 @@ constexpr int kActionsPerSeed = 300;
 constexpr uint64_t kSeedsPerChunk = 15;
 
 // The seeds that found a fault, with what they found. They run here, not among the chunks.
-// A seed found since the person also ticks breakpoints, changes the pipeline and opens the
-// monitoring windows plays with those roads (Widened); one whose fault is still open is a
-// disabled row until the fault is mended.
+// Each plays with the roads the class had when it found its fault (Roads), so that it still
+// walks the road it found; one whose fault is still open is a disabled row until the fault
+// is mended.
+enum class Fault { Mended, Open };
 struct FoundSeed {
   uint64_t Seed;
-  const char* Fault;
-  bool Widened = false;
-  bool Open = false;
-  // Found with the service programs in (and the person setting the time slice, a new
-  // process's priority and the deadlock handling).
-  bool Services = false;
+  const char* Found;
+  Roads PlayedWith = Roads::Classic;
+  Fault Is = Fault::Mended;
 };
 constexpr const char* kChosenProgram = "a program chosen after a session does not come in (base register)";
 constexpr const char* kThrashingStop = "the thrashing stop leaves a CPU taken over";
@@ -135,109 +134,156 @@ constexpr const char* kThreadsInterleavedOnOneCpu =
     "the class expected PRIO's unguarded threads to add up when one, put to wait part-way through its addition, let "
     "the other run on the same CPU";
 constexpr const char* kWaitingRowTag = "the class read a WAITING row's tag (its time-out) as the process RESUME acted on";
+// Found by the whole class (messages, keys, loose CPUs' own OS, deadlock cycles, the compiler,
+// the data cache; every process's end judged). Mistakes of the class:
+constexpr const char* kConsoleAnswerInRegister =
+    "the class compared the registers of a process that writes with its plain run, though the OS's console "
+    "service answers OUT with 0 where a plain CPU's device answers otherwise";
+constexpr const char* kHeldUpBehindEndless =
+    "the class expected a process to end while a process that never ends (LOOP, a busy wait, one the person "
+    "disturbed) held the CPU it needs, on its own OS or, on tightly coupled CPUs, another's";
+// Faults of the system, open until mended:
+constexpr const char* kLibraryCallOverwritesRegisters =
+    "a library function called in a FOR loop or beside a REGVAR overwrites the caller's register: LOOPS never ends, "
+    "KEEPS writes \"21\" for \"25\"";
+constexpr const char* kFamilyStandsStill =
+    "a SYNC family stands still once the person stops acting: its threads READY and RUNNING, the log silent and a "
+    "task waiting for 120 s (not yet shortened)";
+constexpr const char* kLoadDuringSessionRunsCpu =
+    "LOAD IN MEMORY pressed in the compiler during a session takes the CPU the session drives for a CPU running its "
+    "own program: after the load it starts the CPU's own cycles and brings in the chosen program, so the CPU runs "
+    "on its own while taken over, or a process stands in RUNNING on a CPU whose current process is another";
+constexpr const char* kEndLoggedByOtherOS =
+    "with service programs on a loose CPU's own OS, the end of OS 0's process was logged by OS 1 (not yet shortened)";
+constexpr const char* kLoadedProgramLeftList =
+    "NEWP, loaded by the compiler's LOAD IN MEMORY, left CPU 1's list though nobody removed it (not yet shortened)";
 constexpr FoundSeed kFoundSeeds[] = {
-    {5004, kRunAfterLibraryCallRun, true, false, true},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
-    {5006, kRunAfterLibraryCallRun, true, false, true},  // TWO chosen on CPU 0 after its own run: base 16, not 231
-    {16, kStepFromSelectedRow, true},  // shortest: choose 0 14, step 0 0, advance 0 100
-    {1, kStopShowsNoState, true},        // P2 of OS 0 at its breakpoint at 61 on CPU 1: the window shows PC 0
-    {4, kStopShowsNoState, true},        // SUSPEND with a process at PC 1 on CPU 0: the window shows PC 0
-    {27, kStopShowsNoState, true},  // SUSPEND: CPU 1's window shows PC 0 while the CPU's PC is 44
-    {2, kThrashingStop},          // CPU 0 stays taken over after the stop
-    {6, kThrashingStop},          // CPU 0 stays taken over after the stop
-    {13, kChosenProgram},         // SUMS chosen, the base register still another program's
-    {19, kStoppedOSStep},         // OS 1 still runs after the person stopped
-    {45, kChosenProgram},         // STORE chosen, the base register still another program's
-    {57, kThrashingStop},         // CPU 0 stays taken over after the stop
-    {66, kChosenProgram},         // STORE chosen, the base register still another program's
-    {82, kChosenProgram},         // RUN of GREET runs at another program's base
-    {84, kRemovalAcrossWait},     // a process of OS 0 stands in no queue
-    {86, kThrashingStop},         // CPU 0 stays taken over after the stop
-    {92, kChosenProgram},         // NAP chosen, the base register still another program's
-    {108, kThrashingStop},        // CPU 0 stays taken over after the stop
-    {110, kChosenProgram},        // COUNT chosen, the base register still another program's
-    {122, kChosenProgram},        // RUN of LOOP runs at another program's base
-    {127, kThrashingStop},        // CPU 0 stays taken over after the stop
-    {134, kChosenProgram},        // NAP chosen, the base register still another program's
-    {158, kChosenProgram},        // NAP chosen, the base register still another program's
-    {167, kChosenProgram},        // RUN of SUMS runs at another program's base
-    {170, kChosenProgram},        // NAP chosen, the base register still another program's
-    {173, kThrashingStop},        // CPU 0 stays taken over after the stop
-    {177, kFreedUnderStore},      // the sanitizer's use after free in a store through the cache
-    {183, kEndlessStep},          // START, then STEP: virtual time runs out inside the step
-    {198, kChosenProgram},        // SUMS chosen, the base register still another program's
-    {204, kChosenProgram},        // GREET chosen, the base register still another program's
-    {219, kThrashingStop},        // CPU 0 stays taken over after the stop
-    {223, kChosenProgram},        // HALT chosen, the base register still another program's
-    {235, kChosenProgram},        // LOOP chosen, the base register still another program's
-    {272, kEndlessStep},          // a session, CLEAR, then STEP: virtual time runs out inside the step
-    {343, kProcessRowRemoval},    // NAP leaves CPU 1's list when a process of it is removed on CPU 0
-    {385, kProcessRowRemoval},    // COUNT leaves CPU 0's list when a process of it is removed on CPU 2
-    {386, kThrashingStopRunning}, // OS 1 stopped with its process RUNNING on CPU 1, which runs on
-    {484, kFreedUnderFetch},      // the sanitizer's use after free in a fetch through the cache
-    {487, kNewCpuAfterSession},   // START, RUN, then the session ends: CPU 0 idle, START NEW CPU... disabled
-    {23, kSelectedRowOfOtherProgram},  // LOOP on CPU 0 came in at 405, not 400
-    {116, kSelectedRowOfOtherProgram},  // LOOP on CPU 0 came in at 405, not 400
-    {136, kSelectedRowOfOtherProgram},  // LOOP on CPU 0 came in at 405, not 400
-    {10023, kSelectedRowOfOtherProgram},  // UNDO deletes LOOP's last row and selects GREET: LOOP saved at 405
-    {10639, kSelectedRowOfOtherProgram},  // HALT on CPU 0 came in at 400, not 300
-    {25809, kErrorFreedUnderNotice},  // a run-time error's notice waited while another task's handler ended
-    {10178, kSlotTakenDuringEnd},     // CLEAR of WAITING, Animate on, CREATE: P13(7) of OS 0 in no queue
-    {10186, kSlotTakenDuringEnd},     // CLEAR of WAITING, Animate on, CREATE: P2(7) of OS 0 in no queue
-    {10962, kF9DuringSession},        // CPU 0 stays taken over once every session has ended
-    {11032, kEndLineOfOldRecord},     // P1(7)'s removal line came after P6 took slot 7
-    {41266, kMoveOutlivedSession},    // RESUME's preemption walked P4 back to READY after the session ended
-    {42404, kCyclesAfterSessionEnd},  // SUSPEND and RESUME while the session's end walked: OS 0 cycles on, stopped
-    {51414, kRunAtAnotherProgramsBase},  // APPLY on CPU 1 put CPU 0's base on COUNT: RUN ran GREET at 0
-    {50071, kRunAtAnotherProgramsBase},  // RUN of GREET on CPU 0 at LOOP's base 400
-    {53575, kRunAtAnotherProgramsBase},  // RUN of HALT on CPU 1 at NAP's base 200
-    {58240, kRunAtAnotherProgramsBase},  // RUN of LOOP on CPU 0 at SUMS's base 302
-    {51141, kInstanceRowsAfterClear},  // F9 with P2(0) of HALT queued: HALT and P2 stay listed, RUN disabled
-    {60781, kInstanceRowsAfterClear},  // the same after a CLEAR of READY and REMOVE ALL PROGRAMS
-    {56225, kSwappedOutProgramRun},     // SUMS swapped out, no room to bring it back: RUN stays disabled
-    {73891, kSwappedOutProgramRun},     // a program swapped out, six failed swap-ins: RUN stays disabled
-    {40, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
-    {55, kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
-    {10479, kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
-    {600018, kSessionCountAfterError, true, false, true},
-    {600517, kSessionCountAfterError, true, false, true},
-    {600056, kCurrentProcessDuringLoad, true, false, true},
-    {600485, kCurrentProcessDuringLoad, true, false, true},
-    {600057, kRunsAfterStop, true, false, true},
-    {600131, kProcessRunByHand, true, false, true},  // PRIO wrote "011" for "11"
-    {600468, kProcessRunByHand, true, false, true},  // PRIO wrote "010" for "11"
-    {600450, kProcessRunByHand, true, false, true},  // RESB wrote "22" for "2"
-    {600438, kUnguardedThreads, true, false, true},  // PRIO wrote "10" for "11"
-    {600766, kNamesOfTwoOSes, true, false, true},    // RESB wrote "" for "2"
-    {602748, kWaitingRowTag, true, false, true},     // CRIT wrote "23" for "33"
-    {600138, kDeadlockMarkLeft, true, false, true},
-    {602555, kDeadlockMarkLeft, true, false, true},
-    {602371, kHeldAfterSecondClear, true, false, true},
-    {600236, kHaltAfterRun, true, false, true},  // GREET halted with R02=3
-    {600886, kHaltAfterRun, true, false, true},  // SUMS halted with R03=0
-    {601385, kStoreLostAtThreadEnd, true, false, true},
-    {601024, kRunsAfterStop, true, false, true},
-    {600952, kThreadRowsAfterRemoveAll, true, false, true},
-    {602781, kThreadOfRemovedFamily, true, false, true},
-    {603492, kTwinNames, true, false, true},
-    {604304, kStartBeforeStoppingTick, true, false, true},
-    {604348, kStartBeforeStoppingTick, true, false, true},
-    {604096, kDataOfAnEarlierRun, true, false, true},  // SUMS halted on CPU 2 with R03=420
-    {604022, kRequeueAfterHalt, true, false, true},
-    {605054, kThreadOfFreedParentSlot, true, false, true},
-    {605506, kThreadOfFreedParentSlot, true, false, true},
-    {607238, kThreadOfFreedParentSlot, true, false, true},
-    {605485, kDispatchDuringEditNotice, true, false, true},
-    {607339, kLibraryRowAtCallersBase, true, false, true},
-    {608168, kLibraryRowAtCallersBase, true, false, true},
-    {608415, kLibraryRowAtCallersBase, true, false, true},
-    {609086, kThreadsInterleavedOnOneCpu, true, false, true},  // PRIO wrote "1" for "11"
-    {612221, kThreadsInterleavedOnOneCpu, true, false, true},  // PRIO wrote "1" for "11"
-    {609335, kStepOnAfterSuspend, true, false, true},
+    {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
+    {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
+    {.Seed = 16, .Found = kStepFromSelectedRow, .PlayedWith = Roads::Breakpoints},  // shortest: choose 0 14, step 0 0, advance 0 100
+    {.Seed = 1, .Found = kStopShowsNoState, .PlayedWith = Roads::Breakpoints},        // P2 of OS 0 at its breakpoint at 61 on CPU 1: the window shows PC 0
+    {.Seed = 4, .Found = kStopShowsNoState, .PlayedWith = Roads::Breakpoints},        // SUSPEND with a process at PC 1 on CPU 0: the window shows PC 0
+    {.Seed = 27, .Found = kStopShowsNoState, .PlayedWith = Roads::Breakpoints},  // SUSPEND: CPU 1's window shows PC 0 while the CPU's PC is 44
+    {.Seed = 2, .Found = kThrashingStop},          // CPU 0 stays taken over after the stop
+    {.Seed = 6, .Found = kThrashingStop},          // CPU 0 stays taken over after the stop
+    {.Seed = 13, .Found = kChosenProgram},         // SUMS chosen, the base register still another program's
+    {.Seed = 19, .Found = kStoppedOSStep},         // OS 1 still runs after the person stopped
+    {.Seed = 45, .Found = kChosenProgram},         // STORE chosen, the base register still another program's
+    {.Seed = 57, .Found = kThrashingStop},         // CPU 0 stays taken over after the stop
+    {.Seed = 66, .Found = kChosenProgram},         // STORE chosen, the base register still another program's
+    {.Seed = 82, .Found = kChosenProgram},         // RUN of GREET runs at another program's base
+    {.Seed = 84, .Found = kRemovalAcrossWait},     // a process of OS 0 stands in no queue
+    {.Seed = 86, .Found = kThrashingStop},         // CPU 0 stays taken over after the stop
+    {.Seed = 92, .Found = kChosenProgram},         // NAP chosen, the base register still another program's
+    {.Seed = 108, .Found = kThrashingStop},        // CPU 0 stays taken over after the stop
+    {.Seed = 110, .Found = kChosenProgram},        // COUNT chosen, the base register still another program's
+    {.Seed = 122, .Found = kChosenProgram},        // RUN of LOOP runs at another program's base
+    {.Seed = 127, .Found = kThrashingStop},        // CPU 0 stays taken over after the stop
+    {.Seed = 134, .Found = kChosenProgram},        // NAP chosen, the base register still another program's
+    {.Seed = 158, .Found = kChosenProgram},        // NAP chosen, the base register still another program's
+    {.Seed = 167, .Found = kChosenProgram},        // RUN of SUMS runs at another program's base
+    {.Seed = 170, .Found = kChosenProgram},        // NAP chosen, the base register still another program's
+    {.Seed = 173, .Found = kThrashingStop},        // CPU 0 stays taken over after the stop
+    {.Seed = 177, .Found = kFreedUnderStore},      // the sanitizer's use after free in a store through the cache
+    {.Seed = 183, .Found = kEndlessStep},          // START, then STEP: virtual time runs out inside the step
+    {.Seed = 198, .Found = kChosenProgram},        // SUMS chosen, the base register still another program's
+    {.Seed = 204, .Found = kChosenProgram},        // GREET chosen, the base register still another program's
+    {.Seed = 219, .Found = kThrashingStop},        // CPU 0 stays taken over after the stop
+    {.Seed = 223, .Found = kChosenProgram},        // HALT chosen, the base register still another program's
+    {.Seed = 235, .Found = kChosenProgram},        // LOOP chosen, the base register still another program's
+    {.Seed = 272, .Found = kEndlessStep},          // a session, CLEAR, then STEP: virtual time runs out inside the step
+    {.Seed = 343, .Found = kProcessRowRemoval},    // NAP leaves CPU 1's list when a process of it is removed on CPU 0
+    {.Seed = 385, .Found = kProcessRowRemoval},    // COUNT leaves CPU 0's list when a process of it is removed on CPU 2
+    {.Seed = 386, .Found = kThrashingStopRunning}, // OS 1 stopped with its process RUNNING on CPU 1, which runs on
+    {.Seed = 484, .Found = kFreedUnderFetch},      // the sanitizer's use after free in a fetch through the cache
+    {.Seed = 487, .Found = kNewCpuAfterSession},   // START, RUN, then the session ends: CPU 0 idle, START NEW CPU... disabled
+    {.Seed = 23, .Found = kSelectedRowOfOtherProgram},  // LOOP on CPU 0 came in at 405, not 400
+    {.Seed = 116, .Found = kSelectedRowOfOtherProgram},  // LOOP on CPU 0 came in at 405, not 400
+    {.Seed = 136, .Found = kSelectedRowOfOtherProgram},  // LOOP on CPU 0 came in at 405, not 400
+    {.Seed = 10023, .Found = kSelectedRowOfOtherProgram},  // UNDO deletes LOOP's last row and selects GREET: LOOP saved at 405
+    {.Seed = 10639, .Found = kSelectedRowOfOtherProgram},  // HALT on CPU 0 came in at 400, not 300
+    {.Seed = 25809, .Found = kErrorFreedUnderNotice},  // a run-time error's notice waited while another task's handler ended
+    {.Seed = 10178, .Found = kSlotTakenDuringEnd},     // CLEAR of WAITING, Animate on, CREATE: P13(7) of OS 0 in no queue
+    {.Seed = 10186, .Found = kSlotTakenDuringEnd},     // CLEAR of WAITING, Animate on, CREATE: P2(7) of OS 0 in no queue
+    {.Seed = 10962, .Found = kF9DuringSession},        // CPU 0 stays taken over once every session has ended
+    {.Seed = 11032, .Found = kEndLineOfOldRecord},     // P1(7)'s removal line came after P6 took slot 7
+    {.Seed = 41266, .Found = kMoveOutlivedSession},    // RESUME's preemption walked P4 back to READY after the session ended
+    {.Seed = 42404, .Found = kCyclesAfterSessionEnd},  // SUSPEND and RESUME while the session's end walked: OS 0 cycles on, stopped
+    {.Seed = 51414, .Found = kRunAtAnotherProgramsBase},  // APPLY on CPU 1 put CPU 0's base on COUNT: RUN ran GREET at 0
+    {.Seed = 50071, .Found = kRunAtAnotherProgramsBase},  // RUN of GREET on CPU 0 at LOOP's base 400
+    {.Seed = 53575, .Found = kRunAtAnotherProgramsBase},  // RUN of HALT on CPU 1 at NAP's base 200
+    {.Seed = 58240, .Found = kRunAtAnotherProgramsBase},  // RUN of LOOP on CPU 0 at SUMS's base 302
+    {.Seed = 51141, .Found = kInstanceRowsAfterClear},  // F9 with P2(0) of HALT queued: HALT and P2 stay listed, RUN disabled
+    {.Seed = 60781, .Found = kInstanceRowsAfterClear},  // the same after a CLEAR of READY and REMOVE ALL PROGRAMS
+    {.Seed = 56225, .Found = kSwappedOutProgramRun},     // SUMS swapped out, no room to bring it back: RUN stays disabled
+    {.Seed = 73891, .Found = kSwappedOutProgramRun},     // a program swapped out, six failed swap-ins: RUN stays disabled
+    {.Seed = 40, .Found = kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
+    {.Seed = 55, .Found = kClickOnEmptyProgram},       // LOOP, its rows undone, chosen with another program in
+    {.Seed = 10479, .Found = kClickOnEmptyProgram},    // TestProg of a cancelled demo, chosen with another program in
+    {.Seed = 600018, .Found = kSessionCountAfterError, .PlayedWith = Roads::Services},
+    {.Seed = 600517, .Found = kSessionCountAfterError, .PlayedWith = Roads::Services},
+    {.Seed = 600056, .Found = kCurrentProcessDuringLoad, .PlayedWith = Roads::Services},
+    {.Seed = 600485, .Found = kCurrentProcessDuringLoad, .PlayedWith = Roads::Services},
+    {.Seed = 600057, .Found = kRunsAfterStop, .PlayedWith = Roads::Services},
+    {.Seed = 600131, .Found = kProcessRunByHand, .PlayedWith = Roads::Services},  // PRIO wrote "011" for "11"
+    {.Seed = 600468, .Found = kProcessRunByHand, .PlayedWith = Roads::Services},  // PRIO wrote "010" for "11"
+    {.Seed = 600450, .Found = kProcessRunByHand, .PlayedWith = Roads::Services},  // RESB wrote "22" for "2"
+    {.Seed = 600438, .Found = kUnguardedThreads, .PlayedWith = Roads::Services},  // PRIO wrote "10" for "11"
+    {.Seed = 600766, .Found = kNamesOfTwoOSes, .PlayedWith = Roads::Services},    // RESB wrote "" for "2"
+    {.Seed = 602748, .Found = kWaitingRowTag, .PlayedWith = Roads::Services},     // CRIT wrote "23" for "33"
+    {.Seed = 600138, .Found = kDeadlockMarkLeft, .PlayedWith = Roads::Services},
+    {.Seed = 602555, .Found = kDeadlockMarkLeft, .PlayedWith = Roads::Services},
+    {.Seed = 602371, .Found = kHeldAfterSecondClear, .PlayedWith = Roads::Services},
+    {.Seed = 600236, .Found = kHaltAfterRun, .PlayedWith = Roads::Services},  // GREET halted with R02=3
+    {.Seed = 600886, .Found = kHaltAfterRun, .PlayedWith = Roads::Services},  // SUMS halted with R03=0
+    {.Seed = 601385, .Found = kStoreLostAtThreadEnd, .PlayedWith = Roads::Services},
+    {.Seed = 601024, .Found = kRunsAfterStop, .PlayedWith = Roads::Services},
+    {.Seed = 600952, .Found = kThreadRowsAfterRemoveAll, .PlayedWith = Roads::Services},
+    {.Seed = 602781, .Found = kThreadOfRemovedFamily, .PlayedWith = Roads::Services},
+    {.Seed = 603492, .Found = kTwinNames, .PlayedWith = Roads::Services},
+    {.Seed = 604304, .Found = kStartBeforeStoppingTick, .PlayedWith = Roads::Services},
+    {.Seed = 604348, .Found = kStartBeforeStoppingTick, .PlayedWith = Roads::Services},
+    {.Seed = 604096, .Found = kDataOfAnEarlierRun, .PlayedWith = Roads::Services},  // SUMS halted on CPU 2 with R03=420
+    {.Seed = 604022, .Found = kRequeueAfterHalt, .PlayedWith = Roads::Services},
+    {.Seed = 605054, .Found = kThreadOfFreedParentSlot, .PlayedWith = Roads::Services},
+    {.Seed = 605506, .Found = kThreadOfFreedParentSlot, .PlayedWith = Roads::Services},
+    {.Seed = 607238, .Found = kThreadOfFreedParentSlot, .PlayedWith = Roads::Services},
+    {.Seed = 605485, .Found = kDispatchDuringEditNotice, .PlayedWith = Roads::Services},
+    {.Seed = 607339, .Found = kLibraryRowAtCallersBase, .PlayedWith = Roads::Services},
+    {.Seed = 608168, .Found = kLibraryRowAtCallersBase, .PlayedWith = Roads::Services},
+    {.Seed = 608415, .Found = kLibraryRowAtCallersBase, .PlayedWith = Roads::Services},
+    {.Seed = 609086, .Found = kThreadsInterleavedOnOneCpu, .PlayedWith = Roads::Services},  // PRIO wrote "1" for "11"
+    {.Seed = 612221, .Found = kThreadsInterleavedOnOneCpu, .PlayedWith = Roads::Services},  // PRIO wrote "1" for "11"
+    {.Seed = 609335, .Found = kStepOnAfterSuspend, .PlayedWith = Roads::Services},
+    {.Seed = 800000, .Found = kConsoleAnswerInRegister, .PlayedWith = Roads::Whole},  // GREET ended with R03=0
+    {.Seed = 900024, .Found = kHeldUpBehindEndless, .PlayedWith = Roads::Whole},  // COUNT stood in READY
+    {.Seed = 950001, .Found = kHeldUpBehindEndless, .PlayedWith = Roads::Whole},  // NOBL of OS 2 stood in READY
+    {.Seed = 15, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900008, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900011, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900047, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900054, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 63, .Found = kFamilyStandsStill, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    // shortest: create 0 72,advance 0 23,start 0 0,suspend 0 0,create 0 18,suspend 0 0,advance 0 11262,
+    // compile 0 1,advance 0 2605
+    {.Seed = 11, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 43, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 800005, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 800008, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 800054, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900035, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900044, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900092, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900107, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900142, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole, .Is = Fault::Open},
 };
 
-void PlayAndReport(uint64_t Seed, bool Widened = true, bool Services = true) {
+void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
   random_seeds::SayTheSeed(kClassNames, Seed);
-  random_seeds::ReportFault(kClassNames, PlaySeed(Seed, kActionsPerSeed, Widened, Services));
+  random_seeds::ReportFault(kClassNames, PlaySeed(Seed, kActionsPerSeed, PlayedWith));
 }
 
 class RandomClassSeeds : public ::testing::TestWithParam<uint64_t> {};
@@ -263,27 +309,35 @@ INSTANTIATE_TEST_SUITE_P(Chunk10, RandomClassSeeds, ::testing::Values(9));
 class RandomClassFound : public ::testing::TestWithParam<FoundSeed> {};
 
 TEST_P(RandomClassFound, TheSeedPlaysWithoutAFault) {
-  PlayAndReport(GetParam().Seed, GetParam().Widened, GetParam().Services);
+  PlayAndReport(GetParam().Seed, GetParam().PlayedWith);
 }
 
 std::string SeedName(const ::testing::TestParamInfo<FoundSeed>& Info) {
-  return (Info.param.Open ? "DISABLED_Seed" : "Seed") + std::to_string(Info.param.Seed);
+  return (Info.param.Is == Fault::Open ? "DISABLED_Seed" : "Seed") + std::to_string(Info.param.Seed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomClassFound, ::testing::ValuesIn(kFoundSeeds), SeedName);
+
+// The roads a replayed seed plays: RANDOM_CLASS_CLASSIC for a seed kept from before the
+// breakpoints, the pipeline and the monitoring windows, RANDOM_CLASS_PLAIN from before the
+// programs of the OS's services, RANDOM_CLASS_SERVICES from before the whole class (messages,
+// keys, the loose CPUs' own OS, deadlock cycles, the compiler and the data cache).
+Roads RoadsToReplay() {
+  if (random_seeds::Environment("RANDOM_CLASS_CLASSIC")) return Roads::Classic;
+  if (random_seeds::Environment("RANDOM_CLASS_PLAIN")) return Roads::Breakpoints;
+  if (random_seeds::Environment("RANDOM_CLASS_SERVICES")) return Roads::Services;
+  return Roads::Whole;
+}
 
 // The seed of RANDOM_CLASS_SEED, or the actions of the file RANDOM_CLASS_ACTIONS under it.
 TEST(RandomClassReplay, TheSeedGiven) {
   const std::optional<uint64_t> seed = random_seeds::SeedToReplay(kClassNames);
   if (!seed) GTEST_SKIP() << "RANDOM_CLASS_SEED names the seed to replay";
-  // RANDOM_CLASS_CLASSIC plays a seed kept from before the wider roads as it was found.
-  const bool widened = !random_seeds::Environment("RANDOM_CLASS_CLASSIC");
-  // RANDOM_CLASS_PLAIN plays a seed kept from before the service programs as it was found.
-  const bool services = widened && !random_seeds::Environment("RANDOM_CLASS_PLAIN");
+  const Roads roads = RoadsToReplay();
   if (const std::optional<std::string> actions = random_seeds::ActionsToReplay(kClassNames))
-    random_seeds::ReportFault(kClassNames, ReplaySeed(*seed, *actions, widened, services));
+    random_seeds::ReportFault(kClassNames, ReplaySeed(*seed, *actions, roads));
   else
-    PlayAndReport(*seed, widened, services);
+    PlayAndReport(*seed, roads);
 }
 
 // The seeds RANDOM_CLASS_FIRST up to RANDOM_CLASS_FIRST + RANDOM_CLASS_COUNT - 1, for the

@@ -1,0 +1,193 @@
+// The controls of the random class: for each rule, a short play of the class with the fault
+// the rule is there for planted through the class's own hooks (a wrong expected result, a
+// register or data word changed, a resource kept, a waiter left), and the same play without
+// it. The rule must fire with its message on the planted fault, and nothing on the plain play.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/sim_form.h"
+#include "memory/memory_page_form.h"
+#include "os/kernel/os_user_form.h"
+#include "os/kernel/stop_reasons.h"
+#include "os/monitor/resources_form.h"
+#include "os/random_class/class_oracle.h"
+#include "os/random_class/random_class.h"
+#include "programs/process_table.h"
+#include "shell/cooperative_tasks.h"
+
+namespace pentavore::random_class {
+namespace {
+
+// The first live process of OS 0 whose program is Program, -1 none.
+int16_t ProcessOfProgram(const Simulator& Sim, const std::string& Program) {
+  for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
+    const ProcessRecord& record = Sim.ProcessTable[pid];
+    if (record.InUse && record.OSNo == 0 && !record.IsThread && IsValidPid(Sim.ProcessTable, record.RootIndex) &&
+        Sim.ProcessTable[record.RootIndex].ProgramName == Program)
+      return pid;
+  }
+  return -1;
+}
+
+// The record of the program Name as CPU 0 lists it, -1 none.
+int16_t ProgramRecord(const Simulator& Sim, const std::string& Name) {
+  for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
+    const ProcessRecord& record = Sim.ProcessTable[pid];
+    if (record.InUse && record.RecordKind == RecordKinds::RootProgram && record.OSNo < 0 && record.ProgramName == Name)
+      return pid;
+  }
+  return -1;
+}
+
+// A control: the actions played (rows of CPU 0's program list: COUNT 0, STORE 1, NAP 2, HALT 3,
+// LOOP 4; of OS 0's list the same, RESA 11), the fault planted and the words the rule fires with.
+struct RuleControl {
+  const char* Rule;
+  const char* Actions;
+  std::function<void(RandomClass&)> Plant;
+  const char* Fires;
+};
+
+const RuleControl kRuleControls[] = {
+    {"ResultsAtHaltAfterRun", "choose 0 0,reset 0 0,run 0 0,advance 0 3000",
+     [](RandomClass& Room) { Room.PlantResult("COUNT", [](ProgramResult& Result) { Result.AtHalt.back() += 1; }); },
+     "program COUNT halted on CPU 0 with R03=30 where it leaves R03=31 run alone"},
+    {"ResultsAtHaltAfterStep", "choose 0 3,reset 0 0,step 0 0,advance 0 300,step 0 0,advance 0 300",
+     [](RandomClass& Room) {
+       Room.PlantResult("HALT", [](ProgramResult& Result) {
+         Result.Compared.push_back(1);
+         for (auto& [address, states] : Result.Arrivals)
+           for (std::vector<int16_t>& state : states) state.push_back(0);
+         Result.AtHalt.push_back(5);
+       });
+     },
+     "program HALT halted on CPU 0 with R01=0 where it leaves R01=5 run alone"},
+    {"DataAtHalt", "choose 0 1,reset 0 0,run 0 0,advance 0 3000",
+     [](RandomClass& Room) {
+       Room.PlantAfter(3, {[](Simulator& Sim, FakePlatform&) {
+                             Sim.ProcessTable[ProgramRecord(Sim, "STORE")].DataMemoryWindow->Memory.StoreMemoryByte(0, 20, 99);
+                           }});
+     },
+     "program STORE halted on CPU 0 with byte 20 of its data 99 where it leaves 12 run alone"},
+    {"PipelinedProcessEnd", "pipe 0 1,create 0 0,advance 0 200,start 0 0,advance 0 8000",
+     [](RandomClass& Room) { Room.PlantResult("COUNT", [](ProgramResult& Result) { Result.AtHalt.back() = 7; }); },
+     "of COUNT ended normally on CPU 0 with R03=30 where it leaves R03=7 run alone"},
+    {"BreakpointRegisters", "choose 0 0,tick 0 2,reset 0 0,run 0 0,advance 0 2000",
+     [](RandomClass& Room) {
+       Room.PlantAtBox("Stopped at instruction breakpoint",
+                       {[](Simulator& Sim, FakePlatform&) { Sim.Cpu(0)->Registers.SetRegisterValue(3, 99); }});
+     },
+     "with registers it never holds there run alone"},
+    {"BreakpointNeverReached", "choose 0 0,tick 0 2,reset 0 0,run 0 0,advance 0 2000",
+     [](RandomClass& Room) {
+       Room.PlantResult("COUNT", [](ProgramResult& Result) {
+         std::erase_if(Result.Arrivals, [](const auto& Arrival) { return Arrival.first != 0; });
+       });
+     },
+     "a row it never reaches run alone"},
+    {"WindowShowsState", "choose 0 0,tick 0 2,reset 0 0,run 0 0,advance 0 2000",
+     [](RandomClass& Room) {
+       Room.PlantAtBox("Stopped at instruction breakpoint",
+                       {[](Simulator& Sim, FakePlatform&) { Sim.Cpu(0)->PCRegTextBox.SetText("77"); }});
+     },
+     "at the breakpoint stop of CPU 0's own run CPU 0's window shows PC 77"},
+    {"ChosenProgramComesIn", "choose 0 1,reset 0 0,advance 0 10",
+     [](RandomClass& Room) {
+       Room.PlantAtCheck(0, {[](Simulator& Sim, FakePlatform&) { Sim.Cpu(0)->BaseAddress = 7; },
+                             [](Simulator& Sim, FakePlatform&) { Sim.Cpu(0)->BaseAddress = 100; }});
+     },
+     "program STORE on CPU 0: the base register is 7, not the program's 100"},
+    {"NoHoldWithoutSession", "choose 0 1,reset 0 0,advance 0 10",
+     [](RandomClass& Room) {
+       Room.PlantAfter(1, {[](Simulator& Sim, FakePlatform&) { Sim.ActiveSchedulerCount = 1; },
+                           [](Simulator& Sim, FakePlatform&) { Sim.ActiveSchedulerCount = 0; }});
+     },
+     "no OS runs a session, yet the count of running sessions is 1"},
+    {"ProgramsStayListed", "advance 0 10",
+     [](RandomClass& Room) {
+       Room.PlantAfter(0, {[](Simulator& Sim, FakePlatform&) { Sim.Cpu(0)->ProgramInfoListView.RemoveItem(2); }});
+     },
+     "program NAP left the list of CPU 0 though nobody removed it"},
+    {"ProcessesStandOnce", "create 0 4,advance 0 200,advance 0 10",
+     [](RandomClass& Room) {
+       Room.PlantAfter(1, {[](Simulator& Sim, FakePlatform&) {
+                             OSUserForm& os = *Sim.Cpu(0)->OSUserFrm;
+                             os.Ready.Remove(os.Ready.Find(ProcessOfProgram(Sim, "LOOP")));
+                           }});
+     },
+     "of OS 0 stands in 0 queues"},
+    {"EndsLoggedOnce", "create 0 3,advance 0 200,start 0 0,advance 0 4000",
+     [](RandomClass& Room) {
+       Room.PlantAfter(3, {[](Simulator& Sim, FakePlatform&) {
+                             // The end of the process of HALT, logged a second time.
+                             const std::string& log = Sim.OSLogFrm->LogTextBox.Text();
+                             const size_t end = log.find(" terminated normally");
+                             const size_t from = log.rfind("]: ", end);
+                             Sim.OSLogFrm->WriteToLog(0, log.substr(from + 3, end - from - 3) + " terminated normally", 1);
+                           }});
+     },
+     "was logged again, by OS 0"},
+    {"TakeOverHolds", "create 0 4,advance 0 200,start 0 0,advance 0 2000",
+     [](RandomClass& Room) {
+       Room.PlantAfter(3, {[](Simulator& Sim, FakePlatform&) { Sim.CPUTable[0].TakenOver = false; },
+                           [](Simulator& Sim, FakePlatform&) { Sim.CPUTable[0].TakenOver = true; }});
+     },
+     "CPU 0 runs a process of RUNNING without being taken over"},
+    {"OutputOfAServiceProgram", "create 0 11,advance 0 200,start 0 0,advance 0 8000",
+     [](RandomClass& Room) { Room.PlantOutput("RESA", "9"); },
+     "of RESA ended normally having written \"1\" where the program writes \"9\""},
+    {"WaiterLeft", "create 0 2,advance 0 200,start 0 0,advance 0 300",
+     [](RandomClass& Room) {
+       Room.PlantAfter(3, {[](Simulator& Sim, FakePlatform&) {
+                             Sim.ProcessTable[ProcessOfProgram(Sim, "NAP")].StopReason = StopReasons::WaitsForThreads;
+                           },
+                           [](Simulator& Sim, FakePlatform&) {
+                             Sim.ProcessTable[ProcessOfProgram(Sim, "NAP")].StopReason = StopReasons::WaitCommand;
+                           }});
+     },
+     "waits for its threads, and none is left"},
+    {"NeverEnds", "create 0 4,advance 0 200,start 0 0,advance 0 100",
+     [](RandomClass& Room) { Room.PlantResult("LOOP", [](ProgramResult& Result) { Result.Halts = true; }); },
+     "of LOOP on OS 0 has not ended 45 s after the person's last action: it stands in RUNNING"},
+    {"ResourceKept", "advance 0 10",
+     [](RandomClass& Room) {
+       Room.PlantAfter(1, {[](Simulator& Sim, FakePlatform&) {
+         Sim.ResourcesWindow().Table.AllocateResource(ProgramRecord(Sim, "COUNT"), 3, false, true);
+       }});
+     },
+     "resource 3 is still held by record"},
+    {"WaitLeftAfterTheStop", "advance 0 10",
+     [](RandomClass& Room) {
+       Room.PlantAfter(1, {[](Simulator&, FakePlatform& Platform) {
+                             Platform.Tasks().Start([&Platform] { Platform.Tasks().Suspend([] { return false; }); });
+                           }});
+     },
+     "tasks still wait after the person stopped"},
+};
+
+void PrintTo(const RuleControl& Control, std::ostream* Out) { *Out << Control.Rule << ": " << Control.Actions; }
+
+class RandomClassControls : public ::testing::TestWithParam<RuleControl> {};
+
+TEST_P(RandomClassControls, TheRuleFiresOnItsPlantedFaultAndNotWithout) {
+  const RuleControl& control = GetParam();
+  (void)ResultOf("");
+  {
+    RandomClass room(1);
+    const std::string fault = room.Replay(ParseActions(control.Actions));
+    EXPECT_EQ(fault, "") << room.Trail();
+  }
+  RandomClass room(1);
+  control.Plant(room);
+  const std::string fault = room.Replay(ParseActions(control.Actions));
+  EXPECT_NE(fault.find(control.Fires), std::string::npos) << "the rule said: " << fault << "\n" << room.Trail();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RandomClassControls, ::testing::ValuesIn(kRuleControls),
+                         [](const ::testing::TestParamInfo<RuleControl>& Info) { return std::string(Info.param.Rule); });
+
+}  // namespace
+}  // namespace pentavore::random_class
