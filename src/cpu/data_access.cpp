@@ -5,6 +5,7 @@
 #include "cache/data_cache_form.h"
 #include "cpu/bound_data_cache.h"
 #include "cpu/os_calls.h"
+#include "memory/data_memory_windows.h"
 #include "memory/memory_page_form.h"
 #include "shell/sim_error.h"
 
@@ -46,6 +47,14 @@ DataMemory& DataAccess::CurrentMemory(int16_t Address, DataLocation At) {
   return Cpu_.MemoryPageFrm->Memory;
 }
 
+// The access is this CPU's own, whichever CPU the memory is bound to: its boxes show it.
+template <class Access>
+auto DataAccess::Own(int16_t Address, DataLocation At, Access&& Reach) {
+  DataMemory& memory = CurrentMemory(Address, At);
+  const DataMemoryWindows::AccessBy mine(Cpu_.Simulation().DataMemoryFrms, Cpu_.MyProcessorNo);
+  return Reach(memory);
+}
+
 DataMemory& DataAccess::Memory(int16_t Address) {
   return CurrentMemory(Address, {static_cast<int16_t>(Address / kDataPageSize), static_cast<int16_t>(Address & 255)});
 }
@@ -53,31 +62,35 @@ DataMemory& DataAccess::Memory(int16_t Address) {
 uint8_t DataAccess::FetchByte(int16_t Address) { return FetchByte(Translate(Address)); }
 
 uint8_t DataAccess::FetchByte(DataLocation At) {
-  return CurrentMemory(At.PageNo * kDataPageSize + At.Offset, At).FetchMemoryByte(At.PageNo, At.Offset);
+  return Own(At.PageNo * kDataPageSize + At.Offset, At,
+             [At](DataMemory& memory) { return memory.FetchMemoryByte(At.PageNo, At.Offset); });
 }
 
 bool DataAccess::StoreByte(DataLocation At, uint8_t Data) {
-  return CurrentMemory(At.PageNo * kDataPageSize + At.Offset, At).StoreMemoryByte(At.PageNo, At.Offset, Data);
+  return Own(At.PageNo * kDataPageSize + At.Offset, At,
+             [At, Data](DataMemory& memory) { return memory.StoreMemoryByte(At.PageNo, At.Offset, Data); });
 }
 
 int16_t DataAccess::ReadWord(int16_t Address) {
   const DataLocation at = Translate(Address);
-  return CurrentMemory(Address, at).ReadMemoryWord(at.PageNo, at.Offset, false);
+  return Own(Address, at, [at](DataMemory& memory) { return memory.ReadMemoryWord(at.PageNo, at.Offset, false); });
 }
 
 bool DataAccess::WriteWord(int16_t Address, int16_t Value) {
   const DataLocation at = Translate(Address);
-  return CurrentMemory(Address, at).WriteMemoryWord(at.PageNo, at.Offset, Value, false);
+  return Own(Address, at,
+             [at, Value](DataMemory& memory) { return memory.WriteMemoryWord(at.PageNo, at.Offset, Value, false); });
 }
 
 std::string DataAccess::ReadString(int16_t Address) {
   const DataLocation at = Translate(Address);
-  return CurrentMemory(Address, at).ReadMemoryString(at.PageNo, at.Offset, false);
+  return Own(Address, at, [at](DataMemory& memory) { return memory.ReadMemoryString(at.PageNo, at.Offset, false); });
 }
 
 bool DataAccess::WriteString(int16_t Address, std::string_view Text) {
   const DataLocation at = Translate(Address);
-  return CurrentMemory(Address, at).WriteMemoryString(at.PageNo, at.Offset, Text, false);
+  return Own(Address, at,
+             [at, Text](DataMemory& memory) { return memory.WriteMemoryString(at.PageNo, at.Offset, Text, false); });
 }
 
 bool DataAccess::DataFoundInCache() const { return Cpu_.MemoryPageFrm && Cpu_.MemoryPageFrm->Memory.DataFoundInCache; }

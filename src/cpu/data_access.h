@@ -50,6 +50,9 @@ class DataAccess {
  private:
   [[noreturn]] void PageViolation(int16_t Address, int16_t PageNo, int16_t Offset) const;
   DataMemory& CurrentMemory(int16_t Address, DataLocation At);
+  // Reach(the current memory), as an access of this CPU's own.
+  template <class Access>
+  auto Own(int16_t Address, DataLocation At, Access&& Reach);
   SimForm& Cpu_;
 };
 

@@ -56,6 +56,15 @@ void DataMemoryWindows::Destroy(MemoryPageForm& Window) {
   Sim.LeftBehind.Free(TakeWindowOut(Windows_, Window));
 }
 
+DataMemoryWindows::AccessBy::AccessBy(DataMemoryWindows& Windows, int16_t CPUNo)
+    : Windows_(Windows), Before_(Windows.AccessingCPU_) {
+  Windows_.AccessingCPU_ = CPUNo;
+}
+
+// Every wait inside the access took its CPU up again, so what stood before it is what the
+// same code was doing: an access this one is part of, or none.
+DataMemoryWindows::AccessBy::~AccessBy() { Windows_.AccessingCPU_ = Before_; }
+
 bool DataMemoryWindows::Holds(const MemoryPageForm* Window) const {
   return Window && std::any_of(Windows_.begin(), Windows_.end(), [Window](const auto& w) { return w.get() == Window; });
 }

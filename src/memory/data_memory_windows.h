@@ -41,6 +41,38 @@ class DataMemoryWindows : public DataMemoryPort {
   int32_t LogicalAddr2PhysicalAddr(int16_t Pid, int16_t PageNo, int16_t LAddr) override;
   void ShowMemoryRow(int16_t Pid, int16_t PageNo, int16_t Offset) override;
 
+  // ---- Whose access it is ----
+  // A process's data memory is bound to one CPU, whose data cache serves it, yet on tightly
+  // coupled CPUs another CPU's instructions reach the same memory. While an AccessBy lasts,
+  // the direct accesses are that CPU's own and show in its memory address and data boxes;
+  // outside one (a person's edit in the memory window, a system call) they show on the
+  // memory's own CPU. The CPU belongs to the code running now: a wait inside an access
+  // (the memory delay, an error's notice) lets other CPUs make accesses of their own, so the
+  // access puts its CPU down while it waits and takes it up again when it goes on
+  // (AcrossAWait).
+  class AccessBy {
+   public:
+    AccessBy(DataMemoryWindows& Windows, int16_t CPUNo);
+    ~AccessBy();
+    AccessBy(const AccessBy&) = delete;
+    AccessBy& operator=(const AccessBy&) = delete;
+
+   private:
+    DataMemoryWindows& Windows_;
+    int16_t Before_;
+  };
+  // The CPU whose access is under way; -1 none.
+  int16_t AccessingCPU() const { return AccessingCPU_; }
+  // Runs Waiting: what runs meanwhile begins with no access under way, and the access that
+  // waited is the one under way after it.
+  template <class Wait>
+  void AcrossAWait(Wait&& Waiting) {
+    const int16_t accessing = AccessingCPU_;
+    AccessingCPU_ = -1;
+    Waiting();
+    AccessingCPU_ = accessing;
+  }
+
  private:
   void Destroy(MemoryPageForm& Window);
   // Every CPU's data cache forgets the process's lines.
@@ -48,6 +80,7 @@ class DataMemoryWindows : public DataMemoryPort {
   MemoryPageForm* WindowOf(int16_t Pid) const;
   Simulator& Sim;
   std::vector<std::unique_ptr<MemoryPageForm>> Windows_;
+  int16_t AccessingCPU_ = -1;
 };
 
 }  // namespace pentavore

@@ -95,9 +95,11 @@ void MemoryPageForm::BindHandlers() {
   BoolValCombo.Click = [this] { BoolDataOption.SetValue(true); };
 }
 
-SimForm* MemoryPageForm::Cpu() const {
-  if (ProcessorNo < 0 || ProcessorNo >= kMaxCPUs || !Sim.CPUTable[ProcessorNo].InUse) return nullptr;
-  return Sim.CPUTable[ProcessorNo].CPUWindow;
+SimForm* MemoryPageForm::Cpu() const { return CpuNumbered(ProcessorNo); }
+
+SimForm* MemoryPageForm::CpuNumbered(int16_t CPUNo) const {
+  if (CPUNo < 0 || CPUNo >= kMaxCPUs || !Sim.CPUTable[CPUNo].InUse) return nullptr;
+  return Sim.CPUTable[CPUNo].CPUWindow;
 }
 
 void MemoryPageForm::SetProcessorNo(int16_t CPUNo) { ProcessorNo = CPUNo; }
@@ -302,12 +304,19 @@ std::string MemoryPageForm::InstructionUnderWay() const {
   return cpu ? cpu->GetInstDataFields() : std::string();
 }
 
+// The boxes of the CPU that makes the access; another CPU's accesses to a memory they share
+// are not this CPU's.
+SimForm* MemoryPageForm::AccessingCpu() const {
+  const int16_t accessing = Sim.DataMemoryFrms.AccessingCPU();
+  return accessing == -1 ? Cpu() : CpuNumbered(accessing);
+}
+
 void MemoryPageForm::ShowMemoryAddress(int16_t Address) {
-  if (SimForm* cpu = Cpu()) cpu->ShowMemoryAddress(Address);
+  if (SimForm* cpu = AccessingCpu()) cpu->ShowMemoryAddress(Address);
 }
 
 void MemoryPageForm::ShowMemoryData(uint8_t Data) {
-  if (SimForm* cpu = Cpu()) cpu->ShowMemoryData(Data);
+  if (SimForm* cpu = AccessingCpu()) cpu->ShowMemoryData(Data);
 }
 
 // Whatever waits inside this memory (a delay, an error's notice, a cache that waits on its
@@ -319,12 +328,14 @@ void MemoryPageForm::WaitMemoryDelay() {
   // The memory delay: the other windows' events and timers run while it passes.
   if (Sim.RamAccessDelay <= 0) return;
   StandInside();
-  Sim.Host().WaitFor(Sim.RamAccessDelay);
+  Sim.DataMemoryFrms.AcrossAWait([this] { Sim.Host().WaitFor(Sim.RamAccessDelay); });
 }
 
 void MemoryPageForm::ReportAccessError(const SimError& Error) {
   StandInside();
-  Sim.ReportProgramError(Error.Number, Error.Description, "CPU " + std::to_string(ProcessorNo) + ": Runtime Error");
+  Sim.DataMemoryFrms.AcrossAWait([&] {
+    Sim.ReportProgramError(Error.Number, Error.Description, "CPU " + std::to_string(ProcessorNo) + ": Runtime Error");
+  });
   if (SimForm* cpu = Cpu()) {
     cpu->StopRun = true;
     if (cpu->OSUserFrm) cpu->OSUserFrm->StopOS = true;

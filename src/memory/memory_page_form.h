@@ -127,6 +127,9 @@ class MemoryPageForm : public ToolForm, private DataMemoryEnvironment, private D
   void BindHandlers();
   void FormVisibilityChanged();
   SimForm* Cpu() const;
+  SimForm* CpuNumbered(int16_t CPUNo) const;
+  // The CPU whose memory boxes show the access under way.
+  SimForm* AccessingCpu() const;
   void StandInside();
   // The CPU whose data cache the accesses go through; none without one.
   SimForm* CacheCPU();

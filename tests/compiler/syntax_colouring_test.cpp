@@ -21,6 +21,8 @@ TEST_F(SyntaxColouring, ALineTakesTheSameColoursInPlaceAndRebuilt) {
       {"x = 'a' + \"%\" % \"q\"", ". . ... . sss c ccc"},
       {"IfThen(x)", "........."},
       {"end.", "kkk."},
+      // The word that ends a line after a literal is no part of it.
+      {"X \"b\" CC", ". sss .."},
   };
   for (const Case& c : cases) {
     for (const bool rebuild : {false, true}) {
@@ -75,6 +77,20 @@ TEST_F(SyntaxColouring, InsertedTextIsColouredAcrossLinesAndAnOpenLiteralIsClose
   EXPECT_EQ(Looks(), "kk .\r\nsssss\r\nsssss");
   // The change is the user's: the flags are set although the colouring made changes too.
   EXPECT_TRUE(Tab(Current()).ModifiedSinceSave);
+}
+
+// Ctrl+Z takes back the blank after a word that follows a literal: the word now ends the
+// line and keeps its own colour, as it does while more is typed on to it.
+TEST_F(SyntaxColouring, AWordAfterALiteralKeepsItsColourWhenAnUndoLeavesItLast) {
+  Box().Type("X \"b");
+  Box().PressKey(KeyCode::End);
+  Box().Type(" CC ");
+  ASSERT_EQ(Box().Text(), "X \"b\" CC ");
+  Undo();
+  ASSERT_EQ(Box().Text(), "X \"b\" CC");
+  EXPECT_EQ(Looks(), ". sss ..");
+  Box().Type("D");
+  EXPECT_EQ(Looks(), ". sss ...");
 }
 
 TEST_F(SyntaxColouring, AnEmptyLineIsLeftAlone) {

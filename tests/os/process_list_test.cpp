@@ -238,5 +238,38 @@ TEST_F(PlProcessList, TreeAndPcbButtonsNeedAProcess) {
   EXPECT_EQ(Platform.Foreground, &Tree);
 }
 
+// A loosely coupled CPU 1 runs three processes of a program of its own, the run's first
+// record, and is closed: its records leave their slots, slot 0 among them. OS 0's next three
+// processes take slots 0, 1 and 2; each is a row and a node, and the thread that the process
+// in slot 0 starts stands under it.
+TEST_F(PlProcessList, ProcessesInTheSlotsAClosedCpuLeftAreAllListedSlotZeroIncluded) {
+  Cpu0.CouplingLooseOption.SetValue(true);
+  Cpu0.NewCPUCommand.RaiseClick();
+  SimForm& cpu1 = *Sim.Cpu(1);
+  OSUserForm& os1 = *cpu1.OSUserFrm;
+  ASSERT_EQ(CreateProgram(cpu1, "OWN", 0), 0);
+  AppendCode(cpu1, {"L:", "NOP", "JMP $L"});
+  for (int i = 0; i < 3; ++i) os1.LoadProgramButton.RaiseClick();
+  os1.StartCommandButton.RaiseClick();
+  ASSERT_TRUE(RunLongUntil([&] { return os1.Running.Count() > 0; }));
+  CompileAndLoad({"PROGRAM FIB", "SUB W AS THREAD", "WAIT(2)", "END SUB", "CALL W", "WAIT", "END"});
+  Platform.ScriptAnswer(Answer::Ok);   // "CPU is busy..."
+  Platform.ScriptAnswer(Answer::Yes);  // "Stopping CPU 1..."
+  cpu1.Perform(&Platform.Tasks(), [&cpu1] { cpu1.QueryClose(); });
+  Platform.Advance(1000);
+  ASSERT_EQ(Sim.Cpu(1), nullptr);
+
+  for (const char* name : {"A", "B", "C"}) CreateProcess(name);
+  ASSERT_EQ(Pids(OS.Ready), (std::vector<int16_t>{0, 1, 2}));
+  EXPECT_EQ(Cells("PID"), (std::vector<std::string>{"0", "1", "2"}));
+  for (const int16_t pid : {0, 1, 2}) EXPECT_EQ(ParentNode(pid), "ROOTNODE") << pid;
+
+  Start();
+  ASSERT_TRUE(RunLongUntil([&] { return ThreadsOf(0).size() == 1; }));
+  const int16_t thread = ThreadsOf(0).front();
+  EXPECT_EQ(Cell(thread, "PPID"), "0");
+  EXPECT_EQ(ParentNode(thread), "PNODE0");
+}
+
 }  // namespace
 }  // namespace pentavore

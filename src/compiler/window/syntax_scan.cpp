@@ -25,8 +25,12 @@ class TokenWalk {
         Word(token, static_cast<size_t>(found - 1));
       Yield();
     }
-    // What follows the last delimiter holds no blank: it is one word.
-    if (At < Text.size()) Put(Text.substr(At));
+    // What follows the last delimiter holds no blank: it is one word, and like every word
+    // no part of a literal before it.
+    if (At < Text.size()) {
+      String = false;
+      Put(Text.substr(At));
+    }
     return std::move(Pieces);
   }
 

@@ -53,7 +53,7 @@ ProcessListForm::ProcessListForm(Simulator& sim) : ToolForm(sim, "ProcessListFor
 void ProcessListForm::ReadRows(std::vector<RowState>& Rows) const {
   const ProcessTableType& table = Sim.ProcessTable;
   size_t count = 0;
-  for (int16_t pid = 1; pid < ProcessTableSize(table); ++pid) {
+  for (int16_t pid = 0; pid < ProcessTableSize(table); ++pid) {
     const ProcessRecord& record = table[pid];
     if (!ProcessMonitor::IsListed(record)) continue;
     if (count == Rows.size()) Rows.emplace_back();

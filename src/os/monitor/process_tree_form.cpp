@@ -2,6 +2,7 @@
 
 #include "app/simulator.h"
 #include "os/kernel/os_user_form.h"
+#include "programs/parent_link.h"
 #include "programs/process_table.h"
 
 namespace pentavore {
@@ -76,13 +77,15 @@ void ProcessTreeForm::DisplayProcessTree() {
   const std::string selected = ProcessTreeView.SelectedNode() ? ProcessTreeView.SelectedNode()->Key : std::string();
   Children_.resize(static_cast<size_t>(size) + 1);
   for (std::vector<int16_t>& children : Children_) children.clear();
-  // A record whose parent is no listed record (a root program, or a slot let go) stands
-  // under the root: the last slot collects them.
-  for (int16_t pid = 1; pid < size; ++pid) {
+  // A record whose parent is no listed record (a root program, or a slot let go and maybe
+  // taken again since) stands under the root: the last slot collects them. Slot 0 is a slot
+  // like any other: a process may stand in it once the record there has gone.
+  for (int16_t pid = 0; pid < size; ++pid) {
     const ProcessRecord& record = table[pid];
     if (!ProcessMonitor::IsListed(record)) continue;
     const int16_t parent = record.ParentIndex;
-    const bool underParent = parent > 0 && parent < size && parent != pid && ProcessMonitor::IsListed(table[parent]);
+    const bool underParent =
+        parent != pid && IsParentOf(table, parent, pid) && ProcessMonitor::IsListed(table[parent]);
     Children_[static_cast<size_t>(underParent ? parent : size)].push_back(pid);
   }
 

@@ -230,7 +230,7 @@ void ReadyQueueForm::ClearReadyQueue() {
 }
 
 void ReadyQueueForm::ClearWaitingQueue() {
-  for (int16_t pid = 1; pid < static_cast<int16_t>(ProcessShapes_.size()); ++pid) {
+  for (int16_t pid = 0; pid < static_cast<int16_t>(ProcessShapes_.size()); ++pid) {
     const ProcessShape* shape = ShapeOf(pid);
     if (!shape || !IsValidPid(Sim.ProcessTable, pid)) continue;
     if (std::find(ReadyQueuePids_.begin(), ReadyQueuePids_.end(), pid) != ReadyQueuePids_.end()) continue;
