@@ -1,5 +1,6 @@
 // A program loaded while code memory is full makes room by swapping another program out:
-// never one whose code a process stands in or has linked.
+// never one whose code a process stands in or has linked, and a library that did leave
+// memory is never called where it used to be.
 
 #include "compiler/window/compiler_user_form.h"
 #include "os/library_calls_fixture.h"
@@ -106,6 +107,53 @@ TEST_P(LoadBesideLibraryUser, NeverSwapsOutCodeTheProcessStandsInOrHasLinked) {
 INSTANTIATE_TEST_SUITE_P(Moments, LoadBesideLibraryUser, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "InsideTheCallWhileAnotherRuns" : "BetweenTheCalls");
+                         });
+
+// Before any process has called it, SLOWLIB is the first program with rows enough, and it
+// makes room for NEWP, which takes its base. A call then brings SLOWLIB back at a base of
+// its own when there is room again (the person has removed NEWP), and otherwise finds it
+// not in memory: never NEWP's code where SLOWLIB stood.
+class CallAfterLibrarySwappedOut : public LoadWithFullCodeMemory, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CallAfterLibrarySwappedOut, BringsTheLibraryBackOrFindsItNotInMemory) {
+  FillCodeMemory();
+  const int16_t oldBase = Sim.ProcessTable[Library].BaseAddress;
+  LoadNewProgram();
+  ASSERT_EQ(Platform.LastNotice(), (Notice{"Code successfully loaded in memory", 64}));
+  ASSERT_TRUE(Sim.ProcessTable[Library].SwappedOut);
+  const int16_t newProgram = ProgramNamed("NEWP");
+  ASSERT_EQ(Sim.ProcessTable[newProgram].BaseAddress, oldBase);
+  if (GetParam()) {
+    ListView& programs = Cpu0.ProgramInfoListView;
+    for (int row = 0; row < programs.Count(); ++row)
+      if (programs.Item(row).Text() == "NEWP") programs.SetSelectedIndex(row);
+    Platform.ScriptAnswer(Answer::Yes);  // "Do you really wish to remove the selected program?"
+    Platform.ScriptAnswer(Answer::Yes);  // "Selected program is not saved. ..."
+    Cpu0.RemoveCommandButton.RaiseClick();
+    ASSERT_EQ(ProgramNamed("NEWP"), -1);
+  }
+
+  Platform.Boxes.clear();
+  const int16_t pid = CreateProcessOf("P", "P1");
+  Start();
+  ASSERT_TRUE(RunToTheEnd(8000));
+  if (GetParam()) {
+    EXPECT_EQ(Console(), "4242");
+    EXPECT_GE(LogLineAt(Named("P1", pid) + "  terminated normally"), 0);
+    EXPECT_FALSE(Sim.ProcessTable[Library].SwappedOut);
+    EXPECT_NE(Sim.ProcessTable[Library].BaseAddress, oldBase);
+    EXPECT_TRUE(Platform.Boxes.empty()) << Platform.LastNotice().Text;
+  } else {
+    EXPECT_EQ(Console(), "");
+    EXPECT_TRUE(Shown(Notice{"Unable to locate library SLOWLIB", 16, "Error 2801 - CPU 0: IO Error"}));
+    EXPECT_GE(LogLineAt(Named("P1", pid) + " SLOWLIB library not in memory"), 0);
+    EXPECT_GE(LogLineAt(Named("P1", pid) + "  killed"), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NewProgramRemoved, CallAfterLibrarySwappedOut, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "AgainAfterARemoval" : "NoneLeft");
                          });
 
 }  // namespace

@@ -114,6 +114,9 @@ bool OSUserForm::CallLibrarySubroutine(int16_t CPUNo, int16_t Pid, int16_t SubNa
     int16_t libPid = FindLoadedLibrary(libName);
     const bool loadedForTheCall = libPid == -1;
     if (loadedForTheCall) libPid = LoadLibraryForCaller(cpu, Pid, libName);
+    // A library swapped out to make room for a load comes back, at a base of its own, before
+    // it is called: its old base may hold another program's code by now.
+    if (Sim.ProcessTable[libPid].SwappedOut && !cpu.SwapProgramIn(libPid, false)) LibraryNotInMemory(Pid, libName);
     if (!RecordStillInUse(Sim.ProcessTable, calling)) return EndLibraryCaller(CPUNo);
     ProcessRecord& library = Sim.ProcessTable[libPid];
     const int16_t base = library.BaseAddress;
@@ -161,6 +164,10 @@ int16_t OSUserForm::LoadLibraryForCaller(SimForm& Cpu, int16_t Pid, const std::s
       return libPid;
     }
   }
+  LibraryNotInMemory(Pid, Name);
+}
+
+void OSUserForm::LibraryNotInMemory(int16_t Pid, const std::string& Name) {
   WriteProcessLog(Pid, Name + " library not in memory", kLibraryLogLevel);
   throw LibraryNotFound(Name);
 }

@@ -435,6 +435,8 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   int16_t FindLoadedLibrary(const std::string& Name) const;
   // Loads library Name from its file for Pid; its pid, or error 2801.
   int16_t LoadLibraryForCaller(SimForm& Cpu, int16_t Pid, const std::string& Name);
+  // Logs that library Name is not in memory for Pid and raises error 2801.
+  [[noreturn]] void LibraryNotInMemory(int16_t Pid, const std::string& Name);
   // Reports the error as the CPU's IO error, then ends the caller as below; false.
   bool FailLibraryCall(int16_t CPUNo, int16_t ErrorNumber, const std::string& ErrorText);
   // Ends the caller on CPUNo and stops the CPU; false.
