@@ -77,23 +77,39 @@ bool CheckStoredInstructions(SimForm& SimFrm, const std::vector<StoredInstructio
 
 namespace {
 
-// True when a CPU holding this code runs or steps Root's code, or a session holds a CPU on
-// it: a load beside such a CPU never takes that code away under it.
+bool LinksLibrary(const ProcessRecord& Process, int16_t Library, const std::string& Name) {
+  return std::any_of(Process.LibraryRefs.begin(), Process.LibraryRefs.end(), [&](const LibraryRef& reference) {
+    return reference.LibraryPid == Library && reference.LibraryName == Name;
+  });
+}
+
+// True when Root's code must stay where it stands, since a process would go on in whatever
+// took its place: a CPU holding this code runs or steps it, or a session holds a CPU on it;
+// a process of it is inside a library call, which returns to Root's base; or Root is a
+// library that a process has linked, whose calls go to the base they linked.
 bool CodeInUse(const SimForm& SimFrm, int16_t Root) {
   const Simulator& sim = SimFrm.Simulation();
+  const ProcessTableType& table = sim.ProcessTable;
   for (const SimForm* cpu : CpusSharingCodeWith(sim, SimFrm.MyProcessorNo)) {
     if (!cpu) continue;
     const CPUTableEntry& entry = sim.CPUTable[static_cast<size_t>(cpu->MyProcessorNo)];
-    if ((cpu->MachineBusy() || entry.TakenOver) && IsValidPid(sim.ProcessTable, entry.CurrentProcess) &&
-        CodeOwnerOf(sim.ProcessTable, entry.CurrentProcess) == Root)
+    if ((cpu->MachineBusy() || entry.TakenOver) && IsValidPid(table, entry.CurrentProcess) &&
+        CodeOwnerOf(table, entry.CurrentProcess) == Root)
       return true;
+  }
+  const ProcessRecord& program = table[Root];
+  for (int16_t pid = 0; pid < ProcessTableSize(table); ++pid) {
+    const ProcessRecord& record = table[pid];
+    if (!record.InUse) continue;
+    if (record.LibraryNesting >= 0 && CodeOwnerOf(table, pid) == Root) return true;
+    if (program.IsLibrary != 0 && LinksLibrary(record, Root, program.ProgramName)) return true;
   }
   return false;
 }
 
 // Room for N more rows: the first root program in slot order that this window holds, other
-// than the one being placed and not in use on a CPU, with at least N stored rows is swapped
-// out, and the program takes its base. False when there is none.
+// than the one being placed and not in use, with at least N stored rows is swapped out, and
+// the program takes its base. False when there is none.
 bool MakeRoom(SimForm& SimFrm, int16_t PIndex, size_t N, int16_t& Base) {
   Simulator& sim = SimFrm.Simulation();
   ProcessTableType& table = sim.ProcessTable;

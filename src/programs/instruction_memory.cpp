@@ -108,7 +108,11 @@ int16_t InstructionMemory::GetProgramIndexByBaseAddress(int16_t BaseAddress) con
     if (!IsValidPid(Sim().ProcessTable, pid)) return -1;
     // A shared instance or a thread runs its root program's code.
     const int16_t parent = Sim().ProcessTable[pid].ParentIndex;
-    return parent != 0 ? parent : pid;
+    const int16_t owner = parent != 0 ? parent : pid;
+    // A program swapped out to make room still shows the base it left, which the program
+    // that took the room now holds: the code there is not the one that left.
+    if (IsValidPid(Sim().ProcessTable, owner) && Sim().ProcessTable[owner].SwappedOut) continue;
+    return owner;
   }
   return -1;
 }

@@ -80,11 +80,13 @@ int16_t SwapProgramOutOfMem(SimForm& Cpu, int16_t PIndex) {
   // The labels stay listed while the program is out: a save of it writes them.
   const int16_t count = Cpu.Code.RemoveProgramRows(base);
   if (record.IsLibrary != 0) {
+    // What was linked to this library at this base is linked no more: a later call finds
+    // the library again. A library of the same name in another memory keeps its callers.
     for (ProcessRecord& user : table) {
       if (!user.InUse) continue;
       for (int16_t i = 0; i < user.LibraryRefCount && i < static_cast<int>(user.LibraryRefs.size()); ++i) {
         LibraryRef& ref = user.LibraryRefs[i];
-        if (ref.LibraryName == record.ProgramName && ref.LibraryBase == base)
+        if (ref.LibraryPid == PIndex && ref.LibraryName == record.ProgramName && ref.LibraryBase == base)
           ref = LibraryRef{.LibraryName = {}, .LibraryPid = -1, .LibraryBase = -1, .SubroutineName = {},
                            .SubroutineAddress = -1};
       }

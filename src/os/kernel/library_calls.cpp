@@ -111,9 +111,12 @@ bool OSUserForm::CallLibrarySubroutine(int16_t CPUNo, int16_t Pid, int16_t SubNa
     // A library the OS loads from its file may go with its last user: the next call loads it
     // again. One a person loaded stays until the person removes it, since it may have no file
     // to come back from and a later process may still call it.
-    int16_t libPid = FindLoadedLibrary(libName);
+    int16_t libPid = FindLoadedLibrary(libName, CPUNo);
     const bool loadedForTheCall = libPid == -1;
     if (loadedForTheCall) libPid = LoadLibraryForCaller(cpu, Pid, libName);
+    // A library swapped out to make room for a load comes back, at a base of its own, before
+    // it is called: its old base may hold another program's code by now.
+    if (Sim.ProcessTable[libPid].SwappedOut && !cpu.SwapProgramIn(libPid, false)) LibraryNotInMemory(Pid, libName);
     if (!RecordStillInUse(Sim.ProcessTable, calling)) return EndLibraryCaller(CPUNo);
     ProcessRecord& library = Sim.ProcessTable[libPid];
     const int16_t base = library.BaseAddress;
@@ -139,10 +142,14 @@ bool OSUserForm::CallLibrarySubroutine(int16_t CPUNo, int16_t Pid, int16_t SubNa
   }
 }
 
-int16_t OSUserForm::FindLoadedLibrary(const std::string& Name) const {
+int16_t OSUserForm::FindLoadedLibrary(const std::string& Name, int16_t CPUNo) const {
+  // A CPU with memory of its own runs the libraries loaded there; the others, those of the
+  // memory they share. A library at home in the other memory stands at a base that holds
+  // other code here.
+  const int16_t memory = Sim.CPUTable[static_cast<size_t>(CPUNo)].LooselyCoupled == 1 ? CPUNo : int16_t{-1};
   for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
     const ProcessRecord& record = Sim.ProcessTable[pid];
-    if (record.InUse && record.IsLibrary && record.ProgramName == Name) return pid;
+    if (record.InUse && record.IsLibrary && record.ProgramName == Name && record.OwnerCPU == memory) return pid;
   }
   return -1;
 }
@@ -156,11 +163,15 @@ int16_t OSUserForm::LoadLibraryForCaller(SimForm& Cpu, int16_t Pid, const std::s
     if (!content) continue;
     CheckProgramFileContent(*content);
     if (!LoadLibraryContent(Cpu, *content)) continue;
-    if (const int16_t libPid = FindLoadedLibrary(Name); libPid != -1) {
+    if (const int16_t libPid = FindLoadedLibrary(Name, Cpu.MyProcessorNo); libPid != -1) {
       WriteProcessLog(Pid, Name + " library successfully loaded", kLibraryLogLevel);
       return libPid;
     }
   }
+  LibraryNotInMemory(Pid, Name);
+}
+
+void OSUserForm::LibraryNotInMemory(int16_t Pid, const std::string& Name) {
   WriteProcessLog(Pid, Name + " library not in memory", kLibraryLogLevel);
   throw LibraryNotFound(Name);
 }

@@ -431,10 +431,13 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // Links the subroutine named at SubNameAddress of the library named at LibNameAddress
   // and leaves its entry and base on the stack; false once a failure has ended the caller.
   bool CallLibrarySubroutine(int16_t CPUNo, int16_t Pid, int16_t SubNameAddress, int16_t LibNameAddress);
-  // The first library in use named Name, in table order; -1 none.
-  int16_t FindLoadedLibrary(const std::string& Name) const;
+  // The first library in use named Name in the code memory that CPU CPUNo holds, in table
+  // order; -1 none.
+  int16_t FindLoadedLibrary(const std::string& Name, int16_t CPUNo) const;
   // Loads library Name from its file for Pid; its pid, or error 2801.
   int16_t LoadLibraryForCaller(SimForm& Cpu, int16_t Pid, const std::string& Name);
+  // Logs that library Name is not in memory for Pid and raises error 2801.
+  [[noreturn]] void LibraryNotInMemory(int16_t Pid, const std::string& Name);
   // Reports the error as the CPU's IO error, then ends the caller as below; false.
   bool FailLibraryCall(int16_t CPUNo, int16_t ErrorNumber, const std::string& ErrorText);
   // Ends the caller on CPUNo and stops the CPU; false.
