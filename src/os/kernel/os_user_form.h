@@ -380,6 +380,10 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
     bool operator==(const LockWait&) const = default;
   };
   void BlockedWaitCall(SimForm& Cpu, int16_t Pid);
+  // Whether Pid stands in this OS's WAITING in a blocked wait.
+  bool InBlockedWait(int16_t Pid) const;
+  // Wakes the blocked waiter when its family's lock word is free already.
+  void WakeWhenLockFree(const RecordIdentity& Waiter);
   void EnterCriticalRegion(int16_t CPUNo, int16_t Pid);
   void LeaveCriticalRegion(int16_t Pid);
   void SemaphoreCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, int16_t Pid);
