@@ -1,12 +1,16 @@
-// A synchronised thread tests its family's lock word and, finding it taken, makes its blocked
-// wait: when the holder ends between the two (on another CPU, or while the tester is off its
-// CPU) nobody waits yet to be woken, and the tester must still find the free lock. Each
-// family writes its count and its parent ends.
+// Two roads on which a thread of a correct program lost what it waited for. A synchronised
+// thread tests its family's lock word and, finding it taken, makes its blocked wait: when the
+// holder ends between the two (on another CPU, or while the tester is off its CPU) nobody
+// waits yet to be woken, and the tester must still find the free lock. A thread's end call,
+// held in the pipeline behind its last store while slow memory writes it, must end the thread
+// whatever a person presses meanwhile. Each family writes its count and its parent ends.
 
 #include <algorithm>
 
 #include "cache/data_cache_form.h"
+#include "cache/inst_cache_form.h"
 #include "os/compiled_process_fixture.h"
+#include "pipeline/inst_pipeline_form.h"
 
 namespace pentavore {
 namespace {
@@ -173,6 +177,141 @@ INSTANTIATE_TEST_SUITE_P(
         LockRace{"TwoCpusBusyWait", true, LockScheme::Fcfs, LockedCountingFamily("SYNCHRONISE BUSYWAIT", 3, 3, 2),
                  TesterMove::Nobody, "9"}),
     [](const ::testing::TestParamInfo<LockRace>& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------
+// An end call held behind the thread's last store
+
+// What a person does at a tick of the store's write: SUSPEND, and RESUME once the memory
+// delay is over; SUSPEND, an OS STEP at once, and RESUME; or QUEUE or WAIT on the thread.
+enum class HeldCallMove { SuspendResume, SuspendStepResume, Queue, Wait };
+// The tick of the write at which the person acts: the first, one in the middle byte, the last.
+enum class WriteTick { First, Middle, Last };
+
+struct HeldEndCall {
+  std::string Name;
+  int16_t Stages;
+  OptionButton InstCacheForm::*Ram;
+  int DelayMs;  // what that RAM speed waits for each byte
+  bool TwoCpus;
+  HeldCallMove Move;
+  WriteTick Tick;
+};
+
+void PrintTo(const HeldEndCall& Call, std::ostream* Out) { *Out << Call.Name; }
+
+class HeldEndCallMoves : public FamilyOfQY, public ::testing::WithParamInterface<HeldEndCall> {
+ protected:
+  // The process whose CPU's run step stands inside the memory delay of a store, with a system
+  // call fetched behind that store waiting to execute; -1 none.
+  int16_t CallerWaitingOnAStoreBeingWritten() const {
+    for (const CPUTableEntry& entry : Sim.CPUTable) {
+      if (!entry.InUse || !entry.CPUWindow->InMiddleOfInstruction()) continue;
+      const auto& stages = entry.CPUWindow->Pipelines[0].Window->Registers.Stages;
+      for (const PipelineStageRecord& call : stages) {
+        if (call.Empty || call.InstDataFields.OpcodeIndex != Opcode::SWI || call.InstDataFields.Executed) continue;
+        for (const PipelineStageRecord& older : stages)
+          if (!older.Empty && older.InstDataFields.FetchNumber < call.InstDataFields.FetchNumber &&
+              !older.InstDataFields.ResultWritten)
+            return entry.CurrentProcess;
+      }
+    }
+    return -1;
+  }
+  void Act(const HeldEndCall& Run, int16_t Caller) {
+    switch (Run.Move) {
+      case HeldCallMove::SuspendResume:
+      case HeldCallMove::SuspendStepResume:
+        OS.SuspendCommand.RaiseClick();
+        ASSERT_TRUE(OS.SuspendRun);
+        if (Run.Move == HeldCallMove::SuspendStepResume) OS.StepCommand.RaiseClick();
+        Platform.Advance(4 * Run.DelayMs);
+        OS.SuspendCommand.RaiseClick();
+        ASSERT_FALSE(OS.SuspendRun);
+        return;
+      case HeldCallMove::Queue:
+        OS.RProcessListView.SetSelectedIndex(OS.Running.Find(Caller));
+        return OS.QueueCommandButton.RaiseClick();
+      case HeldCallMove::Wait:
+        OS.WaitingTimeComboBox.SetListIndex(1);
+        OS.RProcessListView.SetSelectedIndex(OS.Running.Find(Caller));
+        return OS.WaitCommandButton.RaiseClick();
+    }
+  }
+  static int TicksInto(const HeldEndCall& Run) {
+    // A word's cell is three bytes, each written after the delay.
+    switch (Run.Tick) {
+      case WriteTick::First:
+        return 0;
+      case WriteTick::Middle:
+        return Run.DelayMs + Run.DelayMs / 2;
+      case WriteTick::Last:
+        return 3 * Run.DelayMs - 1;
+    }
+    return 0;
+  }
+};
+
+TEST_P(HeldEndCallMoves, TheEndCallEndsTheThreadWhateverThePersonPressesDuringTheStore) {
+  const HeldEndCall& run = GetParam();
+  if (run.TwoCpus) ASSERT_NO_FATAL_FAILURE(AddTightCpu());
+  for (const CPUTableEntry& entry : Sim.CPUTable) {
+    if (!entry.InUse) continue;
+    InstPipelineForm& pipeline = *entry.CPUWindow->Pipelines[0].Window;
+    pipeline.NoInstPipelineCheck.SetValue(0);
+    // The window's list offers five stages only; four are the other clock's setting.
+    pipeline.CurrentPipelineStages = run.Stages;
+  }
+  Choose(Cpu0.InstCacheFrm->*run.Ram);
+  ASSERT_EQ(Sim.RamAccessDelay, run.DelayMs);
+  OS.SpeedSlider.SetValue(OS.SpeedSlider.Min);
+  CompileAndLoad({"PROGRAM QY", "VAR C INTEGER", "SUB W AS THREAD SYNCHRONISE", "C = C + 1", "END SUB", "CALL W",
+                  "CALL W", "WAIT", "WRITE(C)", "END"});
+  const int16_t parent = CreateProcess("QY1");
+  ASSERT_GE(parent, 0);
+  Start();
+  ASSERT_TRUE(RunLongUntil([this] { return CallerWaitingOnAStoreBeingWritten() >= 0; }));
+  Platform.Advance(TicksInto(run));
+  const int16_t caller = CallerWaitingOnAStoreBeingWritten();
+  ASSERT_GE(caller, 0);
+  ASSERT_NO_FATAL_FAILURE(Act(run, caller));
+  ASSERT_TRUE(RunLongToTheEnd()) << "the family never ended";
+  EXPECT_EQ(Console(), "2");
+  EXPECT_EQ(ParentEndLines(parent), 1);
+}
+
+std::vector<HeldEndCall> HeldEndCalls() {
+  struct Setting {
+    const char* Name;
+    int16_t Stages;
+    OptionButton InstCacheForm::*Ram;
+    int DelayMs;
+    bool TwoCpus;
+  };
+  const Setting fiveFast{"FiveStagesFastRam", 5, &InstCacheForm::FastRAMOption, 5, false};
+  std::vector<HeldEndCall> calls;
+  const auto add = [&calls](const Setting& S, HeldCallMove Move, const char* MoveName) {
+    for (const auto& [tick, tickName] :
+         {std::pair{WriteTick::First, "FirstTick"}, std::pair{WriteTick::Middle, "MiddleTick"},
+          std::pair{WriteTick::Last, "LastTick"}}) {
+      calls.push_back({std::string(S.Name) + (S.TwoCpus ? "TwoCpus" : "") + MoveName + tickName, S.Stages, S.Ram,
+                       S.DelayMs, S.TwoCpus, Move, tick});
+    }
+  };
+  for (const Setting& setting :
+       {fiveFast, Setting{"FiveStagesNormalRam", 5, &InstCacheForm::NormalRAMOption, 10, false},
+        Setting{"FourStagesFastRam", 4, &InstCacheForm::FastRAMOption, 5, false},
+        Setting{"FourStagesNormalRam", 4, &InstCacheForm::NormalRAMOption, 10, false},
+        Setting{"FiveStagesFastRam", 5, &InstCacheForm::FastRAMOption, 5, true}})
+    add(setting, HeldCallMove::SuspendResume, "SuspendResume");
+  add(fiveFast, HeldCallMove::SuspendStepResume, "SuspendStepResume");
+  // Controls: a QUEUE or a WAIT is carried out once the instruction under way has ended.
+  add(fiveFast, HeldCallMove::Queue, "Queue");
+  add(fiveFast, HeldCallMove::Wait, "Wait");
+  return calls;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, HeldEndCallMoves, ::testing::ValuesIn(HeldEndCalls()),
+                         [](const ::testing::TestParamInfo<HeldEndCall>& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace pentavore

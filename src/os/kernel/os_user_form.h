@@ -401,10 +401,10 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // ---- Console input under the OS (console_waits.cpp) ----
   void InputDataRequestNotification(int16_t ProcNo) override;
   void InputDataAvailableNotification() override;
-
- private:
   // Whether this OS serves its CPUs now: running or being stepped.
   bool ServesCPUs() const;
+
+ private:
   // Clears the marks of the writes still due from the instruction under way when Pid's
   // context was saved for a wait.
 
