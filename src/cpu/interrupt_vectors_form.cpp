@@ -224,7 +224,11 @@ int16_t InterruptVectorsForm::TriggerInt4(bool* CallMade) {
   SimForm& cpu = Cpu();
   if (const int16_t driver = cpu.ReportingOSNo(); driver != -1) {
     const OSUserForm* os = Sim.CPUTable[driver].OSWindow;
-    if (os && (os->OSCycleTimer.Enabled() || os->StepRun)) {
+    // A call held behind an older store is made once the store's memory delay has passed: it
+    // is still the OS's when a person has suspended the OS meanwhile, for its run step began
+    // as the OS's. Made as an ordinary interrupt, the process would run on past its call.
+    const bool begunAsTheOSs = cpu.InMiddleOfInstruction() && cpu.Run.DriverServedCalls();
+    if (os && (os->ServesCPUs() || (begunAsTheOSs && !os->StopOS))) {
       if (CallMade) *CallMade = true;
       return cpu.DrivingOS().InvokeSystemCall(MyProcessorNo);
     }

@@ -54,6 +54,8 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
   // The OS that drives the CPU now hears of everything this run step's instructions do,
   // whatever another OS does on the CPU while they wait.
   const int16_t driver = Cpu_.CurrentOSNo;
+  const OSUserForm* driving = driver >= 0 && driver < kMaxCPUs ? sim.CPUTable[driver].OSWindow : nullptr;
+  const bool driverServes = driving && driving->ServesCPUs();
   bool result = false;
   std::optional<SimError> failure;
   try {
@@ -68,6 +70,7 @@ bool RunControl::DoInstructions(bool SingleShot, bool& SuspendOnIntr) {
       // Set again at each clock: another run step may have begun on the CPU while this one's
       // OS held it between two instructions.
       InstructionDriver_ = driver;
+      DriverServedCalls_ = driverServes;
       Cpu_.WriteStage.ForgetFinished();
       if (!Cpu_.PipelineCtl.StepPipeline(number, SingleShot)) continue;
       const int16_t process = sim.CPUTable[Cpu_.MyProcessorNo].CurrentProcess;

@@ -50,6 +50,8 @@ class RunControl {
   // The OS that drove the CPU when the latest run step in the middle of an instruction
   // began (-1 none): what the instruction does goes to it to the end.
   int16_t InstructionDriver() const { return InstructionDriver_; }
+  // Whether that OS served system calls when the run step began (its cycles ran, or a STEP).
+  bool DriverServedCalls() const { return DriverServedCalls_; }
   // The ticked row at which the program stands, -1 when none: a row of the running program
   // at the fetch address, with every instruction before it completed. The fetch begins no
   // ticked row, so a jump before it can still lead the program past it.
@@ -115,6 +117,7 @@ class RunControl {
   int NoticesOfOccupant_ = 0;
   uint32_t Occupants_ = 0;
   int16_t InstructionDriver_ = -1;
+  bool DriverServedCalls_ = false;
 };
 
 }  // namespace pentavore

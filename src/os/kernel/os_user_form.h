@@ -380,6 +380,10 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
     bool operator==(const LockWait&) const = default;
   };
   void BlockedWaitCall(SimForm& Cpu, int16_t Pid);
+  // Whether Pid stands in this OS's WAITING in a blocked wait.
+  bool InBlockedWait(int16_t Pid) const;
+  // Wakes the blocked waiter when its family's lock word is free already.
+  void WakeWhenLockFree(const RecordIdentity& Waiter);
   void EnterCriticalRegion(int16_t CPUNo, int16_t Pid);
   void LeaveCriticalRegion(int16_t Pid);
   void SemaphoreCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, int16_t Pid);
@@ -397,10 +401,10 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   // ---- Console input under the OS (console_waits.cpp) ----
   void InputDataRequestNotification(int16_t ProcNo) override;
   void InputDataAvailableNotification() override;
-
- private:
   // Whether this OS serves its CPUs now: running or being stepped.
   bool ServesCPUs() const;
+
+ private:
   // Clears the marks of the writes still due from the instruction under way when Pid's
   // context was saved for a wait.
 

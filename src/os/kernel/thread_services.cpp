@@ -92,13 +92,33 @@ int16_t OSUserForm::ThreadServiceRequest(int16_t CPUNo, int16_t Pid, int16_t Sta
 
 // A synchronised thread that found its family's lock word taken waits until a synchronised
 // thread ends, and then starts again from the address it gave, where it tests the lock.
+// The holder may have ended between that test and this call, on another CPU or while the
+// thread was off its CPU, and woken nobody then: once the thread stands among the blocked
+// waiters, where any later end wakes it, the word is read again.
 void OSUserForm::BlockedWaitCall(SimForm& Cpu, int16_t Pid) {
   const int16_t resume = Cpu.PopFromStack();
   Cpu.SaveProgramContext(Pid, ProcessStates::BlockedWaiting, resume);
   WriteProcessLog(Pid, "STOP_BLOCKED_WAITCMD", 2);
   Sim.ProcessTable[Pid].StopReason = StopReasons::BlockedWait;
+  const RecordIdentity waiter = IdentityOfRecord(Sim.ProcessTable, Pid);
   RunningToWaitingState(Pid, 0, kEventWait);
   Cpu.StopRun = true;
+  WakeWhenLockFree(waiter);
+}
+
+bool OSUserForm::InBlockedWait(int16_t Pid) const {
+  return IsValidPid(Sim.ProcessTable, Pid) && Sim.ProcessTable[Pid].StopReason == StopReasons::BlockedWait &&
+         Waiting.Find(Pid) >= 0;
+}
+
+// The move into WAITING may have waited (its walk, a stop on the change of state), and so
+// does the read: the waiter is woken only while it still waits where it was put. A wake-up
+// it did not need only makes it test the lock once more.
+void OSUserForm::WakeWhenLockFree(const RecordIdentity& Waiter) {
+  if (!RecordStillInUse(Sim.ProcessTable, Waiter) || !InBlockedWait(Waiter.Pid)) return;
+  MemoryPageForm* memory = Sim.ProcessTable[Waiter.Pid].DataMemoryWindow;
+  if (!memory || memory->Memory.ReadMemoryWord(0, 0, false) != 0) return;
+  if (RecordStillInUse(Sim.ProcessTable, Waiter) && InBlockedWait(Waiter.Pid)) WaitingToReadyState(Waiter.Pid);
 }
 
 void OSUserForm::ReleaseFamilyLock(int16_t Pid) {
@@ -113,8 +133,7 @@ void OSUserForm::MemoryLockUpdatedNotification() {
   for (int wakes = Waiting.Count(); wakes > 0; --wakes) {
     int16_t blocked = -1;
     for (const QueueEntry& entry : Waiting.Entries()) {
-      if (IsValidPid(Sim.ProcessTable, entry.Pid) &&
-          Sim.ProcessTable[entry.Pid].StopReason == StopReasons::BlockedWait) {
+      if (InBlockedWait(entry.Pid)) {
         blocked = entry.Pid;
         break;
       }
