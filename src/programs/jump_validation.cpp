@@ -128,6 +128,19 @@ void InstructionMemory::ClearJumpArrows(const std::vector<int16_t>& Rows) {
     if (row >= 1 && row <= view.Count()) view.SetItemIcon(row - 1, "", view.Item(row - 1).ToolTipText);
 }
 
+void InstructionMemory::ShowOwnIcon(int Row) {
+  ListView& view = Cpu_.MemoryListView;
+  if (Row < 0 || Row >= RowCount()) return;
+  const InstructionRecord& record = Records_[Row];
+  if (record.BadJumpTarget) {
+    view.SetItemIcon(Row, kBadJumpIcon, kBadJumpTip);
+    return;
+  }
+  // A jump that reaches a target again tells what it does once more.
+  const std::string& tip = view.Item(Row).ToolTipText;
+  view.SetItemIcon(Row, "", tip == kBadJumpTip ? RowHelp(record) : tip);
+}
+
 // ---------------------------------------------------------------------------
 // Marking
 

@@ -122,7 +122,7 @@ bool InstructionMemory::SelectMemoryEntry() {
   return true;
 }
 
-void InstructionMemory::FollowSelectedRow() {
+void InstructionMemory::FollowSelectedRow(bool Dialog) {
   ListView& view = Cpu_.MemoryListView;
   // In the running state the controls stay as the switch left them.
   if (view.Tag() == "1") return;
@@ -132,7 +132,8 @@ void InstructionMemory::FollowSelectedRow() {
                          &Cpu_.MoveUpCommand, &Cpu_.MoveDownCommand})
     button->SetEnabled(selected);
   NewInstructionForm* dialog = Cpu_.NewInstructionFrm;
-  if (selected && dialog && dialog->Visible()) dialog->FollowRow(Records_[row].Instruction, Records_[row].IsLabelRow());
+  if (Dialog && selected && dialog && dialog->Visible())
+    dialog->FollowRow(Records_[row].Instruction, Records_[row].IsLabelRow());
 }
 
 int16_t InstructionMemory::SelectedInstructionType() const {
