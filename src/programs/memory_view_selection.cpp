@@ -36,14 +36,17 @@ void InstructionMemory::SetMarker(int Row, bool Marked) {
     MarkPCRow(Row);
     return;
   }
-  view.SetItemIcon(Row, "", view.Item(Row).ToolTipText);
+  ShowOwnIcon(Row);
 }
 
+// The arrow leaves every other row, and a row whose jump has lost its target shows its red
+// mark again: the marks follow the jumps as they stand, whatever rows were clicked.
 void InstructionMemory::MarkPCRow(int Row) {
   ListView& view = Cpu_.MemoryListView;
   if (Row < 0 || Row >= view.Count()) return;
   for (int other = 0; other < view.Count(); ++other)
-    if (other != Row && view.Item(other).IconKey == kPCMarker) view.SetItemIcon(other, "", view.Item(other).ToolTipText);
+    if (other != Row && (view.Item(other).IconKey == kPCMarker || (other < InstListPtr() && Records_[other].BadJumpTarget)))
+      ShowOwnIcon(other);
   view.SetItemIcon(Row, kPCMarker, view.Item(Row).ToolTipText);
 }
 

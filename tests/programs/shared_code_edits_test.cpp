@@ -332,5 +332,48 @@ TEST_F(SharedCode, AnOpenDialogKeepsItsRowWhileAnotherCpuEdits) {
   EXPECT_EQ(MemoryRows(*Cpu1), rows);
 }
 
+// ---------------------------------------------------------------------------
+// The red mark of a bad jump
+
+// A jump edited to land inside the OUT is marked red on every CPU, one started since
+// included. The mark stays while the jump stays bad, on the rows a person clicks and
+// leaves, and goes once the jump is good.
+TEST_F(SharedCode, TheRedMarkOfABadJumpFollowsTheJump) {
+  LoadSuma();
+  StartCpu1();
+  const auto iconOfJump = [](const SimForm& On) {
+    for (int row = 0; row < On.MemoryListView.Count(); ++row)
+      if (On.MemoryListView.Cell(row, "INSTRUCTION").starts_with("JGT")) return On.MemoryListView.Item(row).IconKey;
+    return std::string("no jump");
+  };
+  Platform.Boxes.clear();
+  EditRow(Cpu0, "JGT 35", "JGT 37");
+  // Each CPU's code indicates it.
+  EXPECT_EQ(Faults(), std::vector<std::string>(2, "1 jump address discrepancy detected! Indicated on the code."));
+  EXPECT_EQ(iconOfJump(*Cpu1), "RED_X");
+  Cpu0.NewCPUCommand.RaiseClick();  // a CPU started since holds the rows as they stand
+  ASSERT_NE(Sim.Cpu(2), nullptr);
+  EXPECT_EQ(iconOfJump(*Sim.Cpu(2)), "RED_X");
+
+  // The PC arrow stands on the jump while it is the current instruction, and the mark comes
+  // back once another row is.
+  for (SimForm* cpu : {&Cpu0, Cpu1}) {
+    SCOPED_TRACE("CPU " + std::to_string(cpu->MyProcessorNo));
+    ClickRow(*cpu, "JGT 37");
+    ClickRow(*cpu, "ADD R02, R01");
+    EXPECT_EQ(iconOfJump(*cpu), "RED_X");
+  }
+  // Another row laid out anew leaves it marked, and says nothing new.
+  Platform.Boxes.clear();
+  DeleteRow(Cpu0, "NOP");
+  EXPECT_EQ(Faults(), std::vector<std::string>{});
+  EXPECT_EQ(iconOfJump(Cpu0), "RED_X");
+  EXPECT_EQ(iconOfJump(*Cpu1), "RED_X");
+
+  EditRow(Cpu0, "JGT 37", "JGT 34");
+  EXPECT_EQ(iconOfJump(Cpu0), "RED_RIGHT_ARROW");  // the current instruction's arrow
+  EXPECT_EQ(iconOfJump(*Cpu1), "");
+}
+
 }  // namespace
 }  // namespace pentavore
