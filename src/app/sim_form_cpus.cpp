@@ -79,8 +79,8 @@ void SimForm::NewCPUCommandClick() {
 
 // A new tightly coupled CPU shares the code memory of the others, so it holds their
 // programs from the start: the same program records, listed here as they are listed on
-// Source, the same labels and instruction rows with their breakpoints and dependency cells, and the
-// program selected on Source made the current one here.
+// Source, the same labels and instruction rows with their breakpoints, jump marks and
+// dependency cells, and the program selected on Source made the current one here.
 void SimForm::CopyProgramsFrom(SimForm& Source) {
   const ListView& programs = Source.ProgramInfoListView;
   if (programs.Count() == 0) return;
@@ -98,22 +98,9 @@ void SimForm::CopyProgramsFrom(SimForm& Source) {
     }
   }
 
-  // Labels first: a jump may name a label further down its program.
-  for (int16_t i = 0; i < Source.Code.InstListPtr(); ++i) {
-    const InstructionRecord& row = Source.Code.Record(i);
-    int16_t slot = 0;
-    if (row.IsLabelRow()) Code.Labels.AddProgramLabel(row.Instruction, row.LogicalAddress(), row.OwnerBaseAddress, slot);
-  }
-  for (int16_t i = 0; i < Source.Code.InstListPtr(); ++i) {
-    const InstructionRecord& row = Source.Code.Record(i);
-    const AppendExtras extras{.RAWDependency = row.RAWDependency, .WAWDependency = row.WAWDependency,
-                              .RAWRefDependency = row.RAWRefDependency, .WAWRefDependency = row.WAWRefDependency,
-                              .DontCheckLabel = true, .NoLongUpdate = true};
-    Code.AddNewInstruction(Code.GetProgramIndexByBaseAddress(row.OwnerBaseAddress), row.Instruction, row.InstType,
-                           row.BreakPoint, row.InstBytes, row.OwnerBaseAddress, extras);
-  }
-  Code.BubbleSortInstructionList();
-  Code.UpdateMemoryInstructions(true);
+  // The code memory is one: the rows come as Source holds them, with the marks by which an
+  // edit finds their jumps' targets, so that an edit rewrites the jumps here as it does there.
+  Code.TakeCodeOf(Source.Code);
   const ListView& sourceRows = Source.MemoryListView;
   for (int row = 0; row < sourceRows.Count() && row < MemoryListView.Count(); ++row)
     for (const char* column : {"RAWDEPENDENCY", "WAWDEPENDENCY"})
@@ -151,6 +138,7 @@ void SimForm::CopyProgramsFrom(SimForm& Source) {
                          &MoveDownCommand, &AssembleCommand, &OptimizeCommand})
     button->SetEnabled(false);
   NewInstructionFrm->BaseAddressText.SetText(std::to_string(Sim.ProcessTable[pid].BaseAddress));
+  Code.UpdateProgramAddressLabelsComboList(pid);
   ResetProgram(pid);
 }
 

@@ -26,16 +26,19 @@ RowContent ContentOf(const InstructionRecord& Record) {
 }  // namespace
 
 bool InstructionMemory::InsertContent(int16_t Index, bool Below, const RowContent& Content, int16_t CPUNo) {
-  return InsertNewInstruction(Index, Below, Content.Text, Content.InstBytes, Content.BaseAddress, Content.InstType,
-                              Content.JumpAddrMarker, CPUNo, false);
+  return InsertRow(Index, Below, Content, CPUNo, false);
 }
 
 bool InstructionMemory::MoveInstruction(int16_t From, int16_t At, bool Below, const RowContent& Content,
                                         int16_t CPUNo) {
   // The row takes its jump mark as it stands now along: the jumps to it find it by that
-  // mark, and an UNDO's record may hold an older one.
+  // mark, and an UNDO's record may hold an older one. It stays the same row, so a CPU that
+  // stands on it moves with it.
   RowContent moved = Content;
-  if (From >= 1 && From <= RowCount()) moved.JumpAddrMarker = Records_[From - 1].JumpAddrMarker;
+  if (From >= 1 && From <= RowCount()) {
+    moved.JumpAddrMarker = Records_[From - 1].JumpAddrMarker;
+    moved.Identity = Records_[From - 1].Identity;
+  }
   // The delete chooses no program meanwhile: after a program's last row it selects the next
   // program's first, and the row still goes back into its own.
   if (!DeleteMemInstruction(From, CPUNo)) return false;

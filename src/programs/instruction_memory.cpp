@@ -86,6 +86,13 @@ int InstructionMemory::FindMemoryRowByAddress(int16_t Address) const {
   return row < 0 ? -1 : row + 1;
 }
 
+int InstructionMemory::FindRowByIdentity(RunIdentity Identity) const {
+  if (Identity == kNoIdentity) return -1;
+  for (int row = 0; row < RowCount(); ++row)
+    if (Records_[row].Identity == Identity) return row;
+  return -1;
+}
+
 // ---------------------------------------------------------------------------
 // The selected program and its neighbours
 
@@ -180,6 +187,7 @@ bool InstructionMemory::AddNewInstruction(int16_t Pid, const std::string& NewIns
   const auto logical = static_cast<int16_t>(Cpu_.InstLocation - BaseAddress);
 
   InstructionRecord record;
+  record.Identity = Sim().Identities.Next();
   record.Address = Cpu_.InstLocation;
   record.InstType = InstType;
   record.InstBytes = InstBytes;
@@ -231,6 +239,18 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
                                              int16_t InstBytes, int16_t BaseAddress, int16_t InstType,
                                              const std::string& JumpAddrMarker, int16_t CPUNo, bool /*CodeWindowOn*/,
                                              bool NoLongUpdate) {
+  return InsertRow(Index, BelowCurrent,
+                   RowContent{.Text = std::move(NewInstruction), .InstBytes = InstBytes, .InstType = InstType,
+                              .BaseAddress = BaseAddress, .JumpAddrMarker = JumpAddrMarker},
+                   CPUNo, NoLongUpdate);
+}
+
+bool InstructionMemory::InsertRow(int16_t Index, bool BelowCurrent, RowContent Content, int16_t CPUNo,
+                                  bool NoLongUpdate) {
+  const std::string& NewInstruction = Content.Text;
+  const int16_t BaseAddress = Content.BaseAddress;
+  const int16_t InstType = Content.InstType;
+  int16_t& InstBytes = Content.InstBytes;
   bool inserted = false;
   try {
     // The change is for the program chosen on CPU CPUNo, where it was asked for; a CPU that
@@ -246,6 +266,15 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
       AppendExtras extras;
       extras.NoLongUpdate = NoLongUpdate;
       inserted = AddNewInstruction(pid, NewInstruction, InstType, false, InstBytes, BaseAddress, extras);
+      if (inserted) {
+        // A row moved or put back behind its program's last row is still itself (the view
+        // shows it only once it is laid out).
+        const auto last = std::find_if(Records_.rbegin(), Records_.rend(), [BaseAddress](const InstructionRecord& Row) {
+          return Row.OwnerBaseAddress == BaseAddress;
+        });
+        last->JumpAddrMarker = Content.JumpAddrMarker;
+        if (Content.Identity != kNoIdentity) last->Identity = Content.Identity;
+      }
       if (inserted && !NoLongUpdate) inserted = LayOutAppended(BaseAddress);
       if (!here && inserted) SelectRow(newRow);
       SettleAfterChange(Cpu_, CPUNo);
@@ -279,7 +308,7 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
     CheckRoomFor(pid, BaseAddress, static_cast<int16_t>(BaseAddress + codeSize + InstBytes));
     const int16_t besideRow = pos;
     if (BelowCurrent) ++pos;
-    InsertInstructionRecord(rowAddress, NewInstruction, InstType, InstBytes, JumpAddrMarker, pos, BaseAddress);
+    InsertInstructionRecord(rowAddress, Content, pos);
 
     inserted = UpdateMemoryInstructions();
     // The rebuild refused the code and has said why: the row it was asked beside stays
@@ -306,27 +335,27 @@ bool InstructionMemory::InsertNewInstruction(int16_t Index, bool BelowCurrent, s
 }
 
 // Every check comes before the list changes, so a refusal leaves the list as it was.
-void InstructionMemory::InsertInstructionRecord(int16_t Address, const std::string& NewInstruction, int16_t InstType,
-                                                int16_t InstBytes, const std::string& JumpAddrMarker, int16_t Pos,
-                                                int16_t BaseAddress) {
+void InstructionMemory::InsertInstructionRecord(int16_t Address, const RowContent& Content, int16_t Pos) {
   CheckRecordCount(InstListPtr());
+  const int16_t BaseAddress = Content.BaseAddress;
   InstructionRecord record;
+  record.Identity = Content.Identity != kNoIdentity ? Content.Identity : Sim().Identities.Next();
   record.Address = Address;
-  record.Instruction = NewInstruction;
-  record.InstType = InstType;
-  record.InstBytes = InstBytes;
+  record.Instruction = Content.Text;
+  record.InstType = Content.InstType;
+  record.InstBytes = Content.InstBytes;
   record.OwnerBaseAddress = BaseAddress;
-  record.JumpAddrMarker = JumpAddrMarker;
-  if (InstType == kLabelRowType) {
-    std::string name = NewInstruction;
+  record.JumpAddrMarker = Content.JumpAddrMarker;
+  if (Content.InstType == kLabelRowType) {
+    std::string name = Content.Text;
     if (Labels.IsValidProgramLabel(name, BaseAddress))
       throw SimError(kLabelPresentOnInsertError, "Unable to insert the label: It is already present");
     // The rebuild that follows gives the label its final address.
-    Labels.AddProgramLabel(NewInstruction, static_cast<int16_t>(Address - BaseAddress), BaseAddress,
+    Labels.AddProgramLabel(Content.Text, static_cast<int16_t>(Address - BaseAddress), BaseAddress,
                            record.LabelIndex);
   } else {
     const bool noError = Cpu_.UndoCommandInProgress || Sim().UndoReplayInProgress;
-    const JumpLabel jump = IsJumpInstructionWithLabel(Sim().OpcodeTable, Labels, NewInstruction, BaseAddress, noError);
+    const JumpLabel jump = IsJumpInstructionWithLabel(Sim().OpcodeTable, Labels, Content.Text, BaseAddress, noError);
     record.IsJumpInstLabel = jump.IsJumpWithLabel;
     record.LabelIndex = jump.LabelIndex;
     record.LabelAddress = jump.LogicalAddr;
@@ -458,6 +487,12 @@ bool InstructionMemory::EditInstruction(int16_t Index, const std::string& NewIns
   UpdateMemoryInstructions();
   AssembleProgramInstructions(GetProgramIndexByBaseAddress(BaseAddress), false);
   return true;
+}
+
+void InstructionMemory::TakeCodeOf(const InstructionMemory& Source) {
+  Records_ = Source.Records_;
+  Labels.TakeSlotsOf(Source.Labels);
+  UpdateMemoryInstructions(true);
 }
 
 void InstructionMemory::ClearInstructionList() {

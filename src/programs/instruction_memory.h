@@ -46,13 +46,14 @@ struct AppendExtras {
 };
 
 // What a row carries when it is moved, or put back by UNDO: its text, size, group,
-// program and jump mark.
+// program and jump mark, and, when it is moved, which row it is.
 struct RowContent {
   std::string Text;
   int16_t InstBytes = 0;
   int16_t InstType = 0;
   int16_t BaseAddress = 0;
   std::string JumpAddrMarker;
+  RunIdentity Identity = kNoIdentity;  // none: the row is a new one
 };
 
 class InstructionMemory {
@@ -111,6 +112,11 @@ class InstructionMemory {
   int BreakPointRowAtPC() const;
   // The row, from 1, whose physical address is Address; -1 when none.
   int FindMemoryRowByAddress(int16_t Address) const;
+  // The row (from 0) that is the record of that identity, or -1 once it has gone.
+  int FindRowByIdentity(RunIdentity Identity) const;
+  // Row (from 0) shows its own icon, without the PC arrow: the red mark of a jump whose
+  // target has gone (while it is gone), or none.
+  void ShowOwnIcon(int Row);
 
   // ==== Labels and free code space ====
   ProgramLabelTable Labels;
@@ -157,6 +163,10 @@ class InstructionMemory {
   void BubbleSortInstructionList();
   // Every record gone and the view empty (the CPU reset).
   void ClearInstructionList();
+  // The rows and labels of Source, a window that shares this one's code memory, as Source
+  // holds them (the marks of their jumps' targets, their flags and breakpoints included),
+  // laid out here.
+  void TakeCodeOf(const InstructionMemory& Source);
   // Takes the rows of the program at BaseAddress out of the list and the view; the number
   // of rows it had.
   int16_t RemoveProgramRows(int16_t BaseAddress);
@@ -177,10 +187,11 @@ class InstructionMemory {
   // CPU window is in its running state.
   bool SelectMemoryEntry();
   // The row's editing buttons (EDIT..., INSERT ABOVE..., INSERT BELOW..., DELETE, MOVE UP,
-  // MOVE DOWN) enabled exactly while a row is selected, and the open instruction dialog
-  // showing that row, as a click on it leaves them. A change ends with it: re-selecting
-  // the changed program turns the buttons off, and checking the jumps may rewrite the row.
-  void FollowSelectedRow();
+  // MOVE DOWN) enabled exactly while a row is selected, and (with Dialog) the open
+  // instruction dialog showing that row, as a click on it leaves them. A change ends with
+  // it: re-selecting the changed program turns the buttons off, and checking the jumps may
+  // rewrite the row.
+  void FollowSelectedRow(bool Dialog = true);
   int16_t SelectedInstructionType() const;
   // The record whose code lies at BaseAddress (a shared instance's root), or -1.
   int16_t GetProgramIndexByBaseAddress(int16_t BaseAddress) const;
@@ -250,8 +261,8 @@ class InstructionMemory {
   int16_t SelectedProgramPid() const;
   int16_t SelectedProgramBase() const;
   bool IsIdle() const;
-  void InsertInstructionRecord(int16_t Address, const std::string& NewInstruction, int16_t InstType,
-                               int16_t InstBytes, const std::string& JumpAddrMarker, int16_t Pos, int16_t BaseAddress);
+  bool InsertRow(int16_t Index, bool BelowCurrent, RowContent Content, int16_t CPUNo, bool NoLongUpdate);
+  void InsertInstructionRecord(int16_t Address, const RowContent& Content, int16_t Pos);
   void CheckRoomFor(int16_t Pid, int16_t BaseAddress, int16_t NewEnd);
   bool VerifyInto(std::string_view Instruction, DecodedInstruction& Scratch, bool Silent);
   void CheckLayout(std::vector<int16_t>& Addresses);

@@ -8,6 +8,7 @@
 
 #include "cpu/decoded_instruction.h"
 #include "shell/interned_text.h"
+#include "shell/run_identity.h"
 
 namespace pentavore {
 
@@ -34,6 +35,10 @@ struct InstructionRecord {
   // A label row's own label slot, or the slot of the label a jump names; 0 otherwise.
   int16_t LabelIndex = 0;
   int16_t LabelAddress = 0;  // the logical address of the label a jump names
+  // Which row this is, never given to another: the instruction a CPU stands on is found
+  // again by it in that CPU's own rows after the rows around it changed. A row moved or
+  // edited keeps it.
+  RunIdentity Identity = kNoIdentity;
 
   // Filled by the rebuild of the memory view: the instruction decoded at its own logical
   // address, labels resolved, no jump prediction applied. Empty for a label row.

@@ -88,7 +88,8 @@ void ChooseRecordsProgram(const UndoRecord& Pushed, SimForm& Asking) {
   Asking.SelectProgramFromList(false);
 }
 
-Replay ApplyUndoAction(const UndoRecord& Pushed, int16_t CPUNo, int16_t Asking, Simulator& Sim) {
+Replay ApplyUndoAction(const UndoRecord& Pushed, int16_t CPUNo, int16_t Asking, Simulator& Sim,
+                       ChangeNotices& Notices) {
   SimForm& W = *Sim.CPUTable[CPUNo].CPUWindow;
   // The CPUs before this one may have yielded: the program may have gone meanwhile.
   if (!RecordStillInUse(Sim.ProcessTable, Pushed.Program)) return Replay::Stale;
@@ -98,46 +99,48 @@ Replay ApplyUndoAction(const UndoRecord& Pushed, int16_t CPUNo, int16_t Asking, 
   // Only on the CPU where UNDO was pressed does the row taken back become the current
   // instruction. Every other CPU keeps its own program, base, PC and registers.
   InstructionMemory& code = W.Code;
-  bool done = false;
-  switch (static_cast<UndoKind>(R.UndoKind)) {
-    case UndoKind::AddNew:
-    case UndoKind::InsertAbove:
-    case UndoKind::InsertBelow:
-      done = code.DeleteMemInstruction(R.RowIndex, Asking);
-      if (done) {
-        code.UpdateMemoryInstructions();
-        // The row that took its place; after its program's last row, the row before it: the
-        // program stays the one chosen.
-        int row = std::min<int>(R.RowIndex, W.MemoryListView.Count()) - 1;
-        if (row >= 1 && row < code.InstListPtr() && code.Record(row).OwnerBaseAddress != R.BaseAddress &&
-            code.Record(row - 1).OwnerBaseAddress == R.BaseAddress)
-          --row;
-        W.MemoryListView.SetSelectedIndex(row);
-      }
-      break;
-    case UndoKind::Edit:
-      done = code.EditInstruction(R.RowIndex, R.Text, R.BaseAddress, R.InstType, R.InstBytes);
-      break;
-    case UndoKind::Delete:
-      done = code.InsertContent(R.RowIndex, false, ContentOf(R), Asking);
-      break;
-    case UndoKind::MoveUp:
-    case UndoKind::MoveDown: {
-      // The instruction goes back beside its old neighbour.
-      const bool up = static_cast<UndoKind>(R.UndoKind) == UndoKind::MoveUp;
-      done = code.MoveInstruction(R.RowIndex, up ? R.RowIndex : static_cast<int16_t>(R.RowIndex - 1), up, ContentOf(R),
-                                  Asking);
-      break;
-    }
-  }
-  if (!done) return Replay::Failed;
-  code.UpdateMemoryInstructions();
   const auto kind = static_cast<UndoKind>(R.UndoKind);
-  if (kind == UndoKind::Delete || kind == UndoKind::MoveUp || kind == UndoKind::MoveDown)
-    W.MemoryListView.SetSelectedIndex(R.RowIndex - 1);
-  SettleAfterChange(W, Asking);
-  code.ValidateJumpAddresses(R.BaseAddress);
-  return Replay::Done;
+  const bool done = TakeChangeOn(W, Asking, R.BaseAddress, [&] {
+    bool done = false;
+    switch (kind) {
+      case UndoKind::AddNew:
+      case UndoKind::InsertAbove:
+      case UndoKind::InsertBelow:
+        done = code.DeleteMemInstruction(R.RowIndex, Asking);
+        if (done) {
+          code.UpdateMemoryInstructions();
+          // The row that took its place; after its program's last row, the row before it:
+          // the program stays the one chosen.
+          int row = std::min<int>(R.RowIndex, W.MemoryListView.Count()) - 1;
+          if (row >= 1 && row < code.InstListPtr() && code.Record(row).OwnerBaseAddress != R.BaseAddress &&
+              code.Record(row - 1).OwnerBaseAddress == R.BaseAddress)
+            --row;
+          W.MemoryListView.SetSelectedIndex(row);
+        }
+        break;
+      case UndoKind::Edit:
+        done = code.EditInstruction(R.RowIndex, R.Text, R.BaseAddress, R.InstType, R.InstBytes);
+        break;
+      case UndoKind::Delete:
+        done = code.InsertContent(R.RowIndex, false, ContentOf(R), Asking);
+        break;
+      case UndoKind::MoveUp:
+      case UndoKind::MoveDown: {
+        // The instruction goes back beside its old neighbour.
+        const bool up = kind == UndoKind::MoveUp;
+        done = code.MoveInstruction(R.RowIndex, up ? R.RowIndex : static_cast<int16_t>(R.RowIndex - 1), up,
+                                    ContentOf(R), Asking);
+        break;
+      }
+    }
+    if (!done) return false;
+    code.UpdateMemoryInstructions();
+    if (kind == UndoKind::Delete || kind == UndoKind::MoveUp || kind == UndoKind::MoveDown)
+      W.MemoryListView.SetSelectedIndex(R.RowIndex - 1);
+    SettleAfterChange(W, Asking);
+    return true;
+  }, Notices);
+  return done ? Replay::Done : Replay::Failed;
 }
 
 }  // namespace
@@ -228,6 +231,7 @@ void UndoLastAction(SimForm& Clicked) {
       if (R.PendingOn[cpu] && sim.CPUTable[cpu].InUse) asking = cpu;
     sim.UndoReplayInProgress = true;
     bool stale = false;
+    ChangeNotices notices;
     std::vector<int16_t> replayed;
     if (asking >= 0) {
       try {
@@ -241,7 +245,7 @@ void UndoLastAction(SimForm& Clicked) {
       Replay result = Replay::Stale;
       if (sim.CPUTable[cpu].InUse) {
         try {
-          result = ApplyUndoAction(R, cpu, asking, sim);
+          result = ApplyUndoAction(R, cpu, asking, sim, notices);
         } catch (const SimError& error) {
           sim.ReportProgramError(error.Number, error.Description, "Undo");
           result = Replay::Failed;
@@ -263,9 +267,9 @@ void UndoLastAction(SimForm& Clicked) {
         sim.ReportProgramError(error.Number, error.Description, "Undo");
       }
     }
-    // Choosing the row's program where UNDO was asked turns the row's buttons off; every
-    // CPU's buttons follow its selected row.
-    FollowSelectedRows(sim, replayed);
+    // Choosing the row's program where UNDO was asked turns the row's buttons off: they
+    // follow its selected row again (every other CPU's have followed its own already).
+    if (std::find(replayed.begin(), replayed.end(), asking) != replayed.end()) FollowSelectedRows(sim, {asking});
     // The stack is settled before the notice waits: an UNDO pressed meanwhile takes the
     // next edit, not this one again.
     const int16_t base = R.BaseAddress;
@@ -273,6 +277,7 @@ void UndoLastAction(SimForm& Clicked) {
       PopUndoAction(sim, R);
     else
       EnableUndoCommands(sim);
+    notices.Tell(sim);
     if (stale)
       sim.ShowMessage("The last edit cannot be undone: the code of the program at base address " +
                           SupportModule::PaddedNumber(base, 4) + " has changed since",

@@ -123,9 +123,20 @@ bool InstructionMemory::FindLabelJumpsToAddress(int16_t Address, int16_t /*Label
 }
 
 void InstructionMemory::ClearJumpArrows(const std::vector<int16_t>& Rows) {
+  for (const int16_t row : Rows) ShowOwnIcon(row - 1);
+}
+
+void InstructionMemory::ShowOwnIcon(int Row) {
   ListView& view = Cpu_.MemoryListView;
-  for (const int16_t row : Rows)
-    if (row >= 1 && row <= view.Count()) view.SetItemIcon(row - 1, "", view.Item(row - 1).ToolTipText);
+  if (Row < 0 || Row >= RowCount()) return;
+  const InstructionRecord& record = Records_[Row];
+  if (record.BadJumpTarget) {
+    view.SetItemIcon(Row, kBadJumpIcon, kBadJumpTip);
+    return;
+  }
+  // A jump that reaches a target again tells what it does once more.
+  const std::string& tip = view.Item(Row).ToolTipText;
+  view.SetItemIcon(Row, "", tip == kBadJumpTip ? RowHelp(record) : tip);
 }
 
 // ---------------------------------------------------------------------------
@@ -187,14 +198,12 @@ void InstructionMemory::ValidateJumpAddresses(int16_t BaseAddress) {
   const auto [first, end] = ProgramRows(BaseAddress);
   if (first == end) return;
   int16_t badJumps = 0, badLabels = 0;
-  std::vector<int> badRows;
   auto judge = [&](int row, bool good, int16_t& count) {
     InstructionRecord& record = Records_[row];
     if (good) {
       record.BadJumpTarget = false;
       return;
     }
-    badRows.push_back(row);
     if (!record.BadJumpTarget) ++count;
     record.BadJumpTarget = true;
   };
@@ -220,7 +229,9 @@ void InstructionMemory::ValidateJumpAddresses(int16_t BaseAddress) {
   }
 
   for (const int row : RetargetJumps(BaseAddress, retargets)) judge(row, false, badJumps);
-  for (const int row : badRows) Cpu_.MemoryListView.SetItemIcon(row, kBadJumpIcon, kBadJumpTip);
+  // A bad jump shows its red mark, and a jump that reaches its target again loses it.
+  for (int row = first; row < end; ++row)
+    if (Records_[row].BadJumpTarget || Cpu_.MemoryListView.Item(row).IconKey == kBadJumpIcon) ShowOwnIcon(row);
   MarkJumpAddressInstructions(BaseAddress);
   if (badJumps > 0)
     Sim().ShowMessage(std::to_string(badJumps) + " jump address discrepancy detected! Indicated on the code.",

@@ -166,6 +166,8 @@ void InstructionMemory::ShowRow(int Row) {
   view.SetCell(row, "JUMPADDRMARKER", record.JumpAddrMarker.empty() ? std::string() : record.JumpAddrMarker + ":");
   if (record.BreakPoint) view.SetChecked(row, true);
   view.SetItemIcon(row, "", RowHelp(record));
+  // A jump whose target has gone keeps its red mark wherever the rows are laid out.
+  if (record.BadJumpTarget) ShowOwnIcon(Row);
 }
 
 // What the pointer over a row tells: a label's address, or what the instruction does.

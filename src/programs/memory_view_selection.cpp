@@ -36,14 +36,17 @@ void InstructionMemory::SetMarker(int Row, bool Marked) {
     MarkPCRow(Row);
     return;
   }
-  view.SetItemIcon(Row, "", view.Item(Row).ToolTipText);
+  ShowOwnIcon(Row);
 }
 
+// The arrow leaves every other row, and a row whose jump has lost its target shows its red
+// mark again: the marks follow the jumps as they stand, whatever rows were clicked.
 void InstructionMemory::MarkPCRow(int Row) {
   ListView& view = Cpu_.MemoryListView;
   if (Row < 0 || Row >= view.Count()) return;
   for (int other = 0; other < view.Count(); ++other)
-    if (other != Row && view.Item(other).IconKey == kPCMarker) view.SetItemIcon(other, "", view.Item(other).ToolTipText);
+    if (other != Row && (view.Item(other).IconKey == kPCMarker || (other < InstListPtr() && Records_[other].BadJumpTarget)))
+      ShowOwnIcon(other);
   view.SetItemIcon(Row, kPCMarker, view.Item(Row).ToolTipText);
 }
 
@@ -122,7 +125,7 @@ bool InstructionMemory::SelectMemoryEntry() {
   return true;
 }
 
-void InstructionMemory::FollowSelectedRow() {
+void InstructionMemory::FollowSelectedRow(bool Dialog) {
   ListView& view = Cpu_.MemoryListView;
   // In the running state the controls stay as the switch left them.
   if (view.Tag() == "1") return;
@@ -132,7 +135,8 @@ void InstructionMemory::FollowSelectedRow() {
                          &Cpu_.MoveUpCommand, &Cpu_.MoveDownCommand})
     button->SetEnabled(selected);
   NewInstructionForm* dialog = Cpu_.NewInstructionFrm;
-  if (selected && dialog && dialog->Visible()) dialog->FollowRow(Records_[row].Instruction, Records_[row].IsLabelRow());
+  if (Dialog && selected && dialog && dialog->Visible())
+    dialog->FollowRow(Records_[row].Instruction, Records_[row].IsLabelRow());
 }
 
 int16_t InstructionMemory::SelectedInstructionType() const {

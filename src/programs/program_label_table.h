@@ -91,6 +91,10 @@ class ProgramLabelTable {
   // Frees every slot and empties the dialog's list.
   void ClearAllProgramLabels();
 
+  // Every slot as Other holds it, so that rows copied from Other's window name the same
+  // labels by the same slots. The dialog's list is left as it is.
+  void TakeSlotsOf(const ProgramLabelTable& Other) { Slots_ = Other.Slots_; }
+
   // The highest slot number (0 while the table is empty).
   int16_t UpperBound() const { return static_cast<int16_t>(Slots_.size() - 1); }
   const std::vector<LabelRecord>& Slots() const { return Slots_; }

@@ -265,7 +265,7 @@ void ProgramList::MarkMemoryViewRow(bool Marked) {
   if (Marked)
     Cpu_.Code.MarkPCRow(row);
   else
-    Cpu_.MemoryListView.SetItemIcon(row, "", "");
+    Cpu_.Code.ShowOwnIcon(row);
 }
 
 // ---------------------------------------------------------------------------

@@ -49,8 +49,7 @@ void ProgramInfoListViewDblClick(SimForm& Cpu) {
                          &Cpu.MoveUpCommand, &Cpu.MoveDownCommand})
     button->SetEnabled(false);
   Cpu.NewInstructionFrm->BaseAddressText.SetText(std::to_string(sim.ProcessTable[pid].BaseAddress));
-  const int selected = Cpu.MemoryListView.SelectedIndex();
-  if (selected >= 0) Cpu.MemoryListView.SetItemIcon(selected, "", "");
+  Cpu.Code.ShowOwnIcon(Cpu.MemoryListView.SelectedIndex());
   Cpu.ResetProgram(pid);
 }
 

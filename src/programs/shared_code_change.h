@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "programs/undo_record.h"
@@ -35,19 +36,38 @@ bool RefuseWhileCodeChanges(Simulator& Sim);
 // every change assembles into, and (with the running CPU's notice, returning 0) while a CPU
 // that holds the code runs or steps it (the person may have pressed RUN while the command
 // asked its question or showed its dialog), and while RefuseWhileCodeChanges refuses. Then
-// runs ChangeOne on each CPU that holds Origin's code; a CPU whose change returns false
-// (having said why) is passed over. After each CPU's change its jumps are validated and its
-// instruction cache and pipelines emptied. An error raised by a change ends the round and
-// reaches the caller; the CPUs changed before it stay changed, and their undo record
-// stays. Each CPU that took the change then has its row's buttons and its open
-// instruction dialog following its selected row, also when an error ended the round.
-// Returns how many CPUs took the change.
+// runs ChangeOne on each CPU that holds Origin's code, through TakeChangeOn; a CPU whose
+// change returns false (having said why) is passed over. An error raised by a change ends
+// the round and reaches the caller; the CPUs changed before it stay changed, and their undo
+// record stays. Origin, when it took the change, then has its row's buttons and its open
+// instruction dialog following its selected row, also when an error ended the round; a CPU
+// whose program was reset is told once the round is over. Returns how many CPUs took the
+// change.
 int ChangeSharedCode(SimForm& Origin, const SharedCodeChange& Change, const std::function<bool(SimForm&)>& ChangeOne);
 
-// After a change of shared code asked on CPU AskedOn. Where the change was asked Cpu's
-// selected row becomes the current instruction (base, PC and buttons); a CPU that only
-// shares the code keeps its own base, PC and program, shows the row at its PC, and its
-// buttons and open dialog follow that row.
+// What a round of changes has to tell once every CPU has taken it: the CPUs whose program
+// was reset because the instruction at their PC went.
+struct ChangeNotices {
+  std::vector<std::string> Texts;
+  // Shows each, after the round: a notice waits, and the code may change meanwhile.
+  void Tell(Simulator& Sim);
+};
+
+// One CPU's part of a change of shared code asked on CPU AskedOn, for the program at
+// BaseAddress. Every CPU takes a change of its rows this way, so the rows of every CPU that
+// shares the code stay alike: the program's jumps are marked as they stand (whatever road
+// the rows came in by, an edit finds every jump's target by its mark), Change is made, and
+// when it was, the jumps are checked again and the instruction cache and pipelines emptied.
+// A CPU other than AskedOn keeps its own place: its PC and selected row stay on the
+// instruction they stood on, moved with it, and its open instruction dialog keeps its row;
+// when the instruction at its PC is gone, its program is reset and Notices says so. A code
+// that showed the PC arrow shows it again, on the row at the PC. Returns Change's result.
+bool TakeChangeOn(SimForm& Cpu, int16_t AskedOn, int16_t BaseAddress, const std::function<bool()>& Change,
+                  ChangeNotices& Notices);
+
+// After a change of shared code asked on CPU AskedOn: where it was asked Cpu's selected row
+// becomes the current instruction (base, PC and buttons). A CPU that only shares the code is
+// put back on its own place by TakeChangeOn once its change is over.
 void SettleAfterChange(SimForm& Cpu, int16_t AskedOn);
 
 // Where a change was asked, once every CPU has taken it: the program of Cpu's selected row

@@ -244,6 +244,8 @@ TEST_F(EditsBesideWaits, UndoWaitsForItsProgramsCodeAndTakesTheEditBackWhereItIs
   Cpu0.UndoCommand.RaiseClick();  // R's INC R06: R, not P that shows the same base
   ExpectOneCode(withR);
   EXPECT_TRUE(Sim.ProcessTable[P].SwappedOut);
+  // CPU 1 stood on the instruction taken back, and has been told so.
+  Platform.Boxes.clear();
   Cpu0.UndoCommand.RaiseClick();
   EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"The last edit cannot be undone while P is swapped out. Select it "
                                                     "to swap it back in."});

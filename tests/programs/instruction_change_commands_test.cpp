@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -337,13 +338,7 @@ class InstructionChangesBesideASteppedProgram : public TightCpusFixture,
     }
   }
   std::string Printed() const { return Sim.IODeviceFrm->OutputTextBox.Text(); }
-  std::vector<std::string> Faults() const {
-    std::vector<std::string> faults;
-    for (const Notice& notice : Platform.Boxes)
-      if (notice.Text.find("Run time = ") == std::string::npos && notice.Text.rfind("Do you really", 0) != 0)
-        faults.push_back(notice.Text);
-    return faults;
-  }
+  std::vector<std::string> Faults() const { return FaultNotices(Platform.Boxes); }
 
   int16_t P = -1, Q = -1;
 };
@@ -397,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, InstructionChangesBesideASteppedProgram,
 
 // After DELETE, MOVE and UNDO the row's editing buttons stand as a click on the selected
 // row leaves them, on each CPU that holds the code: the buttons can be used at once. Where
-// the change was asked the changed row stays selected; the other CPU keeps its own PC.
+// the change was asked the changed row stays selected; the other CPU's PC stays on its own
+// instruction.
 TEST_F(InstructionChanges, TheRowButtonsFollowTheSelectionAfterEachChange) {
   CreateProgram(Cpu0, "P", 0);
   AppendCode(Cpu0, {"NOP", "INC R01", "DEC R02", "HLT"});
@@ -405,8 +401,21 @@ TEST_F(InstructionChanges, TheRowButtonsFollowTheSelectionAfterEachChange) {
     return std::vector<Button*>{&Cpu.EditCommand,   &Cpu.InsertAboveCommand, &Cpu.InsertBelowCommand,
                                 &Cpu.DeleteCommand, &Cpu.MoveUpCommand,      &Cpu.MoveDownCommand};
   };
-  std::string otherPC;  // the PC box of the CPU that does not ask, before the change
-  const auto keepPC = [&](const SimForm& Other) { otherPC = Other.PCRegTextBox.Text(); };
+  // What the PC box of the CPU that does not ask stands on: the instruction there, or the
+  // one it follows at its program's end. The change leaves it there, wherever that went.
+  const auto placeOfPC = [](const SimForm& Cpu) {
+    const int pc = std::atoi(Cpu.PCRegTextBox.Text().c_str());
+    std::string place = "inside an instruction";
+    for (int row = 0; row < Cpu.Code.InstListPtr(); ++row) {
+      const InstructionRecord& record = Cpu.Code.Record(row);
+      if (record.OwnerBaseAddress != Cpu.BaseAddress || record.IsLabelRow()) continue;
+      if (record.LogicalAddress() == pc) return record.Instruction.str();
+      if (record.LogicalAddress() + record.ByteSize() == pc) place = "behind " + record.Instruction.str();
+    }
+    return place;
+  };
+  std::string otherPC;  // before the change
+  const auto keepPC = [&](const SimForm& Other) { otherPC = placeOfPC(Other); };
   const auto expectFollowing = [&](const std::string& Step, SimForm& Asked, const std::string& Selected) {
     SCOPED_TRACE(Step);
     for (SimForm* cpu : {&Cpu0, &Cpu1}) {
@@ -415,7 +424,7 @@ TEST_F(InstructionChanges, TheRowButtonsFollowTheSelectionAfterEachChange) {
       if (cpu == &Asked)
         EXPECT_EQ(cpu->MemoryListView.Cell(row, "INSTRUCTION"), Selected);
       else
-        EXPECT_EQ(cpu->PCRegTextBox.Text(), otherPC) << "the change moved CPU " << cpu->MyProcessorNo << "'s PC";
+        EXPECT_EQ(placeOfPC(*cpu), otherPC) << "the change moved CPU " << cpu->MyProcessorNo << "'s PC";
       for (const Button* button : buttons(*cpu)) EXPECT_TRUE(button->Enabled()) << cpu->MyProcessorNo << button->Name();
     }
     // A click on the selected row leaves the asking CPU as it is.

@@ -14,7 +14,8 @@ class InstructionUndo : public SimulatorFixture {
  protected:
   void Undo(SimForm& Cpu) { Cpu.UndoCommand.RaiseClick(); }
 
-  // The changes the editing commands make, each recorded for UNDO first.
+  // The changes the editing commands make, each recorded for UNDO first and made on every
+  // CPU for the one that asked, as the commands make them.
   void Change(SimForm& Cpu, int Row, UndoKind Kind, int16_t RowIndex, const std::function<bool(SimForm&)>& Apply) {
     SharedCodeChange change;
     change.BaseAddress = Cpu.Code.Record(Row - 1).OwnerBaseAddress;
@@ -23,15 +24,15 @@ class InstructionUndo : public SimulatorFixture {
   }
   void DeleteRow(SimForm& Cpu, int Row) {
     Change(Cpu, Row, UndoKind::Delete, static_cast<int16_t>(Row),
-           [Row](SimForm& W) { return W.Code.DeleteMemInstruction(static_cast<int16_t>(Row), W.MyProcessorNo); });
+           [Row, &Cpu](SimForm& W) { return W.Code.DeleteMemInstruction(static_cast<int16_t>(Row), Cpu.MyProcessorNo); });
   }
   void MoveDown(SimForm& Cpu, int Row) {
     const InstructionRecord moved = Cpu.Code.Record(Row - 1);
-    Change(Cpu, Row, UndoKind::MoveDown, static_cast<int16_t>(Row + 1), [Row, moved](SimForm& W) {
+    Change(Cpu, Row, UndoKind::MoveDown, static_cast<int16_t>(Row + 1), [Row, moved, &Cpu](SimForm& W) {
       const auto row = static_cast<int16_t>(Row);
-      return W.Code.DeleteMemInstruction(row, W.MyProcessorNo) &&
+      return W.Code.DeleteMemInstruction(row, Cpu.MyProcessorNo) &&
              W.Code.InsertNewInstruction(row, true, moved.Instruction, moved.InstBytes, moved.OwnerBaseAddress,
-                                         moved.InstType, moved.JumpAddrMarker, W.MyProcessorNo, false);
+                                         moved.InstType, moved.JumpAddrMarker, Cpu.MyProcessorNo, false);
     });
   }
   void Edit(SimForm& Cpu, int Row, const std::string& Text, int16_t Type, int16_t Bytes) {
@@ -107,9 +108,11 @@ TEST_F(InstructionUndo, ADeletedInstructionComesBackAboveTheRowThatTookItsPlace)
   for (int cpu : {0, 1}) {
     EXPECT_EQ(MemoryRows(Cpu(cpu)),
               (std::vector<std::string>{"0000 0000 NOP", "0001 0001 PSH R01", "0004 0004 HLT"}));
-    EXPECT_EQ(Cpu(cpu).MemoryListView.SelectedIndex(), 1);
     EXPECT_EQ(Cpu(cpu).MemoryListView.Cell(1, "INSTTYPE"), "0");
   }
+  // Selected where UNDO was pressed; CPU 1 stays on the row at its own PC.
+  EXPECT_EQ(Cpu0.MemoryListView.SelectedIndex(), 1);
+  EXPECT_EQ(Cpu(1).MemoryListView.SelectedIndex(), 0);
 }
 
 TEST_F(InstructionUndo, AMoveAndAnEditAreTakenBack) {

@@ -84,12 +84,14 @@ TEST_P(RemovalBesideAnOpenDialog, AddsNothingAndLeavesNoUndo) {
   EXPECT_EQ(MemoryRows(*Cpu1), rows);
   EXPECT_EQ(Cpu0.UndoCommand.Enabled(), undoBefore);
 
-  // What UNDO still holds is the new program's own edit, at most.
+  // What UNDO still holds is the new program's own edit, at most. CPU 1, which made that
+  // edit, stood on its instruction: it is told, and Q starts again there.
   Platform.Boxes.clear();
   Press(Cpu0, Cpu0.UndoCommand);
   EXPECT_EQ(MemoryRows(Cpu0), std::vector<std::string>{});
   EXPECT_FALSE(Cpu0.UndoCommand.Enabled());
-  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{});
+  const std::vector<std::string> told{"CPU1: The instruction at PC 0 of Q has been deleted. The program has been reset."};
+  EXPECT_EQ(NoticeTexts(), c.NewProgramInItsPlace ? told : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(

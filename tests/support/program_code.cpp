@@ -52,6 +52,14 @@ std::vector<std::string> MemoryRows(const SimForm& Cpu) {
   return rows;
 }
 
+std::vector<std::string> FaultNotices(const std::vector<Notice>& Boxes) {
+  std::vector<std::string> faults;
+  for (const Notice& notice : Boxes)
+    if (notice.Text.find("Run time = ") == std::string::npos && notice.Text.rfind("Do you really", 0) != 0)
+      faults.push_back(notice.Text);
+  return faults;
+}
+
 void ClickMemoryRow(SimForm& Cpu, int Row) {
   Cpu.MemoryListView.SetSelectedIndex(Row - 1);
   Cpu.MemoryListView.RaiseClick();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/sim_form.h"
+#include "support/fake_platform.h"
 
 namespace pentavore {
 
@@ -22,6 +23,10 @@ void AppendCode(SimForm& Cpu, std::initializer_list<std::string> Lines);
 
 // The rows of Cpu's memory view as "address logical text", one text per row.
 std::vector<std::string> MemoryRows(const SimForm& Cpu);
+
+// The texts of the boxes shown, but the end of a run ("Run time = ") and the questions a
+// delete asks ("Do you really ..."): what a run or an edit that goes well never shows.
+std::vector<std::string> FaultNotices(const std::vector<Notice>& Boxes);
 
 // ---- Assembly, moves and program instances ----
 // Clicks memory-view row Row (from 1): its program becomes the selected one and the row
