@@ -51,6 +51,7 @@ bool PageSwapping::GiveSecondChance(int16_t Pid, int16_t PageNo) {
   PageEntry& entry = RecordOf(Pid).PageEntries[PageNo];
   if (!entry.ReferenceBit) return false;
   entry.ReferenceBit = false;
+  ++Memory.FrameChanges;  // the next selection may choose the page
   entry.LoadTick = OS.TotalTickCount();
   return true;
 }

@@ -1,8 +1,9 @@
 // One OS serving several tightly coupled CPUs: a process dispatched to any of them runs to
 // its end, also on a CPU started after an earlier session left CPU 0's program list without
-// a selection; a session goes on while any process can run; a stop shows each CPU where its
-// process stands, also where a step under way at a SUSPEND ends; and threads of one family
-// on two CPUs see each other's writes through the data caches, a string move's included.
+// a selection; a session goes on while any process can run, and a CPU whose process finds
+// no room waits quietly while memory stays as it is; a stop shows each CPU where its process
+// stands, also where a step under way at a SUSPEND ends; and threads of one family on two
+// CPUs see each other's writes through the data caches, a string move's included.
 
 #include <algorithm>
 #include <cstdlib>
@@ -201,6 +202,8 @@ class DspTwoCpus : public CompiledProcesses {
 struct DspRuleCase {
   const char* Name;
   CheckBox OSUserForm::*Rule;  // none: no CPU rule
+  bool RoundRobin;             // by 25 slots: the two take turns, swapping each other out
+  int CannotRunLines;          // how often the log says that the second cannot run, -1 any
 };
 
 void PrintTo(const DspRuleCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -208,30 +211,54 @@ void PrintTo(const DspRuleCase& Case, std::ostream* Out) { *Out << Case.Name; }
 class DspOneAtATime : public DspTwoCpus, public ::testing::WithParamInterface<DspRuleCase> {};
 
 // The second process finds no room while the first runs: its CPU stays idle (or the rule
-// leaves CPU 1 out), and it runs once the first has ended.
+// leaves CPU 1 out) without trying again and again while nothing changes, the log says once
+// that it cannot run, and it runs once the first has ended.
 TEST_P(DspOneAtATime, BothProcessesRunToTheirEndsWithoutAThrashingStop) {
   ASSERT_NE(Cpu1, nullptr);
-  CompileAndLoad({"PROGRAM A", "VAR I INTEGER", "I = 7", "WRITELN(I)", "END"});
-  if (GetParam().Rule) (OS.*GetParam().Rule).SetValue(1);
+  const DspRuleCase& run = GetParam();
+  CompileAndLoad({"PROGRAM A", "VAR I INTEGER", "VAR S INTEGER", "FOR I = 1 TO 10", "S = S + I", "NEXT",
+                  "WRITELN(S)", "END"});
+  OS.SpeedSlider.SetValue(1);
+  if (run.Rule) (OS.*run.Rule).SetValue(1);
+  if (run.RoundRobin) {
+    Choose(OS.RROptionButton);
+    OS.TimeSlotComboBox.SetListIndex(8);
+  }
   OS.MemoryPagesComboBox.SetListIndex(9);
+  SetLogDetail(2);  // each swap-in that fails says so
   const int16_t first = CreateProcess("P1"), second = CreateProcess("P2");
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
   ASSERT_TRUE(Sim.ProcessTable[first].SwappedPageCount == 10 || Sim.ProcessTable[second].SwappedPageCount == 10)
       << "memory holds both processes";
+  const std::string cannotRun = Named("P2", second) + "  cannot be run - searching for another ready process!";
+  const std::string failedSwapIn = Named("P2", second) + "  memory failed to swap in";
+  const auto count = [this](const std::string& Line) {
+    const std::vector<std::string> texts = LogTexts();
+    return std::count(texts.begin(), texts.end(), Line);
+  };
   Start();
+  if (run.CannotRunLines >= 0) {
+    ASSERT_TRUE(RunLongUntil([&] { return Holds(OS.Running, first); }));
+    RunCycles(10);
+    const auto triedSoFar = count(failedSwapIn);
+    RunCycles(100);
+    ASSERT_TRUE(Holds(OS.Running, first)) << "the first process has ended too soon to tell";
+    EXPECT_EQ(count(failedSwapIn), triedSoFar) << "the idle CPU keeps trying to bring the second in";
+  }
   ASSERT_TRUE(RunLongToTheEnd()) << "the session never ended";
+  if (run.CannotRunLines >= 0) EXPECT_EQ(count(cannotRun), run.CannotRunLines);
   EXPECT_EQ(Notices(kDspThrashing), 0);
-  EXPECT_EQ(Console(), "77");
+  EXPECT_EQ(Console(), "5555");
   EXPECT_GE(LogLineAt(Named("P1", first) + "  terminated normally"), 0);
   EXPECT_GE(LogLineAt(Named("P2", second) + "  terminated normally"), 0);
   EXPECT_LT(LogLineAt("Failed to swap in any ready process - stopping the scheduler!"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, DspOneAtATime,
-                         ::testing::Values(DspRuleCase{"NoRule", nullptr},
-                                           DspRuleCase{"UseSingleCpu", &OSUserForm::UseSingleProcCheck},
-                                           DspRuleCase{"CpuAffinity", &OSUserForm::CPUAffinityCheck}),
+                         ::testing::Values(DspRuleCase{"NoRule", nullptr, false, 1},
+                                           DspRuleCase{"UseSingleCpu", &OSUserForm::UseSingleProcCheck, false, 0},
+                                           DspRuleCase{"CpuAffinity", &OSUserForm::CPUAffinityCheck, false, 1}),
                          [](const ::testing::TestParamInfo<DspRuleCase>& info) { return std::string(info.param.Name); });
 
 // A process that no CPU can bring in while nothing runs still stops the session, on two
