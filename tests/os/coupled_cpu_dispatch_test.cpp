@@ -212,7 +212,8 @@ class DspOneAtATime : public DspTwoCpus, public ::testing::WithParamInterface<Ds
 
 // The second process finds no room while the first runs: its CPU stays idle (or the rule
 // leaves CPU 1 out) without trying again and again while nothing changes, the log says once
-// that it cannot run, and it runs once the first has ended.
+// that it cannot run, and it runs once the first has ended, also when the first ends on
+// CPU 1 after CPU 0 has found no room in the same cycle.
 TEST_P(DspOneAtATime, BothProcessesRunToTheirEndsWithoutAThrashingStop) {
   ASSERT_NE(Cpu1, nullptr);
   const DspRuleCase& run = GetParam();
@@ -258,7 +259,8 @@ TEST_P(DspOneAtATime, BothProcessesRunToTheirEndsWithoutAThrashingStop) {
 INSTANTIATE_TEST_SUITE_P(Rules, DspOneAtATime,
                          ::testing::Values(DspRuleCase{"NoRule", nullptr, false, 1},
                                            DspRuleCase{"UseSingleCpu", &OSUserForm::UseSingleProcCheck, false, 0},
-                                           DspRuleCase{"CpuAffinity", &OSUserForm::CPUAffinityCheck, false, 1}),
+                                           DspRuleCase{"CpuAffinity", &OSUserForm::CPUAffinityCheck, false, 1},
+                                           DspRuleCase{"RoundRobin", nullptr, true, -1}),
                          [](const ::testing::TestParamInfo<DspRuleCase>& info) { return std::string(info.param.Name); });
 
 // A process that no CPU can bring in while nothing runs still stops the session, on two
