@@ -1,9 +1,10 @@
 // One OS serving several tightly coupled CPUs: a process dispatched to any of them runs to
 // its end, also on a CPU started after an earlier session left CPU 0's program list without
 // a selection; a session goes on while any process can run, and a CPU whose process finds
-// no room waits quietly while memory stays as it is; a stop shows each CPU where its process
-// stands, also where a step under way at a SUSPEND ends; and threads of one family on two
-// CPUs see each other's writes through the data caches, a string move's included.
+// no room waits quietly while memory stays as it is; room is never made from the pages of a
+// family one of whose members runs; a stop shows each CPU where its process stands, also
+// where a step under way at a SUSPEND ends; and threads of one family on two CPUs see each
+// other's writes through the data caches, a string move's included.
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "os/compiled_process_fixture.h"
 #include "os/monitor/ready_queue_form.h"
 #include "pipeline/inst_pipeline_form.h"
+#include "programs/process_table.h"
 #include "support/program_code.h"
 
 namespace pentavore {
@@ -193,6 +195,12 @@ class DspTwoCpus : public CompiledProcesses {
     for (const Notice& notice : Platform.Boxes) count += notice.Text.rfind(Beginning, 0) == 0;
     return count;
   }
+  // CREATE NEW PROCESS of the program listed as Program in the OS window.
+  int16_t CreateProcessOf(const std::string& Program, const std::string& Name) {
+    for (int row = 0; row < OS.ProgramsListView.Count(); ++row)
+      if (OS.ProgramsListView.Item(row).Text() == Program) OS.ProgramsListView.SetSelectedIndex(row);
+    return CreateProcess(Name);
+  }
   SimForm* Cpu1 = nullptr;
 };
 
@@ -263,6 +271,55 @@ INSTANTIATE_TEST_SUITE_P(Rules, DspOneAtATime,
                                            DspRuleCase{"RoundRobin", nullptr, true, -1}),
                          [](const ::testing::TestParamInfo<DspRuleCase>& info) { return std::string(info.param.Name); });
 
+class DspFamilyPages : public DspTwoCpus, public ::testing::WithParamInterface<bool> {
+ protected:
+  // A RUNNING record whose pages are not all in memory: a thread's are its process's.
+  std::string RunningWithoutItsPages() const {
+    for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
+      const ProcessRecord& record = Sim.ProcessTable[pid];
+      if (!record.InUse || record.ProcessState != ProcessStates::Running) continue;
+      const ProcessRecord& owner = Sim.ProcessTable[RootThreadParentId(Sim.ProcessTable, pid)];
+      if (owner.SwappedPageCount > 0)
+        return record.ProcessName + " runs with " + std::to_string(owner.SwappedPageCount) + " of its pages out";
+    }
+    return {};
+  }
+};
+
+// A process of eight pages finds seven frames free while a family of three pages works on
+// the other CPU: the family's READY thread, and the family's process waiting for that thread
+// once it runs, stand for the pages the running member uses, so room is not made from them.
+// The big process runs once the family has left memory, and each writes its result.
+TEST_P(DspFamilyPages, NoRoomIsMadeFromThePagesOfARunningFamily) {
+  ASSERT_NE(Cpu1, nullptr);
+  Sim.MemoryFrm->PagingCheck.SetValue(GetParam() ? 1 : 0);
+  CompileAndLoad({"PROGRAM FAM", "VAR C INTEGER", "SUB H AS THREAD", "C = C + 1", "END SUB", "CALL H", "WAIT",
+                  "WRITE(C)", "END"});
+  CompileAndLoad({"PROGRAM BIG", "WRITE(5)", "END"});
+  OS.MemoryPagesComboBox.SetListIndex(2);
+  const int16_t family = CreateProcessOf("FAM", "P1");
+  OS.MemoryPagesComboBox.SetListIndex(7);
+  const int16_t big = CreateProcessOf("BIG", "P2");
+  ASSERT_GE(family, 0);
+  ASSERT_GE(big, 0);
+  ASSERT_EQ(Sim.ProcessTable[big].SwappedPageCount, 8) << "memory should hold the family alone";
+  Start();
+  std::string fault;
+  ASSERT_TRUE(RunLongUntil([&] { return !(fault = RunningWithoutItsPages()).empty() || OS.StopOS; }));
+  EXPECT_EQ(fault, "");
+  ASSERT_TRUE(RunLongToTheEnd()) << "the session never ended";
+  std::string written = Console();
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, "15");
+  EXPECT_GE(LogLineAt(Named("P1", family) + "  terminated normally"), 0);
+  EXPECT_GE(LogLineAt(Named("P2", big) + "  terminated normally"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Swapping, DspFamilyPages, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Paging" : "WholeProcesses");
+                         });
+
 // A process that no CPU can bring in while nothing runs still stops the session, on two
 // CPUs as on one.
 TEST_F(DspTwoCpus, AProcessThatNoCpuCanBringInStopsTheSession) {
@@ -296,12 +353,6 @@ void PrintTo(const DspStopCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class DspStops : public DspTwoCpus {
  protected:
-  // CREATE NEW PROCESS of the program listed as Program in the OS window.
-  int16_t CreateProcessOf(const std::string& Program, const std::string& Name) {
-    for (int row = 0; row < OS.ProgramsListView.Count(); ++row)
-      if (OS.ProgramsListView.Item(row).Text() == Program) OS.ProgramsListView.SetSelectedIndex(row);
-    return CreateProcess(Name);
-  }
   // Each CPU that holds a process shows its PC, registers, flags and the arrow at its PC.
   // Without the pipeline a run step may end inside an instruction, the code view already on
   // the next row to fetch while the PC box shows the instruction under way: the arrow then
