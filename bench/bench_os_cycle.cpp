@@ -8,6 +8,8 @@
 // Reports pipeline clocks per second over all CPUs, to set against BM_RunStepCachesOn (the
 // run step alone), and context switches (dispatches) per second. Last, one process on one CPU
 // does a semaphore WAIT and SIGNAL on a count of 1 over and over: system calls per second.
+// Between them, two processes that main memory holds only one of at a time, on one CPU and
+// on two, where the second CPU waits for memory beside the running process.
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +47,7 @@ struct Scheme {
   const std::vector<std::string>* Code = &kLoop;
   bool Pipeline = true;
   bool ProcessLists = false;  // the process list and tree windows shown
+  int Pages = 1;               // the data pages of each process
 };
 
 // The semaphore's count is 1 at address 20; each turn of the loop is five instructions, two
@@ -75,6 +78,7 @@ struct OSMachine {
       for (int row = 0; row < os.TimeSlotComboBox.ListCount(); ++row)
         if (os.TimeSlotComboBox.List()[static_cast<size_t>(row)] == std::to_string(Chosen.Slots)) os.TimeSlotComboBox.SetListIndex(row);
     }
+    os.MemoryPagesComboBox.SetListIndex(Chosen.Pages - 1);
     for (int process = 0; process < Processes; ++process) os.LoadProgramButton.RaiseClick();
     if (Chosen.ProcessLists) {
       sim.ProcessListWindow().Show();
@@ -129,6 +133,12 @@ void BM_OSCycleFourCPUsRR100Lists(benchmark::State& State) {
   OSCycles(State, 4, 8, {.Slots = 100, .LogDetail = 1, .ProcessLists = true});
 }
 
+// Two processes of ten pages each, and main memory holds ten: one runs, the other waits in
+// READY until the first leaves memory. On two CPUs the second CPU stays idle meanwhile; its
+// visits must cost the running process next to nothing against the same on one CPU.
+void BM_OSCycleMemoryForOneOneCPU(benchmark::State& State) { OSCycles(State, 1, 2, {.Pages = 10}); }
+void BM_OSCycleMemoryForOneTwoCPUs(benchmark::State& State) { OSCycles(State, 2, 2, {.Pages = 10}); }
+
 void BM_OSSemaphoreCalls(benchmark::State& State) {
   OSMachine machine(1, 1, {.Code = &kSemaphoreLoop, .Pipeline = false});
   // A system call reaches the OS only while its cycle timer is on; no time passes here, so
@@ -167,6 +177,8 @@ BENCHMARK(BM_OSCycleFourCPUsAsTick);
 BENCHMARK(BM_OSCycleFourCPUsRR100);
 BENCHMARK(BM_OSCycleFourCPUsRR1High);
 BENCHMARK(BM_OSCycleFourCPUsRR100Lists);
+BENCHMARK(BM_OSCycleMemoryForOneOneCPU);
+BENCHMARK(BM_OSCycleMemoryForOneTwoCPUs);
 BENCHMARK(BM_OSSemaphoreCalls);
 
 }  // namespace

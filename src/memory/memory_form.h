@@ -98,6 +98,9 @@ class MemoryForm : public ToolForm {
   // meanwhile: while one is under way no OS dispatches or gives a new process frames, so
   // that the frames freed for it are not taken from under it.
   int SwapInsUnderway = 0;
+  // Counts every change of the frames (a block placed, freed or labelled) and every second
+  // chance a page is given: a dispatch that found no room tries again only after one.
+  uint64_t FrameChanges = 0;
   MainMemoryListeners Listeners;
 
   // ---- Frames and blocks ----

@@ -32,6 +32,7 @@ int16_t MemoryForm::AllocateMemoryBlock(int16_t MemPages) {
   const int16_t start = ChooseFreeFrameRun(FrameTable, MemPages, static_cast<Placement>(PlacementPolicy));
   if (start == -1) return -1;
   for (int16_t frame = start; frame < start + MemPages; ++frame) FrameTable[frame].InUse = true;
+  ++FrameChanges;
   FrameRecord& first = FrameTable[start];
   first.RunLength = MemPages;
   first.HasBlock = true;
@@ -84,6 +85,7 @@ void MemoryForm::FreeFrame(int16_t FrameNo) {
   if (FrameNo < 0 || FrameNo >= kMainMemoryFrames || !FrameTable[FrameNo].InUse) return;
   FrameRecord& frame = FrameTable[FrameNo];
   frame.InUse = false;
+  ++FrameChanges;
   if (frame.HasBlock) {
     if (frame.ButtonIndex == HighlightedBlock) HighlightedBlock = -1;
     BlockButtonSlots[frame.ButtonIndex] = false;
@@ -112,6 +114,7 @@ void MemoryForm::ShowAllocatedBytes() {
 void MemoryForm::SetMemoryBlockProcessId(int16_t Pid, int16_t MBlockNo, int16_t PageNo) {
   if (MBlockNo < 0 || MBlockNo >= kMainMemoryFrames || !FrameTable[MBlockNo].HasBlock) return;
   FrameRecord& frame = FrameTable[MBlockNo];
+  ++FrameChanges;
   frame.Colour = ProcessColour(Pid);
   frame.Tag = FrameTag(Pid, PageNo, MBlockNo);
   DrawBlock(MBlockNo);

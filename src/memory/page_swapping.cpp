@@ -33,7 +33,18 @@ ProcessRecord& PageSwapping::RecordOf(int16_t Pid) const {
   return Sim.ProcessTable[Pid];
 }
 
-bool PageSwapping::IsRunning(int16_t Pid) const { return RecordOf(Pid).ProcessState == ProcessStates::Running; }
+// A thread works on the pages of its family's process, so those pages are in use while the
+// process or any of its threads runs, whichever record names them.
+bool PageSwapping::FamilyRuns(int16_t Pid) const {
+  const int16_t owner = GetRootThreadParentId(Pid);
+  for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
+    const ProcessRecord& record = Sim.ProcessTable[pid];
+    if (record.InUse && record.ProcessState == ProcessStates::Running &&
+        (pid == owner || RootThreadParentId(Sim.ProcessTable, pid) == owner))
+      return true;
+  }
+  return false;
+}
 
 int16_t PageSwapping::GetRootThreadParentId(int16_t Pid) const {
   RecordOf(Pid);
@@ -148,7 +159,7 @@ void PageSwapping::BecameFullySwappedOut(int16_t Owner) {
 }
 
 bool PageSwapping::SwapMemoryPageOut(int16_t PIndex, int16_t PageNo) {
-  if (IsRunning(PIndex)) return false;
+  if (FamilyRuns(PIndex)) return false;
   const int16_t owner = GetRootThreadParentId(PIndex);
   ProcessRecord& process = RecordOf(owner);
   if (PageNo >= 0 && PageNo < process.AllocatedPages && !process.PageEntries[PageNo].SwappedOut) {
@@ -162,7 +173,7 @@ bool PageSwapping::SwapMemoryPageOut(int16_t PIndex, int16_t PageNo) {
 }
 
 void PageSwapping::SwapProcessOut(int16_t PIndex) {
-  if (IsRunning(PIndex)) return;
+  if (FamilyRuns(PIndex)) return;
   const int16_t owner = GetRootThreadParentId(PIndex);
   ProcessRecord& process = RecordOf(owner);
   if (process.SwappedPageCount == process.AllocatedPages) return;
@@ -199,7 +210,7 @@ bool PageSwapping::MakeRoomForPages(int16_t NoOfPages) {
   std::vector<SwapCandidate> candidates;
   for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
     const ProcessRecord& record = Sim.ProcessTable[pid];
-    if (record.InUse && !IsRunning(pid) && record.SwappedPageCount < record.AllocatedPages)
+    if (record.InUse && !FamilyRuns(pid) && record.SwappedPageCount < record.AllocatedPages)
       candidates.push_back({pid, static_cast<int16_t>(record.AllocatedPages - record.SwappedPageCount)});
   }
   if (candidates.empty()) return true;

@@ -71,7 +71,8 @@ class PageSwapping : private VictimPages {
   bool SwapProcessPagesIn(int16_t PIndex);
   // One attempt to bring the process (a thread's process) in with the frames free now.
   bool SwapProcessIn(int16_t PIndex);
-  // False only for a RUNNING record, which keeps its pages.
+  // False only while the pages are in use: the record, its process or another thread of that
+  // process is RUNNING.
   bool SwapMemoryPageOut(int16_t PIndex, int16_t PageNo);
   void SwapProcessOut(int16_t PIndex);
   // Swaps out whole processes until NoOfPages frames are free; the highest pid first.
@@ -100,7 +101,8 @@ class PageSwapping : private VictimPages {
 
  private:
   ProcessRecord& RecordOf(int16_t Pid) const;
-  bool IsRunning(int16_t Pid) const;
+  // Whether the pages Pid names (its own, or a thread's process's) belong to a RUNNING record.
+  bool FamilyRuns(int16_t Pid) const;
   // Room for NoOfPages frames by the regime chosen on the main memory window.
   bool MakeRoom(int16_t NoOfPages);
   void TakePageOut(int16_t Owner, int16_t PageNo);

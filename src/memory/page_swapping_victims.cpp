@@ -1,4 +1,4 @@
-// The victims of paging: the pages in memory of every record that is not RUNNING, chosen
+// The victims of paging: the pages in memory of every family with no record RUNNING, chosen
 // by the OS window's replacement policy, with the pages of libraries in use kept in.
 
 #include <algorithm>
@@ -16,7 +16,7 @@ bool PageSwapping::SelectVictimPages(int16_t NoOfPages, std::optional<bool> Retr
   std::vector<VictimCandidate> candidates;
   for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
     const ProcessRecord& record = Sim.ProcessTable[pid];
-    if (!record.InUse || IsRunning(pid)) continue;
+    if (!record.InUse || FamilyRuns(pid)) continue;
     for (int16_t page = 0; page < std::min<int16_t>(record.AllocatedPages, kMaxDataPages); ++page) {
       const PageEntry& entry = record.PageEntries[page];
       if (!entry.SwappedOut) candidates.push_back({true, pid, page, entry.LoadTick, entry.LastUseTick});
@@ -51,6 +51,7 @@ bool PageSwapping::GiveSecondChance(int16_t Pid, int16_t PageNo) {
   PageEntry& entry = RecordOf(Pid).PageEntries[PageNo];
   if (!entry.ReferenceBit) return false;
   entry.ReferenceBit = false;
+  ++Memory.FrameChanges;  // the next selection may choose the page
   entry.LoadTick = OS.TotalTickCount();
   return true;
 }

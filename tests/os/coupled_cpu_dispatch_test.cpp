@@ -1,8 +1,10 @@
 // One OS serving several tightly coupled CPUs: a process dispatched to any of them runs to
 // its end, also on a CPU started after an earlier session left CPU 0's program list without
-// a selection; a session goes on while any process can run; a stop shows each CPU where its
-// process stands, also where a step under way at a SUSPEND ends; and threads of one family
-// on two CPUs see each other's writes through the data caches, a string move's included.
+// a selection; a session goes on while any process can run, and a CPU whose process finds
+// no room waits quietly while memory stays as it is; room is never made from the pages of a
+// family one of whose members runs; a stop shows each CPU where its process stands, also
+// where a step under way at a SUSPEND ends; and threads of one family on two CPUs see each
+// other's writes through the data caches, a string move's included.
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "os/compiled_process_fixture.h"
 #include "os/monitor/ready_queue_form.h"
 #include "pipeline/inst_pipeline_form.h"
+#include "programs/process_table.h"
 #include "support/program_code.h"
 
 namespace pentavore {
@@ -192,6 +195,12 @@ class DspTwoCpus : public CompiledProcesses {
     for (const Notice& notice : Platform.Boxes) count += notice.Text.rfind(Beginning, 0) == 0;
     return count;
   }
+  // CREATE NEW PROCESS of the program listed as Program in the OS window.
+  int16_t CreateProcessOf(const std::string& Program, const std::string& Name) {
+    for (int row = 0; row < OS.ProgramsListView.Count(); ++row)
+      if (OS.ProgramsListView.Item(row).Text() == Program) OS.ProgramsListView.SetSelectedIndex(row);
+    return CreateProcess(Name);
+  }
   SimForm* Cpu1 = nullptr;
 };
 
@@ -201,6 +210,8 @@ class DspTwoCpus : public CompiledProcesses {
 struct DspRuleCase {
   const char* Name;
   CheckBox OSUserForm::*Rule;  // none: no CPU rule
+  bool RoundRobin;             // by 25 slots: the two take turns, swapping each other out
+  int CannotRunLines;          // how often the log says that the second cannot run, -1 any
 };
 
 void PrintTo(const DspRuleCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -208,31 +219,106 @@ void PrintTo(const DspRuleCase& Case, std::ostream* Out) { *Out << Case.Name; }
 class DspOneAtATime : public DspTwoCpus, public ::testing::WithParamInterface<DspRuleCase> {};
 
 // The second process finds no room while the first runs: its CPU stays idle (or the rule
-// leaves CPU 1 out), and it runs once the first has ended.
+// leaves CPU 1 out) without trying again and again while nothing changes, the log says once
+// that it cannot run, and it runs once the first has ended, also when the first ends on
+// CPU 1 after CPU 0 has found no room in the same cycle.
 TEST_P(DspOneAtATime, BothProcessesRunToTheirEndsWithoutAThrashingStop) {
   ASSERT_NE(Cpu1, nullptr);
-  CompileAndLoad({"PROGRAM A", "VAR I INTEGER", "I = 7", "WRITELN(I)", "END"});
-  if (GetParam().Rule) (OS.*GetParam().Rule).SetValue(1);
+  const DspRuleCase& run = GetParam();
+  CompileAndLoad({"PROGRAM A", "VAR I INTEGER", "VAR S INTEGER", "FOR I = 1 TO 10", "S = S + I", "NEXT",
+                  "WRITELN(S)", "END"});
+  OS.SpeedSlider.SetValue(1);
+  if (run.Rule) (OS.*run.Rule).SetValue(1);
+  if (run.RoundRobin) {
+    Choose(OS.RROptionButton);
+    OS.TimeSlotComboBox.SetListIndex(8);
+  }
   OS.MemoryPagesComboBox.SetListIndex(9);
+  SetLogDetail(2);  // each swap-in that fails says so
   const int16_t first = CreateProcess("P1"), second = CreateProcess("P2");
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
   ASSERT_TRUE(Sim.ProcessTable[first].SwappedPageCount == 10 || Sim.ProcessTable[second].SwappedPageCount == 10)
       << "memory holds both processes";
+  const std::string cannotRun = Named("P2", second) + "  cannot be run - searching for another ready process!";
+  const std::string failedSwapIn = Named("P2", second) + "  memory failed to swap in";
+  const auto count = [this](const std::string& Line) {
+    const std::vector<std::string> texts = LogTexts();
+    return std::count(texts.begin(), texts.end(), Line);
+  };
   Start();
+  if (run.CannotRunLines >= 0) {
+    ASSERT_TRUE(RunLongUntil([&] { return Holds(OS.Running, first); }));
+    RunCycles(10);
+    const auto triedSoFar = count(failedSwapIn);
+    RunCycles(100);
+    ASSERT_TRUE(Holds(OS.Running, first)) << "the first process has ended too soon to tell";
+    EXPECT_EQ(count(failedSwapIn), triedSoFar) << "the idle CPU keeps trying to bring the second in";
+  }
   ASSERT_TRUE(RunLongToTheEnd()) << "the session never ended";
+  if (run.CannotRunLines >= 0) EXPECT_EQ(count(cannotRun), run.CannotRunLines);
   EXPECT_EQ(Notices(kDspThrashing), 0);
-  EXPECT_EQ(Console(), "77");
+  EXPECT_EQ(Console(), "5555");
   EXPECT_GE(LogLineAt(Named("P1", first) + "  terminated normally"), 0);
   EXPECT_GE(LogLineAt(Named("P2", second) + "  terminated normally"), 0);
   EXPECT_LT(LogLineAt("Failed to swap in any ready process - stopping the scheduler!"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, DspOneAtATime,
-                         ::testing::Values(DspRuleCase{"NoRule", nullptr},
-                                           DspRuleCase{"UseSingleCpu", &OSUserForm::UseSingleProcCheck},
-                                           DspRuleCase{"CpuAffinity", &OSUserForm::CPUAffinityCheck}),
+                         ::testing::Values(DspRuleCase{"NoRule", nullptr, false, 1},
+                                           DspRuleCase{"UseSingleCpu", &OSUserForm::UseSingleProcCheck, false, 0},
+                                           DspRuleCase{"CpuAffinity", &OSUserForm::CPUAffinityCheck, false, 1},
+                                           DspRuleCase{"RoundRobin", nullptr, true, -1}),
                          [](const ::testing::TestParamInfo<DspRuleCase>& info) { return std::string(info.param.Name); });
+
+class DspFamilyPages : public DspTwoCpus, public ::testing::WithParamInterface<bool> {
+ protected:
+  // A RUNNING record whose pages are not all in memory: a thread's are its process's.
+  std::string RunningWithoutItsPages() const {
+    for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
+      const ProcessRecord& record = Sim.ProcessTable[pid];
+      if (!record.InUse || record.ProcessState != ProcessStates::Running) continue;
+      const ProcessRecord& owner = Sim.ProcessTable[RootThreadParentId(Sim.ProcessTable, pid)];
+      if (owner.SwappedPageCount > 0)
+        return record.ProcessName + " runs with " + std::to_string(owner.SwappedPageCount) + " of its pages out";
+    }
+    return {};
+  }
+};
+
+// A process of eight pages finds seven frames free while a family of three pages works on
+// the other CPU: the family's READY thread, and the family's process waiting for that thread
+// once it runs, stand for the pages the running member uses, so room is not made from them.
+// The big process runs once the family has left memory, and each writes its result.
+TEST_P(DspFamilyPages, NoRoomIsMadeFromThePagesOfARunningFamily) {
+  ASSERT_NE(Cpu1, nullptr);
+  Sim.MemoryFrm->PagingCheck.SetValue(GetParam() ? 1 : 0);
+  CompileAndLoad({"PROGRAM FAM", "VAR C INTEGER", "SUB H AS THREAD", "C = C + 1", "END SUB", "CALL H", "WAIT",
+                  "WRITE(C)", "END"});
+  CompileAndLoad({"PROGRAM BIG", "WRITE(5)", "END"});
+  OS.MemoryPagesComboBox.SetListIndex(2);
+  const int16_t family = CreateProcessOf("FAM", "P1");
+  OS.MemoryPagesComboBox.SetListIndex(7);
+  const int16_t big = CreateProcessOf("BIG", "P2");
+  ASSERT_GE(family, 0);
+  ASSERT_GE(big, 0);
+  ASSERT_EQ(Sim.ProcessTable[big].SwappedPageCount, 8) << "memory should hold the family alone";
+  Start();
+  std::string fault;
+  ASSERT_TRUE(RunLongUntil([&] { return !(fault = RunningWithoutItsPages()).empty() || OS.StopOS; }));
+  EXPECT_EQ(fault, "");
+  ASSERT_TRUE(RunLongToTheEnd()) << "the session never ended";
+  std::string written = Console();
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, "15");
+  EXPECT_GE(LogLineAt(Named("P1", family) + "  terminated normally"), 0);
+  EXPECT_GE(LogLineAt(Named("P2", big) + "  terminated normally"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Swapping, DspFamilyPages, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Paging" : "WholeProcesses");
+                         });
 
 // A process that no CPU can bring in while nothing runs still stops the session, on two
 // CPUs as on one.
@@ -267,12 +353,6 @@ void PrintTo(const DspStopCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class DspStops : public DspTwoCpus {
  protected:
-  // CREATE NEW PROCESS of the program listed as Program in the OS window.
-  int16_t CreateProcessOf(const std::string& Program, const std::string& Name) {
-    for (int row = 0; row < OS.ProgramsListView.Count(); ++row)
-      if (OS.ProgramsListView.Item(row).Text() == Program) OS.ProgramsListView.SetSelectedIndex(row);
-    return CreateProcess(Name);
-  }
   // Each CPU that holds a process shows its PC, registers, flags and the arrow at its PC.
   // Without the pipeline a run step may end inside an instruction, the code view already on
   // the next row to fetch while the PC box shows the instruction under way: the arrow then

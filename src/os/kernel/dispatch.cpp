@@ -69,6 +69,9 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   // changes): no process starts on code that is changing under it, nor on a program that is
   // leaving memory. The CPU waits a cycle.
   if (Sim.CodeChangeInProgress || Sim.UndoReplayInProgress) return true;
+  // An idle CPU whose processes found no room waits quietly for a change that may make
+  // some: it neither walks READY again nor says again that they cannot run.
+  if (NothingToBringIn(CPUNo)) return false;
   int readyRow = -1;
   bool anyTried = false;
   for (int row = 0; row < Ready.Count(); ++row) {
@@ -79,6 +82,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
     if (IsValidPid(Sim.ProcessTable, pid) && KeptOffCPU(Sim.ProcessTable[pid], CPUNo)) continue;
     anyTried = true;
     const RecordIdentity candidate = IdentityOfRecord(Sim.ProcessTable, pid);
+    const DispatchGround before = DispatchGroundNow();
     // Its program's code may have left memory to make room for another's since it was
     // admitted: it comes back first, as selecting the program brings it back.
     const bool broughtIn = (!SimFrm || SimFrm->SwapProgramIn(pid, false)) && SwapProcessPagesIn(pid);
@@ -89,7 +93,7 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
       readyRow = now;
       break;
     }
-    if (now >= 0) WriteProcessLog(pid, " cannot be run - searching for another ready process!", 1);
+    if (now >= 0) NoteFailedSwapIn(candidate, before);
     row = now >= 0 ? now : row - 1;
   }
   // Nothing READY may run here: the CPU stays idle, and no swap-in has failed.
@@ -199,6 +203,55 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
     StartDispatchedProcess(pid, cpuNo);
   QProcessListView.SetEnabled(true);
   return true;
+}
+
+OSUserForm::DispatchGround OSUserForm::DispatchGroundNow() const {
+  DispatchGround ground;
+  ground.MemoryChanges = Sim.MemoryFrm->FrameChanges;
+  for (const CPUTableEntry& entry : Sim.CPUTable) {
+    if (!entry.InUse || !entry.OSWindow) continue;
+    ++ground.Systems;
+    ground.QueueChanges += entry.OSWindow->QueueChanges();
+  }
+  ground.LibrariesKept = DoNotSwapOutLibraries();
+  return ground;
+}
+
+OSUserForm::FailedSwapIn* OSUserForm::FailedSwapInOf(const RecordIdentity& Process) {
+  for (FailedSwapIn& failed : FailedSwapIns_)
+    if (failed.Process.Pid == Process.Pid && failed.Process.Use == Process.Use) return &failed;
+  return nullptr;
+}
+
+// A swap-in depends only on the ground: a process that failed on it, leaving it as it was,
+// fails again on it. A try that changed it (room made by swapping others out, compaction,
+// second chances given) may go otherwise the next time.
+bool OSUserForm::NothingToBringIn(int16_t CPUNo) {
+  // What is remembered of processes that have left READY goes.
+  std::erase_if(FailedSwapIns_, [this](const FailedSwapIn& failed) {
+    return !RecordStillInUse(Sim.ProcessTable, failed.Process) || Ready.Find(failed.Process.Pid) < 0;
+  });
+  if (FailedSwapIns_.empty()) return false;
+  const DispatchGround now = DispatchGroundNow();
+  bool anyTried = false;
+  for (const QueueEntry& entry : Ready.Entries()) {
+    if (!IsValidPid(Sim.ProcessTable, entry.Pid)) return false;
+    if (KeptOffCPU(Sim.ProcessTable[entry.Pid], CPUNo)) continue;
+    const FailedSwapIn* failed = FailedSwapInOf(IdentityOfRecord(Sim.ProcessTable, entry.Pid));
+    if (!failed || !(failed->Before == now) || !(failed->After == now)) return false;
+    anyTried = true;
+  }
+  return anyTried;
+}
+
+void OSUserForm::NoteFailedSwapIn(const RecordIdentity& Process, const DispatchGround& Before) {
+  FailedSwapIn* failed = FailedSwapInOf(Process);
+  // Nothing has changed since its last failure but what that try changed itself.
+  const bool saidSo = failed && failed->After == Before;
+  if (!failed) failed = &FailedSwapIns_.emplace_back(FailedSwapIn{Process, {}, {}});
+  failed->Before = Before;
+  failed->After = DispatchGroundNow();
+  if (!saidSo) WriteProcessLog(Process.Pid, " cannot be run - searching for another ready process!", 1);
 }
 
 // The process starts on its CPU: its routine's clock, the exception of a timed wait that ran

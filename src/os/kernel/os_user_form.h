@@ -43,6 +43,8 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   ProcessQueue Running{QueueKind::Running, RProcessListView};
   ProcessQueue Ready{QueueKind::Ready, QProcessListView};
   ProcessQueue Waiting{QueueKind::Waiting, WProcessListView};
+  // How often a process of this OS came into a queue, left one or moved within one.
+  uint64_t QueueChanges() const { return Running.Changes() + Ready.Changes() + Waiting.Changes(); }
   Button WaitCommandButton{"WaitCommandButton", "WAIT"};
   Button QueueCommandButton{"QueueCommandButton", "QUEUE"};
   Button KillCommandButton{"KillCommandButton", "KILL"};
@@ -686,6 +688,31 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void ReadyQRSTimerTick();
   void ServeScanRange(bool Dispatching);
   bool RunStepOn(int16_t CPUNo, int16_t Pid);
+  // What decides whether a READY process's pages can be brought in: main memory, the queues
+  // of every OS (who runs, who waits, who is queued) and the libraries kept in memory.
+  struct DispatchGround {
+    uint64_t MemoryChanges = 0;
+    uint64_t QueueChanges = 0;
+    int Systems = 0;
+    bool LibrariesKept = false;
+    bool operator==(const DispatchGround&) const = default;
+  };
+  DispatchGround DispatchGroundNow() const;
+  // A READY process whose pages a dispatch could not bring in, with the ground before and
+  // after that try. Tried again on the ground it left, it fails again when the try changed
+  // nothing, and says so no more.
+  struct FailedSwapIn {
+    RecordIdentity Process;
+    DispatchGround Before, After;
+  };
+  std::vector<FailedSwapIn> FailedSwapIns_;
+  FailedSwapIn* FailedSwapInOf(const RecordIdentity& Process);
+  // Whether every READY process the CPU rules let onto CPUNo failed on the ground as it is
+  // now, and its try left it so: a walk would find nothing to bring in.
+  bool NothingToBringIn(int16_t CPUNo);
+  // The process's pages could not be brought in on ground Before: logged once, not again
+  // while nothing has changed since its last failure.
+  void NoteFailedSwapIn(const RecordIdentity& Process, const DispatchGround& Before);
   void EndSession();
   void LowerSessionCount();
   // No session of this OS runs: its processes leave their CPUs and the undriven CPUs come back.

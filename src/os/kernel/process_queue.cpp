@@ -53,6 +53,7 @@ int ProcessQueue::Append(QueueEntry Entry) {
                              [this](const QueueEntry& a, const QueueEntry& b) { return a[SortKey_] < b[SortKey_]; });
   const int row = static_cast<int>(place - Entries_.begin());
   Entries_.insert(place, std::move(Entry));
+  ++Changes_;
   View_.InsertListItem(row, RowOf(Entries_[static_cast<size_t>(row)]));
   return row;
 }
@@ -60,11 +61,13 @@ int ProcessQueue::Append(QueueEntry Entry) {
 void ProcessQueue::Remove(int Row) {
   if (Row < 0 || Row >= Count()) return;
   Entries_.erase(Entries_.begin() + Row);
+  ++Changes_;
   View_.RemoveItem(Row);
 }
 
 void ProcessQueue::Clear() {
   Entries_.clear();
+  ++Changes_;
   View_.Clear();
 }
 
@@ -98,6 +101,7 @@ void ProcessQueue::SetSorting(bool Sorted, QueueColumn Key) {
   Sorted_ = Sorted;
   SortKey_ = Key;
   if (!reorder) return;
+  ++Changes_;
   std::stable_sort(Entries_.begin(), Entries_.end(),
                    [Key](const QueueEntry& a, const QueueEntry& b) { return a[Key] < b[Key]; });
   ShowAll();

@@ -74,6 +74,10 @@ class ProcessQueue {
   void SetIcon(int Row, std::string IconKey, std::string ToolTipText);
   void SetTag(int Row, std::string Tag);
 
+  // How often an entry came, went or moved: a dispatch that found nothing to bring in tries
+  // again only after a change of some queue.
+  uint64_t Changes() const { return Changes_; }
+
   // The entry the user or an operation selected, -1 none.
   int Selected() const { return View_.SelectedIndex(); }
   void Select(int Row) { View_.SetSelectedIndex(Row); }
@@ -90,6 +94,7 @@ class ProcessQueue {
   QueueKind Kind_;
   ListView& View_;
   std::vector<QueueEntry> Entries_;
+  uint64_t Changes_ = 0;
   bool Sorted_ = false;
   QueueColumn SortKey_ = kBurstKeyColumn;
 };

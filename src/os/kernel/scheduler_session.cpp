@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "app/sim_form.h"
 #include "app/simulator.h"
@@ -270,8 +271,9 @@ void OSUserForm::ServeScanRange(bool Dispatching) {
   SetCPUScanRange(ProcessorNo, Sim.ScanStartCPUNo, Sim.ScanEndCPUNo, tight);
   const int16_t first = Sim.ScanStartCPUNo, last = Sim.ScanEndCPUNo;
   // A CPU whose READY processes could not be brought in stays idle this cycle; the system
-  // thrashes only when, the scan over, no CPU runs a process of this OS.
-  bool swapInFailed = false;
+  // thrashes only when, the scan over, no CPU runs a process of this OS and none of its
+  // processes has moved since (one that ended on a CPU served later freed its memory).
+  std::optional<uint64_t> swapInFailed;
   for (int16_t cpuNo = first; cpuNo <= last; ++cpuNo) {
     if (!ScanVisits(cpuNo, tight)) continue;
     CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(cpuNo)];
@@ -287,7 +289,7 @@ void OSUserForm::ServeScanRange(bool Dispatching) {
       }
     } else if (Dispatching && !Ready.Empty()) {
       bool noProcessCPU = false;
-      if (!ReadyToRunningState(cpuNo, noProcessCPU)) swapInFailed = true;
+      if (!ReadyToRunningState(cpuNo, noProcessCPU)) swapInFailed = QueueChanges();
       // The dispatch may have waited (an animation, a stop): the CPU may have gone since.
       if (CPUClosing || !Sim.CPUStillThere(served)) return;
     }
@@ -303,7 +305,7 @@ void OSUserForm::ServeScanRange(bool Dispatching) {
       return;
     }
   }
-  if (swapInFailed && Running.Empty() && !Ready.Empty()) {
+  if (swapInFailed && *swapInFailed == QueueChanges() && Running.Empty() && !Ready.Empty()) {
     if (Sim.OSLogFrm)
       Sim.OSLogFrm->WriteToLog(ProcessorNo, "Failed to swap in any ready process - stopping the scheduler!", 1);
     Sim.ShowMessage("System is thrashing: Not enough memory space... Stopping!", MessageStyle::Exclamation);
