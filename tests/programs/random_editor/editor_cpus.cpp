@@ -127,8 +127,12 @@ std::string RandomEditor::PlacesAreTheirOwn(const EditorAction& What, int Acting
       return which + " turned from its program " + Sim->ProcessTable[was.Program].ProgramName + " to " +
              record.ProgramName + " after " + action;
     const bool hasRows = record.CodeSize > 0;
-    const bool expectOnARow =
-        now.Program == was.Program ? was.OnARow : !LeftOffARow_.contains({number, now.Program});
+    // A program chosen again comes back where it was left: on a row, or past its code when
+    // its HLT ran (on this CPU or another that holds its record).
+    const bool pastItsCode = cpu.Registers.PCRegisterVirtual == record.CodeSize;
+    const bool expectOnARow = now.Program == was.Program
+                                  ? was.OnARow
+                                  : !LeftOffARow_.contains({number, now.Program}) && !pastItsCode;
     if ((acting || Rules_.OtherCpusKeepTheirPlace) && expectOnARow && hasRows && !now.OnARow && !told)
       return "the PC of " + which + " stands at " + pc + " (base " + std::to_string(cpu.BaseAddress) +
              "), on no row of its program " + record.ProgramName + ", after " + action;
