@@ -33,6 +33,7 @@ struct FoundEditorSeed {
   uint64_t Seed;
   const char* Found;
   EditorDesk PlayedAt = {};
+  EditorRules Rules = {};
   EditorFault Is = EditorFault::Mended;
 };
 constexpr const char* kLiteralUndo =
@@ -72,6 +73,28 @@ constexpr const char* kDialogAfterEmptyProgram =
     "label jump";
 constexpr const char* kBackByR00 =
     "the dialog added JGT -R00, a jump back by R00, which ran and was stored as JGT +R0";
+constexpr const char* kNoMarksOnALaterCpu =
+    "a CPU started after the programs were loaded shows no jump-target marks on the rows that jumps reach, where the "
+    "CPUs started before show them: it holds the rows without their jumps' targets";
+constexpr const char* kOtherCpusPCMoved =
+    "an edit on one CPU leaves another CPU's PC on another instruction of its program: the PC keeps its address while "
+    "the rows move under it";
+constexpr const char* kOtherCpusRowMoved =
+    "an edit on one CPU moves another CPU's selected row to another instruction of its program";
+constexpr const char* kCompiledCodeOnEachCpu =
+    "compiled code loaded on coupled CPUs (a record of the program on each CPU): after an edit one CPU's record holds "
+    "its jumps' old targets in its bytes";
+constexpr const char* kFileLoadedBesideItsSwappedOutProgram =
+    "LOAD... of the program file while its program is swapped out (to make room for an insert): CPU 0 shows the "
+    "program's rows beyond the code bytes of the record it lists";
+// The desks of the coupled seeds: how many CPUs start after the first before the hand-made
+// programs, after them, after the program file's and after the compiled program's.
+constexpr EditorDesk kTwoCpusOneAfterTheHandMade{.Cpus = 2, .StartingAfter = {0, 1, 0, 0}};
+constexpr EditorDesk kTwoCpusBeforeTheLoads{.Cpus = 2, .StartingAfter = {1, 0, 0, 0}};
+constexpr EditorDesk kThreeCpusBeforeTheLoads{.Cpus = 3, .StartingAfter = {2, 0, 0, 0}};
+constexpr EditorDesk kFourCpusBeforeTheLoads{.Cpus = 4, .StartingAfter = {3, 0, 0, 0}};
+constexpr EditorDesk kThreeCpusBeforeTheLoadsNoCompiledCode{
+    .Cpus = 3, .StartingAfter = {2, 0, 0, 0}, .CompiledCode = false};
 constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {.Seed = 1, .Found = kLiteralUndo},
     {.Seed = 2, .Found = kCompileLineBreak},
@@ -136,6 +159,17 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {.Seed = 21046, .Found = kDialogAfterEmptyProgram},
     {.Seed = 21158, .Found = kDialogAfterEmptyProgram},
     {.Seed = 27999, .Found = kBackByR00},
+    // Found at coupled CPUs, open while their mend is made:
+    {.Seed = 60000, .Found = kNoMarksOnALaterCpu, .PlayedAt = kTwoCpusOneAfterTheHandMade, .Is = EditorFault::Open},
+    {.Seed = 60027, .Found = kOtherCpusPCMoved, .PlayedAt = kFourCpusBeforeTheLoads, .Is = EditorFault::Open},
+    {.Seed = 60098, .Found = kOtherCpusRowMoved, .PlayedAt = kThreeCpusBeforeTheLoads, .Is = EditorFault::Open},
+    {.Seed = 60044, .Found = kCompiledCodeOnEachCpu, .PlayedAt = kTwoCpusBeforeTheLoads, .Is = EditorFault::Open},
+    // At the chunks' desk and rules.
+    {.Seed = 17,
+     .Found = kFileLoadedBesideItsSwappedOutProgram,
+     .PlayedAt = kThreeCpusBeforeTheLoadsNoCompiledCode,
+     .Rules = {.OtherCpusKeepTheirPlace = false},
+     .Is = EditorFault::Open},
 };
 
 // The faults of coupled CPUs that are being mended: a CPU started after the loads keeps
@@ -190,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(EditorChunk4, RandomEditorSeeds, ::testing::Values(3));
 
 class RandomEditorFound : public ::testing::TestWithParam<FoundEditorSeed> {};
 
-TEST_P(RandomEditorFound, TheSeedPlaysWithoutAFault) { PlayEditorAndReport(GetParam().Seed, GetParam().PlayedAt); }
+TEST_P(RandomEditorFound, TheSeedPlaysWithoutAFault) {
+  PlayEditorAndReport(GetParam().Seed, GetParam().PlayedAt, GetParam().Rules);
+}
 
 std::string FoundEditorSeedName(const ::testing::TestParamInfo<FoundEditorSeed>& Info) {
   return std::string(Info.param.Is == EditorFault::Open ? "DISABLED_" : "") +
