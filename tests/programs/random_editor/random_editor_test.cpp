@@ -85,8 +85,8 @@ constexpr const char* kCompiledCodeOnEachCpu =
     "compiled code loaded on coupled CPUs (a record of the program on each CPU): after an edit one CPU's record holds "
     "its jumps' old targets in its bytes";
 constexpr const char* kFileLoadedBesideItsSwappedOutProgram =
-    "LOAD... of the program file while its program is swapped out (to make room for an insert): CPU 0 shows the "
-    "program's rows beyond the code bytes of the record it lists";
+    "LOAD... of the program file while its program is swapped out (to make room for an insert): the new record at "
+    "the same base holds 30 of the program's 40 code bytes, and its last rows have none";
 // The desks of the coupled seeds: how many CPUs start after the first before the hand-made
 // programs, after them, after the program file's and after the compiled program's.
 constexpr EditorDesk kTwoCpusOneAfterTheHandMade{.Cpus = 2, .StartingAfter = {0, 1, 0, 0}};
