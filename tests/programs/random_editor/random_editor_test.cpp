@@ -257,11 +257,13 @@ TEST(RandomEditorReplay, TheSeedGiven) {
 }
 
 // The seeds RANDOM_EDITOR_FIRST up to RANDOM_EDITOR_FIRST + RANDOM_EDITOR_COUNT - 1, at their
-// coupled CPUs, for the long runs of scripts/random-editor.sh.
+// coupled CPUs (or the desk RANDOM_EDITOR_SINGLE or RANDOM_EDITOR_CHUNK names), for the long
+// runs of scripts/random-editor.sh.
 TEST(RandomEditorLongRun, TheSeedsGiven) {
   const auto seeds = random_seeds::LongRunSeeds(kEditorNames);
   if (!seeds) GTEST_SKIP() << "RANDOM_EDITOR_FIRST and RANDOM_EDITOR_COUNT name the seeds";
-  for (uint64_t seed = seeds->first; seed < seeds->second; ++seed) PlayEditorAndReport(seed, CoupledDeskOfSeed(seed));
+  for (uint64_t seed = seeds->first; seed < seeds->second; ++seed)
+    PlayEditorAndReport(seed, DeskToReplay(seed), RulesToReplay());
 }
 
 }  // namespace
