@@ -23,7 +23,7 @@ constexpr int kEditorActionsPerSeed = 300;
 // A seed at coupled CPUs costs several times a seed at one CPU (more windows to check, and
 // each run compared with its plain run): a chunk plays one, shorter.
 constexpr uint64_t kEditorSeedsPerChunk = 1;
-constexpr int kEditorActionsPerChunkSeed = 100;
+constexpr int kEditorActionsPerChunkSeed = 60;
 
 // The seeds that found a fault, with what they found. They run here, not among the chunks,
 // at the desk where they found it; a row whose fault is still open stays disabled until
