@@ -143,6 +143,14 @@ std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
     const int16_t chosen = SelectedProgram();
     if (before.contains(chosen) && before.at(chosen).Rows.empty()) allowed.insert(chosen);
   }
+  // So does one a CPU holds as its current program when that CPU steps, runs or resets, or
+  // turns to another row: its rows come back, its code bytes as they were.
+  {
+    const std::map<int16_t, ProgramShape> now = Shapes();
+    for (const auto& [pid, shape] : before)
+      if (shape.Rows.empty() && !shape.Bytes.empty() && now.contains(pid) && now.at(pid).Bytes == shape.Bytes)
+        allowed.insert(pid);
+  }
   if (!Fault_.empty()) return Fault_;
   if (verbose)
     std::fprintf(stderr, "  box %s (selection %d+%d), %d edits held; CPU %d: row %d of %d selected\n",
