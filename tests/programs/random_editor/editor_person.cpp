@@ -4,11 +4,14 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
 #include "app/sim_form.h"
 #include "compiler/window/compiler_user_form.h"
+#include "memory/memory_page_form.h"
 #include "programs/new_instruction_form.h"
+#include "programs/process_table.h"
 #include "programs/random_editor/random_editor.h"
 
 namespace pentavore::random_editor {
@@ -19,6 +22,8 @@ struct EditorHabit {
   int Weight;
 };
 
+// The habits of the student at the single CPU of the first seeds; they stay as they were, so
+// that those seeds play as they were found.
 constexpr std::array<EditorHabit, 25> kEditorHabits{{
     {EditorActionKind::TypeSnippet, 30},
     {EditorActionKind::TypeChar, 40},
@@ -46,6 +51,46 @@ constexpr std::array<EditorHabit, 25> kEditorHabits{{
     {EditorActionKind::MoveDown, 8},
     {EditorActionKind::Undo, 12},
 }};
+
+// At coupled CPUs the student also turns from window to window, chooses, steps, resets and
+// runs programs on each, and loads the program file.
+constexpr std::array<EditorHabit, 30> kCoupledHabits{{
+    {EditorActionKind::TypeSnippet, 15},
+    {EditorActionKind::TypeChar, 20},
+    {EditorActionKind::Key, 20},
+    {EditorActionKind::Caret, 8},
+    {EditorActionKind::Paste, 4},
+    {EditorActionKind::Cut, 3},
+    {EditorActionKind::Copy, 2},
+    {EditorActionKind::Sample, 3},
+    {EditorActionKind::CtrlZ, 20},
+    {EditorActionKind::SelectAll, 2},
+    {EditorActionKind::Compile, 3},
+    {EditorActionKind::Load, 3},
+    {EditorActionKind::ClickRow, 35},
+    {EditorActionKind::ChooseProgram, 10},
+    {EditorActionKind::AddNew, 6},
+    {EditorActionKind::InsertAbove, 8},
+    {EditorActionKind::InsertBelow, 8},
+    {EditorActionKind::DialogChange, 20},
+    {EditorActionKind::DialogApply, 14},
+    {EditorActionKind::DialogClose, 3},
+    {EditorActionKind::Edit, 8},
+    {EditorActionKind::Delete, 10},
+    {EditorActionKind::MoveUp, 8},
+    {EditorActionKind::MoveDown, 8},
+    {EditorActionKind::Undo, 12},
+    {EditorActionKind::Turn, 25},
+    {EditorActionKind::Step, 20},
+    {EditorActionKind::ResetProgram, 5},
+    {EditorActionKind::Run, 5},
+    {EditorActionKind::LoadFile, 2},
+}};
+
+// The virtual time a STEP may take at the most (a memory delay, a notice), and a RUN of a
+// program that halts when run alone.
+constexpr int64_t kStepLimit = 60 * 1000;
+constexpr int64_t kRunLimit = 120 * 1000;
 
 // What the student types, pastes and takes from the sample box: literals closed and open,
 // both quote kinds, line breaks and indentation among them.
@@ -86,11 +131,13 @@ std::string_view Snippet(uint32_t Arg) { return kSnippets[Arg % kSnippets.size()
 }  // namespace
 
 EditorAction RandomEditor::DrawAction() {
+  const std::span<const EditorHabit> habits =
+      Desk_.Coupled() ? std::span<const EditorHabit>(kCoupledHabits) : std::span<const EditorHabit>(kEditorHabits);
   int total = 0;
-  for (const EditorHabit& habit : kEditorHabits) total += habit.Weight;
+  for (const EditorHabit& habit : habits) total += habit.Weight;
   int pick = static_cast<int>(Student_() % static_cast<uint64_t>(total));
-  EditorActionKind kind = kEditorHabits[0].Kind;
-  for (const EditorHabit& habit : kEditorHabits) {
+  EditorActionKind kind = habits[0].Kind;
+  for (const EditorHabit& habit : habits) {
     if (pick < habit.Weight) {
       kind = habit.Kind;
       break;
@@ -194,7 +241,7 @@ void RandomEditor::TakeInSource(const EditorAction& What) {
       Press(Compiler().CompileCommandButton);
       return;
     case EditorActionKind::Load:
-      Press(Compiler().TransferCommandButton);
+      if (Desk_.CompiledCode) Press(Compiler().TransferCommandButton);
       return;
     default:
       return;
@@ -247,9 +294,53 @@ void RandomEditor::TakeOnCpu(const EditorAction& What) {
     case EditorActionKind::Undo:
       Press(cpu.UndoCommand);
       return;
+    case EditorActionKind::Turn:
+      CpuNow_ = static_cast<int>(arg % static_cast<uint32_t>(Cpus().size()));
+      return;
+    case EditorActionKind::Step:
+      if (Press(cpu.StepCommand)) LetTheCpuFinish(cpu, kStepLimit);
+      return;
+    case EditorActionKind::ResetProgram:
+      Press(cpu.ResetCommandButton);
+      return;
+    case EditorActionKind::Run:
+      RunChosenProgram();
+      return;
+    case EditorActionKind::LoadFile:
+      Platform.FileAnswers.push_back(ProgramFile_);
+      if (!Press(cpu.LoadCommand)) Platform.FileAnswers.pop_back();
+      return;
     default:
       return;
   }
+}
+
+// Time passes until the CPU's step or run is over, Limit virtual milliseconds at the most.
+void RandomEditor::LetTheCpuFinish(SimForm& Which, int64_t Limit) {
+  for (int64_t ms = 0; ms < Limit && Which.MachineBusy(); ++ms) Platform.Advance(1);
+}
+
+// RESET PROGRAM and RUN of the chosen program, to its stop; a program that does not halt
+// when run alone is not run (it would run until stopped). What it leaves is then compared
+// with its plain run.
+void RandomEditor::RunChosenProgram() {
+  SimForm& cpu = Cpu();
+  const int16_t pid = ChosenRecord();
+  if (!IsValidPid(Sim->ProcessTable, pid) || !Press(cpu.ResetCommandButton)) return;
+  const ProcessRecord& record = Sim->ProcessTable[pid];
+  if (record.SwappedOut || !record.DataMemoryWindow || !cpu.RunCommand.Enabled()) return;
+  const std::optional<ProgramOutcome> plain = PlainRunOf(pid, DataPageOf(pid));
+  if (!plain || !plain->Halts) return;
+  if (!Press(cpu.RunCommand)) return;
+  LetTheCpuFinish(cpu, kRunLimit);
+  if (cpu.MachineBusy()) {
+    Press(cpu.StopCommandButton);
+    LetTheCpuFinish(cpu, kStepLimit);
+  }
+  if (std::getenv("RANDOM_EDITOR_VERBOSE"))
+    std::fprintf(stderr, "  %s ran on CPU %d to \"%s\"\n", record.ProgramName.c_str(), cpu.MyProcessorNo,
+                 Platform.LastNotice().Text.c_str());
+  if (Fault_.empty()) Fault_ = RunComputesItsPlainRun(pid, *plain);
 }
 
 // One change a student makes in the dialog: another page, another mnemonic on the page
@@ -295,7 +386,7 @@ void RandomEditor::ChangeDialog(NewInstructionForm& Dialog, uint32_t Arg) {
 // EDIT... shows the dialog modally on the selected row: it must show that row; the student
 // then changes it or not and presses APPLY, or closes it.
 void RandomEditor::AnswerEditDialog(NewInstructionForm& Dialog) {
-  if (Fault_.empty()) Fault_ = DialogShowsItsRow("the EDIT dialog as it opened");
+  if (Fault_.empty()) Fault_ = DialogShowsItsRow(Cpu(), "the EDIT dialog as it opened");
   if (Reader_() % 3 == 0) ChangeDialog(Dialog, static_cast<uint32_t>(Reader_()));
   if (Reader_() % 4 == 0)
     Dialog.CancelCommandButton.RaiseClick();

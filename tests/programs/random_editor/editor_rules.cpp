@@ -108,38 +108,55 @@ std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
   const int failuresBefore = EditorFailuresSoFar();
   const std::string textBefore = Box().Text();
   const int undoCountBefore = Compiler().SourceTabs.at(static_cast<size_t>(Compiler().CurrentSourceIndex)).UndoCount;
+  SimForm& acting = Cpu();
   const std::map<int16_t, ProgramShape> before = Shapes();
   const int undoStackBefore = Sim->UndoStackCount;
   const UndoStackType stackBefore = Sim->UndoStack;
+  const std::vector<CpuPlace> placesBefore = Places();
+  const size_t boxesBefore = Platform.Boxes.size();
   // The programs the action may change.
   std::set<int16_t> allowed;
   bool anyAllowed = false;
   if (ActsOnTheSelectedRow(What.Kind)) {
-    allowed.insert(ProgramOfRow(Cpu().MemoryListView.SelectedIndex()));
+    allowed.insert(ProgramOfRow(acting.MemoryListView.SelectedIndex()));
     if (What.Kind == EditorActionKind::DialogApply) allowed.insert(SelectedProgram());
   } else if (What.Kind == EditorActionKind::Undo) {
     if (UndoTouched_.empty())
       anyAllowed = true;  // a change older than the class's record
     else
       allowed = UndoTouched_.back();
-  } else if (What.Kind == EditorActionKind::Load) {
+  } else if (What.Kind == EditorActionKind::Load || What.Kind == EditorActionKind::LoadFile) {
+    const std::string loaded = What.Kind == EditorActionKind::Load ? Sim->Compiler.ProgramName : "SUMA";
     for (const auto& [pid, shape] : before)
-      if (shape.Name == Sim->Compiler.ProgramName) allowed.insert(pid);
+      if (shape.Name == loaded) allowed.insert(pid);
   }
-  const bool dialogWasVisible = Cpu().NewInstructionFrm->Visible();
+  std::vector<bool> dialogWasVisible;
+  for (const SimForm* cpu : Cpus()) dialogWasVisible.push_back(cpu->NewInstructionFrm->Visible());
   if (std::string fault = random_seeds::FaultOfTaking([&] { Take(What); }); !fault.empty()) return fault;
   if (EditorFailuresSoFar() > failuresBefore) return "the test failed inside the action (see above)";
+  if (const auto planted = Plants_.find(Taken_.size() - 1); planted != Plants_.end()) {
+    PlantSite site{*Sim, Platform, HeldTexts_, UndoTouched_};
+    for (const Plant& plant : planted->second) plant(site);
+  }
   // A swapped-out program chosen in the list comes back into memory: its rows come back.
   if (What.Kind == EditorActionKind::ChooseProgram) {
     const int16_t chosen = SelectedProgram();
     if (before.contains(chosen) && before.at(chosen).Rows.empty()) allowed.insert(chosen);
   }
+  // So does one a CPU holds as its current program when that CPU steps, runs or resets, or
+  // turns to another row: its rows come back, its code bytes as they were.
+  {
+    const std::map<int16_t, ProgramShape> now = Shapes();
+    for (const auto& [pid, shape] : before)
+      if (shape.Rows.empty() && !shape.Bytes.empty() && now.contains(pid) && now.at(pid).Bytes == shape.Bytes)
+        allowed.insert(pid);
+  }
   if (!Fault_.empty()) return Fault_;
   if (verbose)
-    std::fprintf(stderr, "  box %s (selection %d+%d), %d edits held; row %d of %d selected\n",
+    std::fprintf(stderr, "  box %s (selection %d+%d), %d edits held; CPU %d: row %d of %d selected\n",
                  Quoted(Box().Text()).c_str(), Box().SelStart(), Box().SelLength(),
                  Compiler().SourceTabs.at(static_cast<size_t>(Compiler().CurrentSourceIndex)).UndoCount,
-                 Cpu().MemoryListView.SelectedIndex() + 1, Cpu().MemoryListView.Count());
+                 Cpu().MyProcessorNo, Cpu().MemoryListView.SelectedIndex() + 1, Cpu().MemoryListView.Count());
 
   if (What.Kind == EditorActionKind::CtrlZ)
     if (std::string fault = UndoGivesBackAHeldText(textBefore, undoCountBefore); !fault.empty()) return fault;
@@ -160,45 +177,72 @@ std::string RandomEditor::TakeAndCheck(const EditorAction& What) {
       if (after.contains(pid) && after.at(pid).Rows.size() != shape.Rows.size())
         return EditorActionText(What) + " left program " + shape.Name + " with " +
                std::to_string(after.at(pid).Rows.size()) + " rows of its " + std::to_string(shape.Rows.size());
-  // The student's record of what each change on the undo stack touched.
-  if (What.Kind == EditorActionKind::Undo && Sim->UndoStackCount < undoStackBefore) {
+  RecordUndoTouched(What, changed, undoStackBefore, stackBefore);
+  if (std::string fault = DialogsShowTheirRows(What, dialogWasVisible); !fault.empty()) return fault;
+  if (std::string fault = CheckRules(); !fault.empty()) return fault;
+  return PlacesAreTheirOwn(What, acting.MyProcessorNo, placesBefore, boxesBefore);
+}
+
+// The student's record of what each change on the undo stack touched.
+void RandomEditor::RecordUndoTouched(const EditorAction& What, const std::set<int16_t>& Changed, int StackCountBefore,
+                                     const UndoStackType& StackBefore) {
+  const bool noChange = What.Kind == EditorActionKind::ChooseProgram || What.Kind == EditorActionKind::Turn ||
+                        What.Kind == EditorActionKind::Step || What.Kind == EditorActionKind::ResetProgram ||
+                        What.Kind == EditorActionKind::Run;
+  if (What.Kind == EditorActionKind::Undo && Sim->UndoStackCount < StackCountBefore) {
     if (!UndoTouched_.empty()) UndoTouched_.pop_back();
-  } else if (Sim->UndoStackCount > undoStackBefore) {
-    UndoTouched_.push_back(changed);
-  } else if (What.Kind != EditorActionKind::Undo && undoStackBefore == kUndoStackSlots &&
+  } else if (Sim->UndoStackCount > StackCountBefore) {
+    UndoTouched_.push_back(Changed);
+  } else if (What.Kind != EditorActionKind::Undo && StackCountBefore == kUndoStackSlots &&
              Sim->UndoStackCount == kUndoStackSlots &&
-             PushedOntoFullStack(stackBefore, Sim->UndoStack,
-                                 !changed.empty() && What.Kind != EditorActionKind::ChooseProgram)) {
+             PushedOntoFullStack(StackBefore, Sim->UndoStack, !Changed.empty() && !noChange)) {
     // A full stack drops its oldest change, also for a change that left every row as it was
     // (a row moved past one of the same text); a program swapped back in is no change of it.
     if (!UndoTouched_.empty()) UndoTouched_.erase(UndoTouched_.begin());
-    UndoTouched_.push_back(changed);
+    UndoTouched_.push_back(Changed);
   }
   while (UndoTouched_.size() > static_cast<size_t>(std::max<int>(Sim->UndoStackCount, 0)))
     UndoTouched_.erase(UndoTouched_.begin());
+}
 
-  // The open dialog follows the selected row unless the student changed it since.
-  NewInstructionForm& dialog = *Cpu().NewInstructionFrm;
-  if (!dialog.Visible()) {
-    DialogChanged_ = false;
-  } else {
-    const std::string selection = SelectionKey();
-    const bool followed = What.Kind == EditorActionKind::ClickRow || What.Kind == EditorActionKind::InsertAbove ||
-                          What.Kind == EditorActionKind::InsertBelow || selection != DialogSelection_;
-    if (followed) DialogChanged_ = false;
-    // ADD NEW... opens the dialog on the instruction it showed last.
-    if (What.Kind == EditorActionKind::DialogChange || (What.Kind == EditorActionKind::AddNew && !dialogWasVisible))
-      DialogChanged_ = true;
-    DialogSelection_ = selection;
-    if (!DialogChanged_)
-      if (std::string fault = DialogShowsItsRow("after " + EditorActionText(What)); !fault.empty()) return fault;
+// Each CPU's open dialog follows its selected row, unless the student changed it there since.
+std::string RandomEditor::DialogsShowTheirRows(const EditorAction& What, const std::vector<bool>& DialogWasVisible) {
+  const std::vector<SimForm*> cpus = Cpus();
+  for (size_t index = 0; index < cpus.size(); ++index) {
+    SimForm& cpu = *cpus[index];
+    const int number = cpu.MyProcessorNo;
+    const bool acting = &cpu == &Cpu() && What.Kind != EditorActionKind::Turn;
+    if (!cpu.NewInstructionFrm->Visible()) {
+      DialogChanged_[number] = false;
+      continue;
+    }
+    const std::string selection = SelectionKey(cpu);
+    const bool followed = (acting && (What.Kind == EditorActionKind::ClickRow ||
+                                      What.Kind == EditorActionKind::InsertAbove ||
+                                      What.Kind == EditorActionKind::InsertBelow)) ||
+                          selection != DialogSelection_[number];
+    if (followed) DialogChanged_[number] = false;
+    // ADD NEW... opens the dialog on the instruction it showed last; a step or a run moves
+    // the selection with the PC and leaves the dialog showing what it showed.
+    const bool wasVisible = index < DialogWasVisible.size() && DialogWasVisible[index];
+    if (acting && (What.Kind == EditorActionKind::DialogChange || What.Kind == EditorActionKind::Step ||
+                   What.Kind == EditorActionKind::Run ||
+                   (What.Kind == EditorActionKind::AddNew && !wasVisible)))
+      DialogChanged_[number] = true;
+    DialogSelection_[number] = selection;
+    // Another CPU's dialog stays on the row it followed there: part of that CPU's place.
+    if (DialogChanged_[number] || (!acting && !Rules_.OtherCpusKeepTheirPlace)) continue;
+    const std::string when = (cpus.size() > 1 ? "of CPU " + std::to_string(number) + " " : std::string()) + "after " +
+                             EditorActionText(What);
+    if (std::string fault = DialogShowsItsRow(cpu, when); !fault.empty()) return fault;
   }
-  return CheckRules();
+  return {};
 }
 
 std::string RandomEditor::CheckRules() {
   if (std::string fault = RowsAreTheirBytes(); !fault.empty()) return fault;
-  return ButtonsFollowTheSelection();
+  if (std::string fault = ButtonsFollowTheSelection(); !fault.empty()) return fault;
+  return EveryCpuShowsTheSameRows();
 }
 
 // Ctrl+Z gives back a text the box held before, and never throws the older edits away while
@@ -216,8 +260,8 @@ std::string RandomEditor::UndoGivesBackAHeldText(const std::string& Before, int 
   return {};
 }
 
-std::string RandomEditor::SelectionKey() const {
-  const ListView& view = Cpu().MemoryListView;
+std::string RandomEditor::SelectionKey(const SimForm& Cpu) const {
+  const ListView& view = Cpu.MemoryListView;
   const int row = view.SelectedIndex();
   std::string key = std::to_string(row) + "/" + std::to_string(view.Count());
   if (row >= 0 && row < view.Count()) key += " " + view.Cell(row, "BASEADDRESS") + " " + view.Cell(row, "INSTRUCTION");
@@ -225,8 +269,7 @@ std::string RandomEditor::SelectionKey() const {
 }
 
 // The open dialog shows the whole instruction of the selected row (a label row: its label).
-std::string RandomEditor::DialogShowsItsRow(const std::string& When) {
-  SimForm& cpu = Cpu();
+std::string RandomEditor::DialogShowsItsRow(SimForm& cpu, const std::string& When) {
   const int row = cpu.MemoryListView.SelectedIndex();
   if (row < 0 || row >= cpu.MemoryListView.Count()) return {};
   NewInstructionForm& dialog = *cpu.NewInstructionFrm;
@@ -261,6 +304,15 @@ std::string RandomEditor::DialogShowsItsRow(const std::string& When) {
   return {};
 }
 
+// CPUs that share the code list the same programs in the same order, each perhaps with a
+// record of its own: the program of a row of the list is named by the lowest CPU's record,
+// as the shapes name it.
+int16_t RandomEditor::ListedProgram(int ListRow) const {
+  const ListView& programs = Cpus().front()->ProgramInfoListView;
+  if (ListRow < 0 || ListRow >= programs.Count()) return -1;
+  return static_cast<int16_t>(std::atoi(programs.Item(ListRow).Tag.c_str()));
+}
+
 int16_t RandomEditor::ProgramOfRow(int Row) const {
   const SimForm& cpu = Cpu();
   if (Row < 0 || Row >= cpu.MemoryListView.Count()) return -1;
@@ -268,12 +320,14 @@ int16_t RandomEditor::ProgramOfRow(int Row) const {
   const ListView& programs = cpu.ProgramInfoListView;
   for (int p = 0; p < programs.Count(); ++p) {
     const auto pid = static_cast<int16_t>(std::atoi(programs.Item(p).Tag.c_str()));
-    if (IsValidPid(Sim->ProcessTable, pid) && Sim->ProcessTable[pid].BaseAddress == base) return pid;
+    if (IsValidPid(Sim->ProcessTable, pid) && Sim->ProcessTable[pid].BaseAddress == base) return ListedProgram(p);
   }
   return -1;
 }
 
-int16_t RandomEditor::SelectedProgram() const {
+int16_t RandomEditor::SelectedProgram() const { return ListedProgram(Cpu().ProgramInfoListView.SelectedIndex()); }
+
+int16_t RandomEditor::ChosenRecord() const {
   const ListView& programs = Cpu().ProgramInfoListView;
   const int row = programs.SelectedIndex();
   if (row < 0 || row >= programs.Count()) return -1;
@@ -283,7 +337,8 @@ int16_t RandomEditor::SelectedProgram() const {
 // Each program of the list with its rows (address, logical address, text) and its bytes.
 std::map<int16_t, RandomEditor::ProgramShape> RandomEditor::Shapes() const {
   std::map<int16_t, ProgramShape> shapes;
-  const SimForm& cpu = Cpu();
+  // The code is one: every CPU that shares it shows the same rows (a rule of its own).
+  const SimForm& cpu = *Cpus().front();
   const ListView& programs = cpu.ProgramInfoListView;
   const ListView& view = cpu.MemoryListView;
   for (int p = 0; p < programs.Count(); ++p) {
@@ -324,11 +379,18 @@ std::string RandomEditor::OnlyActedProgramsChanged(const std::map<int16_t, Progr
   return {};
 }
 
-// Each listed program's rows, in order, are its code bytes read back: each instruction row
-// at its address, its size and its text (a jump to a label reads back as the label's
-// logical address, or as -1 when the program has no such label).
+// Each program a CPU lists has its rows, in order, as its code bytes read back: each
+// instruction row at its address, its size and its text (a jump to a label reads back as
+// the label's logical address, or as -1 when the program has no such label). CPUs that
+// share the code may each hold a record of their own of a program.
 std::string RandomEditor::RowsAreTheirBytes() {
-  SimForm& cpu = Cpu();
+  for (const SimForm* cpu : Cpus())
+    if (std::string fault = RowsAreTheirBytes(*cpu); !fault.empty())
+      return (Desk_.Coupled() ? "on CPU " + std::to_string(cpu->MyProcessorNo) + ", " : std::string()) + fault;
+  return {};
+}
+
+std::string RandomEditor::RowsAreTheirBytes(const SimForm& cpu) {
   const ListView& view = cpu.MemoryListView;
   const ListView& programs = cpu.ProgramInfoListView;
   const size_t boxes = Platform.Boxes.size();
@@ -383,15 +445,17 @@ std::string RandomEditor::RowsAreTheirBytes() {
 
 // The row buttons are enabled exactly while a row is selected and the CPU is idle.
 std::string RandomEditor::ButtonsFollowTheSelection() {
-  SimForm& cpu = Cpu();
-  const int row = cpu.MemoryListView.SelectedIndex();
-  const bool selected = row >= 0 && row < cpu.MemoryListView.Count();
-  const bool expected = selected && cpu.StopRun;
-  for (Button* button : {&cpu.EditCommand, &cpu.InsertAboveCommand, &cpu.InsertBelowCommand, &cpu.DeleteCommand,
-                         &cpu.MoveUpCommand, &cpu.MoveDownCommand})
-    if (button->Enabled() != expected)
-      return button->Caption() + " is " + (button->Enabled() ? "enabled" : "disabled") + " with " +
-             (selected ? "row " + std::to_string(row + 1) + " selected" : std::string("no row selected"));
+  for (SimForm* cpu : Cpus()) {
+    const int row = cpu->MemoryListView.SelectedIndex();
+    const bool selected = row >= 0 && row < cpu->MemoryListView.Count();
+    const bool expected = selected && cpu->StopRun;
+    const std::string where = Desk_.Coupled() ? " on CPU " + std::to_string(cpu->MyProcessorNo) : std::string();
+    for (Button* button : {&cpu->EditCommand, &cpu->InsertAboveCommand, &cpu->InsertBelowCommand,
+                           &cpu->DeleteCommand, &cpu->MoveUpCommand, &cpu->MoveDownCommand})
+      if (button->Enabled() != expected)
+        return button->Caption() + where + " is " + (button->Enabled() ? "enabled" : "disabled") + " with " +
+               (selected ? "row " + std::to_string(row + 1) + " selected" : std::string("no row selected"));
+  }
   return {};
 }
 

@@ -20,14 +20,21 @@ namespace pentavore::random_editor {
 namespace {
 
 constexpr int kEditorActionsPerSeed = 300;
-constexpr uint64_t kEditorSeedsPerChunk = 5;
+// A seed at coupled CPUs costs several times a seed at one CPU (more windows to check, and
+// each run compared with its plain run): a chunk plays one, shorter.
+constexpr uint64_t kEditorSeedsPerChunk = 1;
+constexpr int kEditorActionsPerChunkSeed = 60;
 
-// The seeds that found a fault, with what they found. They run here, not among the chunks;
-// a row stays disabled while its fault stands.
+// The seeds that found a fault, with what they found. They run here, not among the chunks,
+// at the desk where they found it; a row whose fault is still open stays disabled until
+// the fault is mended.
+enum class EditorFault { Mended, Open };
 struct FoundEditorSeed {
   uint64_t Seed;
-  const char* Fault;
-  bool Standing;
+  const char* Found;
+  EditorDesk PlayedAt = {};
+  EditorRules Rules = {};
+  EditorFault Is = EditorFault::Mended;
 };
 constexpr const char* kLiteralUndo =
     "Ctrl+Z after a quote typed or pasted leaves the text as it stands and throws every older edit away: the closing "
@@ -66,75 +73,137 @@ constexpr const char* kDialogAfterEmptyProgram =
     "label jump";
 constexpr const char* kBackByR00 =
     "the dialog added JGT -R00, a jump back by R00, which ran and was stored as JGT +R0";
+constexpr const char* kNoMarksOnALaterCpu =
+    "a CPU started after the programs were loaded shows no jump-target marks on the rows that jumps reach, where the "
+    "CPUs started before show them: it holds the rows without their jumps' targets";
+constexpr const char* kOtherCpusPCMoved =
+    "an edit on one CPU leaves another CPU's PC on another instruction of its program: the PC keeps its address while "
+    "the rows move under it";
+constexpr const char* kOtherCpusRowMoved =
+    "an edit on one CPU moves another CPU's selected row to another instruction of its program";
+constexpr const char* kCompiledCodeOnEachCpu =
+    "compiled code loaded on coupled CPUs (a record of the program on each CPU): after an edit one CPU's record holds "
+    "its jumps' old targets in its bytes";
+constexpr const char* kFileLoadedBesideItsSwappedOutProgram =
+    "LOAD... of the program file while its program is swapped out (to make room for an insert): the new record at "
+    "the same base holds 30 of the program's 40 code bytes, and its last rows have none";
+// The desks of the coupled seeds: how many CPUs start after the first before the hand-made
+// programs, after them, after the program file's and after the compiled program's.
+constexpr EditorDesk kTwoCpusOneAfterTheHandMade{.Cpus = 2, .StartingAfter = {0, 1, 0, 0}};
+constexpr EditorDesk kTwoCpusBeforeTheLoads{.Cpus = 2, .StartingAfter = {1, 0, 0, 0}};
+constexpr EditorDesk kThreeCpusBeforeTheLoads{.Cpus = 3, .StartingAfter = {2, 0, 0, 0}};
+constexpr EditorDesk kFourCpusBeforeTheLoads{.Cpus = 4, .StartingAfter = {3, 0, 0, 0}};
+constexpr EditorDesk kThreeCpusBeforeTheLoadsNoCompiledCode{
+    .Cpus = 3, .StartingAfter = {2, 0, 0, 0}, .CompiledCode = false};
 constexpr FoundEditorSeed kFoundEditorSeeds[] = {
-    {1, kLiteralUndo, false},
-    {2, kCompileLineBreak, false},
-    {3, kLiteralUndo, false},
-    {4, kProgramChoiceDialog, false},
-    {5, kCompileLineBreak, false},
-    {6, kLiteralUndo, false},
-    {7, kLiteralUndo, false},
-    {8, kProgramChoiceDialog, false},
-    {9, kLiteralPasteUndo, false},
-    {10, kLiteralUndo, false},
-    {11, kLiteralUndo, false},
-    {12, kProgramChoiceButtons, false},
-    {13, kLiteralUndo, false},
-    {14, kProgramChoiceButtons, false},
-    {15, kProgramChoiceButtons, false},
-    {16, kCompileLineBreak, false},
-    {17, kLiteralUndo, false},
-    {18, kCompileLineBreak, false},
-    {19, kLiteralUndo, false},
-    {20, kLiteralUndo, false},
-    {21, kProgramChoiceDialog, false},
-    {22, kProgramChoiceButtons, false},
-    {23, kProgramChoiceButtons, false},
-    {24, kLiteralUndo, false},
-    {25, kProgramChoiceButtons, false},
-    {26, kCaretInCompileLineBreak, false},
-    {27, kLiteralUndo, false},
-    {28, kProgramChoiceButtons, false},
-    {29, kLiteralUndo, false},
-    {30, kProgramChoiceDialog, false},
-    {31, kLiteralUndo, false},
-    {32, kLiteralUndo, false},
-    {33, kLiteralUndo, false},
-    {34, kMoveLosesRow, false},
-    {35, kProgramChoiceButtons, false},
-    {36, kProgramChoiceDialog, false},
-    {37, kLiteralUndo, false},
-    {38, kLiteralUndo, false},
-    {39, kLiteralUndo, false},
-    {40, kLiteralUndo, false},
+    {.Seed = 1, .Found = kLiteralUndo},
+    {.Seed = 2, .Found = kCompileLineBreak},
+    {.Seed = 3, .Found = kLiteralUndo},
+    {.Seed = 4, .Found = kProgramChoiceDialog},
+    {.Seed = 5, .Found = kCompileLineBreak},
+    {.Seed = 6, .Found = kLiteralUndo},
+    {.Seed = 7, .Found = kLiteralUndo},
+    {.Seed = 8, .Found = kProgramChoiceDialog},
+    {.Seed = 9, .Found = kLiteralPasteUndo},
+    {.Seed = 10, .Found = kLiteralUndo},
+    {.Seed = 11, .Found = kLiteralUndo},
+    {.Seed = 12, .Found = kProgramChoiceButtons},
+    {.Seed = 13, .Found = kLiteralUndo},
+    {.Seed = 14, .Found = kProgramChoiceButtons},
+    {.Seed = 15, .Found = kProgramChoiceButtons},
+    {.Seed = 16, .Found = kCompileLineBreak},
+    {.Seed = 17, .Found = kLiteralUndo},
+    {.Seed = 18, .Found = kCompileLineBreak},
+    {.Seed = 19, .Found = kLiteralUndo},
+    {.Seed = 20, .Found = kLiteralUndo},
+    {.Seed = 21, .Found = kProgramChoiceDialog},
+    {.Seed = 22, .Found = kProgramChoiceButtons},
+    {.Seed = 23, .Found = kProgramChoiceButtons},
+    {.Seed = 24, .Found = kLiteralUndo},
+    {.Seed = 25, .Found = kProgramChoiceButtons},
+    {.Seed = 26, .Found = kCaretInCompileLineBreak},
+    {.Seed = 27, .Found = kLiteralUndo},
+    {.Seed = 28, .Found = kProgramChoiceButtons},
+    {.Seed = 29, .Found = kLiteralUndo},
+    {.Seed = 30, .Found = kProgramChoiceDialog},
+    {.Seed = 31, .Found = kLiteralUndo},
+    {.Seed = 32, .Found = kLiteralUndo},
+    {.Seed = 33, .Found = kLiteralUndo},
+    {.Seed = 34, .Found = kMoveLosesRow},
+    {.Seed = 35, .Found = kProgramChoiceButtons},
+    {.Seed = 36, .Found = kProgramChoiceDialog},
+    {.Seed = 37, .Found = kLiteralUndo},
+    {.Seed = 38, .Found = kLiteralUndo},
+    {.Seed = 39, .Found = kLiteralUndo},
+    {.Seed = 40, .Found = kLiteralUndo},
     // Found by the long run:
-    {20029, kChoiceLeavesOtherRow, false},
-    {20039, kUndoOfFullStack, false},
-    {20050, kDistanceBeyondAByte, false},
-    {20100, kEditWithoutRow, false},
-    {20147, kDistanceBeyondAByte, false},
-    {20155, kDistanceBeyondAByte, false},
-    {20180, kUndoOfFullStack, false},
-    {20212, kUndoOfFullStack, false},
-    {20274, kUndoOfFullStack, false},
-    {20276, kDistanceBeyondAByte, false},
-    {20176, kMoveUpBeforeAnotherProgram, false},
-    {20285, kMoveUpBeforeAnotherProgram, false},
-    {20258, kDialogAfterEmptyProgram, false},
-    {20551, kDialogAfterEmptyProgram, false},
-    {20643, kDialogAfterEmptyProgram, false},
-    {20697, kDialogAfterEmptyProgram, false},
-    {20880, kDialogAfterEmptyProgram, false},
-    {20881, kDialogAfterEmptyProgram, false},
-    {20953, kDialogAfterEmptyProgram, false},
-    {21046, kDialogAfterEmptyProgram, false},
-    {21158, kDialogAfterEmptyProgram, false},
-    {27999, kBackByR00, false},
+    {.Seed = 20029, .Found = kChoiceLeavesOtherRow},
+    {.Seed = 20039, .Found = kUndoOfFullStack},
+    {.Seed = 20050, .Found = kDistanceBeyondAByte},
+    {.Seed = 20100, .Found = kEditWithoutRow},
+    {.Seed = 20147, .Found = kDistanceBeyondAByte},
+    {.Seed = 20155, .Found = kDistanceBeyondAByte},
+    {.Seed = 20180, .Found = kUndoOfFullStack},
+    {.Seed = 20212, .Found = kUndoOfFullStack},
+    {.Seed = 20274, .Found = kUndoOfFullStack},
+    {.Seed = 20276, .Found = kDistanceBeyondAByte},
+    {.Seed = 20176, .Found = kMoveUpBeforeAnotherProgram},
+    {.Seed = 20285, .Found = kMoveUpBeforeAnotherProgram},
+    {.Seed = 20258, .Found = kDialogAfterEmptyProgram},
+    {.Seed = 20551, .Found = kDialogAfterEmptyProgram},
+    {.Seed = 20643, .Found = kDialogAfterEmptyProgram},
+    {.Seed = 20697, .Found = kDialogAfterEmptyProgram},
+    {.Seed = 20880, .Found = kDialogAfterEmptyProgram},
+    {.Seed = 20881, .Found = kDialogAfterEmptyProgram},
+    {.Seed = 20953, .Found = kDialogAfterEmptyProgram},
+    {.Seed = 21046, .Found = kDialogAfterEmptyProgram},
+    {.Seed = 21158, .Found = kDialogAfterEmptyProgram},
+    {.Seed = 27999, .Found = kBackByR00},
+    // Found at coupled CPUs, open while their mend is made:
+    {.Seed = 60000, .Found = kNoMarksOnALaterCpu, .PlayedAt = kTwoCpusOneAfterTheHandMade, .Is = EditorFault::Open},
+    {.Seed = 60027, .Found = kOtherCpusPCMoved, .PlayedAt = kFourCpusBeforeTheLoads, .Is = EditorFault::Open},
+    {.Seed = 60098, .Found = kOtherCpusRowMoved, .PlayedAt = kThreeCpusBeforeTheLoads, .Is = EditorFault::Open},
+    {.Seed = 60044, .Found = kCompiledCodeOnEachCpu, .PlayedAt = kTwoCpusBeforeTheLoads, .Is = EditorFault::Open},
+    // At the chunks' desk and rules.
+    {.Seed = 17,
+     .Found = kFileLoadedBesideItsSwappedOutProgram,
+     .PlayedAt = kThreeCpusBeforeTheLoadsNoCompiledCode,
+     .Rules = {.OtherCpusKeepTheirPlace = false},
+     .Is = EditorFault::Open},
 };
 
-void PlayEditorAndReport(uint64_t Seed) {
+// The faults of coupled CPUs that are being mended: a CPU started after the loads keeps
+// stale jumps after an edit made elsewhere, and an edit on one CPU moves another CPU's
+// selected row (its open dialog with it) and leaves its PC inside another instruction.
+// Until the mend lands the chunks keep off their road (every CPU starts before the loads)
+// and their rule (another CPU's place), and the found seeds show them as open rows.
+constexpr bool kCoupledPlacesMended = false;
+// Compiled code loaded on coupled CPUs (a record of the program on each CPU): an edit leaves
+// the acting CPU's record with its jumps' old targets in its bytes, and UNDO takes the edit
+// back on one CPU only. Until mended the chunks load no compiled code on their desk.
+constexpr bool kCompiledCodeOnCoupledCpusMended = false;
+
+EditorDesk ChunkDesk(uint64_t Seed) {
+  EditorDesk desk = CoupledDeskOfSeed(Seed);
+  if (!kCoupledPlacesMended) desk.StartingAfter = {desk.Cpus - 1, 0, 0, 0};
+  desk.CompiledCode = kCompiledCodeOnCoupledCpusMended;
+  return desk;
+}
+
+constexpr EditorRules kChunkRules{.OtherCpusKeepTheirPlace = kCoupledPlacesMended};
+
+void PlayEditorAndReport(uint64_t Seed, const EditorDesk& Desk, const EditorRules& Rules = {},
+                         const std::string& Note = {}, int Actions = kEditorActionsPerSeed) {
   random_seeds::SayTheSeed(kEditorNames, Seed);
-  random_seeds::ReportFault(kEditorNames, PlayEditorSeed(Seed, kEditorActionsPerSeed));
+  EditorSeedRun run = PlayEditorSeed(Seed, Actions, Desk, Rules);
+  if (!run.Fault.empty()) run.Fault += Note;
+  random_seeds::ReportFault(kEditorNames, run);
+}
+
+bool FoundAtCoupledCpus(uint64_t Seed) {
+  for (const FoundEditorSeed& row : kFoundEditorSeeds)
+    if (row.Seed == Seed && row.PlayedAt.Coupled()) return true;
+  return false;
 }
 
 class RandomEditorSeeds : public ::testing::TestWithParam<uint64_t> {};
@@ -142,7 +211,9 @@ class RandomEditorSeeds : public ::testing::TestWithParam<uint64_t> {};
 TEST_P(RandomEditorSeeds, EveryRuleHoldsAfterEveryAction) {
   const auto [first, end] = random_seeds::ChunkSeeds(GetParam(), kEditorSeedsPerChunk);
   for (uint64_t seed = first; seed < end; ++seed)
-    if (!random_seeds::AmongFound(kFoundEditorSeeds, seed)) PlayEditorAndReport(seed);
+    if (!FoundAtCoupledCpus(seed))
+      PlayEditorAndReport(seed, ChunkDesk(seed), kChunkRules, " (at the chunks' desk: RANDOM_EDITOR_CHUNK=1 replays it)",
+                          kEditorActionsPerChunkSeed);
 }
 
 // One suite per chunk: each is a ctest entry of its own.
@@ -153,30 +224,46 @@ INSTANTIATE_TEST_SUITE_P(EditorChunk4, RandomEditorSeeds, ::testing::Values(3));
 
 class RandomEditorFound : public ::testing::TestWithParam<FoundEditorSeed> {};
 
-TEST_P(RandomEditorFound, TheSeedPlaysWithoutAFault) { PlayEditorAndReport(GetParam().Seed); }
+TEST_P(RandomEditorFound, TheSeedPlaysWithoutAFault) {
+  PlayEditorAndReport(GetParam().Seed, GetParam().PlayedAt, GetParam().Rules);
+}
 
 std::string FoundEditorSeedName(const ::testing::TestParamInfo<FoundEditorSeed>& Info) {
-  return std::string(Info.param.Standing ? "DISABLED_" : "") + "Seed" + std::to_string(Info.param.Seed);
+  return std::string(Info.param.Is == EditorFault::Open ? "DISABLED_" : "") +
+         (Info.param.PlayedAt.Coupled() ? "CoupledSeed" : "Seed") + std::to_string(Info.param.Seed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditorFound, ::testing::ValuesIn(kFoundEditorSeeds), FoundEditorSeedName);
+
+// The desk a seed given to replay plays at: the seed's coupled CPUs, with
+// RANDOM_EDITOR_SINGLE=1 the single CPU of the first seeds, with RANDOM_EDITOR_CHUNK=1 the
+// desk and rules of the chunks.
+EditorDesk DeskToReplay(uint64_t Seed) {
+  if (random_seeds::Environment(kEditorNames, "SINGLE")) return EditorDesk{};
+  return random_seeds::Environment(kEditorNames, "CHUNK") ? ChunkDesk(Seed) : CoupledDeskOfSeed(Seed);
+}
+EditorRules RulesToReplay() {
+  return random_seeds::Environment(kEditorNames, "CHUNK") ? kChunkRules : EditorRules{};
+}
 
 // The seed of RANDOM_EDITOR_SEED, or the actions of the file RANDOM_EDITOR_ACTIONS under it.
 TEST(RandomEditorReplay, TheSeedGiven) {
   const std::optional<uint64_t> seed = random_seeds::SeedToReplay(kEditorNames);
   if (!seed) GTEST_SKIP() << "RANDOM_EDITOR_SEED names the seed to replay";
   if (const std::optional<std::string> actions = random_seeds::ActionsToReplay(kEditorNames))
-    random_seeds::ReportFault(kEditorNames, ReplayEditorSeed(*seed, *actions));
+    random_seeds::ReportFault(kEditorNames, ReplayEditorSeed(*seed, *actions, DeskToReplay(*seed), RulesToReplay()));
   else
-    PlayEditorAndReport(*seed);
+    PlayEditorAndReport(*seed, DeskToReplay(*seed), RulesToReplay());
 }
 
-// The seeds RANDOM_EDITOR_FIRST up to RANDOM_EDITOR_FIRST + RANDOM_EDITOR_COUNT - 1, for the
-// long runs of scripts/random-editor.sh.
+// The seeds RANDOM_EDITOR_FIRST up to RANDOM_EDITOR_FIRST + RANDOM_EDITOR_COUNT - 1, at their
+// coupled CPUs (or the desk RANDOM_EDITOR_SINGLE or RANDOM_EDITOR_CHUNK names), for the long
+// runs of scripts/random-editor.sh.
 TEST(RandomEditorLongRun, TheSeedsGiven) {
   const auto seeds = random_seeds::LongRunSeeds(kEditorNames);
   if (!seeds) GTEST_SKIP() << "RANDOM_EDITOR_FIRST and RANDOM_EDITOR_COUNT name the seeds";
-  for (uint64_t seed = seeds->first; seed < seeds->second; ++seed) PlayEditorAndReport(seed);
+  for (uint64_t seed = seeds->first; seed < seeds->second; ++seed)
+    PlayEditorAndReport(seed, DeskToReplay(seed), RulesToReplay());
 }
 
 }  // namespace
