@@ -299,17 +299,27 @@ int16_t MemoryPageForm::ByteOrder() const {
   return ProcessorNo >= 0 && ProcessorNo < kMaxCPUs ? Sim.CPUTable[ProcessorNo].ByteOrder : 0;
 }
 
+// The instruction of the CPU that makes the access, which an error text quotes.
 std::string MemoryPageForm::InstructionUnderWay() const {
-  const SimForm* cpu = Cpu();
+  const SimForm* cpu = AccessingCpu();
   return cpu ? cpu->GetInstDataFields() : std::string();
 }
 
+namespace {
+
+// The CPU whose instruction makes the access under way: on tightly coupled CPUs another CPU
+// than the memory's own (Bound) may run the program. With none (a person's edit, the
+// loader), the memory's own CPU.
+int16_t AccessingCPUNo(const Simulator& Sim, int16_t Bound) {
+  const int16_t accessing = Sim.DataMemoryFrms.AccessingCPU();
+  return accessing == -1 ? Bound : accessing;
+}
+
+}  // namespace
+
 // The boxes of the CPU that makes the access; another CPU's accesses to a memory they share
 // are not this CPU's.
-SimForm* MemoryPageForm::AccessingCpu() const {
-  const int16_t accessing = Sim.DataMemoryFrms.AccessingCPU();
-  return accessing == -1 ? Cpu() : CpuNumbered(accessing);
-}
+SimForm* MemoryPageForm::AccessingCpu() const { return CpuNumbered(AccessingCPUNo(Sim, ProcessorNo)); }
 
 void MemoryPageForm::ShowMemoryAddress(int16_t Address) {
   if (SimForm* cpu = AccessingCpu()) cpu->ShowMemoryAddress(Address);
@@ -331,15 +341,25 @@ void MemoryPageForm::WaitMemoryDelay() {
   Sim.DataMemoryFrms.AcrossAWait([this] { Sim.Host().WaitFor(Sim.RamAccessDelay); });
 }
 
+// The error is the instruction's that made the access: its CPU reports it and stops, and so
+// does the OS that CPU runs the instruction for, whichever CPU this memory is bound to. That
+// CPU's run step stands on it, so its number still names it after the notice.
 void MemoryPageForm::ReportAccessError(const SimError& Error) {
   StandInside();
+  const bool instruction = Sim.DataMemoryFrms.AccessingCPU() != -1;
+  const int16_t cpuNo = AccessingCPUNo(Sim, ProcessorNo);
   Sim.DataMemoryFrms.AcrossAWait([&] {
-    Sim.ReportProgramError(Error.Number, Error.Description, "CPU " + std::to_string(ProcessorNo) + ": Runtime Error");
+    Sim.ReportProgramError(Error.Number, Error.Description, "CPU " + std::to_string(cpuNo) + ": Runtime Error");
   });
-  if (SimForm* cpu = Cpu()) {
-    cpu->StopRun = true;
-    if (cpu->OSUserFrm) cpu->OSUserFrm->StopOS = true;
+  SimForm* cpu = CpuNumbered(cpuNo);
+  if (!cpu) return;
+  cpu->StopRun = true;
+  OSUserForm* os = cpu->OSUserFrm;
+  if (instruction && cpu->ReportsToAnOS()) {
+    const CPUTableEntry& driver = Sim.CPUTable[static_cast<size_t>(cpu->ReportingOSNo())];
+    os = driver.InUse ? driver.OSWindow : nullptr;
   }
+  if (os) os->StopOS = true;
 }
 
 // The CPU's data cache serves the process that owns this memory; it reaches the bytes by
