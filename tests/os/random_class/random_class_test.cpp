@@ -276,7 +276,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 900092, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 900107, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 900142, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
-    {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole, .Is = Fault::Open},
     {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole, .Is = Fault::Open},
 };
