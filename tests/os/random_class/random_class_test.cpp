@@ -142,6 +142,9 @@ constexpr const char* kConsoleAnswerInRegister =
 constexpr const char* kHeldUpBehindEndless =
     "the class expected a process to end while a process that never ends (LOOP, a busy wait, one the person "
     "disturbed) held the CPU it needs, on its own OS or, on tightly coupled CPUs, another's";
+constexpr const char* kLoadedProgramLeftList =
+    "the class counted REMOVE PROGRAM of NEWP on CPU 0 as asked of CPU 0's record alone, though the code leaves the "
+    "memory CPU 1 shares, and with it CPU 1's copy of NEWP (the loader makes one record a CPU)";
 // Faults of the system, open until mended:
 constexpr const char* kLibraryCallOverwritesRegisters =
     "a library function called in a FOR loop or beside a REGVAR overwrites the caller's register: LOOPS never ends, "
@@ -155,8 +158,6 @@ constexpr const char* kLoadDuringSessionRunsCpu =
     "on its own while taken over, or a process stands in RUNNING on a CPU whose current process is another";
 constexpr const char* kEndLoggedByOtherOS =
     "with service programs on a loose CPU's own OS, the end of OS 0's process was logged by OS 1 (not yet shortened)";
-constexpr const char* kLoadedProgramLeftList =
-    "NEWP, loaded by the compiler's LOAD IN MEMORY, left CPU 1's list though nobody removed it (not yet shortened)";
 constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -278,7 +279,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 900142, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole},
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
