@@ -157,7 +157,8 @@ constexpr const char* kLoadDuringSessionRunsCpu =
     "own program: after the load it starts the CPU's own cycles and brings in the chosen program, so the CPU runs "
     "on its own while taken over, or a process stands in RUNNING on a CPU whose current process is another";
 constexpr const char* kEndLoggedByOtherOS =
-    "with service programs on a loose CPU's own OS, the end of OS 0's process was logged by OS 1 (not yet shortened)";
+    "with service programs on a loose CPU's own OS, the end of OS 0's process was logged by OS 1: a load during "
+    "a session gave the session's idle CPU the loaded program as its current process, and the CPU its own run";
 constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -278,7 +279,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 900107, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 900142, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
-    {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole},
     {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole},
 };
 
