@@ -7,6 +7,8 @@
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "compiler/window/compiler_user_form.h"
+#include "loader/os_services.h"
+#include "os/kernel/os_user_form.h"
 #include "shell/number_text.h"
 #include "shell/scoped_value.h"
 
@@ -46,22 +48,63 @@ int16_t SelectedCpu(const CompilerUserForm& Window) {
 
 int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
 
-// A running CPU paused for the load: its window, the program its list showed and the
-// process it ran.
+// What the load paused beside it, and only that comes back afterwards: a CPU running its own
+// program (its cycle timer, with the program its list showed and the process it ran), or the
+// session that drives a CPU sharing the memory (its OS suspended, the CPU staying the
+// session's: a CPU has one driver at a time).
 struct PausedCpu {
-  int16_t Number = -1;
-  const SimForm* Window = nullptr;
+  CPUIdentity Cpu;
   int16_t SelectedPid = -1;
   int16_t Process = -1;
+  bool Ticking = false;
+  int16_t SessionOS = -1;
+  RunIdentity Session = kNoIdentity;
 };
 
-// The paused CPU runs its program again, if it is still there and still running: a STOP or
-// a close during the load stands, and the row selected again is its program's own, wherever
-// the rows have moved meanwhile.
+OSUserForm* OSWindowOf(const Simulator& Sim, int16_t Number) {
+  if (Number < 0 || Number >= kMaxCPUs) return nullptr;
+  const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(Number)];
+  return entry.InUse ? entry.OSWindow : nullptr;
+}
+
+PausedCpu PauseWhatRuns(Simulator& Sim, int16_t Number) {
+  const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(Number)];
+  SimForm& cpu = *entry.CPUWindow;
+  PausedCpu paused{.Cpu = Sim.IdentityOfCPU(Number)};
+  if (entry.TakenOver) {
+    // A session's CPU runs the processes of the OS that drives it: that OS pauses, as a
+    // person's SUSPEND pauses it, and no instruction runs on the code while it moves.
+    OSUserForm* os = OSWindowOf(Sim, cpu.CurrentOSNo);
+    if (os && LoaderOS::IsRunning(os) && !LoaderOS::IsSuspended(*os)) {
+      LoaderOS::ToggleSuspendResumeStates(*os);
+      paused.SessionOS = cpu.CurrentOSNo;
+      paused.Session = os->Session;
+    }
+    return paused;
+  }
+  const int row = cpu.ProgramInfoListView.SelectedIndex();
+  paused.SelectedPid = row >= 0 ? PidOfRow(cpu.ProgramInfoListView, row) : int16_t{-1};
+  paused.Process = entry.CurrentProcess;
+  paused.Ticking = cpu.CPUCycleTimer.Enabled();
+  cpu.CPUCycleTimer.SetEnabled(false);
+  return paused;
+}
+
+// The paused session goes on, if it still runs and is still suspended: a RESUME, or a stop
+// of the OS, pressed during the load stands.
+void ResumeSession(Simulator& Sim, const PausedCpu& Paused) {
+  OSUserForm* os = OSWindowOf(Sim, Paused.SessionOS);
+  if (os && os->SessionRuns(Paused.Session) && LoaderOS::IsSuspended(*os)) LoaderOS::ToggleSuspendResumeStates(*os);
+}
+
+// The paused CPU runs its program again, if it is still there and still running: a STOP, a
+// close or a session's take-over during the load stands, and the row selected again is its
+// program's own, wherever the rows have moved meanwhile.
 void GoOnRunning(Simulator& Sim, const PausedCpu& Paused) {
-  if (Paused.Number < 0 || Paused.Process == -1) return;
-  SimForm* cpu = Sim.Cpu(Paused.Number);
-  if (!cpu || cpu != Paused.Window || cpu->StopRun) return;
+  if (Paused.Session != kNoIdentity) return ResumeSession(Sim, Paused);
+  if (!Paused.Ticking || Paused.Process == -1 || !Sim.CPUStillThere(Paused.Cpu)) return;
+  SimForm* cpu = Sim.Cpu(Paused.Cpu.Number);
+  if (!cpu || cpu->StopRun || Sim.CPUTable[static_cast<size_t>(Paused.Cpu.Number)].TakenOver) return;
   ListView& list = cpu->ProgramInfoListView;
   for (int row = 0; row < list.Count(); ++row)
     if (Paused.SelectedPid != -1 && PidOfRow(list, row) == Paused.SelectedPid) list.SetSelectedIndex(row);
@@ -109,18 +152,10 @@ std::optional<UploadOutcome> TransferCompiledCode(Simulator& Sim, int16_t* ProgB
     return std::nullopt;
   }
 
-  // A running CPU that shares the memory stops executing while the code goes in.
+  // A running CPU that shares the memory, or the session that drives it, stops executing
+  // while the code goes in.
   const std::optional<int16_t> running = FindRunningCPU(Sim, CPUNo);
-  PausedCpu paused;
-  if (running) {
-    SimForm& cpu = *Sim.CPUTable[static_cast<size_t>(*running)].CPUWindow;
-    const int row = cpu.ProgramInfoListView.SelectedIndex();
-    paused = PausedCpu{.Number = *running,
-                       .Window = &cpu,
-                       .SelectedPid = row >= 0 ? PidOfRow(cpu.ProgramInfoListView, row) : int16_t{-1},
-                       .Process = Sim.CPUTable[static_cast<size_t>(*running)].CurrentProcess};
-    cpu.CPUCycleTimer.SetEnabled(false);
-  }
+  const PausedCpu paused = running ? PauseWhatRuns(Sim, *running) : PausedCpu{};
   window->UploadMsgText.SetCaption("Uploading...");
   SetLoadButtons(Sim, *window, CPUNo, false);
 

@@ -165,6 +165,9 @@ struct LoadOnCpu {
   void CheckCpuStillInUse() const {
     if (!CpuStillInUse(Sim, Cpu.MyProcessorNo, &Cpu)) throw SimError(kUploadFailedError, "Program upload failed!");
   }
+  // A session holds the CPU from its take-over to its hand-back, a process perhaps standing
+  // on it between two instructions: its program, base and PC are the session's.
+  bool HeldBySession() const { return Sim.CPUTable[static_cast<size_t>(Cpu.MyProcessorNo)].TakenOver; }
   void SuspendOS();
   void ResumeOS();
   void FillRecord(ProcessRecord& Record, int16_t Pages);
@@ -268,7 +271,7 @@ void LoadOnCpu::List(bool Running) {
 void LoadOnCpu::Enable() {
   Simulator& sim = Sim;
   const bool library = Program.IsLibrary;
-  if (LoaderOS::IsRunning(Cpu.OSUserFrm) || !Cpu.StopRun) return;
+  if (LoaderOS::IsRunning(Cpu.OSUserFrm) || !Cpu.StopRun || HeldBySession()) return;
   if (!library)
     for (Button* button : {&Cpu.StepCommand, &Cpu.RunCommand, &Cpu.ShareCommandButton, &Cpu.ResetCommandButton,
                            &Cpu.ShowPCBCommand, &Cpu.DeleteCommandButton})
@@ -315,16 +318,18 @@ void LoadOnCpu::Run() {
   FillRecord(Sim.ProcessTable[static_cast<size_t>(Pid)], pages);
 
   const bool running = !Cpu.StopRun;
+  // On a CPU that runs, or that a session holds, the program is only listed.
+  const bool onlyListed = running || HeldBySession();
   if (!running) SuspendOS();
   ProgressLine(kLineBreak + "Uploading code to code memory of CPU " + std::to_string(Cpu.MyProcessorNo) +
                "...Please wait" + kLineBreak);
-  if (!running) {
+  if (!onlyListed) {
     Cpu.BaseAddress = Base;
     Cpu.BaseRegTextBox.SetText(std::to_string(Base));
     Cpu.InstLocation = Base;
     Cpu.UndoActionsPtr = 0;
   }
-  List(running);
+  List(onlyListed);
   if (!TransferProcessInstToMem(Cpu, Pid, TransferOptions{}) || !Cpu.Code.UpdateMemoryInstructions(true))
     throw SimError(kUploadFailedError, "Program upload failed!");
   CheckCpuStillInUse();
@@ -332,8 +337,8 @@ void LoadOnCpu::Run() {
   Cpu.ProgramListComboItemData.push_back(Pid);
   Cpu.ProgramListCombo.AddItem(Program.Name);
   Cpu.ProgramListCombo.SetListIndex(Cpu.ProgramListCombo.ListCount() - 1);
-  // A CPU started during the load keeps its run: the program is only listed there.
-  if (!running && Cpu.StopRun) {
+  // A CPU started, or taken over, during the load keeps its run: the program is only listed there.
+  if (!onlyListed && Cpu.StopRun && !HeldBySession()) {
     for (int16_t i = 0; i < 6; ++i)
       if (Program.Vectors[static_cast<size_t>(i)] != -1 && Cpu.IntVectorsFrm)
         Cpu.IntVectorsFrm->SetInterruptVectorAddress(static_cast<int16_t>(i + 1),

@@ -2,6 +2,7 @@
 // literal), and a person may act meanwhile. Each case starts the load as the application
 // does, acts while it waits, and then reads what the windows show once it has ended.
 
+#include "cache/inst_cache_form.h"
 #include "compiler/sample_programs.h"
 #include "cpu/io_device_form.h"
 #include "loader_fixture.h"
@@ -143,6 +144,42 @@ TEST_F(LoadBesideWaits, ACpuStoppedDuringTheLoadStaysStopped) {
   EXPECT_EQ(Platform.LastNotice(), (Notice{"Code successfully loaded in memory", 64}));
   EXPECT_FALSE(cpu1.CPUCycleTimer.Enabled());
   EXPECT_TRUE(cpu1.StopRun);
+}
+
+// OS 0's session runs an endless process on CPU 0, which stands in a store to slow memory
+// when LOAD IN MEMORY is pressed: the session pauses while the code goes in and drives on
+// afterwards, and CPU 0 stays the session's, running that process and never cycles of its own.
+TEST_F(LoadBesideWaits, ASessionsCpuStaysTheSessionsThroughTheLoad) {
+  OSUserForm& os = *Cpu0.OSUserFrm;
+  CreateProgram(Cpu0, "LOOP", 0);
+  AppendCode(Cpu0, {"L:", "STB R01, 20", "JMP $L"});
+  Cpu0.InstCacheFrm->SlowRAMOption.SetValue(true);
+  os.SpeedSlider.SetValue(10);
+  os.LoadProgramButton.RaiseClick();  // CREATE NEW PROCESS
+  ASSERT_EQ(os.Ready.Count(), 1);
+  const int16_t loop = os.Ready.Entry(0).Pid;
+  CompileSmall("P");
+  SlowMemory();
+  Act([&os] { os.StartCommandButton.RaiseClick(); });
+  for (int ms = 0; ms < 10000 && (Sim.CPUTable[0].CurrentProcess != loop || Cpu0.StopRun); ++ms) Platform.Advance(1);
+  ASSERT_FALSE(Cpu0.StopRun) << "the process never stood in its store";
+  StartLoadInto(0);
+  EXPECT_EQ(os.SuspendCommand.Caption(), "RESUME") << "the session drove on while the code went in";
+  FinishLoad();
+  EXPECT_EQ(Platform.LastNotice(), (Notice{"Code successfully loaded in memory", 64}));
+  EXPECT_EQ(os.SuspendCommand.Caption(), "SUSPEND");
+  const int32_t ticks = os.TickCount;
+  Platform.Advance(500);
+  EXPECT_FALSE(Cpu0.CPUCycleTimer.Enabled()) << "CPU 0 runs on its own while the session holds it";
+  EXPECT_TRUE(Sim.CPUTable[0].TakenOver);
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, loop);
+  EXPECT_EQ(os.Running.Find(loop), 0);
+  EXPECT_GT(os.TickCount, ticks) << "the session did not drive on after the load";
+
+  os.RProcessListView.SetSelectedIndex(0);
+  Act([&os] { os.KillCommandButton.RaiseClick(); });
+  for (int step = 0; step < 1000 && !os.StopOS; ++step) Platform.Advance(10);
+  EXPECT_TRUE(os.StopOS) << "the session never ended";
 }
 
 // A tab opened while the load waits holds no code: the load's end leaves LOAD IN MEMORY off.

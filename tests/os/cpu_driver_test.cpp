@@ -8,6 +8,7 @@
 #include "app/sim_form.h"
 #include "app/simulator.h"
 #include "cache/inst_cache_form.h"
+#include "compiler/window/compiler_user_form.h"
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/monitor/process_states_picture.h"
@@ -212,6 +213,47 @@ TEST_F(CpuDriver, ADropDuringStartsWaitIsHandedBackWhenNoSessionFollows) {
   EXPECT_FALSE(Sim.CPUTable[0].TakenOver);
   EXPECT_EQ(Cpu0.CurrentOSNo, -1);
   EXPECT_EQ(OwnControls(Cpu0), before);
+}
+
+// OS 0's session holds CPU 0, running an endless process, and CPU 1, idle once its process
+// has ended, when a program is compiled and loaded into the shared memory: it is listed on
+// both CPUs, and each stays the session's, with its current process and base as they were
+// and RUN not offered.
+TEST_F(CpuDriver, ALoadBesideASessionLeavesItsCpusToIt) {
+  CreateProgram(Cpu0, "LOOP", 0);
+  AppendCode(Cpu0, {"L:", "NOP", "JMP $L"});
+  CreateProgram(Cpu0, "SHORT", 200);
+  AppendCode(Cpu0, {"NOP", "HLT"});
+  const int16_t loop = MakeProcess(*OS0, "LOOP"), once = MakeProcess(*OS0, "SHORT");
+  ASSERT_GE(once, 0);
+  Press(*OS0, OS0->StartCommandButton);
+  ASSERT_TRUE(AdvanceUntil([&] { return !Sim.ProcessTable[once].InUse && !Sim.CPUTable[1].Busy; }))
+      << "SHORT never ended";
+  ASSERT_EQ(Sim.CPUTable[0].CurrentProcess, loop);
+  ASSERT_TRUE(Sim.CPUTable[1].TakenOver);
+  const int16_t current[] = {Sim.CPUTable[0].CurrentProcess, Sim.CPUTable[1].CurrentProcess};
+  const int16_t bases[] = {Cpu0.BaseAddress, Cpu1->BaseAddress};
+
+  CompilerUserForm& compiler = *Sim.CompilerUserFrm;
+  compiler.CurrentSourceBox().SetText("PROGRAM NEWP\r\nWRITELN(1)\r\nEND\r\n");
+  ASSERT_TRUE(compiler.CompileCurrentSource());
+  compiler.CPUXferListCombo.SetListIndex(0);
+  Press(compiler, compiler.TransferCommandButton);
+  ASSERT_TRUE(AdvanceUntil([&] { return !compiler.LoadingProgram; }));
+  ASSERT_EQ(Platform.LastNotice(), (Notice{"Code successfully loaded in memory", 64}));
+  for (SimForm* cpu : {&Cpu0, Cpu1}) {
+    const auto number = static_cast<size_t>(cpu->MyProcessorNo);
+    SCOPED_TRACE(number);
+    EXPECT_TRUE(ProgramListed(*cpu, "NEWP"));
+    EXPECT_TRUE(Sim.CPUTable[number].TakenOver);
+    EXPECT_EQ(Sim.CPUTable[number].CurrentProcess, current[number]);
+    EXPECT_EQ(cpu->BaseAddress, bases[number]);
+    EXPECT_FALSE(cpu->RunCommand.Enabled()) << "RUN is offered on a CPU the session holds";
+  }
+
+  OS0->RProcessListView.SetSelectedIndex(0);
+  Press(*OS0, OS0->KillCommandButton);
+  EXPECT_TRUE(AdvanceUntil([&] { return OS0->StopOS; })) << "OS 0's session never ended";
 }
 
 }  // namespace

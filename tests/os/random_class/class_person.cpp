@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "app/sim_form.h"
 #include "cache/inst_cache_form.h"
@@ -22,6 +23,7 @@
 #include "os/random_class/class_corpus.h"
 #include "os/random_class/random_class.h"
 #include "programs/new_instruction_form.h"
+#include "programs/process_table.h"
 #include "shell/cooperative_tasks.h"
 #include "support/program_code.h"
 
@@ -124,6 +126,33 @@ std::pair<int, int> PlaceOfInstruction(const NewInstructionForm& Dialog, const s
       if (rows[row] == Mnemonic) return {static_cast<int>(group), static_cast<int>(row)};
   }
   return {-1, -1};
+}
+
+// The records a removal asked of program Pid on Cpu takes away: the program, and for a root
+// program the copy that each CPU sharing the code lists (the loader makes one record a CPU,
+// of the same name at the same base), since the code leaves the memory they all run from.
+std::vector<RunIdentity> RecordsRemovedWith(const Simulator& Sim, const SimForm& Cpu, int16_t Pid) {
+  if (!IsValidPid(Sim.ProcessTable, Pid)) return {};
+  const ProcessRecord& program = Sim.ProcessTable[Pid];
+  std::vector<RunIdentity> uses{program.Use};
+  if (program.RecordKind != RecordKinds::RootProgram) return uses;
+  const auto coupled = [&Sim](int Number) { return Sim.CPUTable[static_cast<size_t>(Number)].LooselyCoupled == 0; };
+  for (int number = 0; number < kMaxCPUs; ++number) {
+    const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(number)];
+    if (!entry.InUse || !entry.CPUWindow || number == Cpu.MyProcessorNo || !coupled(number) ||
+        !coupled(Cpu.MyProcessorNo))
+      continue;
+    const ListView& list = entry.CPUWindow->ProgramInfoListView;
+    for (int row = 0; row < list.Count(); ++row) {
+      const auto pid = static_cast<int16_t>(std::atoi(list.Item(row).Tag.c_str()));
+      if (!IsValidPid(Sim.ProcessTable, pid)) continue;
+      const ProcessRecord& copy = Sim.ProcessTable[pid];
+      if (copy.RecordKind == RecordKinds::RootProgram && copy.BaseAddress == program.BaseAddress &&
+          copy.ProgramName == program.ProgramName)
+        uses.push_back(copy.Use);
+    }
+  }
+  return uses;
 }
 
 }  // namespace
@@ -346,9 +375,9 @@ void RandomClass::TakeOnCpu(const Action& What, SimForm& Cpu) {
         std::fprintf(stderr, "removal asked of %s (%s, %s)\n", Cpu.ProgramInfoListView.Item(row).Text().c_str(),
                      Cpu.ProgramInfoListView.Item(row).Tag.c_str(), Cpu.ProgramInfoListView.Cell(row, "CODETYPE").c_str());
       if (const int row = Cpu.ProgramInfoListView.SelectedIndex(); row >= 0)
-        RemovalsAsked_.insert(
-            IdentityOfRecord(Sim->ProcessTable, static_cast<int16_t>(std::atoi(Cpu.ProgramInfoListView.Item(row).Tag.c_str())))
-                .Use);
+        for (const RunIdentity use : RecordsRemovedWith(
+                 *Sim, Cpu, static_cast<int16_t>(std::atoi(Cpu.ProgramInfoListView.Item(row).Tag.c_str()))))
+          RemovalsAsked_.insert(use);
       PressKeepingOtherCpus(Cpu, remove, number, "REMOVE PROGRAM");
       return;
     }

@@ -142,6 +142,9 @@ constexpr const char* kConsoleAnswerInRegister =
 constexpr const char* kHeldUpBehindEndless =
     "the class expected a process to end while a process that never ends (LOOP, a busy wait, one the person "
     "disturbed) held the CPU it needs, on its own OS or, on tightly coupled CPUs, another's";
+constexpr const char* kLoadedProgramLeftList =
+    "the class counted REMOVE PROGRAM of NEWP on CPU 0 as asked of CPU 0's record alone, though the code leaves the "
+    "memory CPU 1 shares, and with it CPU 1's copy of NEWP (the loader makes one record a CPU)";
 // Faults of the system, open until mended:
 constexpr const char* kLibraryCallOverwritesRegisters =
     "a library function called in a FOR loop or beside a REGVAR overwrites the caller's register: LOOPS never ends, "
@@ -154,9 +157,8 @@ constexpr const char* kLoadDuringSessionRunsCpu =
     "own program: after the load it starts the CPU's own cycles and brings in the chosen program, so the CPU runs "
     "on its own while taken over, or a process stands in RUNNING on a CPU whose current process is another";
 constexpr const char* kEndLoggedByOtherOS =
-    "with service programs on a loose CPU's own OS, the end of OS 0's process was logged by OS 1 (not yet shortened)";
-constexpr const char* kLoadedProgramLeftList =
-    "NEWP, loaded by the compiler's LOAD IN MEMORY, left CPU 1's list though nobody removed it (not yet shortened)";
+    "with service programs on a loose CPU's own OS, the end of OS 0's process was logged by OS 1: a load during "
+    "a session gave the session's idle CPU the loaded program as its current process, and the CPU its own run";
 constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -266,19 +268,19 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 63, .Found = kFamilyStandsStill, .PlayedWith = Roads::Whole, .Is = Fault::Open},
     // shortest: create 0 72,advance 0 23,start 0 0,suspend 0 0,create 0 18,suspend 0 0,advance 0 11262,
     // compile 0 1,advance 0 2605
-    {.Seed = 11, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 43, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 800005, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 800008, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 800054, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900035, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900044, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900092, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900107, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900142, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 11, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
+    {.Seed = 43, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
+    {.Seed = 800005, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
+    {.Seed = 800008, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
+    {.Seed = 800054, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
+    {.Seed = 900035, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
+    {.Seed = 900044, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
+    {.Seed = 900092, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
+    {.Seed = 900107, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
+    {.Seed = 900142, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
+    {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
+    {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole},
+    {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole},
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
