@@ -166,6 +166,14 @@ const RuleControl kRuleControls[] = {
                            }});
      },
      "tasks still wait after the person stopped"},
+    {"DataAtProcessEnd", "pipe 0 1,create 0 1,advance 0 200,start 0 0,advance 0 8000",
+     [](RandomClass& Room) {
+       Room.PlantAtHalt("STORE", {[](Simulator& Sim, FakePlatform&) {
+                                   const int16_t pid = ProcessOfProgram(Sim, "STORE");
+                                   Sim.ProcessTable[pid].DataMemoryWindow->Memory.StoreMemoryByte(0, 20, 99);
+                                 }});
+     },
+     "of STORE ended normally on CPU 0 with byte 20 of its data 99 where it leaves 12 run alone"},
 };
 
 void PrintTo(const RuleControl& Control, std::ostream* Out) { *Out << Control.Rule << ": " << Control.Actions; }
