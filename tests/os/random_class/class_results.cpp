@@ -4,8 +4,6 @@
 // the PC and registers the CPU holds. And the take-over of CPUs during sessions.
 
 #include <algorithm>
-#include <cstdlib>
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>

@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "app/sim_form.h"
-#include "cpu/io_device_form.h"
 #include "compiler/window/compiler_user_form.h"
+#include "cpu/io_device_form.h"
 #include "loader/program_loader.h"
 #include "memory/memory_form.h"
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
-#include "shell/cooperative_tasks.h"
 #include "os/random_class/class_corpus.h"
+#include "shell/cooperative_tasks.h"
 #include "shell/message_form.h"
 #include "support/program_code.h"
 

@@ -214,8 +214,7 @@ class RandomClass {
   };
   std::vector<Plant> Plants_;
   // The plants of this moment changed, then the check made, then their changes undone.
-  std::string WithPlants(Moment When, size_t Index, const std::string& Text,
-                         const std::function<std::string()>& Check);
+  std::string WithPlants(Moment When, size_t Index, const std::string& Text, const std::function<std::string()>& Check);
   // An action's check of itself, with the plants of that moment.
   std::string ActionCheck(const std::function<std::string()>& Check);
   // What the class expects of its program Name (planted or found), nullptr for none.
