@@ -4,14 +4,13 @@
 // the PC and registers the CPU holds. And the take-over of CPUs during sessions.
 
 #include <algorithm>
-#include <cstdlib>
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "app/sim_form.h"
 #include "cache/data_cache_form.h"
+#include "memory/memory_form.h"
 #include "memory/memory_page_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/random_class/random_class.h"
@@ -142,27 +141,38 @@ std::string RandomClass::ResultsAtHalt(int Number) const {
   return {};
 }
 
-// Each process of the class's programs that stands at its HLT on its CPU, every instruction
-// before it done (a breakpoint on the HLT's row stops it there): the bytes it wrote, as it
-// reads them there. Its data memory goes before its end is logged.
+// Each process of the class's programs whose next instruction to complete is its HLT: every
+// instruction before it is done, so its data are those it leaves, as it reads them there.
+// Under a running OS the HLT ends the process at once and its data memory goes before its
+// end is logged; the moment to read them is that end's giving back of the process's frames
+// (WatchTheMemory), or a stop that holds the process there (a breakpoint on the HLT's row).
 void RandomClass::NoteDataAtHalt() {
   if (!Whole_) return;
   for (int number = 0; number < kMaxCPUs; ++number) {
     const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(number)];
     const int16_t pid = entry.CurrentProcess;
-    if (!entry.InUse || !entry.CPUWindow || !IsValidPidSlot(pid) || !entry.CPUWindow->PipelineCtl.NothingInFlight())
-      continue;
+    if (!entry.InUse || !entry.CPUWindow || !IsValidPidSlot(pid)) continue;
     const ProcessRecord& record = Sim->ProcessTable[pid];
     std::string name;
     const ProgramResult* result = UneditedResult(pid, name);
     if (record.OSNo < 0 || record.IsThread || !result || !record.DataMemoryWindow || result->Written.empty() ||
-        entry.CPUWindow->Registers.PCRegisterVirtual != result->HaltAddress)
+        entry.CPUWindow->PCRegister != result->HaltAddress)
       continue;
-    std::map<int16_t, uint8_t>& bytes = DataAtHalt_[record.Use];
-    for (const auto& [address, value] : result->Written)
-      if (const std::optional<uint8_t> seen = ByteSeenBy(*entry.CPUWindow, pid, *record.DataMemoryWindow, address))
-        bytes[address] = *seen;
+    WithPlants(Moment::AtHalt, 0, name, [&] {
+      std::map<int16_t, uint8_t>& bytes = DataAtHalt_[record.Use];
+      for (const auto& [address, value] : result->Written)
+        if (const std::optional<uint8_t> seen = ByteSeenBy(*entry.CPUWindow, pid, *record.DataMemoryWindow, address))
+          bytes[address] = *seen;
+      return std::string();
+    });
   }
+}
+
+// A process's end gives its frames back to the memory before its data memory goes, and the
+// memory window's count of free bytes changes as it does.
+void RandomClass::WatchTheMemory() {
+  if (!Whole_ || !Sim->MemoryFrm) return;
+  MemoryWatch_ = Sim->MemoryFrm->MemFreeTextBox.Subscribe([this](Control&, Change) { NoteDataAtHalt(); });
 }
 
 // A STEP that reaches the HLT leaves what a RUN leaves: each halt of a CPU's own run is

@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "app/sim_form.h"
-#include "cpu/io_device_form.h"
 #include "compiler/window/compiler_user_form.h"
+#include "cpu/io_device_form.h"
 #include "loader/program_loader.h"
+#include "memory/memory_form.h"
 #include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
-#include "shell/cooperative_tasks.h"
 #include "os/random_class/class_corpus.h"
+#include "shell/cooperative_tasks.h"
 #include "shell/message_form.h"
 #include "support/program_code.h"
 
@@ -72,6 +73,7 @@ RandomClass::RandomClass(uint64_t Seed, Roads PlayedWith)
 RandomClass::~RandomClass() {
   if (LogWatch_ != 0 && Sim->OSLogFrm) Sim->OSLogFrm->LogTextBox.Unsubscribe(LogWatch_);
   if (ConsoleWatch_ != 0 && Sim->IODeviceFrm) Sim->IODeviceFrm->OutputTextBox.Unsubscribe(ConsoleWatch_);
+  if (MemoryWatch_ != 0 && Sim->MemoryFrm) Sim->MemoryFrm->MemFreeTextBox.Unsubscribe(MemoryWatch_);
   Sim.reset();
   random_seeds::PlayingNow::End(this);
 }
@@ -87,6 +89,7 @@ void RandomClass::SetUpClassRoom() {
   os.SpeedSlider.SetValue(static_cast<int>(1 + Person_() % 60));
   Sim->OSLogFrm->LogDetailCombo.SetListIndex(1);
   WatchTheLog();
+  WatchTheMemory();
   for (const HandProgram& program : HandPrograms()) {
     CreateProgram(cpu0, std::string(program.Name), program.Base);
     for (const std::string& line : program.Code) AppendCode(cpu0, {line});
@@ -166,12 +169,18 @@ void RandomClass::PlantAtBox(std::string Text, Planted What) {
   Plants_.push_back({Moment::AtBox, 0, std::move(Text), std::move(What)});
 }
 
-std::string RandomClass::WithPlants(Moment When, size_t Index, const std::string& BoxText,
+void RandomClass::PlantAtHalt(std::string Program, Planted What) {
+  Plants_.push_back({Moment::AtHalt, 0, std::move(Program), std::move(What)});
+}
+
+std::string RandomClass::WithPlants(Moment When, size_t Index, const std::string& Text,
                                     const std::function<std::string()>& Check) {
   std::vector<Plant*> planted;
   for (Plant& plant : Plants_) {
     const bool now = plant.When == When && !plant.Done &&
-                     (When == Moment::AtBox ? BoxText.find(plant.BoxText) != std::string::npos : plant.Index == Index);
+                     (When == Moment::AtBox    ? Text.find(plant.Text) != std::string::npos
+                      : When == Moment::AtHalt ? Text == plant.Text
+                                               : plant.Index == Index);
     if (!now) continue;
     plant.Done = true;
     if (plant.What.Change) plant.What.Change(*Sim, Platform);

@@ -98,6 +98,9 @@ class RandomClass {
   void PlantAtCheck(size_t Index, Planted What);
   // As the first box whose text holds Text comes up, before the person reads the CPU window.
   void PlantAtBox(std::string Text, Planted What);
+  // As the class first reads the data a process of program Program leaves at its HLT (its
+  // end under way, or a stop there).
+  void PlantAtHalt(std::string Program, Planted What);
 
  private:
   // ---- Set-up (random_class.cpp) ----
@@ -200,18 +203,18 @@ class RandomClass {
   // ---- Planted faults ----
   std::map<std::string, ProgramResult> PlantedResults_;
   std::map<std::string, std::string> PlantedOutputs_;
-  enum class Moment { AfterAction, AtActionCheck, AtBox };
+  enum class Moment { AfterAction, AtActionCheck, AtBox, AtHalt };
   struct Plant {
     Moment When;
     size_t Index = 0;
-    std::string BoxText;
+    // The box's text (AtBox) or the program's name (AtHalt).
+    std::string Text;
     Planted What;
     bool Done = false;
   };
   std::vector<Plant> Plants_;
   // The plants of this moment changed, then the check made, then their changes undone.
-  std::string WithPlants(Moment When, size_t Index, const std::string& BoxText,
-                         const std::function<std::string()>& Check);
+  std::string WithPlants(Moment When, size_t Index, const std::string& Text, const std::function<std::string()>& Check);
   // An action's check of itself, with the plants of that moment.
   std::string ActionCheck(const std::function<std::string()>& Check);
   // What the class expects of its program Name (planted or found), nullptr for none.
@@ -248,6 +251,8 @@ class RandomClass {
   std::string HaltsAfterSteps();
   // The data of each process standing at its HLT, by its record's use, for its end.
   void NoteDataAtHalt();
+  void WatchTheMemory();
+  int MemoryWatch_ = 0;
   std::map<RunIdentity, std::map<int16_t, uint8_t>> DataAtHalt_;
   // Per CPU: whether its halt has been judged.
   std::array<bool, kMaxCPUs> HaltJudged_{};

@@ -10,6 +10,7 @@
 
 #include "app/sim_form.h"
 #include "memory/memory_page_form.h"
+#include "os/kernel/os_log_form.h"
 #include "os/kernel/os_user_form.h"
 #include "os/kernel/stop_reasons.h"
 #include "os/monitor/resources_form.h"
@@ -166,6 +167,102 @@ const RuleControl kRuleControls[] = {
                            }});
      },
      "tasks still wait after the person stopped"},
+    {"DataAtProcessEnd", "pipe 0 1,create 0 1,advance 0 200,start 0 0,advance 0 8000",
+     [](RandomClass& Room) {
+       Room.PlantAtHalt("STORE", {[](Simulator& Sim, FakePlatform&) {
+                          const int16_t pid = ProcessOfProgram(Sim, "STORE");
+                          Sim.ProcessTable[pid].DataMemoryWindow->Memory.StoreMemoryByte(0, 20, 99);
+                        }});
+     },
+     "of STORE ended normally on CPU 0 with byte 20 of its data 99 where it leaves 12 run alone"},
+    {"OtherCpusKeepTheirs", "newcpu 0 0,choose 1 1,choose 0 0",
+     [](RandomClass& Room) {
+       Room.PlantAtCheck(
+           2, {[](Simulator& Sim, FakePlatform&) { Sim.CPUTable[1].CurrentProcess = ProgramRecord(Sim, "NAP"); },
+               [](Simulator& Sim, FakePlatform&) { Sim.CPUTable[1].CurrentProcess = ProgramRecord(Sim, "STORE"); }});
+     },
+     "a choice on CPU 0 changed CPU 1's record from"},
+    {"TakenOverWithoutSession", "advance 0 10",
+     [](RandomClass& Room) {
+       Room.PlantAfter(0, {[](Simulator& Sim, FakePlatform&) { Sim.CPUTable[0].TakenOver = true; },
+                           [](Simulator& Sim, FakePlatform&) { Sim.CPUTable[0].TakenOver = false; }});
+     },
+     "CPU 0 stays taken over though no session runs"},
+    {"RunEnabledWhenChosen", "choose 0 1,advance 0 10",
+     [](RandomClass& Room) {
+       Room.PlantAfter(1, {[](Simulator& Sim, FakePlatform&) { Sim.Cpu(0)->RunCommand.SetEnabled(false); },
+                           [](Simulator& Sim, FakePlatform&) { Sim.Cpu(0)->RunCommand.SetEnabled(true); }});
+     },
+     "of idle CPU 0 is disabled though a program is chosen"},
+    {"QueuesHoldLiveRecords", "create 0 4,advance 0 200",
+     [](RandomClass& Room) {
+       Room.PlantAfter(1, {[](Simulator& Sim, FakePlatform&) {
+                             Sim.ProcessTable[ProcessOfProgram(Sim, "LOOP")].ProcessState = ProcessStates::Ended;
+                           },
+                           [](Simulator& Sim, FakePlatform&) {
+                             for (ProcessRecord& record : Sim.ProcessTable)
+                               if (record.InUse && record.OSNo == 0 && record.ProcessState == ProcessStates::Ended)
+                                 record.ProcessState = ProcessStates::Ready;
+                           }});
+     },
+     "in a queue after its record has ended"},
+    {"EndLogged", "create 0 3,advance 0 200,start 0 0,advance 0 4000",
+     [](RandomClass& Room) {
+       // The log keeps only its least detail from now on: the end's line is lost.
+       Room.PlantAfter(1, {[](Simulator& Sim, FakePlatform&) { Sim.OSLogFrm->LogDetailLevel = 0; }});
+     },
+     "of OS 0 has gone without an end in the log"},
+    {"EndLoggedByItsOwnOS", "create 0 4,advance 0 200,start 0 0,advance 0 500",
+     [](RandomClass& Room) {
+       Room.PlantAfter(3, {[](Simulator& Sim, FakePlatform&) {
+                         const int16_t pid = ProcessOfProgram(Sim, "LOOP");
+                         Sim.OSLogFrm->WriteToLog(
+                             1, Sim.ProcessTable[pid].ProcessName + "(" + std::to_string(pid) + ") killed", 1);
+                       }});
+     },
+     "was logged by OS 1"},
+    {"OSStopShowsState", "create 0 4,advance 0 200,start 0 0,advance 0 500,suspend 0 0,advance 0 100",
+     [](RandomClass& Room) {
+       Room.PlantAtCheck(4, {[](Simulator& Sim, FakePlatform&) { Sim.Cpu(0)->PCRegTextBox.SetText("77"); }});
+     },
+     "at the OS stop SUSPEND CPU 0's window shows PC 77"},
+    {"WaiterOfAnEndedHolder", "advance 0 10,create 0 12,advance 0 200,start 0 0,advance 0 4000",
+     [](RandomClass& Room) {
+       Room.PlantAfter(0, {[](Simulator& Sim, FakePlatform&) {
+                         Sim.ResourcesWindow().Table.AllocateResource(ProgramRecord(Sim, "COUNT"), 0, false, true);
+                       }});
+     },
+     "waits for resource 0, held by record"},
+    {"WaiterLeftAtTheEnd", "create 0 7,advance 0 200,start 0 0,advance 0 1500",
+     [](RandomClass& Room) {
+       // A wake-up dropped: the parent counts one thread more than it made.
+       Room.PlantAfter(4, {[](Simulator& Sim, FakePlatform&) {
+                         ++Sim.ProcessTable[ProcessOfProgram(Sim, "CRIT")].ChildThreadCount;
+                       }});
+     },
+     "waits for its threads, and none is left"},
+    {"HeldUpAtTheEnd", "create 0 2,advance 0 200,start 0 0,advance 0 300",
+     [](RandomClass& Room) {
+       // The timed wait's count of seconds dropped: nothing wakes the process any more.
+       Room.PlantAfter(4, {[](Simulator& Sim, FakePlatform&) {
+                         OSUserForm& os = *Sim.Cpu(0)->OSUserFrm;
+                         os.Waiting.SetTag(os.Waiting.Find(ProcessOfProgram(Sim, "NAP")), "0");
+                       }});
+     },
+     "of NAP on OS 0 has not ended 45 s after the person's last action: it stands in WAITING"},
+    {"DeadlockMarkLeft", "advance 0 10",
+     [](RandomClass& Room) {
+       Room.PlantAfter(1, {[](Simulator& Sim, FakePlatform&) {
+                         Sim.DeadlockedPids.assign(1, ProgramRecord(Sim, "COUNT"));
+                         Sim.DeadlockedPidCount = 1;
+                       }});
+     },
+     "is still marked deadlocked after every process ended"},
+    {"CpuStopsWhenThePersonStops", "choose 0 4,reset 0 0,run 0 0,advance 0 100",
+     [](RandomClass& Room) {
+       Room.PlantAfter(4, {[](Simulator& Sim, FakePlatform&) { Sim.Cpu(0)->StopCommandButton.SetEnabled(false); }});
+     },
+     "CPU 0 still runs after the person stopped"},
 };
 
 void PrintTo(const RuleControl& Control, std::ostream* Out) { *Out << Control.Rule << ": " << Control.Actions; }

@@ -260,11 +260,11 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 800000, .Found = kConsoleAnswerInRegister, .PlayedWith = Roads::Whole},  // GREET ended with R03=0
     {.Seed = 900024, .Found = kHeldUpBehindEndless, .PlayedWith = Roads::Whole},  // COUNT stood in READY
     {.Seed = 950001, .Found = kHeldUpBehindEndless, .PlayedWith = Roads::Whole},  // NOBL of OS 2 stood in READY
-    {.Seed = 15, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900008, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900011, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900047, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    {.Seed = 900054, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole, .Is = Fault::Open},
+    {.Seed = 15, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole},
+    {.Seed = 900008, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole},
+    {.Seed = 900011, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole},
+    {.Seed = 900047, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole},
+    {.Seed = 900054, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole},
     {.Seed = 63, .Found = kFamilyStandsStill, .PlayedWith = Roads::Whole, .Is = Fault::Open},
     // shortest: create 0 72,advance 0 23,start 0 0,suspend 0 0,create 0 18,suspend 0 0,advance 0 11262,
     // compile 0 1,advance 0 2605
