@@ -23,7 +23,7 @@ bool AnyDisplayShown(const SimForm& Cpu) {
     if (unit.Window && unit.Window->Visible()) return true;
   return false;
 }
-constexpr uint32_t kBlue = 0xFF0000;  // 0x00BBGGRR
+constexpr uint32_t kStackMarkBlue = 0xFF0000;  // 0x00BBGGRR
 
 }  // namespace
 
@@ -159,7 +159,7 @@ void SimForm::RefreshStack() {
     StackListView.SetCell(row, "STACKVALUE", SupportModule::Int16ToText(Stack.Values[position], hex));
     StackListView.SetCell(row, "INSTADDR", SupportModule::PaddedNumber(Stack.InstAddrs[position], 4));
     StackListView.SetChecked(row, Stack.Checks[position]);
-    if (top || bottom) StackListView.SetItemStyle(row, kBlue, true);
+    if (top || bottom) StackListView.SetItemStyle(row, kStackMarkBlue, true);
   }
   SPRegTextBox.SetText(std::to_string(Stack.StackPointer()));
   SPRegTextBox.SetTag(std::to_string(Stack.Count()));

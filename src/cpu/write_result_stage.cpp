@@ -21,7 +21,7 @@ namespace {
 constexpr int16_t kReadPendingBit = 1;
 constexpr int16_t kHaltSystemCall = 1;
 
-bool Uses(int16_t Attribute) { return Attribute == 1; }
+bool Marked(int16_t Attribute) { return Attribute == 1; }
 
 int16_t Sum16(int32_t Value) {
   if (!FitsInt16(Value)) throw OverflowFault();
@@ -50,7 +50,7 @@ bool WriteResultStage::InstWriteResult(int16_t PipelineNo) {
   MoveProgramCounter(D, PipelineNo);
   // A jump taken at operand read left its target in the operand; any other in JumpTarget.
   Finished_ = {D.OpcodeIndex, D.JumpState == 2 ? D.Opnd1.Value : D.JumpTarget};
-  if (Uses(entry.UsesStack)) SetStackMark(Cpu_.StackListView, false);
+  if (Marked(entry.UsesStack)) SetStackMark(Cpu_.StackListView, false);
   return true;
 }
 
@@ -66,7 +66,7 @@ bool WriteResultStage::SwapRegisters(DecodedInstruction& D) {
 
 // The destination is the last operand when it is a register.
 bool WriteResultStage::WriteRegisterResult(DecodedInstruction& D, const OpcodeEntry& Entry) {
-  if (!Uses(Entry.WritesRegister)) return true;
+  if (!Marked(Entry.WritesRegister)) return true;
   const OperandFields* destination = nullptr;
   if (D.Opnd2.Present) {
     if (D.Opnd2.IsRegister) destination = &D.Opnd2;
@@ -82,7 +82,7 @@ bool WriteResultStage::WriteRegisterResult(DecodedInstruction& D, const OpcodeEn
 }
 
 void WriteResultStage::WriteMemoryResult(DecodedInstruction& D, const OpcodeEntry& Entry, int16_t PipelineNo) {
-  if (!Uses(Entry.WritesMemory)) return;
+  if (!Marked(Entry.WritesMemory)) return;
   DataAccess& data = Cpu_.Data;
   bool stop = false;
   if (Entry.MemoryAccessWidth == 1) {

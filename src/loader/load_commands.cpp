@@ -11,6 +11,7 @@
 #include "os/kernel/os_user_form.h"
 #include "shell/number_text.h"
 #include "shell/scoped_value.h"
+#include "programs/program_list.h"
 
 namespace pentavore {
 namespace {
@@ -46,7 +47,6 @@ int16_t SelectedCpu(const CompilerUserForm& Window) {
   return static_cast<int16_t>(std::nearbyint(value));
 }
 
-int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
 
 // What the load paused beside it, and only that comes back afterwards: a CPU running its own
 // program (its cycle timer, with the program its list showed and the process it ran), or the
@@ -83,7 +83,7 @@ PausedCpu PauseWhatRuns(Simulator& Sim, int16_t Number) {
     return paused;
   }
   const int row = cpu.ProgramInfoListView.SelectedIndex();
-  paused.SelectedPid = row >= 0 ? PidOfRow(cpu.ProgramInfoListView, row) : int16_t{-1};
+  paused.SelectedPid = row >= 0 ? PidOfProgramRow(cpu.ProgramInfoListView, row) : int16_t{-1};
   paused.Process = entry.CurrentProcess;
   paused.Ticking = cpu.CPUCycleTimer.Enabled();
   cpu.CPUCycleTimer.SetEnabled(false);
@@ -107,7 +107,7 @@ void GoOnRunning(Simulator& Sim, const PausedCpu& Paused) {
   if (!cpu || cpu->StopRun || Sim.CPUTable[static_cast<size_t>(Paused.Cpu.Number)].TakenOver) return;
   ListView& list = cpu->ProgramInfoListView;
   for (int row = 0; row < list.Count(); ++row)
-    if (Paused.SelectedPid != -1 && PidOfRow(list, row) == Paused.SelectedPid) list.SetSelectedIndex(row);
+    if (Paused.SelectedPid != -1 && PidOfProgramRow(list, row) == Paused.SelectedPid) list.SetSelectedIndex(row);
   cpu->ProgramInfoListViewClickProg();
   cpu->CPUCycleTimer.SetEnabled(true);
 }

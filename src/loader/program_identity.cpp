@@ -10,11 +10,11 @@
 #include "programs/held_code_ranges.h"
 #include "programs/process_table.h"
 #include "shell/sim_error.h"
+#include "programs/program_list.h"
 
 namespace pentavore {
 namespace {
 
-int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ int16_t UploadedProgramPid(const Simulator& Sim, const SimForm& SimFrm, const st
   for (int row = 0; row < list.Count(); ++row) {
     if (std::atoi(list.Cell(row, "STARTADDRESS").c_str()) != StartAddress || list.Item(row).Text() != ProgramName)
       continue;
-    const int16_t pid = PidOfRow(list, row);
+    const int16_t pid = PidOfProgramRow(list, row);
     if (IsValidPid(Sim.ProcessTable, pid) && Sim.ProcessTable[pid].CodeCRC == CRCChecksum) return pid;
   }
   return -1;

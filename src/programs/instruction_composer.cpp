@@ -26,7 +26,7 @@ constexpr SideErrors kDestinationErrors{kDestinationValueMissingError, kDestinat
                                         "Numeric value is required for destination operand"};
 
 // Bytes an operand adds: its mode byte and its data (a register or a distance take one).
-int16_t OperandBytes(ModeOption Option) {
+int16_t OperandByteCount(ModeOption Option) {
   switch (Option) {
     case ModeOption::RegDirect:
     case ModeOption::RegIndirect:
@@ -129,10 +129,10 @@ ComposedInstruction ComposeInstruction(const InstructionChoice& Choice, const Op
   // Without a source there is no destination either.
   if (!source.Present) return composed;
   composed.Text += (Choice.PredictTaken && conditional ? " &" : " ") + source.Text;
-  composed.InstBytes = static_cast<int16_t>(composed.InstBytes + OperandBytes(source.Mode));
+  composed.InstBytes = static_cast<int16_t>(composed.InstBytes + OperandByteCount(source.Mode));
   if (!destination.Present) return composed;
   composed.Text += ", " + destination.Text;
-  composed.InstBytes = static_cast<int16_t>(composed.InstBytes + OperandBytes(destination.Mode));
+  composed.InstBytes = static_cast<int16_t>(composed.InstBytes + OperandByteCount(destination.Mode));
   return composed;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int16_t kBadDecodeError = 3400;
 constexpr int16_t kLabelPresentError = 3055;
-constexpr int kControlTransferTab = 2;
+constexpr int kJumpsTab = 2;
 
 ModeOption SelectedOption(const std::array<OptionButton*, kModeOptions>& Options, int First) {
   for (int k = First; k < First + 4; ++k)
@@ -60,7 +60,7 @@ bool NewInstructionForm::ComposeInstruction() {
   choice.Group = CurrentTab;
   choice.Source = ChoiceOf(page.Source);
   choice.Destination = ChoiceOf(page.Destination);
-  choice.PredictTaken = CurrentTab == kControlTransferTab && PredictTakenCheck.Ticked();
+  choice.PredictTaken = CurrentTab == kJumpsTab && PredictTakenCheck.Ticked();
   bool numeric = false;
   const int16_t base = BaseAddressValue(numeric);
   const auto isProgramLabel = [this, base](std::string& Label) {
@@ -128,7 +128,7 @@ void NewInstructionForm::LoadInstruction(const std::string& Instruction) {
   ShowOperand(page.Source, source);
   ShowOperand(page.Destination, ShownOperand(decoded.Opnd2));
   // A jump to a label shows that label in the Labels box too.
-  if (group == kControlTransferTab && !source.IsRegister && source.ValueText.starts_with('$')) {
+  if (group == kJumpsTab && !source.IsRegister && source.ValueText.starts_with('$')) {
     const std::vector<std::string>& labels = LabelListCombo.List();
     const auto label = std::find(labels.begin(), labels.end(), source.ValueText.substr(1));
     if (label != labels.end()) LabelListCombo.SetListIndex(static_cast<int>(label - labels.begin()));

@@ -7,7 +7,7 @@
 namespace pentavore {
 namespace {
 
-constexpr int16_t kOutOfMemorySpace = 4010;
+constexpr int16_t kNoRoomForBlock = 4010;
 // No list of a block can be longer than the instruction list of a CPU.
 constexpr int16_t kMostEntries = kMaxInstructionRecords;
 constexpr int16_t kDataMemoryBytes = kMaxDataPages * kDataPageSize;
@@ -26,7 +26,7 @@ void ReadHead(ProgramItemReader& Reader, ProgramFileBlock& Block, int16_t& Instr
   Block.CodeSize = Reader.Int16();
   Block.DataPages = Reader.Int16();
   if (Block.DataPages < 0 || Block.DataPages > kMaxDataPages)
-    throw SimError(kOutOfMemorySpace, "Out of memory space: a program has at most " + std::to_string(kMaxDataPages) +
+    throw SimError(kNoRoomForBlock, "Out of memory space: a program has at most " + std::to_string(kMaxDataPages) +
                                           " data pages");
   Block.DataTop = Reader.Int16();
   Block.CodeCRC = Reader.Int32();
@@ -94,7 +94,7 @@ void ReadDataStrings(ProgramItemReader& Reader, ProgramFileBlock& Block) {
     literal.Text = Reader.Text();
     if (literal.Address < 0 || literal.Address / kDataPageSize >= kMaxDataPages || literal.Length < 0 ||
         static_cast<int>(literal.Address) + 1 + static_cast<int>(literal.Text.size()) > kDataMemoryBytes)
-      throw SimError(kOutOfMemorySpace, "Out of memory space");
+      throw SimError(kNoRoomForBlock, "Out of memory space");
   }
 }
 
@@ -108,7 +108,7 @@ ProgramFileBlock ReadProgramBlock(ProgramItemReader& Reader) {
   if (block.Layout != kProgramFileLayout) {
     while (!Reader.AtEnd() && block.Instructions.size() < static_cast<size_t>(kMostEntries))
       block.Instructions.push_back(ReadInstruction(Reader));
-    if (!Reader.AtEnd()) throw SimError(kOutOfMemorySpace, "Too many instructions in program file");
+    if (!Reader.AtEnd()) throw SimError(kNoRoomForBlock, "Too many instructions in program file");
     return block;
   }
   block.Instructions.reserve(count);
@@ -117,7 +117,7 @@ ProgramFileBlock ReadProgramBlock(ProgramItemReader& Reader) {
     block.Instructions.push_back(ReadInstruction(Reader));
   }
   ReadDataStrings(Reader, block);
-  if (Reader.Int16() != -1) throw SimError(kOutOfMemorySpace, "Program block of " + block.ProgramName + " has no end");
+  if (Reader.Int16() != -1) throw SimError(kNoRoomForBlock, "Program block of " + block.ProgramName + " has no end");
   return block;
 }
 

@@ -37,7 +37,7 @@ Simulator& ProgramList::Sim() const { return Cpu_.Simulation(); }
 ProcessRecord* ProgramList::SelectedRecord(int16_t& Pid) const {
   const int row = Cpu_.ProgramInfoListView.SelectedIndex();
   if (row < 0) return nullptr;
-  Pid = static_cast<int16_t>(std::atoi(Cpu_.ProgramInfoListView.Item(row).Tag.c_str()));
+  Pid = PidOfProgramRow(Cpu_.ProgramInfoListView, row);
   return IsValidPid(Sim().ProcessTable, Pid) ? &Sim().ProcessTable[Pid] : nullptr;
 }
 
@@ -51,6 +51,10 @@ bool ProgramList::DrivenByRunningOS() const {
 
 // ---------------------------------------------------------------------------
 // Selection
+
+int16_t PidOfProgramRow(const ListView& List, int Row) {
+  return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str()));
+}
 
 void ProgramList::SelectProgramFromList(bool SelMemEntry) {
   if (DrivenByRunningOS() || Cpu_.MachineBusy()) return;

@@ -16,6 +16,9 @@ class SimForm;
 class Simulator;
 class ListView;
 
+// The record a row of a list of programs stands for (its tag).
+int16_t PidOfProgramRow(const ListView& List, int Row);
+
 // Takes the rows of record Pid out of a list of programs: CPU Cpu's program list (Rows
 // being ProcessRecord::ProgramListRows) or its OS window's (OSListRows). The row numbers
 // the records keep for that list move up behind it.

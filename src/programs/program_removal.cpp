@@ -21,7 +21,6 @@
 namespace pentavore {
 namespace {
 
-int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
 int16_t BaseOfRow(const ListView& List, int Row) {
   return static_cast<int16_t>(std::atoi(List.Cell(Row, "BASEADDRESS").c_str()));
 }
@@ -104,7 +103,7 @@ void ForgetProgramsOnlyOn(SimForm& Cpu) {
   ListView& list = Cpu.ProgramInfoListView;
   for (int row = list.Count() - 1; row >= 0; --row) {
     if (row >= list.Count()) continue;
-    const int16_t pid = PidOfRow(list, row);
+    const int16_t pid = PidOfProgramRow(list, row);
     if (!IsValidPid(table, pid) || table[pid].RecordKind != RecordKinds::RootProgram) continue;
     if (ListedElsewhere(sim, pid, number) || StillUsed(sim, pid, number)) continue;
     RemoveProgramListRows(pid, list, &ProcessRecord::ProgramListRows, number, table);
@@ -128,32 +127,32 @@ bool RemoveProgram(SimForm& Cpu, int16_t PIndex, int16_t* InstCount) {
   // The program itself, or on a CPU that shares the code, that CPU's copy of it: one row
   // alone, whatever else happens to stand at the same base.
   const auto rootRow = [&] {
-    const int own = FindRow(Cpu, [&](int r) { return PidOfRow(list, r) == PIndex; });
+    const int own = FindRow(Cpu, [&](int r) { return PidOfProgramRow(list, r) == PIndex; });
     if (own >= 0) return own;
     return FindRow(Cpu, [&](int r) {
-      const int16_t pid = PidOfRow(list, r);
+      const int16_t pid = PidOfProgramRow(list, r);
       return BaseOfRow(list, r) == base && pid >= 0 && pid < ProcessTableSize(table) &&
              table[pid].RecordKind == RecordKinds::RootProgram && table[pid].ProgramName == table[PIndex].ProgramName;
     });
   };
   int row = rootRow();
-  const int16_t copy = row >= 0 ? PidOfRow(list, row) : PIndex;
+  const int16_t copy = row >= 0 ? PidOfProgramRow(list, row) : PIndex;
 
   // Its shared instances and the threads of their processes go first, with their
   // processes: those of this CPU's copy too, which the OS of this CPU made from it.
   for (int instance; (instance = FindRow(Cpu, [&](int r) {
-                        const int16_t pid = PidOfRow(list, r);
+                        const int16_t pid = PidOfProgramRow(list, r);
                         return BaseOfRow(list, r) == base && pid >= 0 && pid < ProcessTableSize(table) &&
                                (table[pid].RecordKind == RecordKinds::SharedInstance ||
                                 table[pid].RecordKind == RecordKinds::Thread) &&
                                (table[pid].RootIndex == PIndex || table[pid].RootIndex == copy);
                       })) >= 0;)
-    Cpu.ProgramListPart.DeleteCommandButtonClick(PidOfRow(list, instance));
+    Cpu.ProgramListPart.DeleteCommandButtonClick(PidOfProgramRow(list, instance));
 
   row = rootRow();
   int16_t root = PIndex;
-  if (row >= 0 && table[PidOfRow(list, row)].RecordKind == RecordKinds::RootProgram) {
-    root = PidOfRow(list, row);
+  if (row >= 0 && table[PidOfProgramRow(list, row)].RecordKind == RecordKinds::RootProgram) {
+    root = PidOfProgramRow(list, row);
     const int16_t count = SwapProgramOutOfMem(Cpu, root);
     if (InstCount) *InstCount = count;
     RemoveProgramListRows(root, list, &ProcessRecord::ProgramListRows, Cpu.MyProcessorNo, table);
@@ -182,7 +181,7 @@ void RemoveSelectedProgram(SimForm& Cpu, int16_t PIndex) {
   if (PIndex < 0 || PIndex >= ProcessTableSize(sim.ProcessTable)) return;
   const int selected = Cpu.ProgramInfoListView.SelectedIndex();
   const int16_t base = sim.ProcessTable[PIndex].BaseAddress;
-  TempRecoveryCodeFileRemove(Cpu, FindRow(Cpu, [&](int r) { return PidOfRow(Cpu.ProgramInfoListView, r) == PIndex; }));
+  TempRecoveryCodeFileRemove(Cpu, FindRow(Cpu, [&](int r) { return PidOfProgramRow(Cpu.ProgramInfoListView, r) == PIndex; }));
 
   // Each other CPU keeps the program it holds: only one whose program went chooses again,
   // at its own row.

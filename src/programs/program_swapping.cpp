@@ -12,20 +12,20 @@
 #include "programs/coupled_cpus.h"
 #include "programs/process_table.h"
 #include "shell/number_text.h"
+#include "programs/program_list.h"
 
 namespace pentavore {
 namespace {
 
 constexpr int16_t kCodeAddressLimit = 8096;
 
-int16_t PidOfRow(const ListView& List, int Row) { return static_cast<int16_t>(std::atoi(List.Item(Row).Tag.c_str())); }
 
 // The rows on Cpu of the program, its shared instances and their threads show Base.
 void ShowBase(SimForm& Cpu, int16_t Root, int16_t Base) {
   ProcessTableType& table = Cpu.Simulation().ProcessTable;
   ListView& list = Cpu.ProgramInfoListView;
   for (int row = 0; row < list.Count(); ++row) {
-    const int16_t pid = PidOfRow(list, row);
+    const int16_t pid = PidOfProgramRow(list, row);
     if (!IsValidPid(table, pid)) continue;
     if (CodeOwnerOf(table, pid) == Root)
       list.SetCell(row, "BASEADDRESS", SupportModule::PaddedNumber(Base, 4));
@@ -103,7 +103,7 @@ int16_t SwapProgramOut(SimForm& Cpu, int16_t PIndex) {
   for (SimForm* cpu : CpusSharingCodeWith(sim, Cpu.MyProcessorNo)) {
     const ListView& list = cpu->ProgramInfoListView;
     for (int row = 0; row < list.Count(); ++row) {
-      const int16_t pid = PidOfRow(list, row);
+      const int16_t pid = PidOfProgramRow(list, row);
       if (IsValidPid(sim.ProcessTable, pid) && sim.ProcessTable[pid].RecordKind == RecordKinds::RootProgram &&
           std::atoi(list.Cell(row, "BASEADDRESS").c_str()) == sim.ProcessTable[PIndex].BaseAddress)
         result = SwapProgramOutOfMem(*cpu, pid);

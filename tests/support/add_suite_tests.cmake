@@ -1,12 +1,14 @@
-# Registers one ctest test per gtest test suite of a test program, so that the tests of a
-# suite share one process (a sanitizer build pays about a second to start each process).
-# Run after every link of the program:
-#   cmake -D TEST_EXECUTABLE=... -D CTEST_FILE=... [-D SPLIT_ABOVE=n] -P add_suite_tests.cmake
-# A suite of more than SPLIT_ABOVE tests is split into parts of at most that many tests, named
-# Suite/1, Suite/2, ..., so that one long suite does not keep the other cores idle at the end
-# of a parallel run. Each test's COST is its number of tests, so ctest starts the big ones
-# first on a run without timing history. A failing test is named in the program's output
-# ("[  FAILED  ] Suite.Test"), which ctest --output-on-failure shows.
+# Registers the gtest suites of a test program as ctest tests, so that many tests share one
+# process (a sanitizer build pays about a second to start each process). Run after every link
+# of the program:
+#   cmake -D TEST_EXECUTABLE=... -D CTEST_FILE=... [-D SPLIT_ABOVE=n] [-D PACK_TESTS=n]
+#         [-D SLOW_ENTRIES=file] -P add_suite_tests.cmake
+# A suite of more than SPLIT_ABOVE tests is split into entries of at most that many tests,
+# named Suite/1, Suite/2, ..., so that one long suite does not keep the other cores idle at the
+# end of a parallel run. The entries named in SLOW_ENTRIES run alone, the longest first; the
+# others are packed into tests of about PACK_TESTS tests, named after their first entry
+# ("Suite+3": it and the three entries after it). A failing test is named in the program's
+# output ("[  FAILED  ] Suite.Test"), which ctest --output-on-failure shows.
 
 if(NOT TEST_EXECUTABLE OR NOT CTEST_FILE)
   message(FATAL_ERROR "add_suite_tests.cmake needs TEST_EXECUTABLE and CTEST_FILE")
@@ -56,15 +58,9 @@ foreach(line IN LISTS lines)
   # Anything else is the program's own chatter ("Running main() from ...").
 endforeach()
 
-# Writes one ctest test running the given gtest filter.
-function(write_test test_name filter cost)
-  string(APPEND content
-    "add_test([=[${test_name}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${filter}]=])\n"
-    "set_tests_properties([=[${test_name}]=] PROPERTIES COST ${cost})\n")
-  set(content "${content}" PARENT_SCOPE)
-endfunction()
-
-set(content "# Written by add_suite_tests.cmake from the listing of ${TEST_EXECUTABLE}.\n")
+# The entries: one per suite, a suite of more than SPLIT_ABOVE tests in parts of nearly equal
+# size, none above SPLIT_ABOVE tests (Suite/1, Suite/2, ...).
+set(entry_names "")
 set(total 0)
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" suite_key)
@@ -72,10 +68,11 @@ foreach(suite IN LISTS suites)
   list(LENGTH tests count)
   math(EXPR total "${total} + ${count}")
   if(count LESS_EQUAL SPLIT_ABOVE)
-    write_test("${suite}" "${suite}.*" ${count})
+    list(APPEND entry_names "${suite}")
+    set("entry_filter_${suite_key}" "${suite}.*")
+    set("entry_count_${suite_key}" ${count})
     continue()
   endif()
-  # Parts of nearly equal size, none above SPLIT_ABOVE tests.
   math(EXPR parts "(${count} + ${SPLIT_ABOVE} - 1) / ${SPLIT_ABOVE}")
   math(EXPR last_part "${parts} - 1")
   foreach(part RANGE ${last_part})
@@ -85,9 +82,73 @@ foreach(suite IN LISTS suites)
     list(SUBLIST tests ${first} ${length} part_tests)
     list(JOIN part_tests ":" filter)
     math(EXPR number "${part} + 1")
-    write_test("${suite}/${number}" "${filter}" ${length})
+    string(MAKE_C_IDENTIFIER "${suite}/${number}" entry_key)
+    list(APPEND entry_names "${suite}/${number}")
+    set("entry_filter_${entry_key}" "${filter}")
+    set("entry_count_${entry_key}" ${length})
   endforeach()
 endforeach()
+
+# The entries known to take long (SLOW_ENTRIES: a file of lines "name seconds", the seconds of
+# processor time each took on the sanitizer build) run alone and start first. The others are
+# packed into runs of about PACK_TESTS tests: each process pays about a second to start under
+# the sanitizer, which hundreds of small suites would otherwise pay one by one.
+if(NOT PACK_TESTS)
+  set(PACK_TESTS 60)
+endif()
+if(SLOW_ENTRIES AND EXISTS "${SLOW_ENTRIES}")
+  file(STRINGS "${SLOW_ENTRIES}" slow_lines REGEX "^[^#]")
+  foreach(line IN LISTS slow_lines)
+    if(line MATCHES "^([^ ]+) +([0-9]+)")
+      string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" entry_key)
+      set("slow_seconds_${entry_key}" ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+endif()
+
+# Writes one ctest test running the given gtest filter.
+function(write_test test_name filter cost)
+  string(APPEND content
+    "add_test([=[${test_name}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${filter}]=])\n"
+    "set_tests_properties([=[${test_name}]=] PROPERTIES COST ${cost})\n")
+  set(content "${content}" PARENT_SCOPE)
+endfunction()
+
+set(content "# Written by add_suite_tests.cmake from the listing of ${TEST_EXECUTABLE}.\n")
+set(pack_names "")
+set(pack_filters "")
+set(pack_count 0)
+# Writes the pack gathered so far as one test, named after its first entry and how many more
+# it holds ("Suite+3").
+macro(write_pack)
+  if(pack_names)
+    list(GET pack_names 0 pack_name)
+    list(LENGTH pack_names pack_size)
+    if(pack_size GREATER 1)
+      math(EXPR more "${pack_size} - 1")
+      set(pack_name "${pack_name}+${more}")
+    endif()
+    list(JOIN pack_filters ":" pack_filter)
+    write_test("${pack_name}" "${pack_filter}" ${pack_count})
+    set(pack_names "")
+    set(pack_filters "")
+    set(pack_count 0)
+  endif()
+endmacro()
+foreach(entry IN LISTS entry_names)
+  string(MAKE_C_IDENTIFIER "${entry}" entry_key)
+  if(DEFINED "slow_seconds_${entry_key}")
+    write_test("${entry}" "${entry_filter_${entry_key}}" ${slow_seconds_${entry_key}})
+    continue()
+  endif()
+  list(APPEND pack_names "${entry}")
+  list(APPEND pack_filters "${entry_filter_${entry_key}}")
+  math(EXPR pack_count "${pack_count} + ${entry_count_${entry_key}}")
+  if(pack_count GREATER_EQUAL PACK_TESTS)
+    write_pack()
+  endif()
+endforeach()
+write_pack()
 
 file(WRITE "${CTEST_FILE}.new" "${content}")
 file(RENAME "${CTEST_FILE}.new" "${CTEST_FILE}")

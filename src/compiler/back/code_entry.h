@@ -2,6 +2,7 @@
 // One instruction of the compiled code as the emitter leaves it in the code buffer.
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "cpu/instruction_encoding.h"
@@ -32,5 +33,9 @@ struct CodeEntry {
   std::string Comment;
   bool DoNotOptimise = false;
 };
+
+// The entry's byte address and size, kept as decimal text.
+inline int32_t AddressOf(const CodeEntry& Entry) { return std::atoi(Entry.Address.c_str()); }
+inline int32_t SizeOf(const CodeEntry& Entry) { return std::atoi(Entry.Size.c_str()); }
 
 }  // namespace pentavore

@@ -16,8 +16,6 @@ namespace pentavore {
 
 namespace {
 
-int32_t AddressOf(const CodeEntry& Entry) { return std::atoi(Entry.Address.c_str()); }
-int32_t SizeOf(const CodeEntry& Entry) { return std::atoi(Entry.Size.c_str()); }
 
 void SetWordAt(CodeEntry& Entry, int At, int32_t Value) {
   const int32_t word = SupportModule::LowWord(Value);

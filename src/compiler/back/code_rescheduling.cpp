@@ -18,8 +18,6 @@ namespace pentavore {
 
 namespace {
 
-int32_t AddressOf(const CodeEntry& Entry) { return std::atoi(Entry.Address.c_str()); }
-int32_t SizeOf(const CodeEntry& Entry) { return std::atoi(Entry.Size.c_str()); }
 
 bool IsReturn(const CodeEntry& Entry) { return Entry.Mnemonic == "RET" || Entry.Mnemonic == "IRET"; }
 

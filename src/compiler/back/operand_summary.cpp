@@ -30,7 +30,7 @@ bool NumberOf(std::string_view Text, int16_t& Value) {
   }
 }
 
-struct OperandFields {
+struct SummaryOperand {
   bool& IsAddress;
   bool& IsLiteral;
   int16_t& Value;
@@ -40,7 +40,7 @@ struct OperandFields {
   int16_t& Register;
 };
 
-void Summarise(std::string_view Text, int16_t Address, OperandFields Out) {
+void Summarise(std::string_view Text, int16_t Address, SummaryOperand Out) {
   if (Text.empty()) return;
   int16_t number = 0;
   if (Text.front() == 'R') {

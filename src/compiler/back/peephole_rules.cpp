@@ -16,7 +16,7 @@ namespace {
 
 int32_t SizeOf(const CodeEntry* Entry) { return std::atoi(Entry->Size.c_str()); }
 
-bool OneOf(std::string_view Mnemonic, std::initializer_list<std::string_view> Names) {
+bool MnemonicIn(std::string_view Mnemonic, std::initializer_list<std::string_view> Names) {
   for (const auto name : Names)
     if (name == Mnemonic) return true;
   return false;
@@ -152,7 +152,7 @@ bool CodeOptimiser::RedundantCode(Window& W) {
   if (UnwrittenTemporary(W)) return true;
   if (!prev) return JumpToNext(W) || RemovedNeutral(W);
   // 2. Load over load: the first load's value is never seen.
-  if (W.po->IsLoad == 1 && W.co->IsLoad == 1 && OneOf(prev->Mnemonic, {"MOV", "LDB", "LDW", "LNS"}) &&
+  if (W.po->IsLoad == 1 && W.co->IsLoad == 1 && MnemonicIn(prev->Mnemonic, {"MOV", "LDB", "LDW", "LNS"}) &&
       SameRegister(p.SecondIsRegister, p.SecondRegister, c.SecondIsRegister, c.SecondRegister) &&
       !(c.FirstAnyRegister && c.FirstRegister == p.SecondRegister) && NotTarget(W, i) &&
       (W.co->UpdatesStatusFlags == 1 || W.po->UpdatesStatusFlags == 0 || FlagsFree(W))) {
@@ -196,23 +196,23 @@ bool CodeOptimiser::RedundantCode(Window& W) {
     return true;
   }
   // 6. The same instruction twice.
-  if (cur->Mnemonic == prev->Mnemonic && OneOf(cur->Mnemonic, {"MOV", "STW", "STB", "LDW", "LDB", "LNS"}) &&
+  if (cur->Mnemonic == prev->Mnemonic && MnemonicIn(cur->Mnemonic, {"MOV", "STW", "STB", "LDW", "LDB", "LNS"}) &&
       cur->Op1 == prev->Op1 && (cur->Op1.empty() || cur->Op2 == prev->Op2) &&
       !(c.FirstAnyRegister && p.SecondAnyRegister && c.FirstRegister == p.SecondRegister &&
-        !OneOf(cur->Mnemonic, {"STW", "STB"})) &&
+        !MnemonicIn(cur->Mnemonic, {"STW", "STB"})) &&
       NotTarget(W, i)) {
     RemoveCurrent(W);
     return true;
   }
   // 7. Storing back the word just loaded from the same place.
-  if (OneOf(prev->Mnemonic, {"LDW", "LNS"}) && W.Is(cur, "STW") &&
+  if (MnemonicIn(prev->Mnemonic, {"LDW", "LNS"}) && W.Is(cur, "STW") &&
       SameRegister(p.SecondIsRegister, p.SecondRegister, c.FirstIsRegister, c.FirstRegister) &&
       PlainAddress(prev->Op1) && prev->Op1 == cur->Op2 && NotTarget(W, i)) {
     RemoveCurrent(W);
     return true;
   }
   // 8 and 9. Loading the word just stored: take it from where it came from.
-  if (W.Is(prev, "STW") && OneOf(cur->Mnemonic, {"LDW", "LNS"}) && PlainAddress(prev->Op2) &&
+  if (W.Is(prev, "STW") && MnemonicIn(cur->Mnemonic, {"LDW", "LNS"}) && PlainAddress(prev->Op2) &&
       prev->Op2 == cur->Op1 && NotTarget(W, i)) {
     const bool setsFlags = W.co->UpdatesStatusFlags == 1;
     if (p.FirstIsRegister && p.FirstRegister == c.SecondRegister) {
@@ -272,7 +272,7 @@ bool CodeOptimiser::RedundantCode(Window& W) {
     return true;
   }
   // 15. Storing a temporary just moved: store the moved value.
-  if (movedTemporary && OneOf(cur->Mnemonic, {"STW", "STB"}) && PlainAddress(cur->Op2) &&
+  if (movedTemporary && MnemonicIn(cur->Mnemonic, {"STW", "STB"}) && PlainAddress(cur->Op2) &&
       (p.FirstIsLiteral || p.FirstIsRegister) && NotTarget(W, i) && FlagsFree(W) &&
       RegisterFree(W, p.SecondRegister)) {
     prev->Mnemonic = cur->Mnemonic;
@@ -283,7 +283,7 @@ bool CodeOptimiser::RedundantCode(Window& W) {
     return true;
   }
   // 16. Moving a temporary just loaded: load straight into the destination.
-  if (OneOf(prev->Mnemonic, {"LNS", "LDW", "LDB"}) && W.Is(cur, "MOV") && cur->Op1IsTemp &&
+  if (MnemonicIn(prev->Mnemonic, {"LNS", "LDW", "LDB"}) && W.Is(cur, "MOV") && cur->Op1IsTemp &&
       SameRegister(p.SecondIsRegister, p.SecondRegister, c.FirstIsRegister, c.FirstRegister) && c.SecondIsRegister &&
       NotTarget(W, i) && (prev->Mnemonic != "LNS" || FlagsFree(W)) &&
       (c.SecondRegister == p.SecondRegister || RegisterFree(W, p.SecondRegister))) {

@@ -17,7 +17,6 @@ namespace pentavore {
 
 namespace {
 
-int32_t AddressOf(const CodeEntry& Entry) { return std::atoi(Entry.Address.c_str()); }
 
 std::string RelativeText(int32_t Distance) {
   return Distance >= 0 ? "+" + std::to_string(Distance) : std::to_string(Distance);

@@ -7,8 +7,8 @@ namespace pentavore {
 
 namespace {
 inline constexpr int16_t kEndWhileExpectingToken = 1095;
-inline constexpr int16_t kEndOfSource = 1096;
-inline constexpr int16_t kMissingKeyword = 1094;
+inline constexpr int16_t kSourceEndedError = 1096;
+inline constexpr int16_t kKeywordMissingError = 1094;
 inline constexpr int16_t kEndWhileExpectingKeyword = 1097;
 inline constexpr int16_t kEndNearToken = 1098;
 }  // namespace
@@ -46,7 +46,7 @@ bool TokenCursor::PeekTokenIs(std::string_view Text, int16_t Ahead, bool ReportA
 
 bool TokenCursor::NextTokenIs(std::string_view Text) {
   if (!AtLastToken()) return PeekTokenIs(Text, 1, false);
-  C.Reporter.ReportSyntaxError(kEndOfSource, "Unexpected end of source file is encountered", false);
+  C.Reporter.ReportSyntaxError(kSourceEndedError, "Unexpected end of source file is encountered", false);
   return false;
 }
 
@@ -54,7 +54,7 @@ void TokenCursor::AdvanceToken() {
   if (!AtLastToken())
     ++C.S.TokenCursor;
   else
-    C.Reporter.ReportSyntaxError(kEndOfSource, "Unexpected end of source file is encountered", false);
+    C.Reporter.ReportSyntaxError(kSourceEndedError, "Unexpected end of source file is encountered", false);
 }
 
 void TokenCursor::SkipToken() { ++C.S.TokenCursor; }
@@ -87,7 +87,7 @@ bool TokenCursor::ExpectKeyword(std::string_view Keyword, bool Required, std::st
     if (reporter.Tracing()) reporter.WritePlain(" - Not found \r\n");
     std::string text = "Missing keyword " + keyword;
     if (!Context.empty()) text += ": " + std::string(Context);
-    reporter.ReportSyntaxError(kMissingKeyword, text, false);
+    reporter.ReportSyntaxError(kKeywordMissingError, text, false);
   }
   if (AtLastToken()) {
     if (Required) {

@@ -13,7 +13,7 @@ namespace pentavore {
 
 namespace {
 
-const std::string kRootKey = "ROOTCLASS";
+const std::string kRootClassKey = "ROOTCLASS";
 
 TreeNode MapNode(std::string Key, std::string Text, int16_t Tag) {
   TreeNode node;
@@ -73,10 +73,10 @@ void ClassMapForm::DisplayClassMap() {
   const CompilerState& s = Sim.Compiler;
   ClassMapFrame.SetCaption(s.ProgramName);
   ClassMapTreeView.Clear();
-  ClassMapTreeView.Add("", MapNode(kRootKey, "Root Class", -1));
+  ClassMapTreeView.Add("", MapNode(kRootClassKey, "Root Class", -1));
   for (int16_t i = 0; i <= LastClass(); ++i)
     if (s.ClassTable[static_cast<size_t>(i)].BaseClass == -1)
-      AddClassNode(kRootKey, i, s.ClassTable[static_cast<size_t>(i)].Name);
+      AddClassNode(kRootClassKey, i, s.ClassTable[static_cast<size_t>(i)].Name);
 }
 
 // A class reached a second time (a chain of bases that loops) is not added again.

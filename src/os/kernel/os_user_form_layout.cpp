@@ -6,7 +6,7 @@
 namespace pentavore {
 namespace {
 
-constexpr int kButtonHeight = 420;
+constexpr int kOSButtonHeight = 420;
 constexpr int kBoxHeight = 315;
 constexpr int kQueueWidth = 9000;
 constexpr int kQueueButtonWidth = 1440;
@@ -20,7 +20,7 @@ void OSUserForm::DeclareQueues() {
   constexpr int shows = kQueueWidth - 2 * kQueueButtonWidth - 240;
   constexpr int commands = kQueueWidth - kQueueButtonWidth - 120;
   const auto place = [this](Button& Command, Frame& Queue, int Left, int Row) {
-    Add(Command, &Queue).Move(Left, 240 + Row * 480, kQueueButtonWidth, kButtonHeight);
+    Add(Command, &Queue).Move(Left, 240 + Row * 480, kQueueButtonWidth, kOSButtonHeight);
   };
   Add(RunningFrame).Move(120, 60, kQueueWidth, 1740);
   Add(RProcessListView, &RunningFrame).Move(120, 240, listWidth, 1380);
@@ -51,10 +51,10 @@ void OSUserForm::DeclareControlPages() {
   for (auto& page : ControlPage) Add(page, &ControlFrame).Move(120, 420, 5760, 3420);
 
   PictureBox& control = ControlPage[0];
-  Add(StartCommandButton, &control).Move(60, 60, 1500, kButtonHeight);
-  Add(SuspendCommand, &control).Move(60, 540, 1500, kButtonHeight);
-  Add(StepCommand, &control).Move(60, 1020, 1500, kButtonHeight);
-  Add(CPU0Command, &control).Move(60, 1500, 1500, kButtonHeight * 2);
+  Add(StartCommandButton, &control).Move(60, 60, 1500, kOSButtonHeight);
+  Add(SuspendCommand, &control).Move(60, 540, 1500, kOSButtonHeight);
+  Add(StepCommand, &control).Move(60, 1020, 1500, kOSButtonHeight);
+  Add(CPU0Command, &control).Move(60, 1500, 1500, kOSButtonHeight * 2);
   SpeedSlider.MinCaption = "Fast";
   SpeedSlider.MaxCaption = "Slow";
   SpeedSlider.ToolTipText = "CPU Speed";
@@ -70,9 +70,9 @@ void OSUserForm::DeclareControlPages() {
   Add(SuspendOnReadyCheckBox, &SuspendFrame).Move(1920, 360, 1700, kBoxHeight);
   Add(SuspendOnWaitCheckBox, &SuspendFrame).Move(3720, 360, 1800, kBoxHeight);
 
-  Add(LogCommand, &ControlPage[1]).Move(60, 60, 2400, kButtonHeight);
-  Add(LibraryCommand, &ControlPage[1]).Move(60, 540, 2400, kButtonHeight);
-  Add(ViewResourcesCommand, &ControlPage[1]).Move(60, 1020, 2400, kButtonHeight);
+  Add(LogCommand, &ControlPage[1]).Move(60, 60, 2400, kOSButtonHeight);
+  Add(LibraryCommand, &ControlPage[1]).Move(60, 540, 2400, kOSButtonHeight);
+  Add(ViewResourcesCommand, &ControlPage[1]).Move(60, 1020, 2400, kOSButtonHeight);
   Add(HelpLabel, &ControlPage[2]).Move(60, 60, 5580, kBoxHeight);
 
   DeclareViewCommands();
@@ -81,12 +81,12 @@ void OSUserForm::DeclareControlPages() {
 void OSUserForm::DeclareViewCommands() {
   // The "Views" page: the monitoring windows beside the log, libraries and resources.
   PictureBox& views = ControlPage[1];
-  Add(PTreeCommand, &views).Move(60, 1500, 2400, kButtonHeight);
-  Add(ReadyQCommand, &views).Move(60, 1980, 2400, kButtonHeight);
-  Add(CompilerCommand, &views).Move(3000, 60, 2640, kButtonHeight);
-  Add(CPUUtilCommand, &views).Move(3000, 540, 2640, kButtonHeight);
+  Add(PTreeCommand, &views).Move(60, 1500, 2400, kOSButtonHeight);
+  Add(ReadyQCommand, &views).Move(60, 1980, 2400, kOSButtonHeight);
+  Add(CompilerCommand, &views).Move(3000, 60, 2640, kOSButtonHeight);
+  Add(CPUUtilCommand, &views).Move(3000, 540, 2640, kOSButtonHeight);
   Add(MemoryCommand, &views).Move(3000, 1020, 2640, 900);
-  Add(HelpCommand, &ControlPage[2]).Move(60, 480, 3000, kButtonHeight);
+  Add(HelpCommand, &ControlPage[2]).Move(60, 480, 3000, kOSButtonHeight);
 }
 
 void OSUserForm::DeclarePolicyPages() {
@@ -153,14 +153,14 @@ void OSUserForm::DeclareProgramPages() {
   Add(LifeTimeTicksOption, &LifeTimeUnits).Move(0, 0, 1140, kBoxHeight);
   Add(LifeTimeSecsOption, &LifeTimeUnits).Move(1200, 0, 1140, kBoxHeight);
   Add(DispProfileOnExitCheck, &process).Move(60, 1320, 3600, kBoxHeight);
-  Add(LoadProgramButton, &process).Move(60, 1800, 3000, kButtonHeight);
+  Add(LoadProgramButton, &process).Move(60, 1800, 3000, kOSButtonHeight);
 
   PictureBox& program = ProgramPage[1];
   BaseAddressText.Caption = "Base Addr";
   Add(BaseAddressText, &program).Move(60, 60, 2700, kBoxHeight);
   Add(AutoBaseAddressCheck, &program).Move(2880, 60, 1200, kBoxHeight);
-  Add(LoadProgCommand, &program).Move(60, 540, 1800, kButtonHeight);
-  Add(RemoveProgCommand, &program).Move(1980, 540, 1800, kButtonHeight);
+  Add(LoadProgCommand, &program).Move(60, 540, 1800, kOSButtonHeight);
+  Add(RemoveProgCommand, &program).Move(1980, 540, 1800, kOSButtonHeight);
 }
 
 }  // namespace pentavore

@@ -20,16 +20,16 @@
 namespace pentavore {
 namespace {
 
-namespace Calls {
+namespace ThreadCalls {
 inline constexpr int16_t CreateThread = 5;
 inline constexpr int16_t BlockedWait = 10;
 inline constexpr int16_t EnterCriticalRegion = 18;
 inline constexpr int16_t LeaveCriticalRegion = 19;
 inline constexpr int16_t SemaphoreWait = 21;
 inline constexpr int16_t SemaphoreSignal = 22;
-}  // namespace Calls
+}  // namespace ThreadCalls
 
-constexpr int16_t kEventWait = 2;
+constexpr int16_t kThreadEventWait = 2;
 constexpr int16_t kParentsPriority = -1;
 constexpr int16_t kHighestPriority = 1;
 constexpr int16_t kLowestPriority = 6;
@@ -40,7 +40,7 @@ constexpr int16_t kLastProcessNo = 999;
 
 void OSUserForm::ThreadServiceCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, int16_t Pid) {
   switch (Call) {
-    case Calls::CreateThread: {
+    case ThreadCalls::CreateThread: {
       const int16_t start = Cpu.PopFromStack();
       const int16_t priority = Cpu.PopFromStack();
       const RecordIdentity creator = IdentityOfRecord(Sim.ProcessTable, Pid);
@@ -51,17 +51,17 @@ void OSUserForm::ThreadServiceCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, in
       }
       break;
     }
-    case Calls::BlockedWait:
+    case ThreadCalls::BlockedWait:
       BlockedWaitCall(Cpu, Pid);
       break;
-    case Calls::EnterCriticalRegion:
+    case ThreadCalls::EnterCriticalRegion:
       EnterCriticalRegion(CPUNo, Pid);
       break;
-    case Calls::LeaveCriticalRegion:
+    case ThreadCalls::LeaveCriticalRegion:
       LeaveCriticalRegion(Pid);
       break;
-    case Calls::SemaphoreWait:
-    case Calls::SemaphoreSignal:
+    case ThreadCalls::SemaphoreWait:
+    case ThreadCalls::SemaphoreSignal:
       SemaphoreCall(Call, CPUNo, Cpu, Pid);
       break;
     default:
@@ -101,7 +101,7 @@ void OSUserForm::BlockedWaitCall(SimForm& Cpu, int16_t Pid) {
   WriteProcessLog(Pid, "STOP_BLOCKED_WAITCMD", 2);
   Sim.ProcessTable[Pid].StopReason = StopReasons::BlockedWait;
   const RecordIdentity waiter = IdentityOfRecord(Sim.ProcessTable, Pid);
-  RunningToWaitingState(Pid, 0, kEventWait);
+  RunningToWaitingState(Pid, 0, kThreadEventWait);
   Cpu.StopRun = true;
   WakeWhenLockFree(waiter);
 }
@@ -189,12 +189,12 @@ void OSUserForm::SemaphoreCall(int16_t Call, int16_t CPUNo, SimForm& Cpu, int16_
   const bool wasStopped = Cpu.StopRun;
   const int32_t count = Cpu.Data.ReadWord(address);
   if (Cpu.StopRun && !wasStopped) return;  // the read failed and was reported
-  const int32_t step = Call == Calls::SemaphoreWait ? -1 : 1;
+  const int32_t step = Call == ThreadCalls::SemaphoreWait ? -1 : 1;
   const auto value = static_cast<int16_t>(std::clamp<int32_t>(count + step, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
   Cpu.Data.WriteWord(address, value);
   if (!RecordStillInUse(Sim.ProcessTable, caller) || !Sim.ProcessTable[Pid].IsThread) return;
   const LockWait semaphore{&Cpu.Data.Memory(address), at.PageNo, at.Offset};
-  if (Call == Calls::SemaphoreWait) {
+  if (Call == ThreadCalls::SemaphoreWait) {
     if (value < 0) WaitForLock(CPUNo, Pid, semaphore);
     return;
   }
@@ -212,7 +212,7 @@ void OSUserForm::WaitForLock(int16_t CPUNo, int16_t Pid, const LockWait& What) {
   Sim.ProcessTable[Pid].WaitingForLock = true;
   if (LockWaits_.size() <= static_cast<size_t>(Pid)) LockWaits_.resize(static_cast<size_t>(Pid) + 1);
   LockWaits_[static_cast<size_t>(Pid)] = What;
-  PutRunningProcessToWait(CPUNo, Pid, 0, kEventWait, AfterCallingInstruction(*CPUWindowOf(CPUNo)));
+  PutRunningProcessToWait(CPUNo, Pid, 0, kThreadEventWait, AfterCallingInstruction(*CPUWindowOf(CPUNo)));
 }
 
 int16_t OSUserForm::FirstLockWaiter(const LockWait& What, int16_t Parent) const {

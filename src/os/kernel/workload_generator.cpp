@@ -26,11 +26,11 @@ constexpr int kLongestIOWait = 8;
 constexpr int kHighestWorkloadPriority = 4;
 constexpr int16_t kIOWaitEvent = 0;
 
-int NumberIn(const std::string& Text) { return std::atoi(Text.c_str()); }
+int CountIn(const std::string& Text) { return std::atoi(Text.c_str()); }
 
 int RowOf(const ComboBox& List, int Number) {
   for (int row = 0; row < List.ListCount(); ++row)
-    if (NumberIn(List.List()[static_cast<size_t>(row)]) == Number) return row;
+    if (CountIn(List.List()[static_cast<size_t>(row)]) == Number) return row;
   return -1;
 }
 
@@ -51,7 +51,7 @@ void OSUserForm::BindAutorunPage() {
 void OSUserForm::PercentComboClick(ComboBox& Chosen, ComboBox& Other, bool CPUBound) {
   const int row = Chosen.ListIndex();
   if (FollowingPercentList_ || row < 0) return;
-  const auto chosen = static_cast<int16_t>(NumberIn(Chosen.Text()));
+  const auto chosen = static_cast<int16_t>(CountIn(Chosen.Text()));
   CPUBoundPercent = CPUBound ? chosen : static_cast<int16_t>(100 - chosen);
   IOBoundPercent = static_cast<int16_t>(100 - CPUBoundPercent);
   ScopedValue following(FollowingPercentList_, true);
@@ -128,7 +128,7 @@ void OSUserForm::DisturbRunningProcess() {
 
 void OSUserForm::WorkloadArrival() {
   const int inQueues = Running.Count() + Ready.Count() + Waiting.Count();
-  if (NumberIn(MaxProcsCombo.Text()) <= inQueues || ProgramsListView.Count() == 0) return;
+  if (CountIn(MaxProcsCombo.Text()) <= inQueues || ProgramsListView.Count() == 0) return;
   // START waits on this tick with nothing to run: the first process comes now, so that
   // START knows at once whether the generator can make one.
   if (StartWaitsForArrival_ && inQueues == 0) {
@@ -146,7 +146,7 @@ void OSUserForm::CreateWorkloadProcess() {
   const int programs = ProgramsListView.Count();
   const int16_t j = DrawUniform(programs, 1, 1, programs);
   const int16_t programPid = ProgramPidAt(j - 1);
-  const int maxPages = std::max(NumberIn(MaxAutoPagesComboBox.Text()), 1);
+  const int maxPages = std::max(CountIn(MaxAutoPagesComboBox.Text()), 1);
   int16_t pages = DrawUniform(maxPages, 1, 1, maxPages);
   const int16_t priority = DrawUniform(kHighestWorkloadPriority, 1, 1, kHighestWorkloadPriority);
 
@@ -178,7 +178,7 @@ void OSUserForm::CreateWorkloadProcess() {
 }
 
 int16_t OSUserForm::ProgramPidAt(int Row) const {
-  return static_cast<int16_t>(NumberIn(ProgramsListView.Item(Row).Tag));
+  return static_cast<int16_t>(CountIn(ProgramsListView.Item(Row).Tag));
 }
 
 bool OSUserForm::AnyProgramCanBecomeProcess() const {

@@ -35,7 +35,7 @@ NodeCells CellsOf(int Processes, int Node) {
   }
 }
 
-constexpr int kCellWidth = 900, kCellHeight = 620;
+constexpr int kGraphCellWidth = 900, kGraphCellHeight = 620;
 constexpr int kCircle = 480, kBoxWidth = 560, kBoxHeight = 400;
 constexpr int kHeadLength = 130;
 
@@ -49,8 +49,8 @@ constexpr std::array<GraphRect, kTemplateCount> kPickers{
 
 GraphRect CellBox(int Processes, Cell At, int Width, int Height) {
   const Origin origin = kOrigins[static_cast<size_t>(Processes - kSmallestCycle)];
-  return GraphRect{origin.Left + At.Column * kCellWidth + (kCellWidth - Width) / 2,
-                   origin.Top + At.Row * kCellHeight + (kCellHeight - Height) / 2, Width, Height};
+  return GraphRect{origin.Left + At.Column * kGraphCellWidth + (kGraphCellWidth - Width) / 2,
+                   origin.Top + At.Row * kGraphCellHeight + (kGraphCellHeight - Height) / 2, Width, Height};
 }
 
 // A straight shaft between two shapes' edges with a two-stroke head at the second.
