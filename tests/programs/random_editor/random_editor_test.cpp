@@ -162,7 +162,7 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     // Found at coupled CPUs, open while their mend is made:
     {.Seed = 60000, .Found = kNoMarksOnALaterCpu, .PlayedAt = kTwoCpusOneAfterTheHandMade, .Is = EditorFault::Open},
     {.Seed = 60027, .Found = kOtherCpusPCMoved, .PlayedAt = kFourCpusBeforeTheLoads, .Is = EditorFault::Open},
-    {.Seed = 60098, .Found = kOtherCpusRowMoved, .PlayedAt = kThreeCpusBeforeTheLoads, .Is = EditorFault::Open},
+    {.Seed = 60098, .Found = kOtherCpusRowMoved, .PlayedAt = kThreeCpusBeforeTheLoads},
     {.Seed = 60044, .Found = kCompiledCodeOnEachCpu, .PlayedAt = kTwoCpusBeforeTheLoads, .Is = EditorFault::Open},
     // At the chunks' desk and rules.
     {.Seed = 17,
@@ -172,12 +172,6 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
      .Is = EditorFault::Open},
 };
 
-// The faults of coupled CPUs that are being mended: a CPU started after the loads keeps
-// stale jumps after an edit made elsewhere, and an edit on one CPU moves another CPU's
-// selected row (its open dialog with it) and leaves its PC inside another instruction.
-// Until the mend lands the chunks keep off their road (every CPU starts before the loads)
-// and their rule (another CPU's place), and the found seeds show them as open rows.
-constexpr bool kCoupledPlacesMended = false;
 // Compiled code loaded on coupled CPUs (a record of the program on each CPU): an edit leaves
 // the acting CPU's record with its jumps' old targets in its bytes, and UNDO takes the edit
 // back on one CPU only. Until mended the chunks load no compiled code on their desk.
@@ -185,12 +179,11 @@ constexpr bool kCompiledCodeOnCoupledCpusMended = false;
 
 EditorDesk ChunkDesk(uint64_t Seed) {
   EditorDesk desk = CoupledDeskOfSeed(Seed);
-  if (!kCoupledPlacesMended) desk.StartingAfter = {desk.Cpus - 1, 0, 0, 0};
   desk.CompiledCode = kCompiledCodeOnCoupledCpusMended;
   return desk;
 }
 
-constexpr EditorRules kChunkRules{.OtherCpusKeepTheirPlace = kCoupledPlacesMended};
+constexpr EditorRules kChunkRules{};
 
 void PlayEditorAndReport(uint64_t Seed, const EditorDesk& Desk, const EditorRules& Rules = {},
                          const std::string& Note = {}, int Actions = kEditorActionsPerSeed) {
