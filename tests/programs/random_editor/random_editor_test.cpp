@@ -83,7 +83,8 @@ constexpr const char* kOtherCpusRowMoved =
     "an edit on one CPU moves another CPU's selected row to another instruction of its program";
 constexpr const char* kCompiledCodeOnEachCpu =
     "compiled code loaded on coupled CPUs (a record of the program on each CPU): after an edit one CPU's record holds "
-    "its jumps' old targets in its bytes";
+    "its jumps' old targets in its bytes; mended, the seed goes on to an UNDO after which CPU 1's dialog shows another "
+    "row";
 constexpr const char* kFileLoadedBesideItsSwappedOutProgram =
     "LOAD... of the program file while its program is swapped out (to make room for an insert): the new record at "
     "the same base holds 30 of the program's 40 code bytes, and its last rows have none";
@@ -172,9 +173,9 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
      .Is = EditorFault::Open},
 };
 
-// Compiled code loaded on coupled CPUs (a record of the program on each CPU): an edit leaves
-// the acting CPU's record with its jumps' old targets in its bytes, and UNDO takes the edit
-// back on one CPU only. Until mended the chunks load no compiled code on their desk.
+// Compiled code loaded on coupled CPUs (a record of the program on each CPU): UNDO takes an
+// edit back on one CPU only, and the other CPUs' dialogs then show another row. Until
+// mended the chunks load no compiled code on their desk.
 constexpr bool kCompiledCodeOnCoupledCpusMended = false;
 
 EditorDesk ChunkDesk(uint64_t Seed) {
