@@ -92,7 +92,7 @@ void InstructionMemory::AddInstructionOnSharingCPUs(const std::string& NewInstru
     // Where the instruction was not asked for, the CPU only shows the new row: with no row
     // selected the append makes no row its current instruction.
     if (&cpu != &Cpu_) cpu.MemoryListView.SetSelectedIndex(-1);
-    if (!code.AddNewInstruction(pid, NewInstruction, InstType, false, InstBytes, BaseAddress)) {
+    if (!code.AddNewInstruction(code.OwnRecordOf(pid), NewInstruction, InstType, false, InstBytes, BaseAddress)) {
       cpu.Simulation().ShowMessage("Base address is incompatible with current addressing", MessageStyle::Exclamation);
       return false;
     }

@@ -101,6 +101,22 @@ int16_t InstructionMemory::SelectedProgramPid() const {
   return row < 0 ? int16_t{-1} : static_cast<int16_t>(std::atoi(Cpu_.ProgramInfoListView.Item(row).Tag.c_str()));
 }
 
+int16_t InstructionMemory::OwnRecordOf(int16_t Pid) const {
+  const ProcessTableType& table = Sim().ProcessTable;
+  if (!IsValidPid(table, Pid)) return Pid;
+  const ProcessRecord& asked = table[Pid];
+  const ListView& list = Cpu_.ProgramInfoListView;
+  int16_t own = Pid;
+  for (int row = 0; row < list.Count(); ++row) {
+    const auto pid = static_cast<int16_t>(std::atoi(list.Item(row).Tag.c_str()));
+    if (pid == Pid) return Pid;
+    if (own == Pid && IsValidPid(table, pid) && table[pid].BaseAddress == asked.BaseAddress &&
+        table[pid].ProgramName == asked.ProgramName)
+      own = pid;
+  }
+  return own;
+}
+
 int16_t InstructionMemory::SelectedProgramBase() const {
   const int row = Cpu_.ProgramInfoListView.SelectedIndex();
   return row < 0 ? int16_t{-1}
@@ -256,7 +272,7 @@ bool InstructionMemory::InsertRow(int16_t Index, bool BelowCurrent, RowContent C
     // The change is for the program chosen on CPU CPUNo, where it was asked for; a CPU that
     // shares the code takes it whatever program it has chosen itself.
     const InstructionMemory& asked = AskingCode(Sim(), CPUNo, *this);
-    const int16_t pid = asked.SelectedProgramPid();
+    const int16_t pid = OwnRecordOf(asked.SelectedProgramPid());
     if (Index > RowCount()) {
       // Asked on another CPU, this one only shows the new row: with no row selected the
       // append makes no row its current instruction.
@@ -408,7 +424,7 @@ bool InstructionMemory::DeleteMemInstruction(int16_t Index, int16_t CPUNo) {
     DeleteInstruction(static_cast<int16_t>(selected));
     UpdateMemoryInstructions();
     Sim().Host().DoEvents();
-    AssembleProgramInstructions(asked.SelectedProgramPid(), false);
+    AssembleProgramInstructions(OwnRecordOf(asked.SelectedProgramPid()), false);
     deleted = true;
   }
   if (RowCount() > 0) {

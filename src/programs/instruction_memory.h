@@ -260,6 +260,10 @@ class InstructionMemory {
   int RowCount() const;
   int16_t SelectedProgramPid() const;
   int16_t SelectedProgramBase() const;
+  // This CPU's record of the program Pid names on another CPU: compiled code loaded on
+  // coupled CPUs gives each its own record of one program, and a CPU's rows are assembled
+  // into its own. Pid itself when this CPU lists it, or lists no record of the program.
+  int16_t OwnRecordOf(int16_t Pid) const;
   bool IsIdle() const;
   bool InsertRow(int16_t Index, bool BelowCurrent, RowContent Content, int16_t CPUNo, bool NoLongUpdate);
   void InsertInstructionRecord(int16_t Address, const RowContent& Content, int16_t Pos);

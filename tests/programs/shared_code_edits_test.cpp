@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/window/compiler_user_form.h"
 #include "cpu/io_device_form.h"
 #include "programs/new_instruction_form.h"
 #include "support/program_code.h"
@@ -330,6 +331,43 @@ TEST_F(SharedCode, AnOpenDialogKeepsItsRowWhileAnotherCpuEdits) {
                                       "0045 0045 HLT"};
   EXPECT_EQ(MemoryRows(Cpu0), rows);
   EXPECT_EQ(MemoryRows(*Cpu1), rows);
+}
+
+// ---------------------------------------------------------------------------
+// Compiled code, a record of it on each CPU
+
+// LOAD IN MEMORY of a compiled program gives each tightly coupled CPU a record of its own.
+// An edit asked on either CPU rewrites the loop's jumps in both records' code bytes, not
+// only in the rows: each CPU's rows are assembled into its own record.
+TEST_F(SharedCode, AnEditOfCompiledCodeRewritesTheCodeOfEachCpusRecord) {
+  StartCpu1();
+  CompilerUserForm& compiler = *Sim.CompilerUserFrm;
+  compiler.Show();
+  compiler.CurrentSourceBox().SetText("PROGRAM LOOP\r\nVAR J INTEGER\r\nJ = 0\r\nWHILE J < 3\r\nJ = J + 1\r\nWEND\r\nEND\r\n");
+  compiler.CompileCommandButton.RaiseClick();
+  compiler.TransferCommandButton.RaiseClick();
+  const auto recordOf = [this](const SimForm& On) -> const ProcessRecord& {
+    return Sim.ProcessTable[static_cast<int16_t>(std::atoi(On.ProgramInfoListView.Item(0).Tag.c_str()))];
+  };
+  ASSERT_NE(&recordOf(Cpu0), &recordOf(*Cpu1));
+  const std::vector<uint8_t> loaded = recordOf(Cpu0).CodeBytes;
+  Platform.Boxes.clear();
+
+  ClickMemoryRow(Cpu0, 2);
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.DeleteCommand.RaiseClick();
+  ASSERT_EQ(MemoryRows(*Cpu1), MemoryRows(Cpu0));
+  ASSERT_NE(recordOf(Cpu0).CodeBytes, loaded);
+  EXPECT_EQ(HexBytes(recordOf(Cpu0).CodeBytes), HexBytes(recordOf(*Cpu1).CodeBytes)) << "after a DELETE on CPU 0";
+
+  ClickMemoryRow(*Cpu1, 1);
+  Cpu1->InsertAboveCommand.RaiseClick();
+  ASSERT_TRUE(Cpu1->NewInstructionFrm->DecodeInstruction("MOV #0, R09"));
+  Cpu1->NewInstructionFrm->ApplyCommand.RaiseClick();
+  Cpu1->NewInstructionFrm->CancelCommandButton.RaiseClick();
+  ASSERT_EQ(MemoryRows(*Cpu1), MemoryRows(Cpu0));
+  EXPECT_EQ(HexBytes(recordOf(Cpu0).CodeBytes), HexBytes(recordOf(*Cpu1).CodeBytes)) << "after an INSERT on CPU 1";
+  EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------------------

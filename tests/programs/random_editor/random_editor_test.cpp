@@ -83,7 +83,8 @@ constexpr const char* kOtherCpusRowMoved =
     "an edit on one CPU moves another CPU's selected row to another instruction of its program";
 constexpr const char* kCompiledCodeOnEachCpu =
     "compiled code loaded on coupled CPUs (a record of the program on each CPU): after an edit one CPU's record holds "
-    "its jumps' old targets in its bytes";
+    "its jumps' old targets in its bytes; mended, the seed goes on to an UNDO after which CPU 1's dialog shows another "
+    "row";
 constexpr const char* kFileLoadedBesideItsSwappedOutProgram =
     "LOAD... of the program file while its program is swapped out (to make room for an insert): the new record at "
     "the same base holds 30 of the program's 40 code bytes, and its last rows have none";
@@ -162,7 +163,7 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     // Found at coupled CPUs, open while their mend is made:
     {.Seed = 60000, .Found = kNoMarksOnALaterCpu, .PlayedAt = kTwoCpusOneAfterTheHandMade, .Is = EditorFault::Open},
     {.Seed = 60027, .Found = kOtherCpusPCMoved, .PlayedAt = kFourCpusBeforeTheLoads, .Is = EditorFault::Open},
-    {.Seed = 60098, .Found = kOtherCpusRowMoved, .PlayedAt = kThreeCpusBeforeTheLoads, .Is = EditorFault::Open},
+    {.Seed = 60098, .Found = kOtherCpusRowMoved, .PlayedAt = kThreeCpusBeforeTheLoads},
     {.Seed = 60044, .Found = kCompiledCodeOnEachCpu, .PlayedAt = kTwoCpusBeforeTheLoads, .Is = EditorFault::Open},
     // At the chunks' desk and rules.
     {.Seed = 17,
@@ -172,25 +173,18 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
      .Is = EditorFault::Open},
 };
 
-// The faults of coupled CPUs that are being mended: a CPU started after the loads keeps
-// stale jumps after an edit made elsewhere, and an edit on one CPU moves another CPU's
-// selected row (its open dialog with it) and leaves its PC inside another instruction.
-// Until the mend lands the chunks keep off their road (every CPU starts before the loads)
-// and their rule (another CPU's place), and the found seeds show them as open rows.
-constexpr bool kCoupledPlacesMended = false;
-// Compiled code loaded on coupled CPUs (a record of the program on each CPU): an edit leaves
-// the acting CPU's record with its jumps' old targets in its bytes, and UNDO takes the edit
-// back on one CPU only. Until mended the chunks load no compiled code on their desk.
+// Compiled code loaded on coupled CPUs (a record of the program on each CPU): UNDO takes an
+// edit back on one CPU only, and the other CPUs' dialogs then show another row. Until
+// mended the chunks load no compiled code on their desk.
 constexpr bool kCompiledCodeOnCoupledCpusMended = false;
 
 EditorDesk ChunkDesk(uint64_t Seed) {
   EditorDesk desk = CoupledDeskOfSeed(Seed);
-  if (!kCoupledPlacesMended) desk.StartingAfter = {desk.Cpus - 1, 0, 0, 0};
   desk.CompiledCode = kCompiledCodeOnCoupledCpusMended;
   return desk;
 }
 
-constexpr EditorRules kChunkRules{.OtherCpusKeepTheirPlace = kCoupledPlacesMended};
+constexpr EditorRules kChunkRules{};
 
 void PlayEditorAndReport(uint64_t Seed, const EditorDesk& Desk, const EditorRules& Rules = {},
                          const std::string& Note = {}, int Actions = kEditorActionsPerSeed) {
