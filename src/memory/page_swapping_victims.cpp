@@ -16,7 +16,11 @@ bool PageSwapping::SelectVictimPages(int16_t NoOfPages, std::optional<bool> Retr
   std::vector<VictimCandidate> candidates;
   for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
     const ProcessRecord& record = Sim.ProcessTable[pid];
-    if (!record.InUse || FamilyRuns(pid)) continue;
+    // A thread's page entries are a copy of its process's from when it was made, and go
+    // stale as the process's pages move: only the process's own entries say which frames
+    // its family holds. Chosen through a thread, a page already out would count as room
+    // made, and a process waiting for that room would never come in.
+    if (!record.InUse || GetRootThreadParentId(pid) != pid || FamilyRuns(pid)) continue;
     for (int16_t page = 0; page < std::min<int16_t>(record.AllocatedPages, kMaxDataPages); ++page) {
       const PageEntry& entry = record.PageEntries[page];
       if (!entry.SwappedOut) candidates.push_back({true, pid, page, entry.LoadTick, entry.LastUseTick});

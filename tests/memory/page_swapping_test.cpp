@@ -102,6 +102,25 @@ TEST_F(Swapping, AThreadSwapsItsProcessIn) {
   EXPECT_EQ(Events, (std::vector<std::string>{"log 0: memory swapped in @2", "swap 0 No", "swap 1 No"}));
 }
 
+// A thread made while its process was in memory keeps that picture in its own entries: once
+// the process has gone out, those entries are stale and no room can be made from them.
+TEST_F(Swapping, RoomComesFromTheFramesAFamilyHoldsNotFromItsThreadsStaleEntries) {
+  const int16_t owner = NewProcess(2);
+  ASSERT_TRUE(Swap.SwapProcessIn(owner));
+  const int16_t thread = NewThreadOf(owner);
+  Record(thread).AllocatedPages = Record(owner).AllocatedPages;
+  Record(thread).PageEntries = Record(owner).PageEntries;
+  Swap.SwapProcessOut(owner);
+  Os.Ticks = 5;
+  const int16_t other = NewProcess(1);
+  ASSERT_TRUE(Swap.SwapProcessIn(other));
+  TakeFrames(9);
+  const int16_t waiting = NewProcess(1);
+  EXPECT_TRUE(Swap.SwapProcessPagesIn(waiting));
+  EXPECT_TRUE(Record(other).PageEntries[0].SwappedOut);
+  EXPECT_FALSE(Record(waiting).PageEntries[0].SwappedOut);
+}
+
 TEST_F(Swapping, DemandPagingBringsInOnlyWhatFitsAndLeavesThatAlone) {
   const int16_t pid = NewProcess(4);
   TakeFrames(8);
