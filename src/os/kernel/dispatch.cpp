@@ -177,13 +177,13 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   process.ReadyWaitAtDispatch = process.ReadyWaitTime;
   process.ProcessState = ProcessStates::Running;
   WriteProcessLog(pid, " moved from READY to RUNNING state on CPU " + std::to_string(cpuNo), 1);
-  if (process.DataMemoryWindow) BindDataMemory(Sim, *process.DataMemoryWindow, cpuNo);
   const int16_t shape = ReadyQueueFrm->DequeueProcessPreAmble(pid);
   DisplayProcessList();
 
-  // The process takes the CPU before any stop on its change of state: while the stop holds
-  // this dispatch, a STEP's cycle or another OS serving the CPU sees it taken, runs the
-  // process there (a STEP) or leaves it alone, and never puts a second process on it.
+  // The process takes the CPU before anything that may wait (its data memory written back
+  // from another CPU's cache at the memory's pace, a stop on its change of state): while
+  // that holds this dispatch, a STEP's cycle or another OS serving the CPU sees it taken,
+  // runs the process there (a STEP) or leaves it alone, and never puts a second process on it.
   SimForm& cpu = *entry.CPUWindow;
   if (const int row = cpu.MemoryListView.SelectedIndex(); row >= 0) cpu.MemoryListView.SetItemIcon(row, {}, {});
   cpu.RestoreProgramContext(pid);
@@ -193,6 +193,13 @@ bool OSUserForm::ReadyToRunningState(int16_t CPUNo, bool& NoProcessCPU) {
   entry.CurrentProcess = pid;
   cpu.CurrentOSNo = ProcessorNo;  // the OS whose process the CPU runs drives it
   entry.Busy = true;
+  if (process.DataMemoryWindow) BindDataMemory(Sim, *process.DataMemoryWindow, cpuNo);
+  // The write-back may have waited: a process ended or moved meanwhile, or a CPU gone, is
+  // started by nobody here.
+  if (!RecordStillInUse(Sim.ProcessTable, dispatched) || !Sim.CPUStillThere(target) || entry.CurrentProcess != pid) {
+    QProcessListView.SetEnabled(true);
+    return true;
+  }
   if (shape != -1) ReadyQueueFrm->DequeueProcessPostamble(shape, cpuNo);
   process.StartPending = true;
   cpu.StopRun = false;

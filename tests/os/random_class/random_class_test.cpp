@@ -281,6 +281,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole},
     {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole},
+    {.Seed = 1400491, .Found = "a thread stood in RUNNING on a CPU not yet its while its family's data memory was written back from another CPU's cache", .PlayedWith = Roads::Whole},
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
