@@ -32,6 +32,15 @@ class CompiledProcesses : public OSSession {
                                                .CPUNumber = int16_t{0}}),
               UploadOutcome::Loaded);
   }
+  // COMPILE, then LOAD IN MEMORY, in the compiler window.
+  void PressCompileAndLoad(const std::vector<std::string>& Lines) {
+    const std::string source = SourceText(Lines);
+    CompilerUserForm& compiler = *Sim.CompilerUserFrm;
+    compiler.CurrentSourceBox().SetText(source);
+    compiler.CompileCommandButton.RaiseClick();
+    ASSERT_TRUE(compiler.TransferCommandButton.Enabled()) << source;
+    compiler.TransferCommandButton.RaiseClick();
+  }
   // The lines as the source box holds them, CR LF after each.
   static std::string SourceText(const std::vector<std::string>& Lines) {
     std::string source;

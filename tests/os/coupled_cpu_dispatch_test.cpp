@@ -3,8 +3,9 @@
 // a selection; a session goes on while any process can run, and a CPU whose process finds
 // no room waits quietly while memory stays as it is; room is never made from the pages of a
 // family one of whose members runs; a stop shows each CPU where its process stands, also
-// where a step under way at a SUSPEND ends; and threads of one family on two CPUs see each
-// other's writes through the data caches, a string move's included.
+// where a step under way at a SUSPEND ends; threads of one family on two CPUs see each
+// other's writes through the data caches, a string move's included; and a process dispatched
+// while another CPU's cache writes its family's data back is its CPU's own all along.
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "cache/data_cache_form.h"
+#include "cache/inst_cache_form.h"
 #include "compiler/compiler_state.h"
 #include "memory/memory_form.h"
 #include "os/compiled_process_fixture.h"
@@ -53,18 +55,7 @@ std::vector<std::string> RunFaultNotices(const FakePlatform& Platform) {
   return faults;
 }
 
-class CoupledCpuDispatch : public CompiledProcesses, public ::testing::WithParamInterface<CoupledCase> {
- protected:
-  // COMPILE, then LOAD IN MEMORY, in the compiler window.
-  void PressCompileAndLoad(std::initializer_list<std::string> Lines) {
-    const std::string source = SourceText(Lines);
-    CompilerUserForm& compiler = *Sim.CompilerUserFrm;
-    compiler.CurrentSourceBox().SetText(source);
-    compiler.CompileCommandButton.RaiseClick();
-    ASSERT_TRUE(compiler.TransferCommandButton.Enabled()) << source;
-    compiler.TransferCommandButton.RaiseClick();
-  }
-};
+class CoupledCpuDispatch : public CompiledProcesses, public ::testing::WithParamInterface<CoupledCase> {};
 
 TEST_P(CoupledCpuDispatch, EveryProcessRunsToItsEndOnWhicheverCPUItIsGiven) {
   const CoupledCase& run = GetParam();
@@ -604,6 +595,54 @@ TEST_F(DspTwoCpus, AStringMovedOnOneCpuIsReadWholeOnTheOther) {
   ASSERT_GE(readerCpu, 0);
   EXPECT_NE(writerCpu, readerCpu) << "the threads did not run on both CPUs";
   EXPECT_EQ(Console(), "ab");
+}
+
+// ---------------------------------------------------------------------------
+// A dispatch that waits while another CPU's cache writes the family's data back
+
+// Where the OS window's RUNNING list and the CPUs disagree: a process shown RUNNING on a CPU
+// whose current process is another (two rows on one CPU are one such row at least).
+std::string DspRunningRowsOffTheirCpus(const Simulator& Sim, const OSUserForm& OS) {
+  const ListView& running = OS.RProcessListView;
+  for (int row = 0; row < running.Count(); ++row) {
+    const std::string pid = running.Cell(row, "PID"), cpu = running.Cell(row, "PROCESSORNO");
+    const int number = std::atoi(cpu.c_str());
+    if (number < 0 || number >= kMaxCPUs) return "process " + pid + " is RUNNING on no CPU (" + cpu + ")";
+    const CPUTableEntry& entry = Sim.CPUTable[static_cast<size_t>(number)];
+    if (std::to_string(entry.CurrentProcess) != pid)
+      return "process " + pid + " is RUNNING on CPU " + cpu + ", whose current process is " +
+             std::to_string(entry.CurrentProcess) + (entry.Busy ? "" : " (the CPU counts as free)");
+  }
+  return {};
+}
+
+// Threads of a family run on CPU 1, whose data cache writes back, and leave dirty lines of
+// the family's data there; a member dispatched to CPU 0 then has CPU 1 write those lines back
+// at slow memory's pace. All along, each process the OS shows RUNNING is its CPU's current
+// process, and the family ends with its count whole.
+TEST_F(DspTwoCpus, AProcessIsItsCpusOwnWhileAnotherCpuWritesItsDataBack) {
+  ASSERT_NE(Cpu1, nullptr);
+  Choose(Cpu1->DataCacheFrm->WriteBackOption);
+  ASSERT_TRUE(Cpu1->DataCacheFrm->CacheEnabled());
+  PressCompileAndLoad({"PROGRAM SEMS", "VAR S INTEGER", "VAR C INTEGER", "SUB W AS THREAD", "SEMAPHORE(WAIT, S)",
+                       "C = C + 1", "WAIT(1)", "C = C + 10", "SEMAPHORE(SIGNAL, S)", "END SUB", "S = 1", "CALL W",
+                       "CALL W", "CALL W", "WAIT", "WRITE(C)", "END"});
+  const int16_t parent = CreateProcessOf("SEMS", "P1");
+  ASSERT_GE(parent, 0);
+  Choose(Cpu0.InstCacheFrm->SlowRAMOption);
+  Start();
+  bool familyOnBothCpus = false;
+  for (int ms = 5; ms <= 200000 && !OS.StopOS; ms += 5) {
+    Platform.Advance(5);
+    ASSERT_EQ(DspRunningRowsOffTheirCpus(Sim, OS), "") << "after " << ms << " ms";
+    bool onCpu[2] = {false, false};
+    for (int16_t member : ThreadsOf(parent))
+      for (size_t cpu = 0; cpu < 2; ++cpu) onCpu[cpu] = onCpu[cpu] || Sim.CPUTable[cpu].CurrentProcess == member;
+    familyOnBothCpus = familyOnBothCpus || (onCpu[0] && onCpu[1]);
+  }
+  ASSERT_TRUE(OS.StopOS) << "the session never ended";
+  EXPECT_TRUE(familyOnBothCpus) << "the threads never ran on both CPUs at once";
+  EXPECT_EQ(Console(), "33");
 }
 
 }  // namespace
