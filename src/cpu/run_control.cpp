@@ -252,11 +252,13 @@ void RunControl::RunCommandClick() {
   Cpu_.DataCacheFrm->CPURunNotification(true);
   Cpu_.InstPipelineFrm->InitPipelineHistory();
   Cpu_.RunStartTime = sim.OSLogFrm->GetSystemUpTime();
+  Run_ = sim.Identities.Next();
   Cpu_.CPUCycleTimer.SetEnabled(true);
 }
 
 void RunControl::StopSimRun() {
   Cpu_.StopRun = true;
+  Run_ = kNoIdentity;
   Cpu_.StepRun = false;
   Cpu_.CPUCycleTimer.SetEnabled(false);
   Cpu_.InstCacheFrm->CPURunNotification(false);
@@ -279,11 +281,16 @@ void RunControl::LetGoOfCPU() {
   Cpu_.EnableSimControls(true);
 }
 
-// The next tick performs the stop and shows the run time.
+// The next tick performs the stop and shows the run time. A run paused while code goes into
+// the memory it runs from has no tick to come until the load is over: its timer ticks again
+// for the stop alone, since the run step runs no instruction once the run is stopped.
 void RunControl::StopCommandButtonClick() {
+  const bool paused = !Cpu_.StopRun && !Cpu_.RunsOnItsOwn() &&
+                      !Cpu_.Simulation().CPUTable[Cpu_.MyProcessorNo].TakenOver;
   const int selected = Cpu_.MemoryListView.SelectedIndex();
   if (selected >= 0) Cpu_.Code.MarkPCRow(selected);
   Cpu_.StopRun = true;
+  if (paused) Cpu_.CPUCycleTimer.SetEnabled(true);
 }
 
 void RunControl::StepCommandClick() {

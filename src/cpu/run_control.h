@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "shell/run_identity.h"
+
 namespace pentavore {
 
 class SimError;
@@ -30,6 +32,9 @@ class RunControl {
   bool RunOneCycle();
   void RunCommandClick();
   void StopSimRun();
+  // The run RUN began and that has not stopped yet; none while the CPU is stopped. A wait
+  // that pauses a run knows it by this: another run, or a step, begun meanwhile is not it.
+  RunIdentity RunUnderWay() const { return Run_; }
   void StopCommandButtonClick();
   // STEP: one step of the chosen program, by instruction or by clock as the options say.
   void StepCommandClick();
@@ -118,6 +123,7 @@ class RunControl {
   uint32_t Occupants_ = 0;
   int16_t InstructionDriver_ = -1;
   bool DriverServedCalls_ = false;
+  RunIdentity Run_ = kNoIdentity;
 };
 
 }  // namespace pentavore

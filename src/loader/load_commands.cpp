@@ -54,6 +54,7 @@ int16_t SelectedCpu(const CompilerUserForm& Window) {
 // session's: a CPU has one driver at a time).
 struct PausedCpu {
   CPUIdentity Cpu;
+  RunIdentity Run = kNoIdentity;
   int16_t SelectedPid = -1;
   int16_t Process = -1;
   bool Ticking = false;
@@ -86,6 +87,7 @@ PausedCpu PauseWhatRuns(Simulator& Sim, int16_t Number) {
   paused.SelectedPid = row >= 0 ? PidOfProgramRow(cpu.ProgramInfoListView, row) : int16_t{-1};
   paused.Process = entry.CurrentProcess;
   paused.Ticking = cpu.CPUCycleTimer.Enabled();
+  paused.Run = cpu.Run.RunUnderWay();
   cpu.CPUCycleTimer.SetEnabled(false);
   return paused;
 }
@@ -97,14 +99,17 @@ void ResumeSession(Simulator& Sim, const PausedCpu& Paused) {
   if (os && os->SessionRuns(Paused.Session) && LoaderOS::IsSuspended(*os)) LoaderOS::ToggleSuspendResumeStates(*os);
 }
 
-// The paused CPU runs its program again, if it is still there and still running: a STOP, a
-// close or a session's take-over during the load stands, and the row selected again is its
-// program's own, wherever the rows have moved meanwhile.
+// The paused CPU runs its program again, if it is still there and still in the run that was
+// paused: a STOP (carried out by its own tick, during the load or after it), a close, a
+// session's take-over, or a run or step begun after such a stop, stands. The row selected
+// again is its program's own, wherever the rows have moved meanwhile.
 void GoOnRunning(Simulator& Sim, const PausedCpu& Paused) {
   if (Paused.Session != kNoIdentity) return ResumeSession(Sim, Paused);
   if (!Paused.Ticking || Paused.Process == -1 || !Sim.CPUStillThere(Paused.Cpu)) return;
   SimForm* cpu = Sim.Cpu(Paused.Cpu.Number);
-  if (!cpu || cpu->StopRun || Sim.CPUTable[static_cast<size_t>(Paused.Cpu.Number)].TakenOver) return;
+  if (!cpu || cpu->StopRun || cpu->Run.RunUnderWay() != Paused.Run ||
+      Sim.CPUTable[static_cast<size_t>(Paused.Cpu.Number)].TakenOver)
+    return;
   ListView& list = cpu->ProgramInfoListView;
   for (int row = 0; row < list.Count(); ++row)
     if (Paused.SelectedPid != -1 && PidOfProgramRow(list, row) == Paused.SelectedPid) list.SetSelectedIndex(row);

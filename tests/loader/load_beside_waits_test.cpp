@@ -127,23 +127,69 @@ TEST_F(LoadBesideWaits, AnOsSuspendedByTheUserStaysSuspendedThroughTheLoad) {
 }
 
 // CPU 1 runs and shares CPU 0's memory, so it pauses for the load; STOP pressed on it
-// meanwhile stands: the load's end does not run it again.
+// meanwhile is carried out as any STOP is, by the CPU's next tick, without waiting for the
+// load: the run time is shown once, the stopped CPU's controls come back, and the load's end
+// does not run it again.
 TEST_F(LoadBesideWaits, ACpuStoppedDuringTheLoadStaysStopped) {
   SimForm& cpu1 = StartCpu(false);
-  Sim.CPUTable[1].CurrentProcess = CreateProgram(cpu1, "R", 900);
-  cpu1.StopRun = false;
-  cpu1.CPUCycleTimer.SetInterval(100000);  // no tick falls due during the test
-  cpu1.CPUCycleTimer.SetEnabled(true);
+  CreateProgram(cpu1, "R", 900);
+  AppendCode(cpu1, {"L:", "JMP $L"});
+  cpu1.RunCommand.RaiseClick();
+  Platform.Advance(500);
+  ASSERT_FALSE(cpu1.StopRun) << "CPU 1 does not run";
   CompileSmall("P");
   SlowMemory();
   StartLoadInto(0);
   ASSERT_FALSE(cpu1.CPUCycleTimer.Enabled());
   Act([&cpu1] { cpu1.StopCommandButton.RaiseClick(); });
-  ASSERT_TRUE(cpu1.StopRun);
+  for (int ms = 0; ms < 1000 && cpu1.StopCommandButton.Enabled(); ++ms) Platform.Advance(1);
+  EXPECT_TRUE(Window.LoadingProgram) << "the stop waited for the load's end";
   FinishLoad();
-  EXPECT_EQ(Platform.LastNotice(), (Notice{"Code successfully loaded in memory", 64}));
-  EXPECT_FALSE(cpu1.CPUCycleTimer.Enabled());
+  Platform.Advance(500);
   EXPECT_TRUE(cpu1.StopRun);
+  EXPECT_FALSE(cpu1.CPUCycleTimer.Enabled());
+  EXPECT_TRUE(cpu1.RunCommand.Enabled());
+  EXPECT_TRUE(cpu1.StepCommand.Enabled());
+  EXPECT_FALSE(cpu1.StopCommandButton.Enabled());
+  EXPECT_TRUE(cpu1.NewCPUCommand.Enabled());
+  EXPECT_TRUE(cpu1.ResetCommandButton.Enabled());
+  int runTimes = 0;
+  for (const Notice& shown : Platform.Boxes) runTimes += shown.Text.rfind("CPU 1: Run time = ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(runTimes, 1);
+  EXPECT_EQ(FaultNotices(Platform.Boxes), std::vector<std::string>{"Code successfully loaded in memory"});
+}
+
+// CPU 1 is stopped during the load, and the person starts another of its programs before the
+// load ends: that run is the person's, and the load's end leaves it on that program.
+TEST_F(LoadBesideWaits, ARunBegunAfterAStopDuringTheLoadKeepsItsProgram) {
+  SimForm& cpu1 = StartCpu(false);
+  CreateProgram(cpu1, "R", 900);
+  AppendCode(cpu1, {"L:", "JMP $L"});
+  const int16_t other = CreateProgram(cpu1, "S", 1000);
+  AppendCode(cpu1, {"M:", "JMP $M"});
+  cpu1.ProgramInfoListView.SetSelectedIndex(0);
+  cpu1.ProgramInfoListView.RaiseClick();
+  cpu1.RunCommand.RaiseClick();
+  Platform.Advance(500);
+  CompileSmall("P");
+  SlowMemory();
+  StartLoadInto(0);
+  Act([&cpu1] { cpu1.StopCommandButton.RaiseClick(); });
+  for (int ms = 0; ms < 1000 && cpu1.StopCommandButton.Enabled(); ++ms) Platform.Advance(1);
+  ASSERT_TRUE(Window.LoadingProgram);
+  Act([&cpu1] {
+    cpu1.ProgramInfoListView.SetSelectedIndex(1);
+    cpu1.ProgramInfoListView.RaiseClick();
+    cpu1.RunCommand.RaiseClick();
+  });
+  ASSERT_FALSE(cpu1.StopRun);
+  FinishLoad();
+  Platform.Advance(500);
+  EXPECT_FALSE(cpu1.StopRun);
+  EXPECT_EQ(Sim.CPUTable[1].CurrentProcess, other);
+  EXPECT_EQ(cpu1.ProgramInfoListView.Item(cpu1.ProgramInfoListView.SelectedIndex()).Text(), "S");
+  cpu1.StopCommandButton.RaiseClick();
+  Platform.Advance(500);
 }
 
 // OS 0's session runs an endless process on CPU 0, which stands in a store to slow memory

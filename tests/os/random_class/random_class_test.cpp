@@ -159,6 +159,8 @@ constexpr const char* kLoadDuringSessionRunsCpu =
 constexpr const char* kEndLoggedByOtherOS =
     "with service programs on a loose CPU's own OS, the end of OS 0's process was logged by OS 1: a load during "
     "a session gave the session's idle CPU the loaded program as its current process, and the CPU its own run";
+constexpr const char* kStopDuringLoad =
+    "STOP pressed on a CPU paused for a compiler load was never carried out: its controls stayed disabled";
 constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -282,6 +284,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole},
     {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole},
     {.Seed = 1400491, .Found = "a thread stood in RUNNING on a CPU not yet its while its family's data memory was written back from another CPU's cache", .PlayedWith = Roads::Whole},
+    {.Seed = 1400010, .Found = kStopDuringLoad, .PlayedWith = Roads::Whole},
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
