@@ -161,6 +161,9 @@ constexpr const char* kEndLoggedByOtherOS =
     "a session gave the session's idle CPU the loaded program as its current process, and the CPU its own run";
 constexpr const char* kStopDuringLoad =
     "STOP pressed on a CPU paused for a compiler load was never carried out: its controls stayed disabled";
+constexpr const char* kRunningBeforeItsCpu =
+    "a thread stood in RUNNING on a CPU not yet its while its family's data memory was written back from another "
+    "CPU's cache";
 constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -283,7 +286,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole},
     {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole},
-    {.Seed = 1400491, .Found = "a thread stood in RUNNING on a CPU not yet its while its family's data memory was written back from another CPU's cache", .PlayedWith = Roads::Whole},
+    {.Seed = 1400491, .Found = kRunningBeforeItsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 1400010, .Found = kStopDuringLoad, .PlayedWith = Roads::Whole},
 };
 
