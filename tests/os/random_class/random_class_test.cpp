@@ -145,13 +145,13 @@ constexpr const char* kHeldUpBehindEndless =
 constexpr const char* kLoadedProgramLeftList =
     "the class counted REMOVE PROGRAM of NEWP on CPU 0 as asked of CPU 0's record alone, though the code leaves the "
     "memory CPU 1 shares, and with it CPU 1's copy of NEWP (the loader makes one record a CPU)";
+constexpr const char* kEndingWhileOfRootsOnly =
+    "the class gave the processes a while to end by the count of those it judged, not of their threads: a SYNC "
+    "family of many threads was still moving when the while ran out";
 // Faults of the system, open until mended:
 constexpr const char* kLibraryCallOverwritesRegisters =
     "a library function called in a FOR loop or beside a REGVAR overwrites the caller's register: LOOPS never ends, "
     "KEEPS writes \"21\" for \"25\"";
-constexpr const char* kFamilyStandsStill =
-    "a SYNC family stands still once the person stops acting: its threads READY and RUNNING, the log silent and a "
-    "task waiting for 120 s (not yet shortened)";
 constexpr const char* kLoadDuringSessionRunsCpu =
     "LOAD IN MEMORY pressed in the compiler during a session takes the CPU the session drives for a CPU running its "
     "own program: after the load it starts the CPU's own cycles and brings in the chosen program, so the CPU runs "
@@ -265,9 +265,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 900011, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole},
     {.Seed = 900047, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole},
     {.Seed = 900054, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole},
-    {.Seed = 63, .Found = kFamilyStandsStill, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    // shortest: create 0 72,advance 0 23,start 0 0,suspend 0 0,create 0 18,suspend 0 0,advance 0 11262,
-    // compile 0 1,advance 0 2605
+    {.Seed = 63, .Found = kEndingWhileOfRootsOnly, .PlayedWith = Roads::Whole},  // SYNC's family ended after 241 s
     {.Seed = 11, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 43, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 800005, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
