@@ -145,6 +145,12 @@ constexpr const char* kHeldUpBehindEndless =
 constexpr const char* kLoadedProgramLeftList =
     "the class counted REMOVE PROGRAM of NEWP on CPU 0 as asked of CPU 0's record alone, though the code leaves the "
     "memory CPU 1 shares, and with it CPU 1's copy of NEWP (the loader makes one record a CPU)";
+constexpr const char* kStoresWithoutWritePolicy =
+    "the class compared what a process computed with its run alone though it ran on a CPU whose data cache had no "
+    "write policy, which keeps its stores from memory and drops those that miss";
+constexpr const char* kSenderNeverMade =
+    "the class counted a receiver's sender as made though the OS refused its CREATE while another create walked to "
+    "its queue, and waited for it";
 constexpr const char* kEndingWhileOfRootsOnly =
     "the class gave the processes a while to end by the count of those it judged, not of their threads: a SYNC "
     "family of many threads was still moving when the while ran out";
@@ -279,6 +285,10 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole},
     {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole},
+    {.Seed = 1300055, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // KEEPS wrote "05" for "25"
+    {.Seed = 1400207, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET left byte 6 at 0, not 2
+    {.Seed = 1400494, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET left byte 6 at 0, not 2
+    {.Seed = 1300223, .Found = kSenderNeverMade, .PlayedWith = Roads::Whole},  // RECV waited for SENDTO1, refused
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
