@@ -37,7 +37,8 @@ bool CompilerFree(const CompilerUserForm& Compiler) {
 }  // namespace
 
 bool LosesStores(const SimForm& Cpu) {
-  return Cpu.DataCacheFrm && Cpu.DataCacheFrm->CacheEnabled() && Cpu.DataCacheFrm->CacheWritePolicy() == WritePolicy::None;
+  return Cpu.DataCacheFrm && Cpu.DataCacheFrm->CacheEnabled() &&
+         Cpu.DataCacheFrm->CacheWritePolicy() == WritePolicy::None;
 }
 
 void RandomClass::TakeForTheWholeClass(const Action& What, SimForm& Cpu, OSUserForm& OS) {
