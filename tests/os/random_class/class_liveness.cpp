@@ -42,9 +42,9 @@ std::string FamilyOf(const std::string& Name) { return Name.substr(0, Name.find(
 // under a short time slice takes longer than that and yet goes on: while the processes
 // judged move (one of them or of their threads changes state, ends or is made) each move
 // gives them a while more, up to a bound that a family moving for ever without an end
-// still trips.
+// still trips, well before the class's own limit of virtual time.
 constexpr int64_t kEndingWhile = 30 * 1000, kEndingWhileEach = 15 * 1000, kEndingWhileMost = 4 * 60 * 1000;
-constexpr int64_t kMovingWhileMost = 10 * 60 * 1000;
+constexpr int64_t kMovingWhileMost = 6 * 60 * 1000;
 constexpr int kEndingStep = 500;
 
 // Where each record stands: its slot, its use and its state.
@@ -236,6 +236,7 @@ std::string RandomClass::LetThemEnd() {
   const int64_t began = Platform.TickCount();
   int64_t deadline =
       began + std::min(kEndingWhile + kEndingWhileEach * static_cast<int64_t>(ending.size()), kEndingWhileMost);
+  const int64_t most = std::min(began + kMovingWhileMost, Platform.TimeLimit - kEndingWhile);
   Standing stood = standing();
   try {
     while (!ending.empty() && Platform.TickCount() < deadline) {
@@ -247,7 +248,7 @@ std::string RandomClass::LetThemEnd() {
       });
       if (Standing now = standing(); now != stood) {
         stood = std::move(now);
-        deadline = std::max(deadline, std::min(Platform.TickCount() + kEndingWhile, began + kMovingWhileMost));
+        deadline = std::max(deadline, std::min(Platform.TickCount() + kEndingWhile, most));
       }
     }
   } catch (const FakePlatform::StalledWait&) {
