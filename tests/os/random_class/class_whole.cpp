@@ -204,8 +204,15 @@ void RandomClass::SetDataCache(SimForm& Cpu, int Arg) {
 
 // Each dispatch is logged with the process in RUNNING on its CPU, and the check after each
 // action sees those still there: every process that runs on a CPU without a write policy is
-// seen there at least once.
+// seen there at least once. A program a CPU holds there (chosen by an action, so seen by its
+// check) may leave its data short of a store, which another CPU's run of the record then
+// starts from: the record is no longer the class's program as it stands.
 void RandomClass::NoteRunsWithoutWritePolicy() {
+  for (int number = 0; number < kMaxCPUs; ++number)
+    if (const SimForm* cpu = Sim->Cpu(number); cpu && LosesStores(*cpu))
+      if (const int16_t held = Sim->CPUTable[static_cast<size_t>(number)].CurrentProcess;
+          IsValidPidSlot(held) && Sim->ProcessTable[held].InUse)
+        Edited_.insert(Sim->ProcessTable[held].Use);
   for (int16_t pid = 0; pid < ProcessTableSize(Sim->ProcessTable); ++pid) {
     const ProcessRecord& record = Sim->ProcessTable[pid];
     if (!record.InUse || record.OSNo < 0 || record.ProcessState != ProcessStates::Running) continue;
