@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "app/sim_form.h"
 #include "os/kernel/os_user_form.h"
@@ -37,9 +38,17 @@ std::string NameOf(const ProcessRecord& Record, int16_t Pid) {
 std::string FamilyOf(const std::string& Name) { return Name.substr(0, Name.find('T', 1)); }
 
 // How long the processes get to end once the person stops acting (virtual ms): a while for
-// the slowest OS speed, and more for each process still there.
+// the slowest OS speed, and more for each process still there. A family of many threads
+// under a short time slice takes longer than that and yet goes on: while the processes
+// judged move (one of them or of their threads changes state, ends or is made) each move
+// gives them a while more, up to a bound that a family moving for ever without an end
+// still trips, well before the class's own limit of virtual time.
 constexpr int64_t kEndingWhile = 30 * 1000, kEndingWhileEach = 15 * 1000, kEndingWhileMost = 4 * 60 * 1000;
+constexpr int64_t kMovingWhileMost = 6 * 60 * 1000;
 constexpr int kEndingStep = 500;
+
+// Where each record stands: its slot, its use and its state.
+using Standing = std::vector<std::tuple<int16_t, RunIdentity, int16_t>>;
 
 }  // namespace
 
@@ -211,20 +220,36 @@ std::string RandomClass::LetThemEnd() {
     }
     return false;
   };
+  // The processes judged and their threads, where each stands.
+  const auto standing = [&] {
+    Standing now;
+    for (int16_t pid = 0; pid < ProcessTableSize(table); ++pid) {
+      const ProcessRecord& record = table[pid];
+      if (Alive(record) && judged(record.IsThread && IsValidPidSlot(record.ParentIndex) ? record.ParentIndex : pid))
+        now.emplace_back(pid, record.Use, record.ProcessState);
+    }
+    return now;
+  };
   std::vector<RecordIdentity> ending;
   for (int16_t pid = 0; pid < ProcessTableSize(table); ++pid)
     if (judged(pid)) ending.push_back(IdentityOfRecord(table, pid));
   const int64_t began = Platform.TickCount();
-  const int64_t bound =
-      std::min(kEndingWhile + kEndingWhileEach * static_cast<int64_t>(ending.size()), kEndingWhileMost);
+  int64_t deadline =
+      began + std::min(kEndingWhile + kEndingWhileEach * static_cast<int64_t>(ending.size()), kEndingWhileMost);
+  const int64_t most = std::min(began + kMovingWhileMost, Platform.TimeLimit - kEndingWhile);
+  Standing stood = standing();
   try {
-    while (!ending.empty() && Platform.TickCount() - began < bound) {
+    while (!ending.empty() && Platform.TickCount() < deadline) {
       Advance(kEndingStep);
       if (!Fault_.empty()) return Fault_;
       if (std::string fault = EveryProcessCanGoOn(); !fault.empty()) return fault;
       std::erase_if(ending, [&](const RecordIdentity& Process) {
         return !RecordStillInUse(table, Process) || !judged(Process.Pid);
       });
+      if (Standing now = standing(); now != stood) {
+        stood = std::move(now);
+        deadline = std::max(deadline, std::min(Platform.TickCount() + kEndingWhile, most));
+      }
     }
   } catch (const FakePlatform::StalledWait&) {
     return "a loop or a wait never ended while the processes were given time to end (see the failure above)";
@@ -254,7 +279,8 @@ std::string RandomClass::LetThemEnd() {
                         : record.ProcessState == ProcessStates::Waiting ? "WAITING"
                                                                          : "BLOCKED WAITING";
     return "process " + NameOf(record, process.Pid) + " of " + program + " on OS " + std::to_string(record.OSNo) +
-           " has not ended " + std::to_string(bound / 1000) + " s after the person's last action: it stands in " +
+           " has not ended " + std::to_string((Platform.TickCount() - began) / 1000) +
+           " s after the person's last action: it stands in " +
            state + (stuck.empty() ? " (stop reason " + std::to_string(record.StopReason) + ")" : " and " + stuck);
   }
   return {};

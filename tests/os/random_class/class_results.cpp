@@ -288,7 +288,9 @@ void RandomClass::NoteWhereProgramsStand() {
     std::string name;
     const ProgramResult* result = UneditedResult(pid, name);
     const int16_t pc = cpu->PCShown();
-    const bool passes = result && result->Arrivals.contains(pc) && RegistersAmong(*cpu, *result, pc);
+    // A CPU whose data cache drops stores runs no program on its road.
+    const bool passes =
+        result && !LosesStores(*cpu) && result->Arrivals.contains(pc) && RegistersAmong(*cpu, *result, pc);
     const bool atStart = passes && pc == Sim->ProcessTable[pid].StartAddress && FindsItsStartData(pid, *result);
     const RunIdentity program = result ? Sim->ProcessTable[pid].Use : kNoIdentity;
     StandsOnItsRoad_[at] = atStart || (passes && StandsOnItsRoad_[at] && RoadProgram_[at] == program);

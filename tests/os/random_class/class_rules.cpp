@@ -208,6 +208,7 @@ void RandomClass::WatchTheLog() {
     const std::string& text = log.Text();
     if (text.size() < LogRead_) LogRead_ = 0;
     NoteThreadsInterleaved();
+    NoteRunsWithoutWritePolicy();
     NoteDataAtHalt();
     for (size_t end = text.find("\r\n", LogRead_); end != std::string::npos; end = text.find("\r\n", LogRead_)) {
       const std::optional<EndLine> line = ReadEndLine(std::string_view(text).substr(LogRead_, end - LogRead_));
@@ -361,6 +362,7 @@ std::string RandomClass::CheckRules() {
     if (!fault.empty()) return fault;
   if (Widened_)
     if (std::string fault = TakeOverHolds(); !fault.empty()) return fault;
+  NoteRunsWithoutWritePolicy();
   if (std::string fault = EveryProcessCanGoOn(); !fault.empty()) return fault;
   if (std::string fault = HaltsAfterSteps(); !fault.empty()) return fault;
   NoteDataAtHalt();

@@ -36,6 +36,11 @@ bool CompilerFree(const CompilerUserForm& Compiler) {
 
 }  // namespace
 
+bool LosesStores(const SimForm& Cpu) {
+  return Cpu.DataCacheFrm && Cpu.DataCacheFrm->CacheEnabled() &&
+         Cpu.DataCacheFrm->CacheWritePolicy() == WritePolicy::None;
+}
+
 void RandomClass::TakeForTheWholeClass(const Action& What, SimForm& Cpu, OSUserForm& OS) {
   switch (What.Kind) {
     case ActionKind::TypeKey: {
@@ -95,9 +100,24 @@ void RandomClass::MakeSender(int Arg) {
   const int number = ++SendersMade_;
   if (!CompileAndLoad(SourceText(SenderSource(number, receiver)), os)) return;
   const std::string name = std::string(kSenderName) + std::to_string(number);
-  SenderMadeFor_.insert(Sim->ProcessTable[receiver].Use);
-  ReceiverOf_[name] = IdentityOfRecord(Sim->ProcessTable, receiver);
+  const RecordIdentity receiverRecord = IdentityOfRecord(Sim->ProcessTable, receiver);
+  const size_t waiting = Platform.Tasks().WaitingCount();
   CreateProcessOf(*entry.OSWindow, name);
+  // The OS makes one process at a time: CREATE pressed while another walks to its queue
+  // makes nothing, and the receiver still has no sender. The create was taken when its
+  // process stands in the table, or while it is still under way (its task waits).
+  if (Platform.Tasks().WaitingCount() == waiting && !ProcessOfProgramStands(name)) return;
+  SenderMadeFor_.insert(receiverRecord.Use);
+  ReceiverOf_[name] = receiverRecord;
+}
+
+bool RandomClass::ProcessOfProgramStands(const std::string& ProgramName) const {
+  const ProcessTableType& table = Sim->ProcessTable;
+  for (const ProcessRecord& record : table)
+    if (record.InUse && record.OSNo >= 0 && record.RecordKind != RecordKinds::RootProgram &&
+        IsValidPidSlot(record.RootIndex) && table[record.RootIndex].ProgramName == ProgramName)
+      return true;
+  return false;
 }
 
 // The compiler's window: a program typed and compiled, then LOAD IN MEMORY for the CPU
@@ -151,7 +171,9 @@ void RandomClass::FormCycles(OSUserForm& OS, int Arg) {
 
 // The data cache window of the CPU, shown as the person shows it, then its write policy
 // chosen or the cache switched off or on: between runs, while the CPU is idle and holds
-// nothing in flight.
+// nothing in flight. With no write policy the machine keeps a store in the cache alone, or
+// drops it on a miss: a process that runs there computes otherwise than run alone
+// (NoteRunsWithoutWritePolicy), and so does a CPU's own run (NoteWhereProgramsStand).
 void RandomClass::SetDataCache(SimForm& Cpu, int Arg) {
   if (!IdleAndFree(Cpu) || !Cpu.PipelineCtl.NothingInFlight() || !Cpu.DataCacheFrm) return;
   DataCacheForm& cache = *Cpu.DataCacheFrm;
@@ -177,6 +199,24 @@ void RandomClass::SetDataCache(SimForm& Cpu, int Arg) {
       if (Pressable(cache.NoCacheCheck))
         Perform(cache, [&cache] { cache.NoCacheCheck.SetValue(cache.NoCacheCheck.Ticked() ? 0 : 1); });
       return;
+  }
+}
+
+// Each dispatch is logged with the process in RUNNING on its CPU, and the check after each
+// action sees those still there: every process that runs on a CPU without a write policy is
+// seen there at least once. A program a CPU holds there (chosen by an action, so seen by its
+// check) may leave its data short of a store, which another CPU's run of the record then
+// starts from: the record is no longer the class's program as it stands.
+void RandomClass::NoteRunsWithoutWritePolicy() {
+  for (int number = 0; number < kMaxCPUs; ++number)
+    if (const SimForm* cpu = Sim->Cpu(number); cpu && LosesStores(*cpu))
+      if (const int16_t held = Sim->CPUTable[static_cast<size_t>(number)].CurrentProcess;
+          IsValidPidSlot(held) && Sim->ProcessTable[held].InUse)
+        Edited_.insert(Sim->ProcessTable[held].Use);
+  for (int16_t pid = 0; pid < ProcessTableSize(Sim->ProcessTable); ++pid) {
+    const ProcessRecord& record = Sim->ProcessTable[pid];
+    if (!record.InUse || record.OSNo < 0 || record.ProcessState != ProcessStates::Running) continue;
+    if (const SimForm* cpu = Sim->Cpu(record.RunningCPU); cpu && LosesStores(*cpu)) NoteDisturbed(pid);
   }
 }
 

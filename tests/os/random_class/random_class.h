@@ -167,10 +167,15 @@ class RandomClass {
   void TakeForTheWholeClass(const Action& What, SimForm& Cpu, OSUserForm& OS);
   void CreateProcessOf(OSUserForm& OS, const std::string& ProgramName);
   void MakeSender(int Arg);
+  // Whether a process of the program stands in the table.
+  bool ProcessOfProgramStands(const std::string& ProgramName) const;
   void PressInCompiler(SimForm& Cpu, int Arg);
   void RunOnLooseCpu(SimForm& Cpu, OSUserForm& OS, int Arg);
   void FormCycles(OSUserForm& OS, int Arg);
   void SetDataCache(SimForm& Cpu, int Arg);
+  // A process seen RUNNING on a CPU whose data cache has no write policy may have lost a
+  // store: its family is disturbed.
+  void NoteRunsWithoutWritePolicy();
   // The key's echo in the console while the person types it.
   bool TypingKey_ = false;
   // The senders made, each for one receiver (by its record's use), and each sender's
@@ -334,6 +339,10 @@ class RandomClass {
   size_t LogRead_ = 0;
   int LogWatch_ = 0;
 };
+
+// Whether the CPU's data cache is on with no write policy: a store there reaches no memory,
+// and one that misses the cache is lost.
+bool LosesStores(const SimForm& Cpu);
 
 // A person clicks only what the screen shows enabled: the control and every box around it,
 // in a window whose CPU has not closed.

@@ -145,13 +145,19 @@ constexpr const char* kHeldUpBehindEndless =
 constexpr const char* kLoadedProgramLeftList =
     "the class counted REMOVE PROGRAM of NEWP on CPU 0 as asked of CPU 0's record alone, though the code leaves the "
     "memory CPU 1 shares, and with it CPU 1's copy of NEWP (the loader makes one record a CPU)";
+constexpr const char* kStoresWithoutWritePolicy =
+    "the class compared what a process computed with its run alone though it ran on a CPU whose data cache had no "
+    "write policy, which keeps its stores from memory and drops those that miss";
+constexpr const char* kSenderNeverMade =
+    "the class counted a receiver's sender as made though the OS refused its CREATE while another create walked to "
+    "its queue, and waited for it";
+constexpr const char* kEndingWhileOfRootsOnly =
+    "the class gave the processes a while to end by the count of those it judged, not of their threads: a SYNC "
+    "family of many threads was still moving when the while ran out";
 // Faults of the system, open until mended:
 constexpr const char* kLibraryCallOverwritesRegisters =
     "a library function called in a FOR loop or beside a REGVAR overwrites the caller's register: LOOPS never ends, "
     "KEEPS writes \"21\" for \"25\"";
-constexpr const char* kFamilyStandsStill =
-    "a SYNC family stands still once the person stops acting: its threads READY and RUNNING, the log silent and a "
-    "task waiting for 120 s (not yet shortened)";
 constexpr const char* kLoadDuringSessionRunsCpu =
     "LOAD IN MEMORY pressed in the compiler during a session takes the CPU the session drives for a CPU running its "
     "own program: after the load it starts the CPU's own cycles and brings in the chosen program, so the CPU runs "
@@ -270,9 +276,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 900011, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole},
     {.Seed = 900047, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole},
     {.Seed = 900054, .Found = kLibraryCallOverwritesRegisters, .PlayedWith = Roads::Whole},
-    {.Seed = 63, .Found = kFamilyStandsStill, .PlayedWith = Roads::Whole, .Is = Fault::Open},
-    // shortest: create 0 72,advance 0 23,start 0 0,suspend 0 0,create 0 18,suspend 0 0,advance 0 11262,
-    // compile 0 1,advance 0 2605
+    {.Seed = 63, .Found = kEndingWhileOfRootsOnly, .PlayedWith = Roads::Whole},  // SYNC's family ended after 241 s
     {.Seed = 11, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 43, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 800005, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
@@ -288,6 +292,11 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole},
     {.Seed = 1400491, .Found = kRunningBeforeItsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 1400010, .Found = kStopDuringLoad, .PlayedWith = Roads::Whole},
+    {.Seed = 1300055, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // KEEPS wrote "05" for "25"
+    {.Seed = 1400207, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET left byte 6 at 0, not 2
+    {.Seed = 1400494, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET left byte 6 at 0, not 2
+    {.Seed = 1300223, .Found = kSenderNeverMade, .PlayedWith = Roads::Whole},  // RECV waited for SENDTO1, refused
+    {.Seed = 1500328, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET on CPU 2: R03=0 for 1
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
