@@ -320,9 +320,14 @@ int16_t RandomEditor::ProgramOfRow(int Row) const {
   const ListView& programs = cpu.ProgramInfoListView;
   for (int p = 0; p < programs.Count(); ++p) {
     const auto pid = static_cast<int16_t>(std::atoi(programs.Item(p).Tag.c_str()));
-    if (IsValidPid(Sim->ProcessTable, pid) && Sim->ProcessTable[pid].BaseAddress == base) return ListedProgram(p);
+    if (IsValidPid(Sim->ProcessTable, pid) && Sim->ProcessTable[pid].BaseAddress == base && !CodeIsOut(pid))
+      return ListedProgram(p);
   }
   return -1;
+}
+
+bool RandomEditor::CodeIsOut(int16_t Pid) const {
+  return IsValidPid(Sim->ProcessTable, Pid) && Sim->ProcessTable[CodeOwnerOf(Sim->ProcessTable, Pid)].SwappedOut;
 }
 
 int16_t RandomEditor::SelectedProgram() const { return ListedProgram(Cpu().ProgramInfoListView.SelectedIndex()); }
@@ -348,6 +353,8 @@ std::map<int16_t, RandomEditor::ProgramShape> RandomEditor::Shapes() const {
     ProgramShape& shape = shapes[pid];
     shape.Name = record.ProgramName;
     shape.Bytes = record.CodeBytes;
+    // A program swapped out keeps the base it left, where another's rows may stand now.
+    if (CodeIsOut(pid)) continue;
     for (int row = 0; row < view.Count(); ++row)
       if (std::atoi(view.Cell(row, "BASEADDRESS").c_str()) == record.BaseAddress)
         shape.Rows.push_back(view.Item(row).Text() + " " + view.Cell(row, "LOGICALADDR") + " " +

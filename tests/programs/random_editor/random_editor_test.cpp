@@ -86,8 +86,10 @@ constexpr const char* kCompiledCodeOnEachCpu =
     "its jumps' old targets in its bytes; mended, the seed goes on to an UNDO after which CPU 1's dialog shows another "
     "row";
 constexpr const char* kFileLoadedBesideItsSwappedOutProgram =
-    "LOAD... of the program file while its program is swapped out (to make room for an insert): the new record at "
-    "the same base holds 30 of the program's 40 code bytes, and its last rows have none";
+    "LOAD... of the program file while its program is swapped out (to make room for an insert): the new record takes "
+    "the base the swapped-out one left, and the program list's row of the swapped-out one was taken for the program "
+    "of the new one's rows (a click on them swapped the old one in); the check too counted the new rows as the old "
+    "record's";
 // The desks of the coupled seeds: how many CPUs start after the first before the hand-made
 // programs, after them, after the program file's and after the compiled program's.
 constexpr EditorDesk kTwoCpusOneAfterTheHandMade{.Cpus = 2, .StartingAfter = {0, 1, 0, 0}};
@@ -166,11 +168,7 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {.Seed = 60098, .Found = kOtherCpusRowMoved, .PlayedAt = kThreeCpusBeforeTheLoads},
     {.Seed = 60044, .Found = kCompiledCodeOnEachCpu, .PlayedAt = kTwoCpusBeforeTheLoads, .Is = EditorFault::Open},
     // At the chunks' desk and rules.
-    {.Seed = 17,
-     .Found = kFileLoadedBesideItsSwappedOutProgram,
-     .PlayedAt = kThreeCpusBeforeTheLoadsNoCompiledCode,
-     .Rules = {.OtherCpusKeepTheirPlace = false},
-     .Is = EditorFault::Open},
+    {.Seed = 17, .Found = kFileLoadedBesideItsSwappedOutProgram, .PlayedAt = kThreeCpusBeforeTheLoadsNoCompiledCode},
 };
 
 // Compiled code loaded on coupled CPUs (a record of the program on each CPU): UNDO takes an
