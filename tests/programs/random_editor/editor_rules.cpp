@@ -217,10 +217,14 @@ std::string RandomEditor::DialogsShowTheirRows(const EditorAction& What, const s
       continue;
     }
     const std::string selection = SelectionKey(cpu);
+    // Another CPU's edit may move this CPU's row, with its instruction, to another place
+    // in the list: the row it stands on is then the one it stood on.
+    const auto instruction = [](const std::string& Key) { return Key.substr(std::min(Key.find('|'), Key.size())); };
     const bool followed = (acting && (What.Kind == EditorActionKind::ClickRow ||
                                       What.Kind == EditorActionKind::InsertAbove ||
                                       What.Kind == EditorActionKind::InsertBelow)) ||
-                          selection != DialogSelection_[number];
+                          (acting ? selection != DialogSelection_[number]
+                                  : instruction(selection) != instruction(DialogSelection_[number]));
     if (followed) DialogChanged_[number] = false;
     // ADD NEW... opens the dialog on the instruction it showed last; a step or a run moves
     // the selection with the PC and leaves the dialog showing what it showed.
@@ -263,8 +267,8 @@ std::string RandomEditor::UndoGivesBackAHeldText(const std::string& Before, int 
 std::string RandomEditor::SelectionKey(const SimForm& Cpu) const {
   const ListView& view = Cpu.MemoryListView;
   const int row = view.SelectedIndex();
-  std::string key = std::to_string(row) + "/" + std::to_string(view.Count());
-  if (row >= 0 && row < view.Count()) key += " " + view.Cell(row, "BASEADDRESS") + " " + view.Cell(row, "INSTRUCTION");
+  std::string key = std::to_string(row) + "/" + std::to_string(view.Count()) + "|";
+  if (row >= 0 && row < view.Count()) key += view.Cell(row, "BASEADDRESS") + " " + view.Cell(row, "INSTRUCTION");
   return key;
 }
 
