@@ -186,8 +186,15 @@ bool ProgramList::KeepHeldProgramSelected(int16_t Gone) {
 
 int16_t ProgramList::FindProgramRowByBaseAddress(int16_t BaseAddress) const {
   const ListView& list = Cpu_.ProgramInfoListView;
-  for (int row = 0; row < list.Count(); ++row)
-    if (std::atoi(list.Cell(row, "BASEADDRESS").c_str()) == BaseAddress) return static_cast<int16_t>(row + 1);
+  const ProcessTableType& table = Sim().ProcessTable;
+  for (int row = 0; row < list.Count(); ++row) {
+    if (std::atoi(list.Cell(row, "BASEADDRESS").c_str()) != BaseAddress) continue;
+    // A program swapped out to make room still shows the base it left; the code there now
+    // is the program's that took the room (a program file loaded there, say).
+    const int16_t pid = PidOfProgramRow(list, row);
+    if (IsValidPid(table, pid) && table[CodeOwnerOf(table, pid)].SwappedOut) continue;
+    return static_cast<int16_t>(row + 1);
+  }
   return -1;
 }
 

@@ -49,7 +49,8 @@ class ProgramList {
   // drives) keeps it: its row is selected again wherever it stands now. False when the CPU
   // held Gone or nothing listed, and must choose anew.
   bool KeepHeldProgramSelected(int16_t Gone);
-  // The first row (from 1) whose base address is BaseAddress, or -1.
+  // The first row (from 1) whose base address is BaseAddress and whose code is in memory
+  // there, or -1.
   int16_t FindProgramRowByBaseAddress(int16_t BaseAddress) const;
   // Asks whether the selected program may go, and removes it when the answers are Yes.
   // False only when the first question is answered No.

@@ -141,6 +141,45 @@ TEST_F(ProgramFileCommands, ASwappedOutProgramIsSavedWithItsStoredCode) {
   EXPECT_EQ(other.CPUTable[0].CurrentProcess, SelectedPid(cpu));
 }
 
+// A program swapped out to make room keeps the base it left, where a program file loaded
+// afterwards may land. A click on that file's row makes the file's program the current one;
+// the program swapped out stays out until it is chosen in the list.
+TEST_F(ProgramFileCommands, AFileLoadedWhereASwappedOutProgramStoodIsTheOneItsRowsChoose) {
+  CreateProgram(Cpu0, "A", 0);
+  AppendCode(Cpu0, {"NOP", "NOP"});
+  const std::string file = WriteFile("p.sas",
+                                     "1,2,#FALSE#,#FALSE#,\"P\",0,0,0,2,1,6,-5\r\n"
+                                     "-1,-1,-1,-1,-1,-1\r\n0\r\n0\r\n0\r\n"
+                                     "0,6,\"NOP\",0,0,0,0,#FALSE#\r\n"
+                                     "1,2,\"HLT\",0,0,0,0,#FALSE#\r\n"
+                                     "0\r\n-1\r\n");
+  ClickLoad("2", file);
+  const int16_t left = SelectedPid(Cpu0);
+  AppendCode(Cpu0, {"NOP"});  // P is no longer the file's
+  Cpu0.ProgramInfoListView.SetSelectedIndex(0);
+  Cpu0.ProgramInfoListView.RaiseClick();
+  AppendCode(Cpu0, {"PSH #1"});  // P is in the way, and leaves
+  ASSERT_TRUE(Sim.ProcessTable[left].SwappedOut);
+  ClickMemoryRow(Cpu0, 3);
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.DeleteCommand.RaiseClick();  // the room P left is free again
+  Cpu0.AutoBaseAddressCheck.SetValue(1);
+  Platform.FileAnswers.push_back(file);
+  Cpu0.LoadCommand.RaiseClick();
+  const int16_t loaded = SelectedPid(Cpu0);
+  ASSERT_NE(loaded, left);
+  ASSERT_EQ(Sim.ProcessTable[loaded].BaseAddress, 2);
+  const std::vector<std::string> rows = MemoryRows(Cpu0);
+  ClickMemoryRow(Cpu0, 1);  // A's row: A is chosen
+  Platform.Boxes.clear();
+  ClickMemoryRow(Cpu0, 4);  // the loaded program's NOP
+  EXPECT_EQ(FaultNotices(Platform.Boxes), std::vector<std::string>{});
+  EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, loaded);
+  EXPECT_EQ(SelectedPid(Cpu0), loaded);
+  EXPECT_TRUE(Sim.ProcessTable[left].SwappedOut);
+  EXPECT_EQ(MemoryRows(Cpu0), rows);
+}
+
 // Every 30 s CPU 0 backs up what changed; SAVE deletes the backup; the next start brings
 // the unsaved program back and deletes its file.
 TEST_F(ProgramFileCommands, UnsavedProgramsAreBackedUpAndRecoveredAtTheNextStart) {

@@ -217,10 +217,14 @@ std::string RandomEditor::DialogsShowTheirRows(const EditorAction& What, const s
       continue;
     }
     const std::string selection = SelectionKey(cpu);
+    // Another CPU's edit may move this CPU's row, with its instruction, to another place
+    // in the list: the row it stands on is then the one it stood on.
+    const auto instruction = [](const std::string& Key) { return Key.substr(std::min(Key.find('|'), Key.size())); };
     const bool followed = (acting && (What.Kind == EditorActionKind::ClickRow ||
                                       What.Kind == EditorActionKind::InsertAbove ||
                                       What.Kind == EditorActionKind::InsertBelow)) ||
-                          selection != DialogSelection_[number];
+                          (acting ? selection != DialogSelection_[number]
+                                  : instruction(selection) != instruction(DialogSelection_[number]));
     if (followed) DialogChanged_[number] = false;
     // ADD NEW... opens the dialog on the instruction it showed last; a step or a run moves
     // the selection with the PC and leaves the dialog showing what it showed.
@@ -263,8 +267,8 @@ std::string RandomEditor::UndoGivesBackAHeldText(const std::string& Before, int 
 std::string RandomEditor::SelectionKey(const SimForm& Cpu) const {
   const ListView& view = Cpu.MemoryListView;
   const int row = view.SelectedIndex();
-  std::string key = std::to_string(row) + "/" + std::to_string(view.Count());
-  if (row >= 0 && row < view.Count()) key += " " + view.Cell(row, "BASEADDRESS") + " " + view.Cell(row, "INSTRUCTION");
+  std::string key = std::to_string(row) + "/" + std::to_string(view.Count()) + "|";
+  if (row >= 0 && row < view.Count()) key += view.Cell(row, "BASEADDRESS") + " " + view.Cell(row, "INSTRUCTION");
   return key;
 }
 
@@ -320,9 +324,14 @@ int16_t RandomEditor::ProgramOfRow(int Row) const {
   const ListView& programs = cpu.ProgramInfoListView;
   for (int p = 0; p < programs.Count(); ++p) {
     const auto pid = static_cast<int16_t>(std::atoi(programs.Item(p).Tag.c_str()));
-    if (IsValidPid(Sim->ProcessTable, pid) && Sim->ProcessTable[pid].BaseAddress == base) return ListedProgram(p);
+    if (IsValidPid(Sim->ProcessTable, pid) && Sim->ProcessTable[pid].BaseAddress == base && !CodeIsOut(pid))
+      return ListedProgram(p);
   }
   return -1;
+}
+
+bool RandomEditor::CodeIsOut(int16_t Pid) const {
+  return IsValidPid(Sim->ProcessTable, Pid) && Sim->ProcessTable[CodeOwnerOf(Sim->ProcessTable, Pid)].SwappedOut;
 }
 
 int16_t RandomEditor::SelectedProgram() const { return ListedProgram(Cpu().ProgramInfoListView.SelectedIndex()); }
@@ -348,6 +357,8 @@ std::map<int16_t, RandomEditor::ProgramShape> RandomEditor::Shapes() const {
     ProgramShape& shape = shapes[pid];
     shape.Name = record.ProgramName;
     shape.Bytes = record.CodeBytes;
+    // A program swapped out keeps the base it left, where another's rows may stand now.
+    if (CodeIsOut(pid)) continue;
     for (int row = 0; row < view.Count(); ++row)
       if (std::atoi(view.Cell(row, "BASEADDRESS").c_str()) == record.BaseAddress)
         shape.Rows.push_back(view.Item(row).Text() + " " + view.Cell(row, "LOGICALADDR") + " " +

@@ -212,6 +212,8 @@ class RandomEditor {
   // the lowest CPU's record (pid); -1 when none is listed.
   int16_t ProgramOfRow(int Row) const;
   int16_t SelectedProgram() const;
+  // Whether the program's code is swapped out (its record keeps the base it left).
+  bool CodeIsOut(int16_t Pid) const;
   int16_t ListedProgram(int ListRow) const;
   // The record chosen in the list of the CPU the student is at.
   int16_t ChosenRecord() const;

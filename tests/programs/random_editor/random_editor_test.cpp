@@ -86,8 +86,25 @@ constexpr const char* kCompiledCodeOnEachCpu =
     "its jumps' old targets in its bytes; mended, the seed goes on to an UNDO after which CPU 1's dialog shows another "
     "row";
 constexpr const char* kFileLoadedBesideItsSwappedOutProgram =
-    "LOAD... of the program file while its program is swapped out (to make room for an insert): the new record at "
-    "the same base holds 30 of the program's 40 code bytes, and its last rows have none";
+    "LOAD... of the program file while its program is swapped out (to make room for an insert): the new record takes "
+    "the base the swapped-out one left, and the program list's row of the swapped-out one was taken for the program "
+    "of the new one's rows (a click on them swapped the old one in); the check too counted the new rows as the old "
+    "record's";
+constexpr const char* kChangedDialogAfterAnotherCpusEdit =
+    "another CPU's edit lengthened the list: the check took the open dialog the student had changed for one that "
+    "followed its row anew (a mistake of the check)";
+constexpr const char* kDialogAfterApplyElsewhere =
+    "APPLY on one CPU: another CPU's open dialog shows another row than its selected one (JNE -9 for INC R02)";
+constexpr const char* kSelectionOnAnotherProgramAfterSwapOut =
+    "an insert on CPU 1 swaps out CPU 0's program SUMA to make room: CPU 0's selected row becomes P's CAL $L while "
+    "its base stays SUMA's, and its open dialog cannot compose P's label jump";
+constexpr const char* kDialogAfterDeleteElsewhere =
+    "DELETE on CPU 0 of a row that jumps reach: CPU 2's open dialog (INSERT ABOVE, changed) cannot compose its "
+    "selected row MOV #0, R01 (\"You need to supply a value for destination operand\")";
+constexpr const char* kUndoMovesAnotherCpusRow =
+    "UNDO on CPU 0 of the load beside a swapped-out SUMA: CPU 2's selected row leaves its program Q";
+constexpr const char* kChosenProgramPCOnNoRow =
+    "choosing Q after edits and undos on both CPUs: the PC stands at 15 of Q, on no row of it";
 // The desks of the coupled seeds: how many CPUs start after the first before the hand-made
 // programs, after them, after the program file's and after the compiled program's.
 constexpr EditorDesk kTwoCpusOneAfterTheHandMade{.Cpus = 2, .StartingAfter = {0, 1, 0, 0}};
@@ -96,6 +113,16 @@ constexpr EditorDesk kThreeCpusBeforeTheLoads{.Cpus = 3, .StartingAfter = {2, 0,
 constexpr EditorDesk kFourCpusBeforeTheLoads{.Cpus = 4, .StartingAfter = {3, 0, 0, 0}};
 constexpr EditorDesk kThreeCpusBeforeTheLoadsNoCompiledCode{
     .Cpus = 3, .StartingAfter = {2, 0, 0, 0}, .CompiledCode = false};
+// The chunks' desks of seeds found there (no compiled code).
+constexpr EditorDesk kTwoCpusBeforeTheLoadsNoCompiledCode{.Cpus = 2, .StartingAfter = {1, 0, 0, 0}, .CompiledCode = false};
+constexpr EditorDesk kTwoCpusOneAfterTheCompiledNoCompiledCode{
+    .Cpus = 2, .StartingAfter = {0, 0, 0, 1}, .CompiledCode = false};
+constexpr EditorDesk kThreeCpusAroundTheHandMadeNoCompiledCode{
+    .Cpus = 3, .StartingAfter = {1, 1, 0, 0}, .CompiledCode = false};
+constexpr EditorDesk kFourCpusBetweenTheLoadsNoCompiledCode{
+    .Cpus = 4, .StartingAfter = {1, 1, 1, 0}, .CompiledCode = false};
+constexpr EditorDesk kFourCpusMostAfterTheCompiledNoCompiledCode{
+    .Cpus = 4, .StartingAfter = {0, 1, 0, 2}, .CompiledCode = false};
 constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {.Seed = 1, .Found = kLiteralUndo},
     {.Seed = 2, .Found = kCompileLineBreak},
@@ -166,10 +193,48 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {.Seed = 60098, .Found = kOtherCpusRowMoved, .PlayedAt = kThreeCpusBeforeTheLoads},
     {.Seed = 60044, .Found = kCompiledCodeOnEachCpu, .PlayedAt = kTwoCpusBeforeTheLoads, .Is = EditorFault::Open},
     // At the chunks' desk and rules.
-    {.Seed = 17,
-     .Found = kFileLoadedBesideItsSwappedOutProgram,
+    {.Seed = 17, .Found = kFileLoadedBesideItsSwappedOutProgram, .PlayedAt = kThreeCpusBeforeTheLoadsNoCompiledCode},
+    {.Seed = 70051, .Found = kChangedDialogAfterAnotherCpusEdit, .PlayedAt = kTwoCpusBeforeTheLoadsNoCompiledCode},
+    {.Seed = 70011, .Found = kChangedDialogAfterAnotherCpusEdit, .PlayedAt = kFourCpusBetweenTheLoadsNoCompiledCode},
+    // Open; the shortest replay of each under RANDOM_EDITOR_CHUNK=1:
+    // delete 582870023,edit 1048963821,program 3117471852,delete 755033478,undo 2780545841,file 2731907802,
+    // down 2168593509 showed the swapped-out program's row taken for the loaded one's (mended); the seed goes on to:
+    {.Seed = 70009,
+     .Found = kDialogAfterApplyElsewhere,
+     .PlayedAt = kThreeCpusAroundTheHandMadeNoCompiledCode,
+     .Is = EditorFault::Open},
+    // delete 2396934469,file 2639243391,cpu 3333528431,row 913750496,up 3380051453,down 3038213203,
+    // undo 3827247266,undo 2717874588,cpu 4294285761,undo 659737494
+    {.Seed = 70014,
+     .Found = kUndoMovesAnotherCpusRow,
      .PlayedAt = kThreeCpusBeforeTheLoadsNoCompiledCode,
-     .Rules = {.OtherCpusKeepTheirPlace = false},
+     .Is = EditorFault::Open},
+    // delete 3650442092,row 2391585635,addnew 146825473,apply 2678934074,undo 1901479966,file 626842658,
+    // row 3453291632 showed the swapped-out program's row taken for the loaded one's (mended); the seed goes on to:
+    {.Seed = 70015,
+     .Found = kDialogAfterApplyElsewhere,
+     .PlayedAt = kFourCpusMostAfterTheCompiledNoCompiledCode,
+     .Is = EditorFault::Open},
+    // delete 69143329,above 4131253287,cpu 3145510583,above 819747085,row 3686719840,apply 2490714177
+    {.Seed = 70026,
+     .Found = kSelectionOnAnotherProgramAfterSwapOut,
+     .PlayedAt = kTwoCpusOneAfterTheCompiledNoCompiledCode,
+     .Is = EditorFault::Open},
+    // 32 actions: undo 3132804668,cpu 146636129,below 1407727322,row 3222482370,apply 1927964620,undo 134228682,
+    // edit 536514385,cpu 1517412882,delete 915123638,step 748959810,up 3316757940,edit 1960996353,cpu 1448566223,
+    // program 549854947,undo 3426526709,above 3426352694,undo 393751246,row 1920000651,cpu 2107128894,
+    // row 2884404850,edit 3334173698,cpu 1271623149,apply 4267817313,apply 1901649553,undo 2384173408,
+    // row 2523688490,closedialog 1394120922,undo 425406415,cpu 3701616146,down 2050985172,cpu 1128414447,
+    // program 2477380149
+    {.Seed = 70032,
+     .Found = kChosenProgramPCOnNoRow,
+     .PlayedAt = kTwoCpusOneAfterTheCompiledNoCompiledCode,
+     .Is = EditorFault::Open},
+    // down 181895164,step 1121065668,cpu 2816742150,above 1617420973,change 3680951411,cpu 2287482900,
+    // delete 690859609
+    {.Seed = 70079,
+     .Found = kDialogAfterDeleteElsewhere,
+     .PlayedAt = kFourCpusBetweenTheLoadsNoCompiledCode,
      .Is = EditorFault::Open},
 };
 
