@@ -216,11 +216,15 @@ std::string RandomEditor::DialogsShowTheirRows(const EditorAction& What, const s
       DialogChanged_[number] = false;
       continue;
     }
-    const std::string selection = SelectionKey(cpu);
+    const SelectionSeen selection = SelectionOf(cpu);
+    const SelectionSeen& before = DialogSelection_[number];
+    // Where another CPU acted, the dialog follows only when the CPU's own instruction changed.
+    const bool moved = acting ? selection != before
+                              : selection.Instruction != before.Instruction || selection.Text != before.Text;
     const bool followed = (acting && (What.Kind == EditorActionKind::ClickRow ||
                                       What.Kind == EditorActionKind::InsertAbove ||
                                       What.Kind == EditorActionKind::InsertBelow)) ||
-                          selection != DialogSelection_[number];
+                          moved;
     if (followed) DialogChanged_[number] = false;
     // ADD NEW... opens the dialog on the instruction it showed last; a step or a run moves
     // the selection with the PC and leaves the dialog showing what it showed.
@@ -260,12 +264,16 @@ std::string RandomEditor::UndoGivesBackAHeldText(const std::string& Before, int 
   return {};
 }
 
-std::string RandomEditor::SelectionKey(const SimForm& Cpu) const {
+RandomEditor::SelectionSeen RandomEditor::SelectionOf(const SimForm& Cpu) const {
   const ListView& view = Cpu.MemoryListView;
   const int row = view.SelectedIndex();
-  std::string key = std::to_string(row) + "/" + std::to_string(view.Count());
-  if (row >= 0 && row < view.Count()) key += " " + view.Cell(row, "BASEADDRESS") + " " + view.Cell(row, "INSTRUCTION");
-  return key;
+  SelectionSeen seen{.Row = std::to_string(row) + "/" + std::to_string(view.Count())};
+  if (row >= 0 && row < view.Count()) {
+    seen.Text = view.Cell(row, "INSTRUCTION");
+    seen.Row += " " + view.Cell(row, "BASEADDRESS") + " " + seen.Text;
+    if (row < Cpu.Code.InstListPtr()) seen.Instruction = Cpu.Code.Record(row).Identity;
+  }
+  return seen;
 }
 
 // The open dialog shows the whole instruction of the selected row (a label row: its label).

@@ -176,7 +176,7 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
 // Compiled code loaded on coupled CPUs (a record of the program on each CPU): UNDO takes an
 // edit back on one CPU only, and the other CPUs' dialogs then show another row. Until
 // mended the chunks load no compiled code on their desk.
-constexpr bool kCompiledCodeOnCoupledCpusMended = false;
+constexpr bool kCompiledCodeOnCoupledCpusMended = true;
 
 EditorDesk ChunkDesk(uint64_t Seed) {
   EditorDesk desk = CoupledDeskOfSeed(Seed);
