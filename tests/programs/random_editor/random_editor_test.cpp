@@ -83,8 +83,8 @@ constexpr const char* kOtherCpusRowMoved =
     "an edit on one CPU moves another CPU's selected row to another instruction of its program";
 constexpr const char* kCompiledCodeOnEachCpu =
     "compiled code loaded on coupled CPUs (a record of the program on each CPU): after an edit one CPU's record holds "
-    "its jumps' old targets in its bytes; mended, the seed goes on to an UNDO after which CPU 1's dialog shows another "
-    "row";
+    "its jumps' old targets in its bytes; mended, the seed goes on to an APPLY after which CPU 1's dialog shows the "
+    "label \"\" for its selected label row M:";
 constexpr const char* kFileLoadedBesideItsSwappedOutProgram =
     "LOAD... of the program file while its program is swapped out (to make room for an insert): the new record at "
     "the same base holds 30 of the program's 40 code bytes, and its last rows have none";
