@@ -140,6 +140,19 @@ int16_t InstructionMemory::GetProgramIndexByBaseAddress(int16_t BaseAddress) con
   return -1;
 }
 
+// Measured on this CPU's rows, not on the program's record: CPUs that share a record take a
+// change one after another, and the record has grown with the first CPU's change before the
+// next CPU checks its room for the same change.
+int16_t InstructionMemory::ProgramEnd(int16_t BaseAddress) const {
+  int16_t end = 0;
+  for (int row = 0; row < RowCount(); ++row) {
+    const InstructionRecord& record = Records_[row];
+    if (record.OwnerBaseAddress == BaseAddress)
+      end = static_cast<int16_t>(std::max<int>(end, record.LogicalAddress() + record.ByteSize()));
+  }
+  return end;
+}
+
 int16_t InstructionMemory::RowAfterProgram(int16_t BaseAddress) const {
   int16_t after = 0;
   for (int row = 0; row < RowCount(); ++row) {
@@ -320,8 +333,7 @@ bool InstructionMemory::InsertRow(int16_t Index, bool BelowCurrent, RowContent C
     if (InstType == kLabelRowType) InstBytes = 0;
     if (Records_[RowCount() - 1].Address + InstBytes >= kCodeAddressLimit)
       throw SimError(kCodeAddressError, "Maximum code size is exceeded!");
-    const int16_t codeSize = IsValidPid(Sim().ProcessTable, pid) ? Sim().ProcessTable[pid].CodeSize : int16_t{0};
-    CheckRoomFor(pid, BaseAddress, static_cast<int16_t>(BaseAddress + codeSize + InstBytes));
+    CheckRoomFor(pid, BaseAddress, static_cast<int16_t>(BaseAddress + ProgramEnd(BaseAddress) + InstBytes));
     const int16_t besideRow = pos;
     if (BelowCurrent) ++pos;
     InsertInstructionRecord(rowAddress, Content, pos);
@@ -472,9 +484,8 @@ bool InstructionMemory::EditInstruction(int16_t Index, const std::string& NewIns
     if (wasLabel && jump.IsJumpWithLabel && jump.LabelIndex == record.LabelIndex)
       throw SimError(kLabelIntoJumpError, "Cannot replace a label with a jump instruction with the same label");
     const int16_t pid = GetProgramIndexByBaseAddress(BaseAddress);
-    const int16_t codeSize = IsValidPid(Sim().ProcessTable, pid) ? Sim().ProcessTable[pid].CodeSize : int16_t{0};
     const int16_t growth = static_cast<int16_t>(InstBytes - record.ByteSize());
-    if (growth > 0) CheckRoomFor(pid, BaseAddress, static_cast<int16_t>(BaseAddress + codeSize + growth));
+    if (growth > 0) CheckRoomFor(pid, BaseAddress, static_cast<int16_t>(BaseAddress + ProgramEnd(BaseAddress) + growth));
   } else {
     std::string name = NewInstruction;
     if (Labels.IsValidProgramLabel(name, BaseAddress))

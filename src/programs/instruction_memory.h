@@ -195,6 +195,13 @@ class InstructionMemory {
   int16_t SelectedInstructionType() const;
   // The record whose code lies at BaseAddress (a shared instance's root), or -1.
   int16_t GetProgramIndexByBaseAddress(int16_t BaseAddress) const;
+  // This CPU's record of the program Pid names on another CPU: compiled code loaded on
+  // coupled CPUs gives each its own record of one program, and a CPU's rows are assembled
+  // into its own. Pid itself when this CPU lists it, or lists no record of the program.
+  int16_t OwnRecordOf(int16_t Pid) const;
+  // The logical address just behind the last row of the program at BaseAddress (0 when it
+  // has no rows).
+  int16_t ProgramEnd(int16_t BaseAddress) const;
   // The row (from 1) the next instruction appended to the program at BaseAddress takes.
   int16_t RowAfterProgram(int16_t BaseAddress) const;
   int16_t SelectedInstPtr = -1;  // the record of the current instruction
@@ -260,10 +267,6 @@ class InstructionMemory {
   int RowCount() const;
   int16_t SelectedProgramPid() const;
   int16_t SelectedProgramBase() const;
-  // This CPU's record of the program Pid names on another CPU: compiled code loaded on
-  // coupled CPUs gives each its own record of one program, and a CPU's rows are assembled
-  // into its own. Pid itself when this CPU lists it, or lists no record of the program.
-  int16_t OwnRecordOf(int16_t Pid) const;
   bool IsIdle() const;
   bool InsertRow(int16_t Index, bool BelowCurrent, RowContent Content, int16_t CPUNo, bool NoLongUpdate);
   void InsertInstructionRecord(int16_t Address, const RowContent& Content, int16_t Pos);

@@ -8,6 +8,7 @@
 #include "programs/coupled_cpus.h"
 #include "programs/edit_ground.h"
 #include "programs/instruction_memory.h"
+#include "programs/process_table.h"
 #include "programs/shared_code_change.h"
 #include "shell/number_text.h"
 
@@ -29,11 +30,19 @@ bool AnyValid(const Simulator& Sim) {
   return false;
 }
 
+// W's own record of the record's program. Compiled code loaded on coupled CPUs gives each
+// CPU a record of its own of one program: each CPU takes the edit back on its own record,
+// whose rows and code bytes are its own.
+int16_t ProgramOn(const SimForm& W, const UndoRecord& R) {
+  return CodeOwnerOf(W.Simulation().ProcessTable, W.Code.OwnRecordOf(R.Program.Pid));
+}
+
 // W's program-list row of the record's program (or of an instance that runs its code), -1
 // none: found by the program, not by its base, which a program swapped out still shows.
 int ProgramRowOf(const SimForm& W, const UndoRecord& R) {
+  const int16_t program = ProgramOn(W, R);
   for (int row = 0; row < W.ProgramInfoListView.Count(); ++row)
-    if (CodeOwnerOfListRow(W, row) == R.Program.Pid) return row;
+    if (CodeOwnerOfListRow(W, row) == program) return row;
   return -1;
 }
 
@@ -72,7 +81,7 @@ int16_t FirstRowOf(const InstructionMemory& Code, int16_t BaseAddress) {
 // the old), and its row at the same place among the program's rows.
 UndoRecord OnCodeNow(const UndoRecord& Pushed, const SimForm& W) {
   UndoRecord now = Pushed;
-  now.BaseAddress = W.Simulation().ProcessTable[Pushed.Program.Pid].BaseAddress;
+  now.BaseAddress = W.Simulation().ProcessTable[ProgramOn(W, Pushed)].BaseAddress;
   now.RowIndex = static_cast<int16_t>(FirstRowOf(W.Code, now.BaseAddress) + Pushed.RowInProgram);
   return now;
 }

@@ -42,17 +42,6 @@ struct CpuPlace {
   int16_t PCHeld = 0;
 };
 
-// The logical address just behind the last row of the program at Base.
-int16_t ProgramEnd(const InstructionMemory& Code, int16_t Base) {
-  int16_t end = 0;
-  for (int16_t row = 0; row < Code.InstListPtr(); ++row) {
-    const InstructionRecord& record = Code.Record(row);
-    if (record.OwnerBaseAddress == Base)
-      end = static_cast<int16_t>(std::max<int>(end, record.LogicalAddress() + record.ByteSize()));
-  }
-  return end;
-}
-
 CpuPlace PlaceOf(const SimForm& Cpu, int16_t Base) {
   CpuPlace place;
   place.Program = Cpu.Simulation().CPUTable[Cpu.MyProcessorNo].CurrentProcess;
@@ -98,7 +87,7 @@ bool MovePC(SimForm& Cpu, const CpuPlace& Place, int16_t Base) {
     pc = code.Record(row).LogicalAddress();
   } else if (Place.BeforePC != kNoIdentity) {
     const int row = code.FindRowByIdentity(Place.BeforePC);
-    pc = row < 0 ? ProgramEnd(code, Base)
+    pc = row < 0 ? code.ProgramEnd(Base)
                  : static_cast<int16_t>(code.Record(row).LogicalAddress() + code.Record(row).ByteSize());
   }
   Cpu.Registers.PCRegisterVirtual = Cpu.PCRegister = pc;

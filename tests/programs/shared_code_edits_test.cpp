@@ -246,6 +246,32 @@ TEST_F(SharedCode, JumpsOfAProgramSwappedBackInAreRewrittenByTheNextEdit) {
   EXPECT_EQ(RunSuma(*Cpu1), "465");
 }
 
+// Another program follows SUMA right behind its last byte. DELETE of SUMA's NOP and its
+// UNDO on two CPUs that share SUMA's record: the NOP fits back where it stood, and the
+// program behind stays in memory, also on the CPU that takes the change second.
+TEST_F(SharedCode, AnUndoPutsARowBackWithoutSwappingOutTheProgramBehind) {
+  StartCpu1();
+  LoadSuma();
+  std::string behind = kSumaFile;
+  behind.replace(behind.find("SUMA"), 4, "SUMB");
+  const std::string path = (Folder.Path() / "sumb.sas").string();
+  std::ofstream(path, std::ios::binary) << behind;
+  Cpu0.AutoBaseAddressCheck.SetValue(0);
+  Cpu0.LoadBaseAdrrText.SetText("42");
+  Platform.FileAnswers.push_back(path);
+  Cpu0.LoadCommand.RaiseClick();
+  ASSERT_EQ(Cpu0.ProgramInfoListView.Count(), 2);
+  ASSERT_EQ(MemoryRows(*Cpu1).size(), 2 * kSumaRows.size());
+  const std::vector<std::string> rows = MemoryRows(*Cpu1);
+  Platform.Boxes.clear();
+
+  DeleteRow(Cpu0, "NOP");
+  Cpu0.UndoCommand.RaiseClick();
+  EXPECT_EQ(MemoryRows(Cpu0), rows);
+  EXPECT_EQ(MemoryRows(*Cpu1), rows);
+  EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
 // ---------------------------------------------------------------------------
 // Each CPU's own place
 
@@ -337,19 +363,28 @@ TEST_F(SharedCode, AnOpenDialogKeepsItsRowWhileAnotherCpuEdits) {
 // Compiled code, a record of it on each CPU
 
 // LOAD IN MEMORY of a compiled program gives each tightly coupled CPU a record of its own.
+class CompiledSharedCode : public SharedCode {
+ protected:
+  // A loop compiled and loaded in memory with CPU 1 started.
+  void LoadCompiledLoop() {
+    StartCpu1();
+    CompilerUserForm& compiler = *Sim.CompilerUserFrm;
+    compiler.Show();
+    compiler.CurrentSourceBox().SetText(
+        "PROGRAM LOOP\r\nVAR J INTEGER\r\nJ = 0\r\nWHILE J < 3\r\nJ = J + 1\r\nWEND\r\nEND\r\n");
+    compiler.CompileCommandButton.RaiseClick();
+    compiler.TransferCommandButton.RaiseClick();
+    ASSERT_NE(&recordOf(Cpu0), &recordOf(*Cpu1));
+  }
+  const ProcessRecord& recordOf(const SimForm& On) const {
+    return Sim.ProcessTable[static_cast<int16_t>(std::atoi(On.ProgramInfoListView.Item(0).Tag.c_str()))];
+  }
+};
+
 // An edit asked on either CPU rewrites the loop's jumps in both records' code bytes, not
 // only in the rows: each CPU's rows are assembled into its own record.
-TEST_F(SharedCode, AnEditOfCompiledCodeRewritesTheCodeOfEachCpusRecord) {
-  StartCpu1();
-  CompilerUserForm& compiler = *Sim.CompilerUserFrm;
-  compiler.Show();
-  compiler.CurrentSourceBox().SetText("PROGRAM LOOP\r\nVAR J INTEGER\r\nJ = 0\r\nWHILE J < 3\r\nJ = J + 1\r\nWEND\r\nEND\r\n");
-  compiler.CompileCommandButton.RaiseClick();
-  compiler.TransferCommandButton.RaiseClick();
-  const auto recordOf = [this](const SimForm& On) -> const ProcessRecord& {
-    return Sim.ProcessTable[static_cast<int16_t>(std::atoi(On.ProgramInfoListView.Item(0).Tag.c_str()))];
-  };
-  ASSERT_NE(&recordOf(Cpu0), &recordOf(*Cpu1));
+TEST_F(CompiledSharedCode, AnEditOfCompiledCodeRewritesTheCodeOfEachCpusRecord) {
+  LoadCompiledLoop();
   const std::vector<uint8_t> loaded = recordOf(Cpu0).CodeBytes;
   Platform.Boxes.clear();
 
@@ -367,6 +402,37 @@ TEST_F(SharedCode, AnEditOfCompiledCodeRewritesTheCodeOfEachCpusRecord) {
   Cpu1->NewInstructionFrm->CancelCommandButton.RaiseClick();
   ASSERT_EQ(MemoryRows(*Cpu1), MemoryRows(Cpu0));
   EXPECT_EQ(HexBytes(recordOf(Cpu0).CodeBytes), HexBytes(recordOf(*Cpu1).CodeBytes)) << "after an INSERT on CPU 1";
+  EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
+// UNDO takes an edit of compiled code back on every CPU's record, pressed on either CPU:
+// both CPUs show the loaded rows again, and both records hold the loaded code.
+TEST_F(CompiledSharedCode, AnUndoOfAnEditOfCompiledCodeTakesItBackOnEachCpusRecord) {
+  LoadCompiledLoop();
+  const std::vector<std::string> rows = MemoryRows(Cpu0);
+  const std::string loaded = HexBytes(recordOf(Cpu0).CodeBytes);
+  Platform.Boxes.clear();
+  struct Case {
+    Edit Which;
+    int On, UndoOn;
+  };
+  for (const Case& c : {Case{Edit::Delete, 0, 1}, Case{Edit::EditRow, 1, 0}}) {
+    SCOPED_TRACE(c.Which == Edit::Delete ? "DELETE on CPU 0, UNDO on CPU 1" : "EDIT on CPU 1, UNDO on CPU 0");
+    SimForm& on = Cpu(c.On);
+    ClickMemoryRow(on, 2);
+    if (c.Which == Edit::Delete) {
+      Platform.ScriptAnswer(Answer::Yes);
+      on.DeleteCommand.RaiseClick();
+    } else {
+      EditRow(on, on.MemoryListView.Cell(1, "INSTRUCTION"), "INC R09");
+    }
+    ASSERT_NE(MemoryRows(*Cpu1), rows);
+    Cpu(c.UndoOn).UndoCommand.RaiseClick();
+    EXPECT_EQ(MemoryRows(Cpu0), rows);
+    EXPECT_EQ(MemoryRows(*Cpu1), rows);
+    EXPECT_EQ(HexBytes(recordOf(Cpu0).CodeBytes), loaded);
+    EXPECT_EQ(HexBytes(recordOf(*Cpu1).CodeBytes), loaded);
+  }
   EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
 

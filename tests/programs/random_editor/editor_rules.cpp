@@ -216,15 +216,15 @@ std::string RandomEditor::DialogsShowTheirRows(const EditorAction& What, const s
       DialogChanged_[number] = false;
       continue;
     }
-    const std::string selection = SelectionKey(cpu);
-    // Another CPU's edit may move this CPU's row, with its instruction, to another place
-    // in the list: the row it stands on is then the one it stood on.
-    const auto instruction = [](const std::string& Key) { return Key.substr(std::min(Key.find('|'), Key.size())); };
+    const SelectionSeen selection = SelectionOf(cpu);
+    const SelectionSeen& before = DialogSelection_[number];
+    // Where another CPU acted, the dialog follows only when the CPU's own instruction changed.
+    const bool moved = acting ? selection != before
+                              : selection.Instruction != before.Instruction || selection.Text != before.Text;
     const bool followed = (acting && (What.Kind == EditorActionKind::ClickRow ||
                                       What.Kind == EditorActionKind::InsertAbove ||
                                       What.Kind == EditorActionKind::InsertBelow)) ||
-                          (acting ? selection != DialogSelection_[number]
-                                  : instruction(selection) != instruction(DialogSelection_[number]));
+                          moved;
     if (followed) DialogChanged_[number] = false;
     // ADD NEW... opens the dialog on the instruction it showed last; a step or a run moves
     // the selection with the PC and leaves the dialog showing what it showed.
@@ -264,12 +264,16 @@ std::string RandomEditor::UndoGivesBackAHeldText(const std::string& Before, int 
   return {};
 }
 
-std::string RandomEditor::SelectionKey(const SimForm& Cpu) const {
+RandomEditor::SelectionSeen RandomEditor::SelectionOf(const SimForm& Cpu) const {
   const ListView& view = Cpu.MemoryListView;
   const int row = view.SelectedIndex();
-  std::string key = std::to_string(row) + "/" + std::to_string(view.Count()) + "|";
-  if (row >= 0 && row < view.Count()) key += view.Cell(row, "BASEADDRESS") + " " + view.Cell(row, "INSTRUCTION");
-  return key;
+  SelectionSeen seen{.Row = std::to_string(row) + "/" + std::to_string(view.Count())};
+  if (row >= 0 && row < view.Count()) {
+    seen.Text = view.Cell(row, "INSTRUCTION");
+    seen.Row += " " + view.Cell(row, "BASEADDRESS") + " " + seen.Text;
+    if (row < Cpu.Code.InstListPtr()) seen.Instruction = Cpu.Code.Record(row).Identity;
+  }
+  return seen;
 }
 
 // The open dialog shows the whole instruction of the selected row (a label row: its label).
@@ -324,14 +328,9 @@ int16_t RandomEditor::ProgramOfRow(int Row) const {
   const ListView& programs = cpu.ProgramInfoListView;
   for (int p = 0; p < programs.Count(); ++p) {
     const auto pid = static_cast<int16_t>(std::atoi(programs.Item(p).Tag.c_str()));
-    if (IsValidPid(Sim->ProcessTable, pid) && Sim->ProcessTable[pid].BaseAddress == base && !CodeIsOut(pid))
-      return ListedProgram(p);
+    if (IsValidPid(Sim->ProcessTable, pid) && Sim->ProcessTable[pid].BaseAddress == base) return ListedProgram(p);
   }
   return -1;
-}
-
-bool RandomEditor::CodeIsOut(int16_t Pid) const {
-  return IsValidPid(Sim->ProcessTable, Pid) && Sim->ProcessTable[CodeOwnerOf(Sim->ProcessTable, Pid)].SwappedOut;
 }
 
 int16_t RandomEditor::SelectedProgram() const { return ListedProgram(Cpu().ProgramInfoListView.SelectedIndex()); }
@@ -357,8 +356,6 @@ std::map<int16_t, RandomEditor::ProgramShape> RandomEditor::Shapes() const {
     ProgramShape& shape = shapes[pid];
     shape.Name = record.ProgramName;
     shape.Bytes = record.CodeBytes;
-    // A program swapped out keeps the base it left, where another's rows may stand now.
-    if (CodeIsOut(pid)) continue;
     for (int row = 0; row < view.Count(); ++row)
       if (std::atoi(view.Cell(row, "BASEADDRESS").c_str()) == record.BaseAddress)
         shape.Rows.push_back(view.Item(row).Text() + " " + view.Cell(row, "LOGICALADDR") + " " +

@@ -226,7 +226,16 @@ class RandomEditor {
   std::string OnlyActedProgramsChanged(const std::map<int16_t, ProgramShape>& Before, const std::set<int16_t>& Allowed,
                                        const std::string& What);
   std::string ButtonsFollowTheSelection();
-  std::string SelectionKey(const SimForm& Cpu) const;
+  // Where a CPU's selection stands: its row among the view's rows with the row's base and
+  // text, and the instruction the row is. An edit on another CPU keeps a CPU on its
+  // instruction wherever the rows move, and its dialog on what it showed.
+  struct SelectionSeen {
+    std::string Row;
+    uint64_t Instruction = 0;
+    std::string Text;
+    bool operator==(const SelectionSeen&) const = default;
+  };
+  SelectionSeen SelectionOf(const SimForm& Cpu) const;
   void RecordUndoTouched(const EditorAction& What, const std::set<int16_t>& Changed, int StackCountBefore,
                          const UndoStackType& StackBefore);
 
@@ -280,7 +289,7 @@ class RandomEditor {
   // For each CPU: whether its open dialog was changed by the student since it last
   // followed a row, and the selection it then stood at.
   std::map<int, bool> DialogChanged_;
-  std::map<int, std::string> DialogSelection_;
+  std::map<int, SelectionSeen> DialogSelection_;
   // The programs each recorded change of the CPU window's undo stack touched, oldest first.
   std::vector<std::set<int16_t>> UndoTouched_;
   // The programs each CPU turned from while its PC stood on no row of them (a step's jump

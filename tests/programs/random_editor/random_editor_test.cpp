@@ -83,8 +83,8 @@ constexpr const char* kOtherCpusRowMoved =
     "an edit on one CPU moves another CPU's selected row to another instruction of its program";
 constexpr const char* kCompiledCodeOnEachCpu =
     "compiled code loaded on coupled CPUs (a record of the program on each CPU): after an edit one CPU's record holds "
-    "its jumps' old targets in its bytes; mended, the seed goes on to an UNDO after which CPU 1's dialog shows another "
-    "row";
+    "its jumps' old targets in its bytes; mended, the seed goes on to an APPLY after which CPU 1's dialog shows the "
+    "label \"\" for its selected label row M:";
 constexpr const char* kFileLoadedBesideItsSwappedOutProgram =
     "LOAD... of the program file while its program is swapped out (to make room for an insert): the new record takes "
     "the base the swapped-out one left, and the program list's row of the swapped-out one was taken for the program "
@@ -238,10 +238,9 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
      .Is = EditorFault::Open},
 };
 
-// Compiled code loaded on coupled CPUs (a record of the program on each CPU): UNDO takes an
-// edit back on one CPU only, and the other CPUs' dialogs then show another row. Until
-// mended the chunks load no compiled code on their desk.
-constexpr bool kCompiledCodeOnCoupledCpusMended = false;
+// The chunks load compiled code on their coupled CPUs too (a record of the program on each
+// CPU), so an edit and its UNDO are played on every CPU's own record.
+constexpr bool kCompiledCodeOnCoupledCpusMended = true;
 
 EditorDesk ChunkDesk(uint64_t Seed) {
   EditorDesk desk = CoupledDeskOfSeed(Seed);
