@@ -159,6 +159,9 @@ constexpr const char* kLoadDuringSessionRunsCpu =
 constexpr const char* kEndLoggedByOtherOS =
     "with service programs on a loose CPU's own OS, the end of OS 0's process was logged by OS 1: a load during "
     "a session gave the session's idle CPU the loaded program as its current process, and the CPU its own run";
+constexpr const char* kResourceBackToLeaver =
+    "a process that left while refused a free resource was given it by its own release on the way out: the "
+    "resource stayed held by a record that had gone";
 constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -281,6 +284,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 900158, .Found = kLoadDuringSessionRunsCpu, .PlayedWith = Roads::Whole},
     {.Seed = 900001, .Found = kEndLoggedByOtherOS, .PlayedWith = Roads::Whole},
     {.Seed = 900069, .Found = kLoadedProgramLeftList, .PlayedWith = Roads::Whole},
+    {.Seed = 1300215, .Found = kResourceBackToLeaver, .PlayedWith = Roads::Whole},  // R1 still held by record 27 at the end
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
