@@ -219,6 +219,75 @@ INSTANTIATE_TEST_SUITE_P(Roads, TotalOrderingOffer,
                          });
 
 // ---------------------------------------------------------------------------
+// A process that leaves while it still asks for a resource it was refused
+
+enum class LeavingRoad { ItsNormalEnd, APersonsKill };
+
+class RefusedWaiterLeaving : public StrandedWaiters, public ::testing::WithParamInterface<LeavingRoad> {};
+
+// L asks for R0 without blocking while A holds it, then takes R2; A frees R0, which total
+// ordering refuses to L while L holds R2. L then leaves: the R2 it gives back must not bring
+// R0 to L on its way out, or R0 stays held by a process that has gone.
+TEST_P(RefusedWaiterLeaving, NothingStaysHeldByTheProcessThatLeft) {
+  const LeavingRoad road = GetParam();
+  Choose(OS.FCFSOptionButton);
+  Resources.TotalOrderingCheck.SetValue(1);
+  const int16_t a =
+      Make({"PROGRAM TA", ResourceLine(0, "ALLOCATE"), "WAIT(3)", ResourceLine(0, "FREE"), "WRITE(1)", "END"}, "A");
+  std::vector<std::string> l{
+      "PROGRAM TL", "VAR S INTEGER", "WAIT(1)", ResourceLine(0, "ALLOCATE NOBLOCK"), ResourceLine(2, "ALLOCATE"),
+      "WAIT(5)",    "WRITE(2)"};
+  if (road == LeavingRoad::APersonsKill) l.insert(l.end(), {"WHILE S = 0", "WEND"});
+  l.push_back("END");
+  const int16_t pl = Make(l, "L");
+  Start();
+  if (road == LeavingRoad::APersonsKill) {
+    ASSERT_TRUE(RunLongUntil([&] { return Console() == "12" && OS.Running.Find(pl) >= 0; }));
+    PressKill(pl);
+  }
+  ASSERT_TRUE(RunLongToTheEnd()) << "the session never ended";
+  EXPECT_EQ(Console(), "12");
+  EXPECT_EQ(EndLines("A", a, "  terminated normally"), 1);
+  EXPECT_EQ(EndLines("L", pl, road == LeavingRoad::APersonsKill ? "  killed" : "  terminated normally"), 1);
+  EXPECT_GE(std::stoi(Resources.PreventStatsText[2].Text()), 1);  // L was refused R0
+  ExpectEveryResourceFree();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RefusedWaiterLeaving,
+                         ::testing::Values(LeavingRoad::ItsNormalEnd, LeavingRoad::APersonsKill),
+                         [](const ::testing::TestParamInfo<LeavingRoad>& info) {
+                           return info.param == LeavingRoad::ItsNormalEnd ? "ItsNormalEnd" : "APersonsKill";
+                         });
+
+// A and B wait for each other, with no recovery chosen; then the person ticks total
+// ordering, suspends the OS and clears WAITING. A's R0 is refused to B, which still holds
+// R1; B's own release of R1 must neither hand it R0 nor wake it on its way out.
+TEST_F(StrandedWaiters, ClearingADeadlockUnderTotalOrderingLeavesEveryResourceFree) {
+  Choose(OS.FCFSOptionButton);
+  const int16_t a = Make(CrossTaker("TA", 0, 1, 3, 1), "A");
+  const int16_t b = Make(CrossTaker("TB", 1, 0, 3, 2), "B");
+  Start();
+  const auto waitsFor = [&](int Resource) {
+    return Resources.Resource[static_cast<size_t>(Resource)].ProcessListCombo.ListCount() == 1;
+  };
+  ASSERT_TRUE(RunLongUntil([&] { return OS.Waiting.Count() == 2 && waitsFor(0) && waitsFor(1); }))
+      << "the cycle never formed";
+  ASSERT_EQ(Pids(OS.Waiting), (std::vector<int16_t>{a, b}));
+  Resources.TotalOrderingCheck.SetValue(1);
+  OS.SuspendCommand.RaiseClick();
+  const int cleared = static_cast<int>(LogTexts().size());
+  OS.WClearCommand.RaiseClick();
+  EXPECT_TRUE(OS.Waiting.Empty());
+  EXPECT_TRUE(OS.Ready.Empty());
+  for (const auto& [name, pid] : {std::tuple{"A", a}, std::tuple{"B", b}}) {
+    EXPECT_EQ(EndLines(name, pid, "  removed from WAITING queue"), 1) << name;
+    EXPECT_EQ(LogLineAt(Named(name, pid) + "  moved from WAITING to READY state", cleared), -1) << name;
+  }
+  EXPECT_GE(std::stoi(Resources.PreventStatsText[2].Text()), 1);  // R0 was refused to B
+  ExpectEveryResourceFree();
+}
+
+// ---------------------------------------------------------------------------
 // A cycle that a lower-numbered waiter leads into
 
 enum class CycleGuard { PreemptOnDetection, NoCircularWait };

@@ -309,7 +309,7 @@ class OSUserForm : public ToolForm, public OperatingSystemCalls, public Swapping
   void ForceToKillState();
   void HandleChildrenOnExit(int16_t Pid, bool ForceKill);
   void KillCommandButtonClick();
-  // Gives up every resource the process holds, lowest first, and withdraws its requests.
+  // Withdraws the process's requests, then gives up every resource it holds, lowest first.
   void ReleaseProcessResources(int16_t Pid);
 
  private:

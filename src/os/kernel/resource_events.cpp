@@ -137,22 +137,11 @@ void OSUserForm::SetEntryIcon(ProcessQueue& Queue, int16_t Pid, const std::strin
   if (const int row = Queue.Find(Pid); row >= 0) Queue.SetIcon(row, IconKey, ToolTipText);
 }
 
-// The held resources go lowest first, each to its first waiter; then the process's
-// outstanding requests leave the waiting lists. Every step re-reads the record, since a
-// release can bring the OS back here for other processes.
+// The table withdraws the process's requests before it gives back what the process holds:
+// a release offers the freed resource, and every free one whose waiters were refused
+// before, to the waiters still listed, and a process on its way out is none of them.
 void OSUserForm::ReleaseProcessResources(int16_t Pid) {
-  ResourcesForm* resources = Sim.ResourcesFrm.get();
-  if (!resources || !IsValidPid(Sim.ProcessTable, Pid)) return;
-  // A release may move a waiter, whose walk lets events run: once the process has gone (and
-  // another record perhaps taken its slot) nothing more is released in its name.
-  const RecordIdentity holder = IdentityOfRecord(Sim.ProcessTable, Pid);
-  for (int16_t r = 0; RecordStillInUse(Sim.ProcessTable, holder) &&
-                      r < static_cast<int16_t>(Sim.ProcessTable[Pid].ResourcesAllocated.size());
-       ++r)
-    if (FlagOf(Sim.ProcessTable[Pid].ResourcesAllocated, r)) resources->ReleaseResource(Pid, r, false);
-  if (!RecordStillInUse(Sim.ProcessTable, holder)) return;
-  resources->RemoveFromRequestedComboList(Pid);
-  resources->Table.ForgetLeavingProcess(Pid);
+  if (ResourcesForm* resources = Sim.ResourcesFrm.get()) resources->Table.ReleaseLeavingProcessResources(Pid);
 }
 
 }  // namespace pentavore

@@ -3,6 +3,30 @@
 #include <algorithm>
 
 namespace pentavore {
+namespace {
+
+// Lists a record among those leaving for the length of a scope, on every way out.
+class LeavingForAScope {
+ public:
+  LeavingForAScope(std::vector<RecordIdentity>& Leaving, const RecordIdentity& Record)
+      : Leaving_(Leaving), Record_(Record) {
+    Leaving_.push_back(Record_);
+  }
+  ~LeavingForAScope() {
+    const auto at = std::find_if(Leaving_.begin(), Leaving_.end(), [this](const RecordIdentity& Record) {
+      return Record.Pid == Record_.Pid && Record.Use == Record_.Use;
+    });
+    if (at != Leaving_.end()) Leaving_.erase(at);
+  }
+  LeavingForAScope(const LeavingForAScope&) = delete;
+  LeavingForAScope& operator=(const LeavingForAScope&) = delete;
+
+ private:
+  std::vector<RecordIdentity>& Leaving_;
+  const RecordIdentity Record_;
+};
+
+}  // namespace
 
 ResourceTable::ResourceTable(ProcessTableType& Processes, std::vector<int16_t>& DeadlockedPids,
                              int16_t& DeadlockedPidCount, int16_t ResourceCount)
@@ -159,6 +183,24 @@ void ResourceTable::RemoveFromRequestedComboList(int16_t Pid) {
   }
 }
 
+// A release may wake a waiter whose move lets events run: once the leaving record has gone
+// (and another perhaps taken its slot) nothing more is released in its name.
+void ResourceTable::ReleaseLeavingProcessResources(int16_t Pid) {
+  if (!ValidProcess(Pid)) return;
+  RemoveFromRequestedComboList(Pid);
+  ForgetLeavingProcess(Pid);
+  const RecordIdentity leaver = IdentityOfRecord(Processes, Pid);
+  const LeavingForAScope leaving(Leaving_, leaver);
+  for (int16_t r = 0; r < ResourceCount() && RecordStillInUse(Processes, leaver); ++r)
+    if (FlagOf(Processes[static_cast<size_t>(Pid)].ResourcesAllocated, r)) ReleaseResource(Pid, r, false);
+}
+
+bool ResourceTable::Leaving(int16_t Pid) const {
+  return std::any_of(Leaving_.begin(), Leaving_.end(), [&](const RecordIdentity& Record) {
+    return Record.Pid == Pid && SlotStillHolds(Processes, Record);
+  });
+}
+
 void ResourceTable::ReleaseAllocatedProcessResources(int16_t Pid, bool DisplayRelease) {
   if (Pid < 0) return;
   for (int16_t r = 0; r < ResourceCount(); ++r) {
@@ -206,7 +248,7 @@ ResourceColour ResourceTable::ColourOf(int16_t ResourceIndex) const {
 // Reaching out
 
 bool ResourceTable::NotifyResourceUpdate(int16_t Pid, int16_t ResourceIndex, int16_t ResourceState) {
-  if (Pid < 0 || Pid >= static_cast<int>(Processes.size()) || !EventsOf) return false;
+  if (Pid < 0 || Pid >= static_cast<int>(Processes.size()) || !EventsOf || Leaving(Pid)) return false;
   ResourceEvents* os = EventsOf(Processes[static_cast<size_t>(Pid)].OSNo);
   return os && os->ResourceUpdateNotification(Pid, ResourceIndex, ResourceState);
 }

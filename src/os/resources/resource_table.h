@@ -68,10 +68,11 @@ class ResourceTable {
   int16_t AllocateResource(int16_t Pid, int16_t ResourceIndex, bool NoBlock, bool ForceAllocate);
   int16_t ReleaseResource(int16_t Pid, int16_t ResourceIndex, bool ForceRelease);
   void RemoveFromRequestedComboList(int16_t Pid);
-  // A process that leaves (ends or is removed) waits for nothing: its requests and its
-  // deadlock mark go, so that no later detection counts it or unmarks its pid in the name
-  // of a process that takes the slot afterwards.
-  void ForgetLeavingProcess(int16_t Pid);
+  // A process that leaves (ends, is killed or removed) gives back everything it holds,
+  // lowest first, each resource to its first waiter. Its requests are withdrawn before, so
+  // that nothing it frees comes back to it, and it hears of none of its releases, so that
+  // nothing wakes or moves it on its way out.
+  void ReleaseLeavingProcessResources(int16_t Pid);
   void ReleaseAllocatedProcessResources(int16_t Pid, bool Display = false);
   bool HasResourcePending(int16_t Pid) const;
   int16_t ResourcesAllocatedToProcess(int16_t Pid) const;
@@ -120,6 +121,11 @@ class ResourceTable {
   bool ValidIndex(int16_t ResourceIndex) const { return ResourceIndex >= 0 && ResourceIndex < ResourceCount(); }
   bool Counted(const ProcessRecord& Record) const;
   bool NotifyResourceUpdate(int16_t Pid, int16_t ResourceIndex, int16_t ResourceState);
+  // A process that leaves waits for nothing: its requests and its deadlock mark go, so that
+  // no offer reaches it and no later detection counts it or unmarks its pid in the name of
+  // a process that takes the slot afterwards.
+  void ForgetLeavingProcess(int16_t Pid);
+  bool Leaving(int16_t Pid) const;
   void AfterGrantNotified(int16_t Pid);
   void DetectWhenEveryAllocation();
   void QueueRequest(int16_t Pid, int16_t ResourceIndex, bool NoBlock);
@@ -140,6 +146,8 @@ class ResourceTable {
   std::vector<int16_t>& DeadlockedPids;
   int16_t& DeadlockedPidCount;
   std::vector<ResourceSlot> Slots;
+  // The records giving back their resources as they leave, each for as long as it does.
+  std::vector<RecordIdentity> Leaving_;
 };
 
 // A flag of a per-resource array, false where the array is too short.

@@ -170,6 +170,9 @@ constexpr const char* kStopDuringLoad =
 constexpr const char* kRunningBeforeItsCpu =
     "a thread stood in RUNNING on a CPU not yet its while its family's data memory was written back from another "
     "CPU's cache";
+constexpr const char* kResourceBackToLeaver =
+    "a process that left while refused a free resource was given it by its own release on the way out: the "
+    "resource stayed held by a record that had gone";
 constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -297,6 +300,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 1400494, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET left byte 6 at 0, not 2
     {.Seed = 1300223, .Found = kSenderNeverMade, .PlayedWith = Roads::Whole},  // RECV waited for SENDTO1, refused
     {.Seed = 1500328, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET on CPU 2: R03=0 for 1
+    {.Seed = 1300215, .Found = kResourceBackToLeaver, .PlayedWith = Roads::Whole},  // R1 still held by record 27 at the end
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
