@@ -39,16 +39,19 @@ std::string FamilyOf(const std::string& Name) { return Name.substr(0, Name.find(
 
 // How long the processes get to end once the person stops acting (virtual ms): a while for
 // the slowest OS speed, and more for each process still there. A family of many threads
-// under a short time slice takes longer than that and yet goes on: while the processes
-// judged move (one of them or of their threads changes state, ends or is made) each move
-// gives them a while more, up to a bound that a family moving for ever without an end
-// still trips, well before the class's own limit of virtual time.
+// under a short time slice, a long program on a slow machine ahead of the others, or
+// families whose pages are swapped at every dispatch take longer than that and yet go on:
+// while the processes judged move (one of them or of their threads changes state, ends or
+// is made, completes an instruction, or has its pages swapped out) each move gives them a
+// while more, up to a bound that a family moving for ever without an end still trips, well
+// before the class's own limit of virtual time.
 constexpr int64_t kEndingWhile = 30 * 1000, kEndingWhileEach = 15 * 1000, kEndingWhileMost = 4 * 60 * 1000;
 constexpr int64_t kMovingWhileMost = 6 * 60 * 1000;
 constexpr int kEndingStep = 500;
 
-// Where each record stands: its slot, its use and its state.
-using Standing = std::vector<std::tuple<int16_t, RunIdentity, int16_t>>;
+// Where each record stands: its slot, its use, its state, the instructions it has completed
+// and the times its pages were swapped out.
+using Standing = std::vector<std::tuple<int16_t, RunIdentity, int16_t, int16_t, int16_t>>;
 
 }  // namespace
 
@@ -226,7 +229,7 @@ std::string RandomClass::LetThemEnd() {
     for (int16_t pid = 0; pid < ProcessTableSize(table); ++pid) {
       const ProcessRecord& record = table[pid];
       if (Alive(record) && judged(record.IsThread && IsValidPidSlot(record.ParentIndex) ? record.ParentIndex : pid))
-        now.emplace_back(pid, record.Use, record.ProcessState);
+        now.emplace_back(pid, record.Use, record.ProcessState, record.BurstTicks, record.SwapCount);
     }
     return now;
   };

@@ -152,7 +152,9 @@ const RuleControl kRuleControls[] = {
      "waits for its threads, and none is left"},
     {"NeverEnds", "create 0 4,advance 0 200,start 0 0,advance 0 100",
      [](RandomClass& Room) { Room.PlantResult("LOOP", [](ProgramResult& Result) { Result.Halts = true; }); },
-     "of LOOP on OS 0 has not ended 45 s after the person's last action: it stands in RUNNING"},
+     // It completes instruction after instruction, each a move that gives it a while more,
+     // until the bound of a family that moves for ever.
+     "of LOOP on OS 0 has not ended 360 s after the person's last action: it stands in RUNNING"},
     {"ResourceKept", "advance 0 10",
      [](RandomClass& Room) {
        Room.PlantAfter(1, {[](Simulator& Sim, FakePlatform&) {
