@@ -161,6 +161,9 @@ constexpr const char* kEndingWhileOfStatesOnly =
 constexpr const char* kEndingWhileOfSwappingFamilies =
     "the class gave two SEMS families, whose threads swap pages at every dispatch in too few frames, the while of "
     "four processes, though they moved on to their ends";
+constexpr const char* kHolderOnASuspendedOS =
+    "the class counted a holder's timed wait as something that can still come though the person had suspended the "
+    "holder's OS: the process waiting for its resource waits for the person's RESUME";
 // Faults of the system, open until mended:
 constexpr const char* kLibraryCallOverwritesRegisters =
     "a library function called in a FOR loop or beside a REGVAR overwrites the caller's register: LOOPS never ends, "
@@ -306,6 +309,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 1500328, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET on CPU 2: R03=0 for 1
     {.Seed = 1400038, .Found = kEndingWhileOfStatesOnly, .PlayedWith = Roads::Whole},  // SUMS ran to 81 s, RESA after
     {.Seed = 1400050, .Found = kEndingWhileOfSwappingFamilies, .PlayedWith = Roads::Whole},  // ended at 140-150 s
+    {.Seed = 1400229, .Found = kHolderOnASuspendedOS, .PlayedWith = Roads::Whole},  // RESA waited for RESB's R3
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
