@@ -39,18 +39,27 @@ std::string FamilyOf(const std::string& Name) { return Name.substr(0, Name.find(
 
 // How long the processes get to end once the person stops acting (virtual ms): a while for
 // the slowest OS speed, and more for each process still there. A family of many threads
-// under a short time slice takes longer than that and yet goes on: while the processes
-// judged move (one of them or of their threads changes state, ends or is made) each move
-// gives them a while more, up to a bound that a family moving for ever without an end
-// still trips, well before the class's own limit of virtual time.
+// under a short time slice, a long program on a slow machine ahead of the others, or
+// families whose pages are swapped at every dispatch take longer than that and yet go on:
+// while the processes judged move (one of them or of their threads changes state, ends or
+// is made, completes an instruction, or has its pages swapped out) each move gives them a
+// while more, up to a bound that a family moving for ever without an end still trips, well
+// before the class's own limit of virtual time.
 constexpr int64_t kEndingWhile = 30 * 1000, kEndingWhileEach = 15 * 1000, kEndingWhileMost = 4 * 60 * 1000;
 constexpr int64_t kMovingWhileMost = 6 * 60 * 1000;
 constexpr int kEndingStep = 500;
 
-// Where each record stands: its slot, its use and its state.
-using Standing = std::vector<std::tuple<int16_t, RunIdentity, int16_t>>;
+// Where each record stands: its slot, its use, its state, the instructions it has completed
+// and the times its pages were swapped out.
+using Standing = std::vector<std::tuple<int16_t, RunIdentity, int16_t, int16_t, int16_t>>;
 
 }  // namespace
+
+bool RandomClass::RunsItsSession(int16_t OSNo) const {
+  if (OSNo < 0 || OSNo >= kMaxCPUs) return false;
+  const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(OSNo)];
+  return entry.InUse && entry.OSWindow && !entry.OSWindow->StopOS && !entry.OSWindow->SuspendRun;
+}
 
 bool RandomClass::DisturbedByThePerson(int16_t Pid) const {
   const ProcessRecord& record = Sim->ProcessTable[Pid];
@@ -151,9 +160,7 @@ std::string RandomClass::EveryProcessCanGoOn() {
   const ProcessTableType& table = Sim->ProcessTable;
   for (int16_t pid = 0; pid < ProcessTableSize(table); ++pid) {
     const ProcessRecord& record = table[pid];
-    if (!Alive(record) || record.OSNo < 0 || record.OSNo >= kMaxCPUs) continue;
-    const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(record.OSNo)];
-    if (!entry.InUse || !entry.OSWindow || entry.OSWindow->StopOS || entry.OSWindow->SuspendRun) continue;
+    if (!Alive(record) || !RunsItsSession(record.OSNo)) continue;
     if (DisturbedByThePerson(pid) || Edited_.contains(record.Use)) continue;
     std::set<int16_t> seen;
     if (std::string stuck = StuckOn(pid, seen); !stuck.empty())
@@ -162,21 +169,37 @@ std::string RandomClass::EveryProcessCanGoOn() {
   return {};
 }
 
-bool RandomClass::InADeadlock(int16_t Pid) const {
-  if (!Sim->ResourcesFrm) return false;
+int16_t RandomClass::HolderOfWhatItWaitsFor(int16_t Pid) const {
+  if (!Sim->ResourcesFrm) return -1;
   const ResourceTable& resources = Sim->ResourcesFrm->Table;
+  for (int16_t index = 0; index < resources.ResourceCount(); ++index) {
+    const ResourceSlot& slot = resources.Slot(index);
+    if (std::find(slot.WaitingList.begin(), slot.WaitingList.end(), Pid) != slot.WaitingList.end())
+      return slot.HolderPid;
+  }
+  return -1;
+}
+
+bool RandomClass::InADeadlock(int16_t Pid) const {
   std::set<int16_t> on;
   for (int16_t at = Pid; IsValidPidSlot(at) && on.insert(at).second;) {
-    int16_t holder = -1;
-    for (int16_t index = 0; index < resources.ResourceCount() && holder < 0; ++index) {
-      const ResourceSlot& slot = resources.Slot(index);
-      if (std::find(slot.WaitingList.begin(), slot.WaitingList.end(), at) != slot.WaitingList.end())
-        holder = slot.HolderPid;
-    }
-    if (holder < 0) return false;
-    at = holder;
+    at = HolderOfWhatItWaitsFor(at);
+    if (at < 0) return false;
   }
   return true;
+}
+
+// A holder stands still while the person keeps its OS suspended or stopped: its timed wait
+// counts down no more and it runs no instruction, so whoever waits behind it waits for the
+// person's RESUME or START, however long that takes.
+bool RandomClass::WaitsBehindAHeldOS(int16_t Pid) const {
+  std::set<int16_t> on;
+  for (int16_t at = Pid; IsValidPidSlot(at) && on.insert(at).second;) {
+    at = HolderOfWhatItWaitsFor(at);
+    if (!IsValidPidSlot(at) || !Alive(Sim->ProcessTable[at])) return false;
+    if (!RunsItsSession(Sim->ProcessTable[at].OSNo)) return true;
+  }
+  return false;
 }
 
 // Detection is on and a recovery chosen: a cycle of waits does not stand for ever.
@@ -192,9 +215,7 @@ std::string RandomClass::LetThemEnd() {
   // The processes judged: of a program that ends, nobody disturbed, under an OS that runs.
   const auto judged = [&](int16_t Pid) {
     const ProcessRecord& record = table[Pid];
-    if (!Alive(record) || record.IsThread || record.OSNo < 0 || record.OSNo >= kMaxCPUs) return false;
-    const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(record.OSNo)];
-    if (!entry.InUse || !entry.OSWindow || entry.OSWindow->StopOS || entry.OSWindow->SuspendRun) return false;
+    if (!Alive(record) || record.IsThread || !RunsItsSession(record.OSNo)) return false;
     if (DisturbedByThePerson(Pid) || Edited_.contains(record.Use) || !IsValidPidSlot(record.RootIndex)) return false;
     const ProcessRecord& root = table[record.RootIndex];
     if (Edited_.contains(root.Use)) return false;
@@ -226,7 +247,7 @@ std::string RandomClass::LetThemEnd() {
     for (int16_t pid = 0; pid < ProcessTableSize(table); ++pid) {
       const ProcessRecord& record = table[pid];
       if (Alive(record) && judged(record.IsThread && IsValidPidSlot(record.ParentIndex) ? record.ParentIndex : pid))
-        now.emplace_back(pid, record.Use, record.ProcessState);
+        now.emplace_back(pid, record.Use, record.ProcessState, record.BurstTicks, record.SwapCount);
     }
     return now;
   };
@@ -257,14 +278,16 @@ std::string RandomClass::LetThemEnd() {
   for (const RecordIdentity& process : ending) {
     const ProcessRecord& record = table[process.Pid];
     const std::string program = table[record.RootIndex].ProgramName;
-    // What waits for the person: a key, a sender not yet made; and a cycle of resource waits
-    // that no detection with a recovery meets (the programs' own deadlock).
+    // What waits for the person: a key, a sender not yet made, a holder on an OS the person
+    // suspended or stopped; and a cycle of resource waits that no detection with a recovery
+    // meets (the programs' own deadlock).
     if (record.StopReason == StopReasons::WaitsForInput && record.ProcessState == ProcessStates::Waiting) continue;
     if (program == "RECV" && !SenderMadeFor_.contains(record.Use)) continue;
     if (const auto receiver = ReceiverOf_.find(program);
         receiver != ReceiverOf_.end() && !RecordStillInUse(table, receiver->second))
       continue;
     if (InADeadlock(process.Pid) && !(DeadlocksRecovered() && HandlingSetAt_ <= SeenSince(process))) continue;
+    if (WaitsBehindAHeldOS(process.Pid)) continue;
     if (program == "BUSY" || heldUp()) continue;
     std::set<int16_t> seen;
     std::string stuck = StuckOn(process.Pid, seen);

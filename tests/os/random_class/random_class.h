@@ -196,6 +196,13 @@ class RandomClass {
   // Whether the process waits, through the holders of what it asks for, on a cycle of
   // processes that wait for each other's resources.
   bool InADeadlock(int16_t Pid) const;
+  // The holder of the resource process Pid waits for, -1 none.
+  int16_t HolderOfWhatItWaitsFor(int16_t Pid) const;
+  // Whether a holder of what the process waits for, directly or down the chain of holders
+  // waiting in turn, is a process of an OS that does not run its session (suspended, stopped).
+  bool WaitsBehindAHeldOS(int16_t Pid) const;
+  // Whether OS OSNo is there and runs its session: neither stopped nor suspended.
+  bool RunsItsSession(int16_t OSNo) const;
   bool DeadlocksRecovered() const;
   // The end of the seed, before the person stops: the person acts no more and the processes
   // get time to end; each nobody disturbed that is still there, and may be judged, is a fault.

@@ -22,11 +22,12 @@
 namespace pentavore::random_class {
 namespace {
 
-// The first live process of OS 0 whose program is Program, -1 none.
-int16_t ProcessOfProgram(const Simulator& Sim, const std::string& Program) {
+// The first live process of OS OS whose program is Program, -1 none (a program loaded for a
+// loose CPU's own OS is that OS's too: it is its own root).
+int16_t ProcessOfProgram(const Simulator& Sim, const std::string& Program, int16_t OS = 0) {
   for (int16_t pid = 0; pid < ProcessTableSize(Sim.ProcessTable); ++pid) {
     const ProcessRecord& record = Sim.ProcessTable[pid];
-    if (record.InUse && record.OSNo == 0 && !record.IsThread && IsValidPid(Sim.ProcessTable, record.RootIndex) &&
+    if (record.InUse && record.OSNo == OS && !record.IsThread && pid != record.RootIndex && IsValidPid(Sim.ProcessTable, record.RootIndex) &&
         Sim.ProcessTable[record.RootIndex].ProgramName == Program)
       return pid;
   }
@@ -152,7 +153,9 @@ const RuleControl kRuleControls[] = {
      "waits for its threads, and none is left"},
     {"NeverEnds", "create 0 4,advance 0 200,start 0 0,advance 0 100",
      [](RandomClass& Room) { Room.PlantResult("LOOP", [](ProgramResult& Result) { Result.Halts = true; }); },
-     "of LOOP on OS 0 has not ended 45 s after the person's last action: it stands in RUNNING"},
+     // It completes instruction after instruction, each a move that gives it a while more,
+     // until the bound of a family that moves for ever.
+     "of LOOP on OS 0 has not ended 360 s after the person's last action: it stands in RUNNING"},
     {"ResourceKept", "advance 0 10",
      [](RandomClass& Room) {
        Room.PlantAfter(1, {[](Simulator& Sim, FakePlatform&) {
@@ -250,6 +253,20 @@ const RuleControl kRuleControls[] = {
                        }});
      },
      "of NAP on OS 0 has not ended 45 s after the person's last action: it stands in WAITING"},
+    // RESA of OS 0 waits for resource 3, which RESB of loose CPU 1's own OS took before the
+    // person suspended OS 1 in RESB's timed wait: RESA waits for the person's RESUME. With
+    // OS 1 running again and RESB's wake-up dropped, RESA waits behind a holder that never
+    // lets go.
+    {"WaiterBehindAnOSThatRuns",
+     "newcpu 0 1,create 0 11,loose 1 5,advance 0 3300,suspend 1 0,start 0 0,advance 0 4000",
+     [](RandomClass& Room) {
+       Room.PlantAfter(7, {[](Simulator& Sim, FakePlatform&) {
+                         OSUserForm& os = *Sim.Cpu(1)->OSUserFrm;
+                         os.Waiting.SetTag(os.Waiting.Find(ProcessOfProgram(Sim, "RESB", 1)), "0");
+                         os.ResumeRunningProcess();
+                       }});
+     },
+     "of RESA on OS 0 has not ended 60 s after the person's last action: it stands in WAITING"},
     {"DeadlockMarkLeft", "advance 0 10",
      [](RandomClass& Room) {
        Room.PlantAfter(1, {[](Simulator& Sim, FakePlatform&) {

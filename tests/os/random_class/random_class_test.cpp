@@ -154,6 +154,16 @@ constexpr const char* kSenderNeverMade =
 constexpr const char* kEndingWhileOfRootsOnly =
     "the class gave the processes a while to end by the count of those it judged, not of their threads: a SYNC "
     "family of many threads was still moving when the while ran out";
+constexpr const char* kEndingWhileOfStatesOnly =
+    "the class gave the processes a while more to end for a change of state only, not for the instructions a "
+    "running process completes: RESA stood in READY behind SUMS, which ran 45 s on a slow machine under "
+    "non-pre-emptive SJF";
+constexpr const char* kEndingWhileOfSwappingFamilies =
+    "the class gave two SEMS families, whose threads swap pages at every dispatch in too few frames, the while of "
+    "four processes, though they moved on to their ends";
+constexpr const char* kHolderOnASuspendedOS =
+    "the class counted a holder's timed wait as something that can still come though the person had suspended the "
+    "holder's OS: the process waiting for its resource waits for the person's RESUME";
 // Faults of the system, open until mended:
 constexpr const char* kLibraryCallOverwritesRegisters =
     "a library function called in a FOR loop or beside a REGVAR overwrites the caller's register: LOOPS never ends, "
@@ -301,6 +311,9 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 1300223, .Found = kSenderNeverMade, .PlayedWith = Roads::Whole},  // RECV waited for SENDTO1, refused
     {.Seed = 1500328, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET on CPU 2: R03=0 for 1
     {.Seed = 1300215, .Found = kResourceBackToLeaver, .PlayedWith = Roads::Whole},  // R1 still held by record 27 at the end
+    {.Seed = 1400038, .Found = kEndingWhileOfStatesOnly, .PlayedWith = Roads::Whole},  // SUMS ran to 81 s, RESA after
+    {.Seed = 1400050, .Found = kEndingWhileOfSwappingFamilies, .PlayedWith = Roads::Whole},  // ended at 140-150 s
+    {.Seed = 1400229, .Found = kHolderOnASuspendedOS, .PlayedWith = Roads::Whole},  // RESA waited for RESB's R3
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
