@@ -297,6 +297,8 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 1400494, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET left byte 6 at 0, not 2
     {.Seed = 1300223, .Found = kSenderNeverMade, .PlayedWith = Roads::Whole},  // RECV waited for SENDTO1, refused
     {.Seed = 1500328, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET on CPU 2: R03=0 for 1
+    {.Seed = 1500009, .Found = kStopDuringLoad, .PlayedWith = Roads::Whole},  // pipeline on, RUN, LOAD IN MEMORY, STOP
+    {.Seed = 1500295, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // P1T2 of OS 1 blocked on a lock left set
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
