@@ -314,6 +314,8 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 1400038, .Found = kEndingWhileOfStatesOnly, .PlayedWith = Roads::Whole},  // SUMS ran to 81 s, RESA after
     {.Seed = 1400050, .Found = kEndingWhileOfSwappingFamilies, .PlayedWith = Roads::Whole},  // ended at 140-150 s
     {.Seed = 1400229, .Found = kHolderOnASuspendedOS, .PlayedWith = Roads::Whole},  // RESA waited for RESB's R3
+    {.Seed = 1500009, .Found = kStopDuringLoad, .PlayedWith = Roads::Whole},  // pipeline on, RUN, LOAD IN MEMORY, STOP
+    {.Seed = 1500295, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // P1T2 of OS 1 blocked on a lock left set
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
