@@ -312,6 +312,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 1500328, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // GREET on CPU 2: R03=0 for 1
     {.Seed = 1300215, .Found = kResourceBackToLeaver, .PlayedWith = Roads::Whole},  // R1 still held by record 27 at the end
     {.Seed = 1400038, .Found = kEndingWhileOfStatesOnly, .PlayedWith = Roads::Whole},  // SUMS ran to 81 s, RESA after
+    {.Seed = 1500446, .Found = kEndingWhileOfStatesOnly, .PlayedWith = Roads::Whole},  // SUMS of OS 2 on CPU 1 ran to 173 s
     {.Seed = 1400050, .Found = kEndingWhileOfSwappingFamilies, .PlayedWith = Roads::Whole},  // ended at 140-150 s
     {.Seed = 1400229, .Found = kHolderOnASuspendedOS, .PlayedWith = Roads::Whole},  // RESA waited for RESB's R3
     {.Seed = 1500009, .Found = kStopDuringLoad, .PlayedWith = Roads::Whole},  // pipeline on, RUN, LOAD IN MEMORY, STOP
