@@ -346,7 +346,8 @@ void RandomClass::CheckProcessEnd(int16_t Pid) {
       result->Writes ? std::string() : RegistersDiffer(*entry.CPUWindow, result->Compared, result->AtHalt);
   // The data memory has gone by the time the end is logged: the data as it stood at the HLT.
   if (const auto atHalt = DataAtHalt_.find(Sim->ProcessTable[Pid].Use);
-      differ.empty() && Whole_ && !DisturbedByThePerson(Pid) && atHalt != DataAtHalt_.end())
+      differ.empty() && Whole_ && !DisturbedByThePerson(Pid) && !DisturbedByTheGenerator(Pid) &&
+          atHalt != DataAtHalt_.end())
     for (const auto& [address, value] : result->Written)
       if (const auto seen = atHalt->second.find(address); seen != atHalt->second.end() && seen->second != value) {
         differ = "byte " + std::to_string(address) + " of its data " + std::to_string(seen->second) +

@@ -167,6 +167,9 @@ constexpr const char* kHolderOnASuspendedOS =
 constexpr const char* kRegistersOfALeftCpu =
     "the class read a process's end on the first CPU that still named it as its current process, one it had left "
     "for a wait or was only made on, not on the CPU it ended on";
+constexpr const char* kGeneratorWaitsUnseen =
+    "the class held the processes of an OS whose workload generator was ticked to its bound of ending and to their "
+    "run alone, though the generator sends them to I/O waits of up to 8 s as a person's WAIT does";
 // Faults of the system, open until mended:
 constexpr const char* kLibraryCallOverwritesRegisters =
     "a library function called in a FOR loop or beside a REGVAR overwrites the caller's register: LOOPS never ends, "
@@ -321,6 +324,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 1500295, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // P1T2 of OS 1 blocked on a lock left set
     {.Seed = 1500363, .Found = kRegistersOfALeftCpu, .PlayedWith = Roads::Whole},  // NAP ended on CPU 0 with R03=1, not 3
     {.Seed = 1500385, .Found = kRegistersOfALeftCpu, .PlayedWith = Roads::Whole},  // NAP ended on CPU 0 with R03=0, not 3
+    {.Seed = 1500226, .Found = kGeneratorWaitsUnseen, .PlayedWith = Roads::Whole},  // LOOPS of OS 1 stood in READY 360 s
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
