@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <tuple>
 
 #include "app/sim_form.h"
@@ -67,6 +68,25 @@ bool RandomClass::DisturbedByThePerson(int16_t Pid) const {
   for (const auto& [os, name] : Disturbed_)
     if (os == record.OSNo && FamilyOf(name) == family) return true;
   return false;
+}
+
+// Every 300 ms the generator may send a running process of its OS to an I/O wait of up to
+// 8 s, by the road a person's WAIT takes, and it fills the OS with processes of its own: a
+// process that stood in the OS while the generator was ticked was disturbed as by a person.
+void RandomClass::NoteUnderTheGenerator() {
+  for (const CPUTableEntry& entry : Sim->CPUTable) {
+    if (!entry.InUse || !entry.OSWindow || !entry.OSWindow->AutoRunCheckBox.Ticked()) continue;
+    const int16_t os = entry.OSWindow->OSNo();
+    for (const ProcessRecord& record : Sim->ProcessTable)
+      if (Alive(record) && record.OSNo == os) UnderTheGenerator_.insert(record.Use);
+  }
+}
+
+bool RandomClass::DisturbedByTheGenerator(int16_t Pid) const {
+  const ProcessRecord& record = Sim->ProcessTable[Pid];
+  if (UnderTheGenerator_.contains(record.Use)) return true;
+  return record.IsThread && IsValidPidSlot(record.ParentIndex) &&
+         UnderTheGenerator_.contains(Sim->ProcessTable[record.ParentIndex].Use);
 }
 
 void RandomClass::NoteTakenOff(int16_t Pid) {
@@ -216,7 +236,9 @@ std::string RandomClass::LetThemEnd() {
   const auto judged = [&](int16_t Pid) {
     const ProcessRecord& record = table[Pid];
     if (!Alive(record) || record.IsThread || !RunsItsSession(record.OSNo)) return false;
-    if (DisturbedByThePerson(Pid) || Edited_.contains(record.Use) || !IsValidPidSlot(record.RootIndex)) return false;
+    if (DisturbedByThePerson(Pid) || DisturbedByTheGenerator(Pid) || Edited_.contains(record.Use) ||
+        !IsValidPidSlot(record.RootIndex))
+      return false;
     const ProcessRecord& root = table[record.RootIndex];
     if (Edited_.contains(root.Use)) return false;
     const ProgramResult* result = Expected(root.ProgramName);
@@ -241,6 +263,12 @@ std::string RandomClass::LetThemEnd() {
     }
     return false;
   };
+  const auto heldByAnotherOS = [&](int16_t OSNo) {
+    for (const CPUTableEntry& entry : Sim->CPUTable)
+      if (entry.InUse && entry.OSWindow && entry.OSWindow->OSNo() != OSNo && !entry.OSWindow->Running.Empty())
+        return true;
+    return false;
+  };
   // The processes judged and their threads, where each stands.
   const auto standing = [&] {
     Standing now;
@@ -258,12 +286,46 @@ std::string RandomClass::LetThemEnd() {
   int64_t deadline =
       began + std::min(kEndingWhile + kEndingWhileEach * static_cast<int64_t>(ending.size()), kEndingWhileMost);
   const int64_t most = std::min(began + kMovingWhileMost, Platform.TimeLimit - kEndingWhile);
+  // The processes the generator disturbed are held to no bound: it goes on sending them to
+  // I/O waits and making more as they end. Yet while the others are given their while, an OS
+  // of theirs that runs its session does not stand still with one of them ready to run: one
+  // of them changes state, ends, is made, completes an instruction or is swapped within a
+  // while, unless a process of another OS stands on the CPUs they share. Per OS, where they
+  // stood and since when.
+  std::map<int16_t, std::pair<Standing, int64_t>> stillSince;
+  const auto standsStill = [&]() -> std::string {
+    for (int16_t os = 0; os < kMaxCPUs; ++os) {
+      Standing now;
+      int16_t ready = -1;
+      for (int16_t pid = 0; pid < ProcessTableSize(table); ++pid) {
+        const ProcessRecord& record = table[pid];
+        if (!Alive(record) || record.OSNo != os || !DisturbedByTheGenerator(pid)) continue;
+        now.emplace_back(pid, record.Use, record.ProcessState, record.BurstTicks, record.SwapCount);
+        if (ready < 0 && (record.ProcessState == ProcessStates::Ready || record.ProcessState == ProcessStates::Running))
+          ready = pid;
+      }
+      if (ready < 0 || !RunsItsSession(os)) {
+        stillSince.erase(os);
+        continue;
+      }
+      auto [at, fresh] = stillSince.try_emplace(os, now, Platform.TickCount());
+      if (fresh || at->second.first != now || heldByAnotherOS(os)) {
+        at->second = {std::move(now), Platform.TickCount()};
+      } else if (Platform.TickCount() - at->second.second >= kEndingWhile) {
+        return "the processes of OS " + std::to_string(os) + " under its workload generator have stood still " +
+               std::to_string((Platform.TickCount() - at->second.second) / 1000) + " s: " + NameOf(table[ready], ready) +
+               " stands in " + (table[ready].ProcessState == ProcessStates::Ready ? "READY" : "RUNNING");
+      }
+    }
+    return {};
+  };
   Standing stood = standing();
   try {
     while (!ending.empty() && Platform.TickCount() < deadline) {
       Advance(kEndingStep);
       if (!Fault_.empty()) return Fault_;
       if (std::string fault = EveryProcessCanGoOn(); !fault.empty()) return fault;
+      if (std::string fault = standsStill(); !fault.empty()) return fault;
       std::erase_if(ending, [&](const RecordIdentity& Process) {
         return !RecordStillInUse(table, Process) || !judged(Process.Pid);
       });

@@ -328,33 +328,35 @@ void RandomClass::CheckProcessEnd(int16_t Pid) {
   std::string name;
   const ProgramResult* result = UneditedResult(Pid, name, true);
   if (!result || !result->Halts) return;
-  for (int number = 0; number < kMaxCPUs; ++number) {
-    const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(number)];
-    // The OS has taken the HLT in hand by the time the end is logged; the CPU still holds
-    // the process's registers.
-    if (!entry.InUse || !entry.CPUWindow || entry.CurrentProcess != Pid ||
-        (!Whole_ && !entry.CPUWindow->HaltInstruction))
-      continue;
-    // The whole class judges a pipelined end too, and the data the process wrote.
-    if (!Whole_ && (!entry.CPUWindow->InstPipelineFrm || entry.CPUWindow->InstPipelineFrm->Pipelined())) return;
-    // Under an OS the console service answers a program's OUT otherwise than a plain CPU's
-    // device: the registers of a program that writes are not compared.
-    std::string differ =
-        result->Writes ? std::string() : RegistersDiffer(*entry.CPUWindow, result->Compared, result->AtHalt);
-    // The data memory has gone by the time the end is logged: the data as it stood at the HLT.
-    if (const auto atHalt = DataAtHalt_.find(Sim->ProcessTable[Pid].Use);
-        differ.empty() && Whole_ && !DisturbedByThePerson(Pid) && atHalt != DataAtHalt_.end())
-      for (const auto& [address, value] : result->Written)
-        if (const auto seen = atHalt->second.find(address); seen != atHalt->second.end() && seen->second != value) {
-          differ = "byte " + std::to_string(address) + " of its data " + std::to_string(seen->second) +
-                   " where it leaves " + std::to_string(value);
-          break;
-        }
-    if (!differ.empty())
-      Fault_ = "process " + Sim->ProcessTable[Pid].ProcessName + "(" + std::to_string(Pid) + ") of " + name +
-               " ended normally on " + NameOfCpu(number) + " with " + differ + " run alone";
+  // The CPU it ended on. Another CPU may still name it as its current process: one it left
+  // for a wait, or one it was only made on, holds other registers.
+  const int number = Sim->ProcessTable[Pid].RunningCPU;
+  if (number < 0 || number >= kMaxCPUs) return;
+  const CPUTableEntry& entry = Sim->CPUTable[static_cast<size_t>(number)];
+  // The OS has taken the HLT in hand by the time the end is logged; the CPU still holds
+  // the process's registers.
+  if (!entry.InUse || !entry.CPUWindow || entry.CurrentProcess != Pid ||
+      (!Whole_ && !entry.CPUWindow->HaltInstruction))
     return;
-  }
+  // The whole class judges a pipelined end too, and the data the process wrote.
+  if (!Whole_ && (!entry.CPUWindow->InstPipelineFrm || entry.CPUWindow->InstPipelineFrm->Pipelined())) return;
+  // Under an OS the console service answers a program's OUT otherwise than a plain CPU's
+  // device: the registers of a program that writes are not compared.
+  std::string differ =
+      result->Writes ? std::string() : RegistersDiffer(*entry.CPUWindow, result->Compared, result->AtHalt);
+  // The data memory has gone by the time the end is logged: the data as it stood at the HLT.
+  if (const auto atHalt = DataAtHalt_.find(Sim->ProcessTable[Pid].Use);
+      differ.empty() && Whole_ && !DisturbedByThePerson(Pid) && !DisturbedByTheGenerator(Pid) &&
+          atHalt != DataAtHalt_.end())
+    for (const auto& [address, value] : result->Written)
+      if (const auto seen = atHalt->second.find(address); seen != atHalt->second.end() && seen->second != value) {
+        differ = "byte " + std::to_string(address) + " of its data " + std::to_string(seen->second) +
+                 " where it leaves " + std::to_string(value);
+        break;
+      }
+  if (!differ.empty())
+    Fault_ = "process " + Sim->ProcessTable[Pid].ProcessName + "(" + std::to_string(Pid) + ") of " + name +
+             " ended normally on " + NameOfCpu(number) + " with " + differ + " run alone";
 }
 
 // While no task waits: a CPU taken over is driven by a session or holds a process; a

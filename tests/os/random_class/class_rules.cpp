@@ -209,6 +209,7 @@ void RandomClass::WatchTheLog() {
     if (text.size() < LogRead_) LogRead_ = 0;
     NoteThreadsInterleaved();
     NoteRunsWithoutWritePolicy();
+    NoteUnderTheGenerator();
     NoteDataAtHalt();
     for (size_t end = text.find("\r\n", LogRead_); end != std::string::npos; end = text.find("\r\n", LogRead_)) {
       const std::optional<EndLine> line = ReadEndLine(std::string_view(text).substr(LogRead_, end - LogRead_));
@@ -363,6 +364,7 @@ std::string RandomClass::CheckRules() {
   if (Widened_)
     if (std::string fault = TakeOverHolds(); !fault.empty()) return fault;
   NoteRunsWithoutWritePolicy();
+  NoteUnderTheGenerator();
   if (std::string fault = EveryProcessCanGoOn(); !fault.empty()) return fault;
   if (std::string fault = HaltsAfterSteps(); !fault.empty()) return fault;
   NoteDataAtHalt();

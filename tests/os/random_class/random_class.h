@@ -193,6 +193,13 @@ class RandomClass {
   std::string StuckOn(int16_t Pid, std::set<int16_t>& Seen) const;
   // Whether the process's family, or its partner, was disturbed by the person.
   bool DisturbedByThePerson(int16_t Pid) const;
+  // The processes, by their record's use, that stood in an OS while its workload generator
+  // was ticked: it may have sent any of them to an I/O wait, as a person's WAIT does. Their
+  // results and their end are not judged; what they wait for still is, at every check.
+  std::set<RunIdentity> UnderTheGenerator_;
+  void NoteUnderTheGenerator();
+  // Whether the process, or the parent of a thread, stood in its OS under the generator.
+  bool DisturbedByTheGenerator(int16_t Pid) const;
   // Whether the process waits, through the holders of what it asks for, on a cycle of
   // processes that wait for each other's resources.
   bool InADeadlock(int16_t Pid) const;

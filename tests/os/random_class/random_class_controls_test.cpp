@@ -267,6 +267,18 @@ const RuleControl kRuleControls[] = {
                        }});
      },
      "of RESA on OS 0 has not ended 60 s after the person's last action: it stands in WAITING"},
+    // KEYS on loose CPU 1's own OS waits for a key the person never types: the processes get
+    // their while to end. Meanwhile OS 0's workload generator keeps OS 0 busy, until its cycle
+    // stops with its processes ready to run.
+    {"StillUnderTheGenerator", "newcpu 0 1,loose 1 9,advance 0 3000,start 1 0,autorun 0 1,start 0 0,advance 0 5000",
+     [](RandomClass& Room) {
+       Room.PlantAfter(7, {[](Simulator& Sim, FakePlatform&) {
+                         OSUserForm& os = *Sim.Cpu(0)->OSUserFrm;
+                         os.OSCycleTimer.SetEnabled(false);
+                         os.AutoRunTimer.SetEnabled(false);
+                       }});
+     },
+     "the processes of OS 0 under its workload generator have stood still 30 s"},
     {"DeadlockMarkLeft", "advance 0 10",
      [](RandomClass& Room) {
        Room.PlantAfter(1, {[](Simulator& Sim, FakePlatform&) {

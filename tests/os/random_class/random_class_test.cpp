@@ -164,6 +164,12 @@ constexpr const char* kEndingWhileOfSwappingFamilies =
 constexpr const char* kHolderOnASuspendedOS =
     "the class counted a holder's timed wait as something that can still come though the person had suspended the "
     "holder's OS: the process waiting for its resource waits for the person's RESUME";
+constexpr const char* kRegistersOfALeftCpu =
+    "the class read a process's end on the first CPU that still named it as its current process, one it had left "
+    "for a wait or was only made on, not on the CPU it ended on";
+constexpr const char* kGeneratorWaitsUnseen =
+    "the class held the processes of an OS whose workload generator was ticked to its bound of ending and to their "
+    "run alone, though the generator sends them to I/O waits of up to 8 s as a person's WAIT does";
 // Faults of the system, open until mended:
 constexpr const char* kLibraryCallOverwritesRegisters =
     "a library function called in a FOR loop or beside a REGVAR overwrites the caller's register: LOOPS never ends, "
@@ -317,6 +323,9 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 1400229, .Found = kHolderOnASuspendedOS, .PlayedWith = Roads::Whole},  // RESA waited for RESB's R3
     {.Seed = 1500009, .Found = kStopDuringLoad, .PlayedWith = Roads::Whole},  // pipeline on, RUN, LOAD IN MEMORY, STOP
     {.Seed = 1500295, .Found = kStoresWithoutWritePolicy, .PlayedWith = Roads::Whole},  // P1T2 of OS 1 blocked on a lock left set
+    {.Seed = 1500363, .Found = kRegistersOfALeftCpu, .PlayedWith = Roads::Whole},  // NAP ended on CPU 0 with R03=1, not 3
+    {.Seed = 1500385, .Found = kRegistersOfALeftCpu, .PlayedWith = Roads::Whole},  // NAP ended on CPU 0 with R03=0, not 3
+    {.Seed = 1500226, .Found = kGeneratorWaitsUnseen, .PlayedWith = Roads::Whole},  // LOOPS of OS 1 stood in READY 360 s
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
