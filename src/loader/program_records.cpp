@@ -84,6 +84,9 @@ int16_t CreateThreadedProgramCode(Simulator& Sim, int16_t PIndex, const std::str
   record.SwappedPageCount = 0;
   record.RunningCPU = parent.RunningCPU;
   record.OSNo = parent.OSNo;
+  // A thread lives in its parent's memory: clearing that memory takes it, clearing another
+  // memory leaves it (a reused slot would otherwise keep the owner of the record before).
+  record.OwnerCPU = parent.OwnerCPU;
   if (parent.DataMemoryWindow) Sim.DataMemoryFrms.Share(record, *parent.DataMemoryWindow);
 
   const bool ownMemory = CPUNumber >= 0 && CPUNumber < kMaxCPUs &&

@@ -235,5 +235,37 @@ TEST_F(ThrThreads, ClearingWaitingEndsTheRunningThreadOfTheRemovedParent) {
   EXPECT_EQ(Sim.CPUTable[0].CurrentProcess, -1);
 }
 
+// A process of a loosely coupled CPU's own OS makes threads in that CPU's own memory; REMOVE
+// ALL PROGRAMS on CPU 0 clears the shared memory only: the family runs on to its end and
+// gives its CPU back.
+TEST_F(ThrThreads, ClearingTheSharedMemoryLeavesTheThreadsOfALooseCpusProcess) {
+  Cpu0.CouplingLooseOption.SetValue(true);
+  Cpu0.NewCPUCommand.RaiseClick();
+  SimForm& cpu1 = *Sim.Cpu(1);
+  OSUserForm& os1 = *cpu1.OSUserFrm;
+  CompilerUserForm& compiler = *Sim.CompilerUserFrm;
+  compiler.CurrentSourceBox().SetText(SourceText({"PROGRAM FAM", "VAR N INTEGER", "SUB W AS THREAD", "WAIT(2)",
+                                                  "N = N + 1", "END SUB", "CALL W", "CALL W", "WAIT", "WRITE(N)",
+                                                  "END"}));
+  compiler.CompileCommandButton.RaiseClick();
+  compiler.CPUXferListCombo.SetListIndex(1);
+  compiler.TransferCommandButton.RaiseClick();
+  ASSERT_EQ(os1.ProgramsListView.Count(), 1);
+  os1.ProgramsListView.SetSelectedIndex(0);
+  os1.LoadProgramButton.RaiseClick();
+  ASSERT_EQ(os1.Ready.Count(), 1);
+  const int16_t parent = os1.Ready.Entries().front().Pid;
+  os1.StartCommandButton.RaiseClick();
+  ASSERT_TRUE(RunLongUntil([&] { return os1.Waiting.Find(parent) >= 0 && ThreadsOf(parent).size() == 2; }));
+
+  Platform.ScriptAnswer(Answer::Yes);
+  Cpu0.ClearCommandButton.RaiseClick();
+  for (const int16_t thread : ThreadsOf(parent)) EXPECT_EQ(Record(thread).OwnerCPU, 1) << thread;
+  ASSERT_TRUE(RunLongUntil([&] { return os1.StopOS; }));
+  EXPECT_EQ(Console(), "2");
+  EXPECT_FALSE(Sim.CPUTable[1].TakenOver);
+  EXPECT_TRUE(cpu1.StopRun);
+}
+
 }  // namespace
 }  // namespace pentavore

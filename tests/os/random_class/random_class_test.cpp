@@ -189,6 +189,9 @@ constexpr const char* kRunningBeforeItsCpu =
 constexpr const char* kResourceBackToLeaver =
     "a process that left while refused a free resource was given it by its own release on the way out: the "
     "resource stayed held by a record that had gone";
+constexpr const char* kThreadOfLooseCpuInSharedMemory =
+    "a thread of a loose CPU's process was counted in the shared memory: F9 on CPU 0 cleared it while it ran on "
+    "CPU 1, which stayed taken over with no process";
 constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -326,6 +329,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 1500363, .Found = kRegistersOfALeftCpu, .PlayedWith = Roads::Whole},  // NAP ended on CPU 0 with R03=1, not 3
     {.Seed = 1500385, .Found = kRegistersOfALeftCpu, .PlayedWith = Roads::Whole},  // NAP ended on CPU 0 with R03=0, not 3
     {.Seed = 1500226, .Found = kGeneratorWaitsUnseen, .PlayedWith = Roads::Whole},  // LOOPS of OS 1 stood in READY 360 s
+    {.Seed = 1600442, .Found = kThreadOfLooseCpuInSharedMemory, .PlayedWith = Roads::Whole},  // CPU 1 still ran P1T0
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
