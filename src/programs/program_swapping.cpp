@@ -97,6 +97,26 @@ int16_t SwapProgramOutOfMem(SimForm& Cpu, int16_t PIndex) {
   return count;
 }
 
+namespace {
+
+// Another program leaving the code moves no CPU's place in it: the selected row stays on its
+// instruction, whatever rows went before it, and a code that showed the PC arrow shows it
+// again. The swap may come inside an edit asked on another CPU, before this CPU's own part of
+// the edit notes where it stands.
+int16_t SwapOutInPlace(SimForm& Cpu, int16_t PIndex) {
+  InstructionMemory& code = Cpu.Code;
+  const int selected = Cpu.MemoryListView.SelectedIndex();
+  const RunIdentity identity = selected >= 0 && selected < code.InstListPtr() ? code.Record(selected).Identity
+                                                                             : kNoIdentity;
+  const bool arrow = code.ShowsPCArrow();
+  const int16_t count = SwapProgramOutOfMem(Cpu, PIndex);
+  if (const int row = code.FindRowByIdentity(identity); row >= 0) Cpu.MemoryListView.SetSelectedIndex(row);
+  if (arrow) code.MarkRowAtPC();
+  return count;
+}
+
+}  // namespace
+
 int16_t SwapProgramOut(SimForm& Cpu, int16_t PIndex) {
   Simulator& sim = Cpu.Simulation();
   int16_t result = 0;
@@ -106,7 +126,7 @@ int16_t SwapProgramOut(SimForm& Cpu, int16_t PIndex) {
       const int16_t pid = PidOfProgramRow(list, row);
       if (IsValidPid(sim.ProcessTable, pid) && sim.ProcessTable[pid].RecordKind == RecordKinds::RootProgram &&
           std::atoi(list.Cell(row, "BASEADDRESS").c_str()) == sim.ProcessTable[PIndex].BaseAddress)
-        result = SwapProgramOutOfMem(*cpu, pid);
+        result = SwapOutInPlace(*cpu, pid);
     }
   }
   return result;

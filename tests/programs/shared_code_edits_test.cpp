@@ -60,6 +60,17 @@ class SharedCode : public SimulatorFixture {
     Cpu0.LoadCommand.RaiseClick();
     ASSERT_EQ(MemoryRows(Cpu0), kSumaRows);
   }
+  // SUMA's code under another name, loaded at Base.
+  void LoadSumaAs(const std::string& Name, int Base) {
+    std::string file = kSumaFile;
+    file.replace(file.find("SUMA"), 4, Name);
+    const std::string path = (Folder.Path() / (Name + ".sas")).string();
+    std::ofstream(path, std::ios::binary) << file;
+    Cpu0.AutoBaseAddressCheck.SetValue(0);
+    Cpu0.LoadBaseAdrrText.SetText(std::to_string(Base));
+    Platform.FileAnswers.push_back(path);
+    Cpu0.LoadCommand.RaiseClick();
+  }
   void StartCpu1() {
     Cpu0.CouplingTightOption.SetValue(true);
     Cpu0.NewCPUCommand.RaiseClick();
@@ -78,9 +89,12 @@ class SharedCode : public SimulatorFixture {
     On.ProgramInfoListView.SetSelectedIndex(0);
     On.ProgramInfoListView.RaiseClick();
   }
-  void ClickRow(SimForm& On, const std::string& Text) {
+  // The first row of that text (of the program at Base, when given).
+  void ClickRow(SimForm& On, const std::string& Text, const std::string& Base = {}) {
     for (int row = 0; row < On.MemoryListView.Count(); ++row)
-      if (On.MemoryListView.Cell(row, "INSTRUCTION") == Text) return ClickMemoryRow(On, row + 1);
+      if (On.MemoryListView.Cell(row, "INSTRUCTION") == Text &&
+          (Base.empty() || On.MemoryListView.Cell(row, "BASEADDRESS") == Base))
+        return ClickMemoryRow(On, row + 1);
     ADD_FAILURE() << "no row " << Text << " on CPU " << On.MyProcessorNo;
   }
   // INSERT ABOVE... (or BELOW...) on Row, the dialog applying Text and closed.
@@ -126,6 +140,11 @@ class SharedCode : public SimulatorFixture {
   std::string SelectedRow(const SimForm& On) const {
     const int row = On.MemoryListView.SelectedIndex();
     return row < 0 ? std::string("-") : On.MemoryListView.Cell(row, "INSTRUCTION");
+  }
+  // The selected row's program base and text: "0128 INC R02".
+  std::string SelectedRowOfProgram(const SimForm& On) const {
+    const int row = On.MemoryListView.SelectedIndex();
+    return row < 0 ? std::string("-") : On.MemoryListView.Cell(row, "BASEADDRESS") + " " + SelectedRow(On);
   }
   std::vector<std::string> Faults() const { return FaultNotices(Platform.Boxes); }
 
@@ -335,6 +354,27 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "19", "JGT 35", "", "ADD R02, R01"}),
     [](const ::testing::TestParamInfo<PlaceCase>& Info) { return std::string(Info.param.Name); });
+
+// SUMB follows SUMA right behind its last byte, SUMC further on; three CPUs share them. An
+// insert on CPU 1 grows SUMA into SUMB, which leaves memory on every CPU (CPU 0 first) to
+// make room. CPU 2, a row of SUMC selected, stays on that instruction though SUMB's rows
+// before it went.
+TEST_F(SharedCode, AProgramSwappedOutByAnotherCpusInsertLeavesTheSelectedRowOnItsInstruction) {
+  StartCpu1();
+  Cpu0.NewCPUCommand.RaiseClick();
+  SimForm* cpu2 = Sim.Cpu(2);
+  ASSERT_NE(cpu2, nullptr);
+  LoadSuma();
+  LoadSumaAs("SUMB", 42);
+  LoadSumaAs("SUMC", 128);
+  ASSERT_EQ(MemoryRows(*cpu2).size(), 3 * kSumaRows.size());
+  ClickRow(*cpu2, "INC R02", "0128");
+  ASSERT_EQ(SelectedRowOfProgram(*cpu2), "0128 INC R02");
+
+  InsertBeside(*Cpu1, "CMP #30, R02", false, "MOV #0, R09");
+  ASSERT_EQ(MemoryRows(*cpu2).size(), kGrownRows.size() + kSumaRows.size()) << "SUMB is still in memory";
+  EXPECT_EQ(SelectedRowOfProgram(*cpu2), "0128 INC R02");
+}
 
 // CPU 1's instruction dialog, opened on the ADD, keeps showing it while CPU 0 deletes a row
 // above it: its APPLY adds another ADD below the ADD.

@@ -295,10 +295,13 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditorFound, ::testing::ValuesIn(kFoundEdi
 
 // The desk a seed given to replay plays at: the seed's coupled CPUs, with
 // RANDOM_EDITOR_SINGLE=1 the single CPU of the first seeds, with RANDOM_EDITOR_CHUNK=1 the
-// desk and rules of the chunks.
+// desk and rules of the chunks; RANDOM_EDITOR_NO_COMPILED=1 leaves the compiled code out (the
+// desk of the rows found before the chunks loaded it).
 EditorDesk DeskToReplay(uint64_t Seed) {
   if (random_seeds::Environment(kEditorNames, "SINGLE")) return EditorDesk{};
-  return random_seeds::Environment(kEditorNames, "CHUNK") ? ChunkDesk(Seed) : CoupledDeskOfSeed(Seed);
+  EditorDesk desk = random_seeds::Environment(kEditorNames, "CHUNK") ? ChunkDesk(Seed) : CoupledDeskOfSeed(Seed);
+  if (random_seeds::Environment(kEditorNames, "NO_COMPILED")) desk.CompiledCode = false;
+  return desk;
 }
 EditorRules RulesToReplay() {
   return random_seeds::Environment(kEditorNames, "CHUNK") ? kChunkRules : EditorRules{};
