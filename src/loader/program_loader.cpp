@@ -271,7 +271,7 @@ void LoadOnCpu::List(bool Running) {
 void LoadOnCpu::Enable() {
   Simulator& sim = Sim;
   const bool library = Program.IsLibrary;
-  if (LoaderOS::IsRunning(Cpu.OSUserFrm) || !Cpu.StopRun || HeldBySession()) return;
+  if (LoaderOS::IsRunning(Cpu.OSUserFrm) || Cpu.MachineBusy() || HeldBySession()) return;
   if (!library)
     for (Button* button : {&Cpu.StepCommand, &Cpu.RunCommand, &Cpu.ShareCommandButton, &Cpu.ResetCommandButton,
                            &Cpu.ShowPCBCommand, &Cpu.DeleteCommandButton})
@@ -317,7 +317,10 @@ void LoadOnCpu::Run() {
   CheckCpuStillInUse();
   FillRecord(Sim.ProcessTable[static_cast<size_t>(Pid)], pages);
 
-  const bool running = !Cpu.StopRun;
+  // A CPU stopped while its last run step still stands in the middle of an instruction (a
+  // read of slow memory) runs until that step is over: its program and pipelines are that
+  // step's until then.
+  const bool running = Cpu.MachineBusy();
   // On a CPU that runs, or that a session holds, the program is only listed.
   const bool onlyListed = running || HeldBySession();
   if (!running) SuspendOS();
@@ -338,7 +341,7 @@ void LoadOnCpu::Run() {
   Cpu.ProgramListCombo.AddItem(Program.Name);
   Cpu.ProgramListCombo.SetListIndex(Cpu.ProgramListCombo.ListCount() - 1);
   // A CPU started, or taken over, during the load keeps its run: the program is only listed there.
-  if (!onlyListed && Cpu.StopRun && !HeldBySession()) {
+  if (!onlyListed && !Cpu.MachineBusy() && !HeldBySession()) {
     for (int16_t i = 0; i < 6; ++i)
       if (Program.Vectors[static_cast<size_t>(i)] != -1 && Cpu.IntVectorsFrm)
         Cpu.IntVectorsFrm->SetInterruptVectorAddress(static_cast<int16_t>(i + 1),

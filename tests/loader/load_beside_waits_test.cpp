@@ -6,6 +6,7 @@
 #include "compiler/sample_programs.h"
 #include "cpu/io_device_form.h"
 #include "loader_fixture.h"
+#include "pipeline/inst_pipeline_form.h"
 #include "support/program_code.h"
 
 namespace pentavore {
@@ -157,6 +158,39 @@ TEST_F(LoadBesideWaits, ACpuStoppedDuringTheLoadStaysStopped) {
   for (const Notice& shown : Platform.Boxes) runTimes += shown.Text.rfind("CPU 1: Run time = ", 0) == 0 ? 1 : 0;
   EXPECT_EQ(runTimes, 1);
   EXPECT_EQ(FaultNotices(Platform.Boxes), std::vector<std::string>{"Code successfully loaded in memory"});
+}
+
+// CPU 0 runs a pipelined program that stands in a read of slow memory when LOAD IN MEMORY
+// is pressed for it, and STOP comes while the code goes in. The run's last step is still in
+// the middle of its read: the loaded program is only listed, and once the read is over the
+// person chooses it and RUN runs it to its end.
+TEST_F(LoadBesideWaits, AProgramLoadedBesideAStoppedRunsLastReadRunsWhenChosen) {
+  Cpu0.InstPipelineFrm->NoInstPipelineCheck.SetValue(0);
+  CreateProgram(Cpu0, "R", 900);
+  AppendCode(Cpu0, {"L:", "LDW 20, R01", "JMP $L"});
+  Compile({"PROGRAM P", "SUB S", "WRITELN($\"hi\")", "END SUB", "CALL S", "END"});
+  SlowMemory();
+  Cpu0.RunCommand.RaiseClick();
+  for (int ms = 0; ms < 1000 && !Cpu0.StepUnderway(); ++ms) Platform.Advance(1);
+  ASSERT_TRUE(Cpu0.StepUnderway()) << "the run never stood in its read";
+  StartLoadInto(0);
+  Act([this] { Cpu0.StopCommandButton.RaiseClick(); });
+  FinishLoad();
+  Platform.Advance(500);
+  ASSERT_TRUE(Cpu0.StopRun);
+  ASSERT_FALSE(Cpu0.StepUnderway());
+  ASSERT_EQ(ProgramRows(Cpu0).size(), 2u);
+  EXPECT_EQ(Cpu0.ProgramInfoListView.SelectedIndex(), 0) << "the load chose P on a CPU still in R's read";
+  Sim.RamAccessDelay = 0;
+
+  Cpu0.ProgramInfoListView.SetSelectedIndex(1);
+  Cpu0.ProgramInfoListView.RaiseClick();
+  Cpu0.RunCommand.RaiseClick();
+  for (int step = 0; step < 2000 && !Cpu0.StopRun; ++step) Platform.Advance(5);
+  EXPECT_TRUE(Cpu0.StopRun) << "P never ended";
+  EXPECT_EQ(Sim.IODeviceFrm->OutputTextBox.Text(), "hi\r\n");
+  if (!Cpu0.StopRun) Cpu0.StopCommandButton.RaiseClick();
+  Platform.Advance(500);
 }
 
 // CPU 1 is stopped during the load, and the person starts another of its programs before the

@@ -192,6 +192,10 @@ constexpr const char* kResourceBackToLeaver =
 constexpr const char* kThreadOfLooseCpuInSharedMemory =
     "a thread of a loose CPU's process was counted in the shared memory: F9 on CPU 0 cleared it while it ran on "
     "CPU 1, which stayed taken over with no process";
+constexpr const char* kLoadBesideRunStepInRead =
+    "LOAD IN MEMORY made its program current on a CPU stopped during the load while the run's last step still "
+    "stood in a read of slow memory: the step then came back into the emptied pipeline and held its read unit, "
+    "and the next STEP never ended";
 constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 5004, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // RUN of TWO on CPU 0 after its own run: base 16, not 231
     {.Seed = 5006, .Found = kRunAfterLibraryCallRun, .PlayedWith = Roads::Services},  // TWO chosen on CPU 0 after its own run: base 16, not 231
@@ -330,6 +334,7 @@ constexpr FoundSeed kFoundSeeds[] = {
     {.Seed = 1500385, .Found = kRegistersOfALeftCpu, .PlayedWith = Roads::Whole},  // NAP ended on CPU 0 with R03=0, not 3
     {.Seed = 1500226, .Found = kGeneratorWaitsUnseen, .PlayedWith = Roads::Whole},  // LOOPS of OS 1 stood in READY 360 s
     {.Seed = 1600442, .Found = kThreadOfLooseCpuInSharedMemory, .PlayedWith = Roads::Whole},  // CPU 1 still ran P1T0
+    {.Seed = 1600394, .Found = kLoadBesideRunStepInRead, .PlayedWith = Roads::Whole},  // STEP of CALLS on CPU 1 at MSF
 };
 
 void PlayAndReport(uint64_t Seed, Roads PlayedWith = Roads::Whole) {
