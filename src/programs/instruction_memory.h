@@ -97,6 +97,10 @@ class InstructionMemory {
   // about to run starts from its own row. False, the selection unchanged, when no row
   // holds that address.
   bool SelectRowAtPC();
+  // Selects the row at the PC of the CPU's own program (the one at its base register). When
+  // that program holds no row there (it was swapped out to make room, and another program's
+  // code may have taken its place) no row is selected, and the result is false.
+  bool SelectOwnRowAtPC();
   // The PC arrow goes onto Row (from 0) and off every other row: the code shows one
   // program counter, whichever program or action put the arrow there last.
   void MarkPCRow(int Row);

@@ -222,6 +222,13 @@ bool InstructionMemory::SelectRowAtPC() {
   return true;
 }
 
+bool InstructionMemory::SelectOwnRowAtPC() {
+  const int row =
+      FindOwnRowByAddress(static_cast<int16_t>(Cpu_.BaseAddress + Cpu_.Registers.PCRegisterVirtual), Cpu_.BaseAddress);
+  Cpu_.MemoryListView.SetSelectedIndex(row);
+  return row >= 0;
+}
+
 // ---------------------------------------------------------------------------
 // A person at the memory view
 

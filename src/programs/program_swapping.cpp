@@ -100,17 +100,21 @@ int16_t SwapProgramOutOfMem(SimForm& Cpu, int16_t PIndex) {
 namespace {
 
 // Another program leaving the code moves no CPU's place in it: the selected row stays on its
-// instruction, whatever rows went before it, and a code that showed the PC arrow shows it
-// again. The swap may come inside an edit asked on another CPU, before this CPU's own part of
-// the edit notes where it stands.
+// instruction, whatever rows went before it (a row that left with the program gives way to
+// the row at the PC, or to none), and a code that showed the PC arrow shows it again. The
+// swap may come inside an edit asked on another CPU, before this CPU's own part of the edit
+// notes where it stands.
 int16_t SwapOutInPlace(SimForm& Cpu, int16_t PIndex) {
   InstructionMemory& code = Cpu.Code;
   const int selected = Cpu.MemoryListView.SelectedIndex();
-  const RunIdentity identity = selected >= 0 && selected < code.InstListPtr() ? code.Record(selected).Identity
-                                                                             : kNoIdentity;
+  const RunIdentity identity =
+      selected >= 0 && selected < code.InstListPtr() ? code.Record(selected).Identity : kNoIdentity;
   const bool arrow = code.ShowsPCArrow();
   const int16_t count = SwapProgramOutOfMem(Cpu, PIndex);
-  if (const int row = code.FindRowByIdentity(identity); row >= 0) Cpu.MemoryListView.SetSelectedIndex(row);
+  if (const int row = code.FindRowByIdentity(identity); row >= 0)
+    Cpu.MemoryListView.SetSelectedIndex(row);
+  else if (identity != kNoIdentity)
+    code.SelectOwnRowAtPC();
   if (arrow) code.MarkRowAtPC();
   return count;
 }

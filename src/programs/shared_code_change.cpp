@@ -121,7 +121,7 @@ void PutBack(SimForm& Cpu, const CpuPlace& Place, bool PCStands, ChangeNotices& 
     if (selected >= 0)
       Cpu.MemoryListView.SetSelectedIndex(selected);
     else
-      Cpu.Code.SelectRowAtPC();
+      Cpu.Code.SelectOwnRowAtPC();
   }
   const int row = Cpu.MemoryListView.SelectedIndex();
   const bool sameRow = row >= 0 && row < Cpu.Code.InstListPtr() && Cpu.Code.Record(row).Identity == Place.Selected &&

@@ -376,6 +376,27 @@ TEST_F(SharedCode, AProgramSwappedOutByAnotherCpusInsertLeavesTheSelectedRowOnIt
   EXPECT_EQ(SelectedRowOfProgram(*cpu2), "0128 INC R02");
 }
 
+// SUMB follows SUMA right behind its last byte. CPU 0 has chosen SUMB, its ADD selected and
+// the instruction dialog open on it, when an insert of a NOP on CPU 1 grows SUMA into SUMB,
+// which leaves memory to make room. SUMA's HLT now lies where SUMB began, but CPU 0 stands in
+// SUMB still: it selects no row, and its row buttons are off.
+TEST_F(SharedCode, ACpuWhoseProgramAnotherCpusInsertSwapsOutStandsOnNoOtherProgramsRow) {
+  StartCpu1();
+  LoadSuma();
+  LoadSumaAs("SUMB", 42);
+  Cpu0.ProgramInfoListView.SetSelectedIndex(1);
+  Cpu0.ProgramInfoListView.RaiseClick();
+  ClickRow(Cpu0, "ADD R02, R01", "0042");
+  Cpu0.InsertAboveCommand.RaiseClick();
+  ASSERT_TRUE(Cpu0.NewInstructionFrm->Visible());
+
+  InsertBeside(*Cpu1, "CMP #30, R02", false, "NOP");
+  ASSERT_EQ(MemoryRows(Cpu0).size(), kSumaRows.size() + 1) << "SUMB is still in memory";
+  ASSERT_EQ(MemoryRows(Cpu0).back(), "0042 0042 HLT");
+  EXPECT_EQ(SelectedRowOfProgram(Cpu0), "-");
+  EXPECT_FALSE(Cpu0.EditCommand.Enabled());
+}
+
 // CPU 1's instruction dialog, opened on the ADD, keeps showing it while CPU 0 deletes a row
 // above it: its APPLY adds another ADD below the ADD.
 TEST_F(SharedCode, AnOpenDialogKeepsItsRowWhileAnotherCpuEdits) {

@@ -188,53 +188,43 @@ constexpr FoundEditorSeed kFoundEditorSeeds[] = {
     {.Seed = 21158, .Found = kDialogAfterEmptyProgram},
     {.Seed = 27999, .Found = kBackByR00},
     // Found at coupled CPUs, open while their mend is made:
+    // Now: CPU 1 lists EDB at another base (0704) than CPU 0 (0194) after the seed's edits.
     {.Seed = 60000, .Found = kNoMarksOnALaterCpu, .PlayedAt = kTwoCpusOneAfterTheHandMade, .Is = EditorFault::Open},
+    // Now: EDB chosen again on CPU 1 comes back with its PC on no row (64); likely as for 70032, the
+    // saved PC of a program the CPU left is not carried with the edits made meanwhile.
     {.Seed = 60027, .Found = kOtherCpusPCMoved, .PlayedAt = kFourCpusBeforeTheLoads, .Is = EditorFault::Open},
     {.Seed = 60098, .Found = kOtherCpusRowMoved, .PlayedAt = kThreeCpusBeforeTheLoads},
-    {.Seed = 60044, .Found = kCompiledCodeOnEachCpu, .PlayedAt = kTwoCpusBeforeTheLoads, .Is = EditorFault::Open},
+    {.Seed = 60044, .Found = kCompiledCodeOnEachCpu, .PlayedAt = kTwoCpusBeforeTheLoads},
     // At the chunks' desk and rules.
     {.Seed = 17, .Found = kFileLoadedBesideItsSwappedOutProgram, .PlayedAt = kThreeCpusBeforeTheLoadsNoCompiledCode},
     {.Seed = 70051, .Found = kChangedDialogAfterAnotherCpusEdit, .PlayedAt = kTwoCpusBeforeTheLoadsNoCompiledCode},
     {.Seed = 70011, .Found = kChangedDialogAfterAnotherCpusEdit, .PlayedAt = kFourCpusBetweenTheLoadsNoCompiledCode},
+    {.Seed = 70026,
+     .Found = kSelectionOnAnotherProgramAfterSwapOut,
+     .PlayedAt = kTwoCpusOneAfterTheCompiledNoCompiledCode},
+    {.Seed = 70009, .Found = kDialogAfterApplyElsewhere, .PlayedAt = kThreeCpusAroundTheHandMadeNoCompiledCode},
+    {.Seed = 70015, .Found = kDialogAfterApplyElsewhere, .PlayedAt = kFourCpusMostAfterTheCompiledNoCompiledCode},
+    {.Seed = 70079, .Found = kDialogAfterDeleteElsewhere, .PlayedAt = kFourCpusBetweenTheLoadsNoCompiledCode},
     // Open; the shortest replay of each under RANDOM_EDITOR_CHUNK=1:
-    // delete 582870023,edit 1048963821,program 3117471852,delete 755033478,undo 2780545841,file 2731907802,
-    // down 2168593509 showed the swapped-out program's row taken for the loaded one's (mended); the seed goes on to:
-    {.Seed = 70009,
-     .Found = kDialogAfterApplyElsewhere,
-     .PlayedAt = kThreeCpusAroundTheHandMadeNoCompiledCode,
-     .Is = EditorFault::Open},
-    // delete 2396934469,file 2639243391,cpu 3333528431,row 913750496,up 3380051453,down 3038213203,
-    // undo 3827247266,undo 2717874588,cpu 4294285761,undo 659737494
+    // The replay of the fault found (delete 2396934469,file 2639243391,cpu 3333528431,row 913750496,
+    // up 3380051453,down 3038213203,undo 3827247266,undo 2717874588,cpu 4294285761,undo 659737494) plays
+    // clean (mended); the seed goes on to: delete 2396934469,file 2639243391,above 678274161,row 1759275149,
+    // run 2367386419,apply 659613512,undo 659737494,below 1192499761,apply 4162574745,row 1422301783,
+    // undo 1969428558: CPU 0's own PC stands on no row of P after its UNDO (not carried with the rows).
     {.Seed = 70014,
      .Found = kUndoMovesAnotherCpusRow,
      .PlayedAt = kThreeCpusBeforeTheLoadsNoCompiledCode,
-     .Is = EditorFault::Open},
-    // delete 3650442092,row 2391585635,addnew 146825473,apply 2678934074,undo 1901479966,file 626842658,
-    // row 3453291632 showed the swapped-out program's row taken for the loaded one's (mended); the seed goes on to:
-    {.Seed = 70015,
-     .Found = kDialogAfterApplyElsewhere,
-     .PlayedAt = kFourCpusMostAfterTheCompiledNoCompiledCode,
-     .Is = EditorFault::Open},
-    // delete 69143329,above 4131253287,cpu 3145510583,above 819747085,row 3686719840,apply 2490714177
-    {.Seed = 70026,
-     .Found = kSelectionOnAnotherProgramAfterSwapOut,
-     .PlayedAt = kTwoCpusOneAfterTheCompiledNoCompiledCode,
      .Is = EditorFault::Open},
     // 32 actions: undo 3132804668,cpu 146636129,below 1407727322,row 3222482370,apply 1927964620,undo 134228682,
     // edit 536514385,cpu 1517412882,delete 915123638,step 748959810,up 3316757940,edit 1960996353,cpu 1448566223,
     // program 549854947,undo 3426526709,above 3426352694,undo 393751246,row 1920000651,cpu 2107128894,
     // row 2884404850,edit 3334173698,cpu 1271623149,apply 4267817313,apply 1901649553,undo 2384173408,
     // row 2523688490,closedialog 1394120922,undo 425406415,cpu 3701616146,down 2050985172,cpu 1128414447,
-    // program 2477380149
+    // program 2477380149. Likely cause: Q's saved PC (its record's, kept when CPU 1 turned to another program) is not
+    // carried with the edits and undos of Q made meanwhile, so choosing Q again restores a PC inside no row.
     {.Seed = 70032,
      .Found = kChosenProgramPCOnNoRow,
      .PlayedAt = kTwoCpusOneAfterTheCompiledNoCompiledCode,
-     .Is = EditorFault::Open},
-    // down 181895164,step 1121065668,cpu 2816742150,above 1617420973,change 3680951411,cpu 2287482900,
-    // delete 690859609
-    {.Seed = 70079,
-     .Found = kDialogAfterDeleteElsewhere,
-     .PlayedAt = kFourCpusBetweenTheLoadsNoCompiledCode,
      .Is = EditorFault::Open},
 };
 
